@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks (never part of the test run).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/build.sh" --target hoardlin_bench
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$root/build/bin/hoardlin_bench" "$@"

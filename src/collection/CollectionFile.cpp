@@ -1,0 +1,120 @@
+#include "collection/CollectionFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "platform/Codec.h"
+
+namespace hoardlin {
+namespace {
+
+QString describe(const QString &what, const QString &path, const QString &reason)
+{
+    return QStringLiteral("%1\n%2\n%3").arg(what, QDir::toNativeSeparators(path), reason);
+}
+
+std::optional<QByteArray> readBytes(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be read:"), path, file.errorString());
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be read:"), path, file.errorString());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be written:"), path, file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        if (error)
+            *error = describe(QStringLiteral("The file could not be written:"), path, reason);
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be written:"), path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList SplitCollectionLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] != QLatin1Char('\r'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+std::optional<QStringList> ReadCollectionLines(const QString &path, QString *error)
+{
+    const auto bytes = readBytes(path, error);
+    if (!bytes)
+        return std::nullopt;
+    return SplitCollectionLines(decodeWindows1252(*bytes));
+}
+
+std::optional<QString> ReadCollectionText(const QString &path, QString *error)
+{
+    const auto bytes = readBytes(path, error);
+    if (!bytes)
+        return std::nullopt;
+    return decodeWindows1252(*bytes);
+}
+
+bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error)
+{
+    QByteArray bytes;
+    qsizetype total = 0;
+    for (const QString &item : items)
+        total += item.size() + 2;
+    bytes.reserve(total);
+    for (const QString &item : items) {
+        bytes.append(encodeWindows1252(item));
+        bytes.append("\r\n", 2);
+    }
+    return writeBytes(path, bytes, error);
+}
+
+bool WriteCollectionText(const QString &path, const QString &text, QString *error)
+{
+    return writeBytes(path, encodeWindows1252(text), error);
+}
+
+bool CopyFileAtomically(const QString &from, const QString &to, QString *error)
+{
+    const auto bytes = readBytes(from, error);
+    if (!bytes)
+        return false;
+    return writeBytes(to, *bytes, error);
+}
+
+} // namespace hoardlin

@@ -1,0 +1,50 @@
+#include "collection/HiddenSortedList.h"
+
+#include <algorithm>
+
+#include <QLocale>
+
+namespace hoardlin {
+
+HiddenSortedList::HiddenSortedList()
+    : m_collator(QLocale())
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_collator.setNumericMode(false);
+    m_collator.setIgnorePunctuation(false);
+}
+
+int HiddenSortedList::compare(const QString &a, const QString &b) const
+{
+    if (a.isEmpty() || b.isEmpty())
+        return int(!a.isEmpty()) - int(!b.isEmpty());
+    const int c = m_collator.compare(a, b);
+    if (c != 0)
+        return c;
+    // Texts the collation holds equal but that differ by more than case
+    // (e.g. ignorable characters) still get a fixed order.
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded < 0 ? -1 : (folded > 0 ? 1 : 0);
+}
+
+qsizetype HiddenSortedList::insert(const QString &item)
+{
+    const auto it = std::upper_bound(m_items.begin(), m_items.end(), item,
+                                     [this](const QString &a, const QString &b) { return compare(a, b) < 0; });
+    const qsizetype index = it - m_items.begin();
+    m_items.insert(index, item);
+    return index;
+}
+
+void HiddenSortedList::insertAll(const QStringList &items)
+{
+    const qsizetype oldCount = m_items.size();
+    m_items.append(items);
+    // A stable sort of the new items, merged after the old ones, gives the
+    // same order as inserting them one by one.
+    const auto less = [this](const QString &a, const QString &b) { return compare(a, b) < 0; };
+    std::stable_sort(m_items.begin() + oldCount, m_items.end(), less);
+    std::inplace_merge(m_items.begin(), m_items.begin() + oldCount, m_items.end(), less);
+}
+
+} // namespace hoardlin

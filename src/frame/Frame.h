@@ -1,0 +1,5 @@
+#pragma once
+
+namespace hoardlin {
+// The windows of the program live here.
+}

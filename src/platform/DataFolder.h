@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace hoardlin {
+
+// The folder number every caller passes: the user's application-data folder.
+inline constexpr int kAppDataFolder = 26;
+
+// The user's data folder, with exactly one trailing "/". On Linux this follows
+// XDG_DATA_HOME. Any folder number gives the same folder here.
+QString GetSpecialFolderA(int folderNumber);
+
+// The program's own folder inside it: GetSpecialFolderA(26) + "DediredoHoardlin/".
+QString dataFolder();
+
+// Full path of a file in the data folder. The name is a fixed file name of the
+// program (never user text).
+QString dataFilePath(const QString &fileName);
+
+// First start: makes the data folder and every listed file that is missing, as
+// an empty file. Files that exist are never touched. Returns false (with a
+// message naming the path in *error) when the folder or a file cannot be made.
+bool ensureDataFiles(const QStringList &fileNames, QString *error);
+
+} // namespace hoardlin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace hoardlin {
+
+// Message-box styles by their run-time numbers.
+enum MessageStyle : int {
+    kStyleExclamation = 48,        // exclamation icon, OK
+    kStyleExclamationOkCancel = 49, // exclamation icon, OK and Cancel
+    kStyleInformation = 64,        // information icon, OK
+};
+
+enum class MessageAnswer { Ok = 1, Cancel = 2 };
+
+// A modal message box: text, style, title; answers OK or Cancel.
+class MessageBoxService {
+public:
+    virtual ~MessageBoxService() = default;
+    virtual MessageAnswer show(const QString &text, int style, const QString &title) = 0;
+};
+
+// The real one, on QMessageBox.
+class QtMessageBoxService : public MessageBoxService {
+public:
+    MessageAnswer show(const QString &text, int style, const QString &title) override;
+};
+
+// A double for tests: records every box and answers from a queue (OK when the
+// queue is empty).
+class ScriptedMessageBoxService : public MessageBoxService {
+public:
+    struct Shown {
+        QString text;
+        int style = 0;
+        QString title;
+    };
+    MessageAnswer show(const QString &text, int style, const QString &title) override;
+
+    QList<MessageAnswer> answers;
+    QList<Shown> shown;
+};
+
+// The box the program uses; the Qt one unless a test set another. The service
+// is not owned.
+MessageBoxService &messageBox();
+void setMessageBox(MessageBoxService *service);
+
+} // namespace hoardlin
