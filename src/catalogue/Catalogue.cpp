@@ -8,4 +8,11 @@ const Catalogue *catalogueFor(const QString &platformCode)
     return nullptr;
 }
 
+std::optional<QImage> pickBoxArt(const QString &platformCode, int position)
+{
+    Q_UNUSED(platformCode);
+    Q_UNUSED(position);
+    return std::nullopt;
+}
+
 } // namespace hoardlin

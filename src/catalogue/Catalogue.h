@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +19,14 @@ struct Catalogue {
     std::optional<QString> (*boxArtFile)(int position) = nullptr;
 };
 
-// The catalogue of a platform code, or nullptr while it has none yet.
+// The catalogue of a platform code ("NES" … "GW", "Amiibo"), or nullptr while
+// it has none yet.
 const Catalogue *catalogueFor(const QString &platformCode);
+
+// A pick in a catalogue combo: the picture to show for the row position, or
+// nothing when the picture box is to stay as it is (no entry, position -1,
+// no catalogue). A picture that cannot be loaded gives the platform folder's
+// "no.png", or a drawn placeholder if even that is missing.
+std::optional<QImage> pickBoxArt(const QString &platformCode, int position);
 
 } // namespace hoardlin
