@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QAbstractButton;
+
+namespace hoardlin {
+
+// One byte copy between two files of the data folder, by name.
+struct FileCopy {
+    QString from;
+    QString to;
+};
+
+// The backup files of a name: "NES.txt" gives "NESbackup.txt".
+QString backupNameOf(const QString &fileName);
+
+// What Create Backup copies, in order: the list, the notes, then the amiibo
+// list of the Wii U or 3DS page. For "Amiibo" the amiibo list alone.
+QList<FileCopy> backupCopies(const QString &code);
+
+// What Restore Backup may put back, one set per case, in the order the cases
+// are looked for. A case holds when its last backup exists; its copies go
+// from the backups to the live files.
+QList<QList<FileCopy>> restoreCases(const QString &code);
+
+// The copies done one after another, each replacing its target whole; the
+// first that fails stops the run, and what was copied before it stays.
+struct CopyRun {
+    int done = 0;
+    QString failedFrom; // empty when every copy was made
+    QString failedTo;
+    QString error;
+    bool ok() const { return failedFrom.isEmpty(); }
+};
+CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies);
+
+// The case a restore takes. A case whose other backups are missing or
+// unreadable (a set with a gap) is refused before any live file is touched.
+struct RestorePlan {
+    enum Kind { NoBackup, Incomplete, Ready };
+    Kind kind = NoBackup;
+    QList<FileCopy> copies;
+    QString unusable; // the backup that is missing or unreadable (Incomplete)
+};
+RestorePlan planRestore(const QString &folder, const QString &code);
+
+// Create Backup with its question and messages, the button showing the
+// caution look while asked. Returns true when every backup was written.
+bool runCreateBackup(const QString &code, QAbstractButton *button);
+
+// Restore Backup up to the files: the question, the look-up of the backups,
+// the copies, and the messages for Cancel, no backup and failures. The caller
+// reloads the window when files changed and confirms when it succeeded.
+struct RestoreRun {
+    bool filesChanged = false;
+    bool succeeded = false;
+};
+RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button);
+
+} // namespace hoardlin

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <QPrinter>
+
+class QWidget;
+
+namespace hoardlin {
+
+// The printer dialog and the printer behind it: the user picks a printer, then
+// plain lines of text go to it as one document.
+class PrintService {
+public:
+    virtual ~PrintService() = default;
+    // Shows the modal printer dialog; false when the user cancelled it.
+    virtual bool choosePrinter(QWidget *parent) = 0;
+    // Prints the text (lines ended by "\n") as one document on the printer
+    // last chosen and ends the document. On a printer fault returns false with
+    // a message in *error.
+    virtual bool printText(const QString &text, QString *error) = 0;
+};
+
+// The real one, on QPrintDialog and QPrinter.
+class QtPrintService : public PrintService {
+public:
+    bool choosePrinter(QWidget *parent) override;
+    bool printText(const QString &text, QString *error) override;
+
+    // The printer the dialog sets up (tests point it at a PDF file).
+    QPrinter &printer() { return m_printer; }
+
+private:
+    QPrinter m_printer;
+};
+
+// A double for tests: answers the dialog from a queue (OK when it is empty),
+// keeps every text printed, and fails the printing when told to.
+class ScriptedPrintService : public PrintService {
+public:
+    bool choosePrinter(QWidget *parent) override;
+    bool printText(const QString &text, QString *error) override;
+
+    QList<bool> dialogAnswers;
+    int dialogsShown = 0;
+    QStringList printed;
+    QString failWith; // when not empty, printing fails with this message
+};
+
+// The service the program uses; the Qt one unless a test set another. The
+// service is not owned.
+PrintService &printService();
+void setPrintService(PrintService *service);
+
+} // namespace hoardlin
