@@ -1,23 +1,382 @@
 #include "collection/AmiiboWindow.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "catalogue/Catalogue.h"
+#include "collection/BackupStore.h"
+#include "collection/ButtonLook.h"
+#include "collection/CollectionFile.h"
+#include "collection/HighlightWord.h"
+#include "collection/PrintAndExport.h"
+#include "collection/WindowHost.h"
+#include "platform/AppInfo.h"
+#include "platform/DataFolder.h"
+#include "platform/InstallFolder.h"
+#include "platform/MessageBox.h"
+#include "platform/WaveSound.h"
+
 namespace hoardlin {
 
+namespace {
+
+const QString kAmiiboFile = QStringLiteral("Amiibo.txt");
+const QString kComboStartText = QStringLiteral("Select Amiibo");
+const QString kSealedWord = QStringLiteral("* Sealed *");
+const QString kAddCaption = QStringLiteral("Add To Collection");
+const QString kSaveCaption = QStringLiteral("Save Changes");
+const QString kSavedCaption = QStringLiteral("Saved!!");
+const QString kCountText = QStringLiteral("Total Amiibo ");
+const QString kCountTextAfterChange = QStringLiteral(" Total Amiibo ");
+
+constexpr int kTwips = 15;
+
+QRect twips(int left, int top, int width, int height)
+{
+    auto px = [](int t) { return (t + kTwips / 2) / kTwips; };
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+template <typename W>
+W *place(W *widget, const char *name, const QRect &rect)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(rect);
+    return widget;
+}
+
+void setBack(QWidget *widget, const QColor &colour, QPalette::ColorRole role)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
 AmiiboWindow::AmiiboWindow(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Amiibo"));
+    setWindowTitle(QStringLiteral("Amiibo Hoardlin"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFixedSize(twips(0, 0, 6030, 5805).size());
+    buildControls();
+    fillCatalogue();
+}
+
+void AmiiboWindow::buildControls()
+{
+    // Created in tab order; a later control lies over an earlier one.
+    m_logo = place(new QLabel(this), "logo(7)", twips(0, 0, 4590, 1260));
+    m_logo->setFrameShape(QFrame::Box);
+    m_logo->setAlignment(Qt::AlignCenter);
+    m_logo->setText(QStringLiteral("Amiibo Hoardlin"));
+
+    m_picture = place(new QLabel(this), "PictureAmiibo", twips(4570, 0, 1455, 1260));
+    m_picture->setAutoFillBackground(true);
+    setBack(m_picture, Qt::white, QPalette::Window);
+    m_picture->setAlignment(Qt::AlignCenter);
+
+    m_combo = place(new QComboBox(this), "ComboAmiibo", twips(0, 1320, 4085, 315));
+    m_combo->setEditable(true);
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_combo->setCompleter(nullptr);
+    setBack(m_combo, kControlGrey, QPalette::Base);
+    connect(m_combo, qOverload<int>(&QComboBox::activated), this, &AmiiboWindow::pickFigure);
+
+    m_note = place(new QLineEdit(this), "txtAmiibo", twips(4060, 1320, 1980, 315));
+    m_note->setToolTip(QStringLiteral("You can add any info in this area you like, such as  condition, value, etc..."));
+    setBack(m_note, kControlGrey, QPalette::Base);
+
+    m_add = place(new QPushButton(kAddCaption, this), "cmdAmiibo", twips(2150, 1680, 3880, 360));
+    setBack(m_add, kControlGrey, QPalette::Button);
+    connect(m_add, &QPushButton::clicked, this, &AmiiboWindow::addToCollection);
+
+    m_nothing = place(new QPushButton(this), "cmdNothing", twips(0, 1680, 2175, 360));
+    m_nothing->setEnabled(false);
+    setBack(m_nothing, kControlGrey, QPalette::Button);
+
+    m_sealedLabel = place(new QLineEdit(QStringLiteral("Sealed -----------------"), this), "txtSealed",
+                          twips(200, 1760, 1455, 260));
+    m_sealedLabel->setFrame(false);
+    setBack(m_sealedLabel, kControlGrey, QPalette::Base);
+
+    m_sealed = place(new QCheckBox(this), "chkAmiibo", twips(1800, 1760, 255, 195));
+    m_sealed->setAutoFillBackground(true);
+    setBack(m_sealed, QColor(0xFF, 0x80, 0x00), QPalette::Window);
+
+    m_view = place(new QTextEdit(this), "RichTextBoxAmiibo", twips(0, 2040, 6030, 3165));
+    m_view->setAcceptRichText(false);
+
+    m_count = place(new QLineEdit(QStringLiteral("Total Amiibo"), this), "txtAmiiboCount",
+                    twips(0, 5170, 2180, 340));
+    m_count->setAlignment(Qt::AlignCenter);
+    m_count->setFont(QFont(QStringLiteral("Tahoma"), 9));
+    setBack(m_count, kControlGrey, QPalette::Base);
+    setBack(m_count, Qt::red, QPalette::Text);
+
+    m_save = place(new QPushButton(kSaveCaption, this), "cmdAmiibo2", twips(2150, 5160, 3880, 340));
+    setBack(m_save, kControlGrey, QPalette::Button);
+    connect(m_save, &QPushButton::clicked, this, &AmiiboWindow::saveChanges);
+
+    m_backup = place(new QPushButton(QStringLiteral("Create Backup"), this), "cmdAmiiboBAK",
+                     twips(0, 5500, 1335, 300));
+    connect(m_backup, &QPushButton::clicked, this, &AmiiboWindow::createBackup);
+    m_restore = place(new QPushButton(QStringLiteral("Restore Backup"), this), "cmdAmiiboRES",
+                      twips(1320, 5500, 1350, 300));
+    connect(m_restore, &QPushButton::clicked, this, &AmiiboWindow::restoreBackup);
+    m_print = place(new QPushButton(QStringLiteral("Print"), this), "cmdAmiiboPrint", twips(2640, 5500, 1335, 300));
+    connect(m_print, &QPushButton::clicked, this, &AmiiboWindow::printCollection);
+    m_saveTo = place(new QPushButton(QStringLiteral("Save To Phone/PC"), this), "cmdAmiiboSave",
+                     twips(3960, 5500, 2070, 300));
+    connect(m_saveTo, &QPushButton::clicked, this, &AmiiboWindow::saveToPhoneOrPc);
+
+    m_progress = place(new QProgressBar(this), "ProgressBarAmiibo", twips(0, 5600, 6000, 135));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("TimerAmiibo"));
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, &AmiiboWindow::feedbackTick);
+}
+
+void AmiiboWindow::fillCatalogue()
+{
+    if (const Catalogue *catalogue = catalogueFor(QStringLiteral("Amiibo"))) {
+        m_combo->addItems(catalogue->storedRows);
+        m_combo->addItems(catalogue->extraRows);
+    }
+    m_combo->setEditText(kComboStartText);
+}
+
+void AmiiboWindow::pickFigure(int position)
+{
+    const std::optional<QImage> image = pickBoxArt(QStringLiteral("Amiibo"), position);
+    if (!image)
+        return;
+    m_picture->setPixmap(
+        QPixmap::fromImage(image->scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void AmiiboWindow::setConsoleWindow(QWidget *consoleWindow)
+{
+    m_consoleWindow = consoleWindow;
+}
+
+QString AmiiboWindow::collectionLine(const QString &comboText, const QString &note, bool sealed)
+{
+    const QString bar = QStringLiteral(" | ");
+    if (sealed && note.isEmpty())
+        return comboText + bar + kSealedWord;
+    if (sealed)
+        return comboText + bar + note + bar + kSealedWord;
+    return comboText + bar + note;
+}
+
+void AmiiboWindow::loadWindow(QWidget *anchor)
+{
+    // Over the right half of the console window, a little below its top.
+    if (anchor) {
+        const QWidget *window = anchor->window();
+        move(window->x() + static_cast<int>(window->width() / 1.91), window->y() + window->height() / 12);
+    }
+    showCount(kCountText);
+    m_loaded = true;
 }
 
 void AmiiboWindow::loadCollection()
 {
+    if (!m_loaded)
+        loadWindow(m_consoleWindow ? m_consoleWindow.data() : parentWidget());
+    QString error;
+    const std::optional<QString> text = ReadCollectionText(dataFilePath(kAmiiboFile), &error);
+    m_listAmiibo.clear();
+    if (!text) {
+        m_view->clear();
+        showCount(kCountText);
+        messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error, kStyleExclamation,
+                          kAppTitle);
+        return;
+    }
+    m_view->setPlainText(*text);
+    m_listAmiibo.insertAll(SplitCollectionLines(*text));
+    showCount(kCountText);
+    colourView();
+    m_view->moveCursor(QTextCursor::Start);
 }
 
 void AmiiboWindow::openFrom(QWidget *caller)
 {
-    Q_UNUSED(caller);
+    if (!m_loaded)
+        loadWindow(m_consoleWindow ? m_consoleWindow.data() : caller);
     show();
+    if (refreshView())
+        colourView();
     raise();
     activateWindow();
+}
+
+bool AmiiboWindow::refreshView()
+{
+    QString error;
+    const std::optional<QString> text = ReadCollectionText(dataFilePath(kAmiiboFile), &error);
+    if (!text) {
+        messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error, kStyleExclamation,
+                          kAppTitle);
+        return false;
+    }
+    m_view->setPlainText(*text);
+    return true;
+}
+
+void AmiiboWindow::colourView()
+{
+    int start = 0;
+    HighlightWord(m_view, QStringLiteral("Sealed"), start, kWordOrange);
+}
+
+bool AmiiboWindow::writeList(const QStringList &previous)
+{
+    QString error;
+    if (WriteCollectionLines(dataFilePath(kAmiiboFile), m_listAmiibo.items(), &error))
+        return true;
+    m_listAmiibo.clear();
+    m_listAmiibo.insertAll(previous);
+    messageBox().show(QStringLiteral("Your amiibo collection could not be saved; the file keeps its last saved "
+                                     "content.\n\n") +
+                          error,
+                      kStyleExclamation, kAppTitle);
+    return false;
+}
+
+void AmiiboWindow::addToCollection()
+{
+    setButtonLook(m_add, kSavedCaption, kSavedGreen);
+    const QStringList previous = m_listAmiibo.items();
+    m_listAmiibo.insert(collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked()));
+    if (!writeList(previous)) {
+        setButtonLook(m_add, kAddCaption, kControlGrey);
+        return;
+    }
+    if (refreshView()) {
+        colourView();
+        m_view->moveCursor(QTextCursor::Start);
+    }
+    startFeedback();
+    m_sealed->setChecked(false);
+    showCount(kCountTextAfterChange);
+}
+
+void AmiiboWindow::saveChanges()
+{
+    const QStringList previous = m_listAmiibo.items();
+    m_listAmiibo.clear();
+    m_listAmiibo.insertAll(SplitCollectionLines(withCrLf(m_view->toPlainText())));
+    if (!writeList(previous))
+        return;
+    if (refreshView()) {
+        colourView();
+        m_view->moveCursor(QTextCursor::Start);
+    }
+    setButtonLook(m_save, kSavedCaption, kSavedGreen);
+    startFeedback();
+    showCount(kCountTextAfterChange);
+}
+
+void AmiiboWindow::startFeedback()
+{
+    m_progress->show();
+    m_backup->hide();
+    m_restore->hide();
+    m_print->hide();
+    m_saveTo->hide();
+    m_timer->start(200);
+}
+
+void AmiiboWindow::feedbackTick()
+{
+    if (m_progress->value() <= 90) {
+        m_progress->setValue(m_progress->value() + 10);
+        return;
+    }
+    m_progress->setValue(0);
+    waveSound().play(installFolder() + QStringLiteral("/button.wav"));
+    setButtonLook(m_add, kAddCaption, kControlGrey);
+    setButtonLook(m_save, kSaveCaption, kControlGrey);
+    m_backup->show();
+    m_restore->show();
+    m_print->show();
+    m_saveTo->show();
+    m_progress->hide();
+    m_timer->stop();
+}
+
+void AmiiboWindow::showCount(const QString &prefix)
+{
+    m_count->setText(prefix + QString::number(m_listAmiibo.count()));
+}
+
+void AmiiboWindow::createBackup()
+{
+    runCreateBackup(QStringLiteral("Amiibo"), m_backup);
+}
+
+void AmiiboWindow::restoreBackup()
+{
+    const RestoreRun run = runRestoreFiles(QStringLiteral("Amiibo"), m_restore);
+    // The reload rebuilds this window: nothing of it is used afterwards.
+    if (run.filesChanged) {
+        if (WindowHost *host = windowHost())
+            host->reloadConsolesAndAmiibo();
+    }
+    if (run.succeeded)
+        messageBox().show(QStringLiteral("Your Amiibo collection has been restored!"), kStyleInformation, kAppTitle);
+}
+
+void AmiiboWindow::printCollection()
+{
+    runPrint(this, amiiboPrintedText(m_view->toPlainText()));
+}
+
+void AmiiboWindow::saveToPhoneOrPc()
+{
+    runExport(this, kAmiiboFile, amiiboExportText(m_view->toPlainText()));
+}
+
+void AmiiboWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing unloads the window: the next opening loads it anew, in its first
+    // state, and places it again. The collection itself stays in the list.
+    m_loaded = false;
+    m_timer->stop();
+    m_progress->setValue(0);
+    m_progress->hide();
+    setButtonLook(m_add, kAddCaption, kControlGrey);
+    setButtonLook(m_save, kSaveCaption, kControlGrey);
+    setButtonLook(m_backup, QStringLiteral("Create Backup"), std::nullopt);
+    setButtonLook(m_restore, QStringLiteral("Restore Backup"), std::nullopt);
+    for (QWidget *button : {static_cast<QWidget *>(m_backup), static_cast<QWidget *>(m_restore),
+                            static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_saveTo)})
+        button->show();
+    m_view->clear();
+    m_combo->setEditText(kComboStartText);
+    m_note->clear();
+    m_sealed->setChecked(false);
+    event->accept();
 }
 
 } // namespace hoardlin

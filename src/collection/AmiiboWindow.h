@@ -1,6 +1,19 @@
 #pragma once
 
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include "collection/HiddenSortedList.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class QTimer;
 
 namespace hoardlin {
 
@@ -18,6 +31,66 @@ public:
     // The opening controls of the platform windows' home tabs: reload the
     // view from the file, colour it, bring the window forward.
     void openFrom(QWidget *caller);
+
+    // The console window, beside which the window is placed whenever it is
+    // loaded anew. Without one, the window opening it serves.
+    void setConsoleWindow(QWidget *consoleWindow);
+
+    // The sorted amiibo collection ("ListAmiibo").
+    const HiddenSortedList &listAmiibo() const { return m_listAmiibo; }
+
+    // The amiibo collection line of a combo text, a note and the sealed box.
+    static QString collectionLine(const QString &comboText, const QString &note, bool sealed);
+
+public slots:
+    void addToCollection();
+    void saveChanges();
+    void createBackup();
+    void restoreBackup();
+    void printCollection();
+    void saveToPhoneOrPc();
+    // One step of the feedback after an add or a save.
+    void feedbackTick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void fillCatalogue();
+    void pickFigure(int position);
+    // The window's own load: its place and the count.
+    void loadWindow(QWidget *anchor);
+    // Reads the file back into the view and colours "Sealed".
+    bool refreshView();
+    void colourView();
+    // Writes the list to the file; on failure the list goes back to what it
+    // held before and the user is told.
+    bool writeList(const QStringList &previous);
+    void startFeedback();
+    void showCount(const QString &prefix);
+
+    HiddenSortedList m_listAmiibo;
+    QPointer<QWidget> m_consoleWindow;
+    bool m_loaded = false;
+
+    QLabel *m_logo = nullptr;
+    QLabel *m_picture = nullptr;
+    QComboBox *m_combo = nullptr;
+    QLineEdit *m_note = nullptr;
+    QPushButton *m_nothing = nullptr;
+    QLineEdit *m_sealedLabel = nullptr;
+    QCheckBox *m_sealed = nullptr;
+    QPushButton *m_add = nullptr;
+    QTextEdit *m_view = nullptr;
+    QLineEdit *m_count = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_backup = nullptr;
+    QPushButton *m_restore = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_saveTo = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QTimer *m_timer = nullptr;
 };
 
 } // namespace hoardlin
