@@ -1,0 +1,287 @@
+#include <memory>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include "ActionDoubles.h"
+#include "collection/AmiiboWindow.h"
+#include "collection/ButtonLook.h"
+#include "collection/HighlightWord.h"
+#include "platform/InstallFolder.h"
+
+using namespace hoardlin;
+using test::ActionFixture;
+
+namespace {
+
+const QStringList kLowerButtons = {"cmdAmiiboBAK", "cmdAmiiboRES", "cmdAmiiboPrint", "cmdAmiiboSave"};
+
+} // namespace
+
+class TestAmiibo : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        f = std::make_unique<ActionFixture>();
+        window = std::make_unique<AmiiboWindow>();
+    }
+    void cleanup()
+    {
+        window.reset();
+        f.reset();
+    }
+
+    void controlsAndFirstState();
+    void collectionLineShapes_data();
+    void collectionLineShapes();
+    void addWritesSortedFileAndStartsFeedback();
+    void addCreatesAMissingFile();
+    void addThatCannotBeWrittenChangesNothing();
+    void saveChangesSortsViewFileAndList();
+    void feedbackEndsOnTheEleventhTick();
+    void loadShowsFileAsStoredAndCountsIt();
+    void openingReloadsViewAndPlacesWindow();
+    void backupAndRestore();
+    void printAndSaveTakeTheViewText();
+
+private:
+    template <typename W>
+    W *child(const char *name) const
+    {
+        W *w = window->findChild<W *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    void click(const char *name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    QString viewText() const { return child<QTextEdit>("RichTextBoxAmiibo")->toPlainText(); }
+
+    std::unique_ptr<ActionFixture> f;
+    std::unique_ptr<AmiiboWindow> window;
+};
+
+void TestAmiibo::controlsAndFirstState()
+{
+    QCOMPARE(window->objectName(), QStringLiteral("Amiibo"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Amiibo Hoardlin"));
+    QCOMPARE(window->size(), QSize(402, 387));
+    QCOMPARE(child<QComboBox>("ComboAmiibo")->currentText(), QStringLiteral("Select Amiibo"));
+    QCOMPARE(child<QComboBox>("ComboAmiibo")->geometry(), QRect(0, 88, 272, 21));
+    QCOMPARE(child<QLineEdit>("txtSealed")->text(), QStringLiteral("Sealed -----------------"));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo"));
+    QCOMPARE(child<QPushButton>("cmdAmiiboSave")->text(), QStringLiteral("Save To Phone/PC"));
+    QVERIFY(!child<QPushButton>("cmdNothing")->isEnabled());
+    QVERIFY(child<QCheckBox>("chkAmiibo"));
+    QVERIFY(child<QLineEdit>("txtAmiibo"));
+    QVERIFY(child<QTextEdit>("RichTextBoxAmiibo"));
+    QVERIFY(!child<QProgressBar>("ProgressBarAmiibo")->isVisibleTo(window.get()));
+    QCOMPARE(child<QProgressBar>("ProgressBarAmiibo")->value(), 0);
+    QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
+}
+
+void TestAmiibo::collectionLineShapes_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("sealed");
+    QTest::addColumn<QString>("line");
+    const QString row = QStringLiteral("\u2022 Super Mario Series - Luigi");
+    QTest::newRow("sealed, no note") << "" << true << row + " | * Sealed *";
+    QTest::newRow("sealed with note") << "boxed" << true << row + " | boxed | * Sealed *";
+    QTest::newRow("unticked, no note") << "" << false << row + " | ";
+    QTest::newRow("unticked with note") << "loose" << false << row + " | loose";
+}
+
+void TestAmiibo::collectionLineShapes()
+{
+    QFETCH(QString, note);
+    QFETCH(bool, sealed);
+    QFETCH(QString, line);
+    QCOMPARE(AmiiboWindow::collectionLine(QStringLiteral("\u2022 Super Mario Series - Luigi"), note, sealed), line);
+}
+
+void TestAmiibo::addWritesSortedFileAndStartsFeedback()
+{
+    QVERIFY(f->write("Amiibo.txt", "\x95 Zelda Series - Link | \r\n"));
+    window->loadCollection();
+    child<QComboBox>("ComboAmiibo")->setEditText(QStringLiteral("\u2022 Super Mario Series - Luigi"));
+    child<QLineEdit>("txtAmiibo")->setText("mint");
+    child<QCheckBox>("chkAmiibo")->setChecked(true);
+    click("cmdAmiibo");
+
+    QCOMPARE(f->read("Amiibo.txt"),
+             QByteArray("\x95 Super Mario Series - Luigi | mint | * Sealed *\r\n\x95 Zelda Series - Link | \r\n"));
+    QCOMPARE(viewText(),
+             QStringLiteral("\u2022 Super Mario Series - Luigi | mint | * Sealed *\n\u2022 Zelda Series - Link | \n"));
+    QCOMPARE(child<QTextEdit>("RichTextBoxAmiibo")->textCursor().position(), 0);
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral(" Total Amiibo 2"));
+    QVERIFY(!child<QCheckBox>("chkAmiibo")->isChecked());
+    QCOMPARE(child<QLineEdit>("txtAmiibo")->text(), QStringLiteral("mint"));
+    QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Saved!!"));
+    QCOMPARE(child<QPushButton>("cmdAmiibo")->palette().color(QPalette::Button), kSavedGreen);
+    QVERIFY(child<QProgressBar>("ProgressBarAmiibo")->isVisibleTo(window.get()));
+    for (const QString &name : kLowerButtons)
+        QVERIFY(!child<QPushButton>(qPrintable(name))->isVisibleTo(window.get()));
+    QVERIFY(child<QTimer>("TimerAmiibo")->isActive());
+    QCOMPARE(child<QTimer>("TimerAmiibo")->interval(), 200);
+
+    // Nothing picked: the combo's own text starts the line.
+    child<QComboBox>("ComboAmiibo")->setEditText("Select Amiibo");
+    child<QLineEdit>("txtAmiibo")->clear();
+    click("cmdAmiibo");
+    QVERIFY(f->read("Amiibo.txt").startsWith("Select Amiibo | \r\n"));
+}
+
+void TestAmiibo::addCreatesAMissingFile()
+{
+    click("cmdAmiibo");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("Select Amiibo | \r\n"));
+    QVERIFY(f->messages.shown.isEmpty());
+}
+
+void TestAmiibo::addThatCannotBeWrittenChangesNothing()
+{
+    // No data folder: the add is refused with a message; list and count stay.
+    QVERIFY(QDir(f->home.dataFolder()).removeRecursively());
+    click("cmdAmiibo");
+    QCOMPARE(f->messages.shown.size(), 1);
+    QCOMPARE(f->messages.shown[0].style, int(kStyleExclamation));
+    QCOMPARE(window->listAmiibo().count(), 0);
+    QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Add To Collection"));
+    QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
+    QVERIFY(!QFileInfo::exists(f->home.dataFolder()));
+}
+
+void TestAmiibo::saveChangesSortsViewFileAndList()
+{
+    QVERIFY(f->write("Amiibo.txt", ""));
+    window->loadCollection();
+    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("Zelda\nmario\n\nContra | * Sealed *");
+    click("cmdAmiibo2");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("\r\nContra | * Sealed *\r\nmario\r\nZelda\r\n"));
+    QCOMPARE(window->listAmiibo().items(), (QStringList{"", "Contra | * Sealed *", "mario", "Zelda"}));
+    QCOMPARE(viewText(), QStringLiteral("\nContra | * Sealed *\nmario\nZelda\n"));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral(" Total Amiibo 4"));
+    QCOMPARE(child<QPushButton>("cmdAmiibo2")->text(), QStringLiteral("Saved!!"));
+    QVERIFY(child<QTimer>("TimerAmiibo")->isActive());
+}
+
+void TestAmiibo::feedbackEndsOnTheEleventhTick()
+{
+    setInstallFolder(f->home.path());
+    click("cmdAmiibo");
+    click("cmdAmiibo2");
+    auto *bar = child<QProgressBar>("ProgressBarAmiibo");
+    for (int tick = 1; tick <= 10; ++tick) {
+        window->feedbackTick();
+        QCOMPARE(bar->value(), tick * 10);
+    }
+    QVERIFY(f->sounds.played.isEmpty());
+    QVERIFY(bar->isVisibleTo(window.get()));
+    window->feedbackTick();
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!bar->isVisibleTo(window.get()));
+    QCOMPARE(f->sounds.played, QStringList{f->home.path() + "/button.wav"});
+    QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
+    QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Add To Collection"));
+    QCOMPARE(child<QPushButton>("cmdAmiibo2")->text(), QStringLiteral("Save Changes"));
+    QCOMPARE(child<QPushButton>("cmdAmiibo2")->palette().color(QPalette::Button), kControlGrey);
+    for (const QString &name : kLowerButtons)
+        QVERIFY(child<QPushButton>(qPrintable(name))->isVisibleTo(window.get()));
+}
+
+void TestAmiibo::loadShowsFileAsStoredAndCountsIt()
+{
+    QVERIFY(f->write("Amiibo.txt", "Zelda | * Sealed *\r\nmario\r\nContra\r\n"));
+    window->loadCollection();
+    QCOMPARE(viewText(), QStringLiteral("Zelda | * Sealed *\nmario\nContra\n"));
+    QCOMPARE(window->listAmiibo().items(), (QStringList{"Contra", "mario", "Zelda | * Sealed *"}));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 3"));
+    auto *view = child<QTextEdit>("RichTextBoxAmiibo");
+    QCOMPARE(view->textCursor().position(), 0);
+    QTextCursor sealed(view->document());
+    sealed.setPosition(12); // inside "Sealed"
+    QCOMPARE(sealed.charFormat().foreground().color(), kWordOrange);
+    QCOMPARE(sealed.charFormat().fontWeight(), int(QFont::Bold));
+    QTextCursor bar(view->document());
+    bar.setPosition(7); // the "|" stays plain on this view
+    QVERIFY(bar.charFormat().fontWeight() != int(QFont::Bold));
+}
+
+void TestAmiibo::openingReloadsViewAndPlacesWindow()
+{
+    QWidget console;
+    console.setGeometry(100, 50, 896, 485);
+    window->setConsoleWindow(&console);
+    QVERIFY(f->write("Amiibo.txt", "a\r\n"));
+    window->loadCollection();
+    const QPoint placed(console.x() + int(896 / 1.91), console.y() + 485 / 12);
+    QCOMPARE(window->pos(), placed);
+
+    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("unsaved edit");
+    QVERIFY(f->write("Amiibo.txt", "a\r\nb * Sealed *\r\n"));
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+    window->openFrom(&console);
+    QVERIFY(window->isVisible());
+    QCOMPARE(viewText(), QStringLiteral("a\nb * Sealed *\n"));
+    QCOMPARE(window->pos(), placed); // stays where it is while open
+
+    // Closed, it is loaded anew at the next opening: placed again beside the
+    // console window, the count read from the list.
+    window->close();
+    console.move(300, 200);
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+    window->openFrom(&console);
+    QCOMPARE(window->pos(), QPoint(300 + int(896 / 1.91), 200 + 485 / 12));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 1"));
+}
+
+void TestAmiibo::backupAndRestore()
+{
+    QVERIFY(f->write("Amiibo.txt", "first\r\n"));
+    window->loadCollection();
+
+    // No backup yet.
+    click("cmdAmiiboRES");
+    QCOMPARE(f->shownTexts().last(), QStringLiteral("You have no backup, create one first!"));
+    QCOMPARE(f->host.consoleAndAmiiboReloads, 0);
+    QCOMPARE(child<QPushButton>("cmdAmiiboRES")->text(), QStringLiteral("Restore Backup"));
+
+    click("cmdAmiiboBAK");
+    QCOMPARE(f->read("Amiibobackup.txt"), QByteArray("first\r\n"));
+    QCOMPARE(f->shownTexts().last(), QStringLiteral("Your backups have been created!"));
+    QCOMPARE(child<QPushButton>("cmdAmiiboBAK")->text(), QStringLiteral("Create Backup"));
+
+    QVERIFY(f->write("Amiibo.txt", "second\r\n"));
+    f->messages.shown.clear();
+    click("cmdAmiiboRES");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("first\r\n"));
+    QCOMPARE(f->host.consoleAndAmiiboReloads, 1);
+    QCOMPARE(f->shownTexts().last(), QStringLiteral("Your Amiibo collection has been restored!"));
+    QCOMPARE(f->messages.shown.size(), 2);
+}
+
+void TestAmiibo::printAndSaveTakeTheViewText()
+{
+    QVERIFY(f->write("Amiibo.txt", "saved\r\n"));
+    window->loadCollection();
+    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("saved\n\u2022 typed\n");
+    click("cmdAmiiboPrint");
+    QCOMPARE(f->printer.printed, QStringList{QStringLiteral("\nAmiibo Collection\nsaved\n\u2022 typed\n\n")});
+
+    const QString target = f->home.path() + "/phone.txt";
+    f->saveDialogs.answers = {target};
+    click("cmdAmiiboSave");
+    QCOMPARE(f->saveDialogs.requests.last().proposedName, QStringLiteral("Amiibo.txt"));
+    QCOMPARE(test::readBytes(target), QByteArray("Amiibo Collection\r\nsaved\r\n\x95 typed\r\n\r\n"));
+}
+
+QTEST_MAIN(TestAmiibo)
+#include "tst_amiibo.moc"
