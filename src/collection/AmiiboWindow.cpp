@@ -1,8 +1,8 @@
 #include "collection/AmiiboWindow.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -172,11 +172,6 @@ void AmiiboWindow::pickFigure(int position)
         QPixmap::fromImage(image->scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void AmiiboWindow::setConsoleWindow(QWidget *consoleWindow)
-{
-    m_consoleWindow = consoleWindow;
-}
-
 QString AmiiboWindow::collectionLine(const QString &comboText, const QString &note, bool sealed)
 {
     const QString bar = QStringLiteral(" | ");
@@ -187,24 +182,12 @@ QString AmiiboWindow::collectionLine(const QString &comboText, const QString &no
     return comboText + bar + note;
 }
 
-void AmiiboWindow::loadWindow(QWidget *anchor)
-{
-    // Over the right half of the console window, a little below its top.
-    if (anchor) {
-        const QWidget *window = anchor->window();
-        move(window->x() + static_cast<int>(window->width() / 1.91), window->y() + window->height() / 12);
-    }
-    showCount(kCountText);
-    m_loaded = true;
-}
-
 void AmiiboWindow::loadCollection()
 {
-    if (!m_loaded)
-        loadWindow(m_consoleWindow ? m_consoleWindow.data() : parentWidget());
     QString error;
     const std::optional<QString> text = ReadCollectionText(dataFilePath(kAmiiboFile), &error);
     m_listAmiibo.clear();
+    m_listLoaded = false;
     if (!text) {
         m_view->clear();
         showCount(kCountText);
@@ -214,6 +197,7 @@ void AmiiboWindow::loadCollection()
     }
     m_view->setPlainText(*text);
     m_listAmiibo.insertAll(SplitCollectionLines(*text));
+    m_listLoaded = true;
     showCount(kCountText);
     colourView();
     m_view->moveCursor(QTextCursor::Start);
@@ -221,13 +205,35 @@ void AmiiboWindow::loadCollection()
 
 void AmiiboWindow::openFrom(QWidget *caller)
 {
-    if (!m_loaded)
-        loadWindow(m_consoleWindow ? m_consoleWindow.data() : caller);
+    Q_UNUSED(caller);
     show();
-    if (refreshView())
+    if (!m_listLoaded)
+        loadCollection();
+    else if (refreshView())
         colourView();
     raise();
     activateWindow();
+}
+
+bool AmiiboWindow::ensureListLoaded()
+{
+    if (m_listLoaded)
+        return true;
+    const QString path = dataFilePath(kAmiiboFile);
+    if (QFile::exists(path)) {
+        QString error;
+        const std::optional<QStringList> lines = ReadCollectionLines(path, &error);
+        if (!lines) {
+            messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was added.\n\n") +
+                                  error,
+                              kStyleExclamation, kAppTitle);
+            return false;
+        }
+        m_listAmiibo.clear();
+        m_listAmiibo.insertAll(*lines);
+    }
+    m_listLoaded = true;
+    return true;
 }
 
 bool AmiiboWindow::refreshView()
@@ -265,6 +271,8 @@ bool AmiiboWindow::writeList(const QStringList &previous)
 
 void AmiiboWindow::addToCollection()
 {
+    if (!ensureListLoaded())
+        return;
     setButtonLook(m_add, kSavedCaption, kSavedGreen);
     const QStringList previous = m_listAmiibo.items();
     m_listAmiibo.insert(collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked()));
@@ -288,6 +296,7 @@ void AmiiboWindow::saveChanges()
     m_listAmiibo.insertAll(SplitCollectionLines(withCrLf(m_view->toPlainText())));
     if (!writeList(previous))
         return;
+    m_listLoaded = true;
     if (refreshView()) {
         colourView();
         m_view->moveCursor(QTextCursor::Start);
@@ -355,28 +364,6 @@ void AmiiboWindow::printCollection()
 void AmiiboWindow::saveToPhoneOrPc()
 {
     runExport(this, kAmiiboFile, amiiboExportText(m_view->toPlainText()));
-}
-
-void AmiiboWindow::closeEvent(QCloseEvent *event)
-{
-    // Closing unloads the window: the next opening loads it anew, in its first
-    // state, and places it again. The collection itself stays in the list.
-    m_loaded = false;
-    m_timer->stop();
-    m_progress->setValue(0);
-    m_progress->hide();
-    setButtonLook(m_add, kAddCaption, kControlGrey);
-    setButtonLook(m_save, kSaveCaption, kControlGrey);
-    setButtonLook(m_backup, QStringLiteral("Create Backup"), std::nullopt);
-    setButtonLook(m_restore, QStringLiteral("Restore Backup"), std::nullopt);
-    for (QWidget *button : {static_cast<QWidget *>(m_backup), static_cast<QWidget *>(m_restore),
-                            static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_saveTo)})
-        button->show();
-    m_view->clear();
-    m_combo->setEditText(kComboStartText);
-    m_note->clear();
-    m_sealed->setChecked(false);
-    event->accept();
 }
 
 } // namespace hoardlin

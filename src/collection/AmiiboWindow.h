@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -29,12 +28,10 @@ public:
     void loadCollection();
 
     // The opening controls of the platform windows' home tabs: reload the
-    // view from the file, colour it, bring the window forward.
+    // view from the file, colour it, bring the window forward. A window made
+    // anew (after the user closed the last one) first takes its collection
+    // from the file, as the console window's load would.
     void openFrom(QWidget *caller);
-
-    // The console window, beside which the window is placed whenever it is
-    // loaded anew. Without one, the window opening it serves.
-    void setConsoleWindow(QWidget *consoleWindow);
 
     // The sorted amiibo collection ("ListAmiibo").
     const HiddenSortedList &listAmiibo() const { return m_listAmiibo; }
@@ -52,17 +49,16 @@ public slots:
     // One step of the feedback after an add or a save.
     void feedbackTick();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void buildControls();
     void fillCatalogue();
     void pickFigure(int position);
-    // The window's own load: its place and the count.
-    void loadWindow(QWidget *anchor);
-    // Reads the file back into the view and colours "Sealed".
+    // Reads the file back into the view.
     bool refreshView();
+    // Fills the list from the file when no load has yet: an add must never
+    // write a file from a list that does not hold it. A missing file is an
+    // empty collection; an unreadable one refuses (the user is told).
+    bool ensureListLoaded();
     void colourView();
     // Writes the list to the file; on failure the list goes back to what it
     // held before and the user is told.
@@ -71,8 +67,7 @@ private:
     void showCount(const QString &prefix);
 
     HiddenSortedList m_listAmiibo;
-    QPointer<QWidget> m_consoleWindow;
-    bool m_loaded = false;
+    bool m_listLoaded = false;
 
     QLabel *m_logo = nullptr;
     QLabel *m_picture = nullptr;

@@ -48,7 +48,8 @@ private slots:
     void saveChangesSortsViewFileAndList();
     void feedbackEndsOnTheEleventhTick();
     void loadShowsFileAsStoredAndCountsIt();
-    void openingReloadsViewAndPlacesWindow();
+    void openingReloadsTheView();
+    void aWindowMadeAnewKeepsTheCollection();
     void backupAndRestore();
     void printAndSaveTakeTheViewText();
 
@@ -148,7 +149,7 @@ void TestAmiibo::addCreatesAMissingFile()
 
 void TestAmiibo::addThatCannotBeWrittenChangesNothing()
 {
-    // No data folder: the add is refused with a message; list and count stay.
+    // No data folder: the add is refused with a message; the list stays.
     QVERIFY(QDir(f->home.dataFolder()).removeRecursively());
     click("cmdAmiibo");
     QCOMPARE(f->messages.shown.size(), 1);
@@ -157,6 +158,15 @@ void TestAmiibo::addThatCannotBeWrittenChangesNothing()
     QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Add To Collection"));
     QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
     QVERIFY(!QFileInfo::exists(f->home.dataFolder()));
+
+    // A file that is there but cannot be read is never overwritten by an add.
+    QVERIFY(QDir().mkpath(f->path("Amiibo.txt")));
+    f->messages.shown.clear();
+    window = std::make_unique<AmiiboWindow>();
+    click("cmdAmiibo");
+    QCOMPARE(f->messages.shown.size(), 1);
+    QVERIFY(QFileInfo(f->path("Amiibo.txt")).isDir());
+    QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
 }
 
 void TestAmiibo::saveChangesSortsViewFileAndList()
@@ -215,32 +225,37 @@ void TestAmiibo::loadShowsFileAsStoredAndCountsIt()
     QVERIFY(bar.charFormat().fontWeight() != int(QFont::Bold));
 }
 
-void TestAmiibo::openingReloadsViewAndPlacesWindow()
+void TestAmiibo::openingReloadsTheView()
 {
-    QWidget console;
-    console.setGeometry(100, 50, 896, 485);
-    window->setConsoleWindow(&console);
     QVERIFY(f->write("Amiibo.txt", "a\r\n"));
     window->loadCollection();
-    const QPoint placed(console.x() + int(896 / 1.91), console.y() + 485 / 12);
-    QCOMPARE(window->pos(), placed);
-
     child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("unsaved edit");
     QVERIFY(f->write("Amiibo.txt", "a\r\nb * Sealed *\r\n"));
     QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
-    window->openFrom(&console);
+    window->openFrom(nullptr);
     QVERIFY(window->isVisible());
     QCOMPARE(viewText(), QStringLiteral("a\nb * Sealed *\n"));
-    QCOMPARE(window->pos(), placed); // stays where it is while open
+    QTextCursor sealed(child<QTextEdit>("RichTextBoxAmiibo")->document());
+    sealed.setPosition(7);
+    QCOMPARE(sealed.charFormat().foreground().color(), kWordOrange);
+}
 
-    // Closed, it is loaded anew at the next opening: placed again beside the
-    // console window, the count read from the list.
-    window->close();
-    console.move(300, 200);
+void TestAmiibo::aWindowMadeAnewKeepsTheCollection()
+{
+    // The user closed the window and opened a new one: its list comes from
+    // the file, so the next add keeps every entry.
+    QVERIFY(f->write("Amiibo.txt", "b\r\nc\r\n"));
     QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
-    window->openFrom(&console);
-    QCOMPARE(window->pos(), QPoint(300 + int(896 / 1.91), 200 + 485 / 12));
-    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 1"));
+    window->openFrom(nullptr);
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 2"));
+    child<QComboBox>("ComboAmiibo")->setEditText("a");
+    click("cmdAmiibo");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb\r\nc\r\n"));
+
+    // Even without any load, an add never writes the file from an empty list.
+    window = std::make_unique<AmiiboWindow>();
+    click("cmdAmiibo");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb\r\nc\r\nSelect Amiibo | \r\n"));
 }
 
 void TestAmiibo::backupAndRestore()
