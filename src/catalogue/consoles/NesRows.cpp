@@ -1,8 +1,8 @@
 // NES catalogue: the rows the combo carries, then the unlicensed rows the window load appends.
 //
-// Generated once from the catalogue listing and kept by hand since. Every
-// text is exactly as the program shows and stores it (UTF-8 here; written
-// to files as Windows-1252), trailing blanks and odd separators included.
+// Every text is exactly as the program shows and stores it (UTF-8 here,
+// written to files as Windows-1252), trailing blanks and odd separators
+// included.
 
 #include "catalogue/CatalogueData.h"
 
