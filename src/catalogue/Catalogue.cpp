@@ -1,18 +1,154 @@
 #include "catalogue/Catalogue.h"
 
+#include <array>
+#include <utility>
+
+#include <QPainter>
+
+#include "catalogue/CatalogueData.h"
+#include "imaging/PictureLoader.h"
+#include "platform/InstallFolder.h"
+
 namespace hoardlin {
+namespace {
+
+constexpr CatalogueData kNes{"NES", kNesStoredRows, kNesExtraRows, kNesBoxArt};
+constexpr CatalogueData kSnes{"SNES", kSnesStoredRows, kSnesExtraRows, kSnesBoxArt};
+
+struct Registered {
+    const char *platformCode;
+    const CatalogueData *data; // nullptr while the platform has no catalogue yet
+};
+
+// Every page of both windows and the amiibo window, by PlatformCode.
+constexpr std::array<Registered, 15> kRegistry{{
+    {"NES", &kNes},
+    {"SNES", &kSnes},
+    {"N64", nullptr},
+    {"NGC", nullptr},
+    {"Wii", nullptr},
+    {"Wiiu", nullptr},
+    {"SW", nullptr},
+    {"GB", nullptr},
+    {"GBC", nullptr},
+    {"GBA", nullptr},
+    {"DS", nullptr},
+    {"3DS", nullptr},
+    {"VB", nullptr},
+    {"GW", nullptr},
+    {"Amiibo", nullptr},
+}};
+
+const CatalogueData *dataFor(const QString &platformCode)
+{
+    for (const Registered &r : kRegistry) {
+        if (r.data && platformCode == QLatin1String(r.platformCode))
+            return r.data;
+    }
+    return nullptr;
+}
+
+std::optional<QString> fileAt(const CatalogueData &data, int position)
+{
+    if (position < 0 || position >= int(data.boxArt.size()) || !data.boxArt[std::size_t(position)])
+        return std::nullopt;
+    return QString::fromUtf8(data.boxArt[std::size_t(position)]);
+}
+
+template <std::size_t I>
+std::optional<QString> boxArtFileOf(int position)
+{
+    return fileAt(*kRegistry[I].data, position);
+}
+
+QStringList rowsOf(std::span<const char *const> rows)
+{
+    QStringList out;
+    out.reserve(qsizetype(rows.size()));
+    for (const char *row : rows)
+        out.append(QString::fromUtf8(row));
+    return out;
+}
+
+template <std::size_t I>
+std::optional<Catalogue> makeCatalogue()
+{
+    const CatalogueData *data = kRegistry[I].data;
+    if (!data)
+        return std::nullopt;
+    return Catalogue{QString::fromLatin1(data->platformCode), rowsOf(data->storedRows), rowsOf(data->extraRows),
+                     &boxArtFileOf<I>};
+}
+
+template <std::size_t... I>
+std::array<std::optional<Catalogue>, sizeof...(I)> makeAll(std::index_sequence<I...>)
+{
+    return {makeCatalogue<I>()...};
+}
+
+QString boxArtFolder(const CatalogueData &data)
+{
+    return installFolder() + QStringLiteral("/Box-Art/") + QLatin1String(data.platformCode) + QLatin1Char('/');
+}
+
+std::optional<QImage> loadPicture(const QString &path)
+{
+    int width = -1;
+    int height = -1;
+    PictureLoadResult result = LoadPictureScaled(path, width, height, QColor(Qt::white), false);
+    if (!result.ok())
+        return std::nullopt;
+    return result.image;
+}
+
+} // namespace
 
 const Catalogue *catalogueFor(const QString &platformCode)
 {
-    Q_UNUSED(platformCode);
+    // Built once; the rows never change afterwards, so every window load
+    // starts again from the same stored rows.
+    static const auto catalogues = makeAll(std::make_index_sequence<kRegistry.size()>{});
+    for (std::size_t i = 0; i < kRegistry.size(); ++i) {
+        if (catalogues[i] && platformCode == QLatin1String(kRegistry[i].platformCode))
+            return &*catalogues[i];
+    }
     return nullptr;
+}
+
+std::optional<QString> boxArtPath(const QString &platformCode, int position)
+{
+    const CatalogueData *data = dataFor(platformCode);
+    if (!data)
+        return std::nullopt;
+    const std::optional<QString> file = fileAt(*data, position);
+    if (!file)
+        return std::nullopt;
+    return boxArtFolder(*data) + *file;
 }
 
 std::optional<QImage> pickBoxArt(const QString &platformCode, int position)
 {
-    Q_UNUSED(platformCode);
-    Q_UNUSED(position);
-    return std::nullopt;
+    const std::optional<QString> path = boxArtPath(platformCode, position);
+    if (!path)
+        return std::nullopt;
+    if (std::optional<QImage> picture = loadPicture(*path))
+        return picture;
+    // A missing or unreadable picture shows the folder's "no.png" instead.
+    if (std::optional<QImage> none = loadPicture(boxArtFolder(*dataFor(platformCode)) + QStringLiteral("no.png")))
+        return none;
+    return drawnNoPicture();
+}
+
+QImage drawnNoPicture()
+{
+    QImage card(74, 99, QImage::Format_RGB32);
+    card.fill(Qt::white);
+    QPainter painter(&card);
+    painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+    painter.drawRect(0, 0, card.width() - 1, card.height() - 1);
+    painter.drawLine(0, 0, card.width() - 1, card.height() - 1);
+    painter.drawLine(card.width() - 1, 0, 0, card.height() - 1);
+    return card;
 }
 
 } // namespace hoardlin

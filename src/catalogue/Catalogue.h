@@ -29,4 +29,13 @@ const Catalogue *catalogueFor(const QString &platformCode);
 // "no.png", or a drawn placeholder if even that is missing.
 std::optional<QImage> pickBoxArt(const QString &platformCode, int position);
 
+// The full path of the picture a pick at the position asks for (installation
+// folder, "/Box-Art/<platformCode>/", the table's file name), or nothing when
+// the position has no entry.
+std::optional<QString> boxArtPath(const QString &platformCode, int position);
+
+// What a pick shows when neither the row's picture nor the platform folder's
+// "no.png" can be loaded: a plain white card with a grey frame and cross.
+QImage drawnNoPicture();
+
 } // namespace hoardlin

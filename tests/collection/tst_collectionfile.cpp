@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
 
@@ -10,6 +13,15 @@ class TestCollectionFile : public QObject {
 private slots:
     void readLines_data();
     void readLines();
+    void readTextIsTheWholeFile();
+    void missingFileIsAnError();
+    void writeEndsEveryLineWithCrLf_data();
+    void writeEndsEveryLineWithCrLf();
+    void writeCreatesMissingFile();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+    void failedWriteOnFullDeviceKeepsOldFile();
+    void writeTextIsExact();
 };
 
 void TestCollectionFile::readLines_data()
@@ -20,9 +32,12 @@ void TestCollectionFile::readLines_data()
     QTest::newRow("crlf each") << QByteArray("Zelda\r\nmario\r\n") << QStringList{"Zelda", "mario"};
     QTest::newRow("no final end") << QByteArray("Zelda\r\nmario") << QStringList{"Zelda", "mario"};
     QTest::newRow("lone cr") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+    QTest::newRow("lone cr then crlf") << QByteArray("a\r\r\nb") << QStringList{"a", "", "b"};
     QTest::newRow("lone lf stays") << QByteArray("a\nb\n") << QStringList{QStringLiteral("a\nb\n")};
     QTest::newRow("empty line") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"};
     QTest::newRow("two final ends") << QByteArray("a\r\n\r\n") << QStringList{"a", ""};
+    QTest::newRow("only a line end") << QByteArray("\r\n") << QStringList{""};
+    QTest::newRow("trailing blanks and tab kept") << QByteArray("x \t\r\n") << QStringList{"x \t"};
     QTest::newRow("bullet byte") << QByteArray("\x95 Tetris  \r\n") << QStringList{QStringLiteral("\u2022 Tetris  ")};
 }
 
@@ -36,6 +51,123 @@ void TestCollectionFile::readLines()
     const auto lines = ReadCollectionLines(path);
     QVERIFY(lines.has_value());
     QCOMPARE(*lines, expected);
+}
+
+void TestCollectionFile::readTextIsTheWholeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(path, "\x95 A\r\nB\rC\n"));
+    QCOMPARE(ReadCollectionText(path).value_or(QString()), QStringLiteral("\u2022 A\r\nB\rC\n"));
+}
+
+void TestCollectionFile::missingFileIsAnError()
+{
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY(!ReadCollectionLines(dir.filePath("none.txt"), &error).has_value());
+    QVERIFY(error.contains(QStringLiteral("none.txt")));
+    QVERIFY(!ReadCollectionText(dir.filePath("none.txt")).has_value());
+}
+
+void TestCollectionFile::writeEndsEveryLineWithCrLf_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("none") << QStringList() << QByteArray();
+    QTest::newRow("one empty") << QStringList{""} << QByteArray("\r\n");
+    QTest::newRow("two") << QStringList{"Contra", "mario"} << QByteArray("Contra\r\nmario\r\n");
+    QTest::newRow("bullet and blanks") << QStringList{QStringLiteral("\u2022 Tetris  ")}
+                                       << QByteArray("\x95 Tetris  \r\n");
+}
+
+void TestCollectionFile::writeEndsEveryLineWithCrLf()
+{
+    QFETCH(QStringList, items);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(path, "old contents that are longer than the new ones\r\n"));
+    QVERIFY(WriteCollectionLines(path, items));
+    QCOMPARE(test::readBytes(path), expected);
+    QCOMPARE(ReadCollectionLines(path).value_or(QStringList{"?"}), items);
+}
+
+void TestCollectionFile::writeCreatesMissingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SNES.txt");
+    QVERIFY(WriteCollectionLines(path, {"a"}));
+    QCOMPARE(test::readBytes(path), QByteArray("a\r\n"));
+}
+
+void TestCollectionFile::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("missing folder") << QStringLiteral("missing-folder");
+    QTest::newRow("name taken by a folder") << QStringLiteral("folder");
+}
+
+void TestCollectionFile::failedWriteKeepsOldFile()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QString path;
+    if (how == QLatin1String("missing-folder")) {
+        path = dir.filePath("gone/NES.txt");
+    } else {
+        path = dir.filePath("NES.txt");
+        QVERIFY(QDir().mkpath(path + "/inside"));
+    }
+    QString error;
+    QVERIFY(!WriteCollectionLines(path, {"a", "b"}, &error));
+    QVERIFY2(error.contains(QStringLiteral("NES.txt")), qPrintable(error));
+    if (how == QLatin1String("folder"))
+        QVERIFY(QFileInfo(path + "/inside").isDir());
+    QVERIFY(!WriteCollectionText(path, QStringLiteral("notes"), &error));
+}
+
+void TestCollectionFile::failedWriteOnFullDeviceKeepsOldFile()
+{
+    // A file-size limit makes the disk "full" for this process, even as root.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    const QByteArray old("\x95 Contra | Konami | 1988 | * Sealed *\r\n");
+    QVERIFY(test::writeBytes(path, old));
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    QStringList many;
+    for (int i = 0; i < 1000; ++i)
+        many << QStringLiteral("\u2022 Game number %1 | Company | 1990").arg(i);
+    QString error;
+    const bool written = WriteCollectionLines(path, many, &error);
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!written);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(test::readBytes(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"NES.txt"});
+}
+
+void TestCollectionFile::writeTextIsExact()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NESstuff.txt");
+    const QString notes = QStringLiteral("<PRE>A & B</PRE>\r\nline 2 \u2022");
+    QVERIFY(WriteCollectionText(path, notes));
+    QCOMPARE(test::readBytes(path), QByteArray("<PRE>A & B</PRE>\r\nline 2 \x95"));
+    QVERIFY(CopyFileAtomically(path, dir.filePath("NESstuffbackup.txt")));
+    QCOMPARE(test::readBytes(dir.filePath("NESstuffbackup.txt")), test::readBytes(path));
+    QVERIFY(!CopyFileAtomically(dir.filePath("none.txt"), dir.filePath("copy.txt")));
+    QVERIFY(!QFileInfo::exists(dir.filePath("copy.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestCollectionFile)

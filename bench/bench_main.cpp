@@ -1,0 +1,34 @@
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "Bench.h"
+
+namespace hoardlin::bench {
+
+QStringList realisticRows(int count)
+{
+    static const char *const conditions[] = {"Cart Only", "Cart & Manual", "Cart & Box", "* Complete *",
+                                             "* Sealed *"};
+    QStringList rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        // A scrambled number keeps the rows out of order.
+        const int n = int((quint64(i) * 7919u) % quint64(count));
+        rows << QStringLiteral("\u2022 Adventure of Game %1 | Some Company | March 1991 | %2")
+                    .arg(n)
+                    .arg(QLatin1String(conditions[i % 5]));
+    }
+    return rows;
+}
+
+} // namespace hoardlin::bench
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    benchFoundation();
+    benchPages();
+    return 0;
+}

@@ -1,0 +1,6 @@
+// Replaced by the page benchmarks once the pages exist.
+#include "Bench.h"
+
+void benchPages()
+{
+}

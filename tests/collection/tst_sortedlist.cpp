@@ -1,0 +1,84 @@
+#include <QtTest>
+
+#include "collection/HiddenSortedList.h"
+
+using namespace hoardlin;
+
+class TestSortedList : public QObject {
+    Q_OBJECT
+private slots:
+    void order_data();
+    void order();
+    void equalItemsAreAllKept();
+    void bulkInsertMatchesOneByOne();
+    void countHasNoUpperLimit();
+};
+
+void TestSortedList::order_data()
+{
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("case ignored") << QStringList{"Zelda", "mario", "Contra"} << QStringList{"Contra", "mario", "Zelda"};
+    QTest::newRow("empty first") << QStringList{"b", "", "a"} << QStringList{"", "a", "b"};
+    QTest::newRow("bullet rows") << QStringList{QStringLiteral("\u2022 Tetris"), QStringLiteral("\u2022 Contra")}
+                                 << QStringList{QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Tetris")};
+    QTest::newRow("prefix before longer") << QStringList{"Mario Bros. 3", "Mario Bros."}
+                                          << QStringList{"Mario Bros.", "Mario Bros. 3"};
+}
+
+void TestSortedList::order()
+{
+    QFETCH(QStringList, input);
+    QFETCH(QStringList, expected);
+    HiddenSortedList list;
+    for (const QString &item : input)
+        list.insert(item);
+    QCOMPARE(list.items(), expected);
+}
+
+void TestSortedList::equalItemsAreAllKept()
+{
+    HiddenSortedList list;
+    list.insert("Mario");
+    list.insert("Zelda");
+    list.insert("mario");
+    list.insert("Mario");
+    list.insert("Contra");
+    QCOMPARE(list.count(), 5);
+    QCOMPARE(list.items().first(), QStringLiteral("Contra"));
+    QCOMPARE(list.items().last(), QStringLiteral("Zelda"));
+    // "mario" and "Mario" stand together; the two equal "Mario" both stay.
+    QCOMPARE(list.items().mid(1, 3).count("Mario"), 2);
+    QCOMPARE(list.items().mid(1, 3).count("mario"), 1);
+    QCOMPARE(list.compare("mario", "MARIO"), 0);
+}
+
+void TestSortedList::bulkInsertMatchesOneByOne()
+{
+    const QStringList items{"Zelda", "", "mario", "Mario", "contra", "Contra", "", "zelda", "Metroid"};
+    HiddenSortedList one;
+    for (const QString &item : items)
+        one.insert(item);
+    HiddenSortedList bulk;
+    bulk.insert("Kirby");
+    bulk.insertAll(items);
+    one.insert("Kirby");
+    QCOMPARE(bulk.count(), one.count());
+    for (qsizetype i = 0; i < one.count(); ++i)
+        QCOMPARE(bulk.compare(bulk.items()[i], one.items()[i]), 0);
+}
+
+void TestSortedList::countHasNoUpperLimit()
+{
+    QStringList items;
+    for (int i = 0; i < 40000; ++i)
+        items << QStringLiteral("Game %1").arg(i, 5, 10, QLatin1Char('0'));
+    HiddenSortedList list;
+    list.insertAll(items);
+    list.insert("Game 99999");
+    QCOMPARE(list.count(), 40001);
+    QCOMPARE(list.items().last(), QStringLiteral("Game 99999"));
+}
+
+QTEST_GUILESS_MAIN(TestSortedList)
+#include "tst_sortedlist.moc"
