@@ -59,9 +59,11 @@ PrintService *&current()
 
 PrintService &printService()
 {
-    static QtPrintService qtService;
+    // Made once and kept to the end: a printer is not taken down after the
+    // application object.
+    static QtPrintService *qtService = new QtPrintService;
     PrintService *s = current();
-    return s ? *s : qtService;
+    return s ? *s : *qtService;
 }
 
 void setPrintService(PrintService *service)
