@@ -184,20 +184,14 @@ QString AmiiboWindow::collectionLine(const QString &comboText, const QString &no
 
 void AmiiboWindow::loadCollection()
 {
-    QString error;
-    const std::optional<QString> text = ReadCollectionText(dataFilePath(kAmiiboFile), &error);
     m_listAmiibo.clear();
     m_listLoaded = false;
-    if (!text) {
-        m_view->clear();
-        showCount(kCountText);
-        messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error, kStyleExclamation,
-                          kAppTitle);
-        return;
+    const std::optional<QString> text = readCollectionFile();
+    m_view->setPlainText(text.value_or(QString()));
+    if (text) {
+        m_listAmiibo.insertAll(SplitCollectionLines(*text));
+        m_listLoaded = true;
     }
-    m_view->setPlainText(*text);
-    m_listAmiibo.insertAll(SplitCollectionLines(*text));
-    m_listLoaded = true;
     showCount(kCountText);
     colourView();
     m_view->moveCursor(QTextCursor::Start);
@@ -236,17 +230,22 @@ bool AmiiboWindow::ensureListLoaded()
     return true;
 }
 
-bool AmiiboWindow::refreshView()
+std::optional<QString> AmiiboWindow::readCollectionFile() const
 {
     QString error;
-    const std::optional<QString> text = ReadCollectionText(dataFilePath(kAmiiboFile), &error);
-    if (!text) {
+    std::optional<QString> text = ReadCollectionText(dataFilePath(kAmiiboFile), &error);
+    if (!text)
         messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error, kStyleExclamation,
                           kAppTitle);
-        return false;
-    }
-    m_view->setPlainText(*text);
-    return true;
+    return text;
+}
+
+bool AmiiboWindow::refreshView()
+{
+    const std::optional<QString> text = readCollectionFile();
+    if (text)
+        m_view->setPlainText(*text);
+    return text.has_value();
 }
 
 void AmiiboWindow::colourView()

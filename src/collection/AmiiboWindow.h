@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QWidget>
 
@@ -53,6 +55,8 @@ private:
     void buildControls();
     void fillCatalogue();
     void pickFigure(int position);
+    // The whole collection file; the user is told when it cannot be read.
+    std::optional<QString> readCollectionFile() const;
     // Reads the file back into the view.
     bool refreshView();
     // Fills the list from the file when no load has yet: an add must never
