@@ -1,5 +1,6 @@
 #include <memory>
 
+#include <QFileDialog>
 #include <QPushButton>
 #include <QtTest>
 
@@ -63,6 +64,7 @@ private slots:
     void exportSnesExampleBytes();
     void exportDialogAndCancel();
     void exportThatCannotBeWrittenLeavesNoFile();
+    void qtSaveDialogShowsTheRequest();
 
 private:
     std::unique_ptr<ActionFixture> f;
@@ -452,6 +454,39 @@ void TestActions::exportThatCannotBeWrittenLeavesNoFile()
     QCOMPARE(f->messages.shown.size(), 1);
     QCOMPARE(f->messages.shown[0].style, int(kStyleExclamation));
     QVERIFY(f->messages.shown[0].text.contains("GBA.txt"));
+}
+
+void TestActions::qtSaveDialogShowsTheRequest()
+{
+    SaveDialogRequest request;
+    request.title = "Save - Browse To Phone Dir.";
+    request.folder = f->home.path();
+    request.proposedName = "NES.txt";
+    request.filters = {"Text Files(*.txt)", "All Files(*.*)"};
+    QString title, directory, filter;
+    QStringList chosen;
+    bool confirmsOverwrite = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (QWidget *other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        title = dialog->windowTitle();
+        directory = dialog->directory().absolutePath();
+        filter = dialog->selectedNameFilter();
+        chosen = dialog->selectedFiles();
+        confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        dialog->reject();
+    });
+    QtSaveDialogService service;
+    QCOMPARE(service.askSavePath(nullptr, request), std::nullopt);
+    QCOMPARE(title, request.title);
+    QCOMPARE(directory, QDir(f->home.path()).absolutePath());
+    QCOMPARE(filter, QStringLiteral("Text Files(*.txt)"));
+    QCOMPARE(chosen, QStringList{QDir(f->home.path()).absoluteFilePath("NES.txt")});
+    QVERIFY(confirmsOverwrite);
 }
 
 QTEST_MAIN(TestActions)
