@@ -199,6 +199,7 @@ void PlatformPage::buildSelectArea()
         box->setAutoFillBackground(true);
         QPalette palette = box->palette();
         palette.setColor(QPalette::Window, m_spec.boxColour(i));
+        palette.setColor(QPalette::Base, m_spec.boxColour(i));
         box->setPalette(palette);
         // The word the box adds to a line, as its data.
         box->setProperty("conditionWord", m_spec.conditionWord(i));

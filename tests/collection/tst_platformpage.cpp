@@ -122,6 +122,13 @@ void TestPlatformPage::comboIgnoresTypedRowsAndKeepsItsText()
 
     PlatformPage vb(*pageSpec("VB"), &window);
     QCOMPARE(vb.catalogueCombo()->currentText(), QStringLiteral("\u2022"));
+
+    // A pick without box art of its own leaves the picture box as it is.
+    const qint64 placeholder = nes.pictureBox()->pixmap().cacheKey();
+    combo->addItem(QStringLiteral("\u2022 A row"));
+    emit combo->activated(combo->count() - 1);
+    QCOMPARE(nes.pictureBox()->pixmap().cacheKey(), placeholder);
+    QVERIFY(!nes.pictureBox()->pixmap().isNull());
 }
 
 void TestPlatformPage::storedTextsAndColours()
