@@ -392,9 +392,12 @@ void PlatformPage::addToCollection()
 void PlatformPage::saveChanges()
 {
     if (!m_listInStep) {
+        // The view never showed the file: show it now, once it can be read,
+        // rather than write the view over it.
         loadListFromFile();
-        if (!m_listInStep)
-            return;
+        if (m_listInStep)
+            reloadFromFiles();
+        return;
     }
     // The view's text as the file would hold it, line by line, sorted.
     const QStringList lines = SplitCollectionLines(asStored(fileTextOf(m_collectionView->document())));

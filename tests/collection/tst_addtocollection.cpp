@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,6 +36,7 @@ private slots:
     void outOfOrderFileIsWrittenSortedAndUnsavedEditsVanish();
     void deletedFileIsWrittenAnew();
     void failedWriteKeepsEverything();
+    void unreadableFileIsNeverWrittenOver();
 
 private:
     WindowPages &load(WindowKind kind);
@@ -267,6 +269,37 @@ void TestAddToCollection::failedWriteKeepsEverything()
     QVERIFY(QDir(dataFilePath("Wii.txt")).removeRecursively());
     add(page);
     QCOMPARE(readDataFile("Wii.txt"), QByteArray("Metroid\r\nZelda | Disc Only\r\n"));
+}
+
+void TestAddToCollection::unreadableFileIsNeverWrittenOver()
+{
+    // A folder in the file's place cannot be read.
+    QVERIFY(QFile::remove(dataFilePath("GB.txt")));
+    QVERIFY(QDir().mkpath(dataFilePath("GB.txt")));
+    PlatformPage *page = load(WindowKind::Handhelds).page("GB");
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QCOMPARE(page->countBox()->text(), QStringLiteral("Total GB Games 0"));
+
+    page->catalogueCombo()->setEditText("Kirby");
+    add(page);
+    QCOMPARE(m_boxes.shown.size(), 2);
+    QVERIFY(QFileInfo(dataFilePath("GB.txt")).isDir());
+    QCOMPARE(page->addButton()->text(), QStringLiteral("Add To Collection"));
+    QTest::mouseClick(page->saveListButton(), Qt::LeftButton);
+    QCOMPARE(m_boxes.shown.size(), 3);
+    QVERIFY(QFileInfo(dataFilePath("GB.txt")).isDir());
+
+    // Readable again: a save shows the file first and writes nothing; an
+    // add keeps every line of it.
+    QVERIFY(QDir(dataFilePath("GB.txt")).removeRecursively());
+    QVERIFY(writeDataFile("GB.txt", "Tetris\r\nAlleyway\r\n"));
+    QTest::mouseClick(page->saveListButton(), Qt::LeftButton);
+    QCOMPARE(readDataFile("GB.txt"), QByteArray("Tetris\r\nAlleyway\r\n"));
+    QCOMPARE(page->collectionView()->toPlainText(), QStringLiteral("Tetris\nAlleyway\n"));
+    QCOMPARE(page->countBox()->text(), QStringLiteral("Total GB Games 2"));
+    add(page);
+    QCOMPARE(readDataFile("GB.txt"), QByteArray("Alleyway\r\nKirby\r\nTetris\r\n"));
+    QCOMPARE(m_boxes.shown.size(), 3);
 }
 
 QTEST_MAIN(TestAddToCollection)
