@@ -1,5 +1,5 @@
 // Add To Collection and Save Changes end to end (file, list, view, colouring)
-// on a page holding the largest collection the original could count.
+// on a page of 32,767 lines.
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>

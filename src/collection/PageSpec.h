@@ -107,8 +107,7 @@ QList<const PageSpec *> pagesInWindowOrder(WindowKind window);
 // notes files.
 QStringList requiredDataFiles();
 
-// The colours of the page controls (blue-green-red values of the original
-// forms given here as RGB).
+// The colours of the page controls.
 inline const QColor kConditionRed = QColor(0xFF, 0x00, 0x00);
 inline const QColor kConditionBlue = QColor(0x00, 0x00, 0xFF);
 inline const QColor kConditionDarkerBlue = QColor(0x00, 0x00, 0xC0);
