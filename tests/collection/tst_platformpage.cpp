@@ -123,11 +123,14 @@ void TestPlatformPage::comboIgnoresTypedRowsAndKeepsItsText()
     PlatformPage vb(*pageSpec("VB"), &window);
     QCOMPARE(vb.catalogueCombo()->currentText(), QStringLiteral("\u2022"));
 
-    // A pick without box art of its own leaves the picture box as it is.
+    // A pick without a box-art entry leaves the picture box as it is; a row
+    // with one replaces the placeholder.
     const qint64 placeholder = nes.pictureBox()->pixmap().cacheKey();
-    combo->addItem(QStringLiteral("\u2022 A row"));
-    emit combo->activated(combo->count() - 1);
+    emit combo->activated(-1);
     QCOMPARE(nes.pictureBox()->pixmap().cacheKey(), placeholder);
+    QVERIFY(!nes.pictureBox()->pixmap().isNull());
+    emit combo->activated(1);
+    QVERIFY(nes.pictureBox()->pixmap().cacheKey() != placeholder);
     QVERIFY(!nes.pictureBox()->pixmap().isNull());
 }
 
