@@ -1,6 +1,7 @@
 #include "frame/MusicPlayer.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -71,6 +72,24 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return b;
 }
 
+// Enter in the track combo's text does nothing: only a row picked from the
+// list plays.
+class SwallowEnter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return event->type() == QEvent::KeyPress;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 MusicPlayer::MusicPlayer(WindowKind window, QWidget *homeTab, QLabel *homePicture)
@@ -100,6 +119,9 @@ MusicPlayer::MusicPlayer(WindowKind window, QWidget *homeTab, QLabel *homePictur
         m_combo->addItem(t.item);
     m_combo->setCurrentIndex(-1);
     m_combo->setEditText(QStringLiteral("Media Player"));
+    auto *swallowEnter = new SwallowEnter(m_combo);
+    m_combo->installEventFilter(swallowEnter);
+    m_combo->lineEdit()->installEventFilter(swallowEnter);
     setColours(m_combo, bgr(layout.back), bgr(layout.text));
 
     m_minus = makeButton(homeTab, layout.minus, QStringLiteral("-"), layout.minusLeft, 460, layout);
