@@ -61,10 +61,15 @@ class FixedTabBar : public QTabBar {
 public:
     using QTabBar::QTabBar;
 
+    QSize sizeHint() const override { return fixedHeight(QTabBar::sizeHint()); }
+    QSize minimumSizeHint() const override { return fixedHeight(QTabBar::minimumSizeHint()); }
+
 protected:
-    QSize tabSizeHint(int index) const override
+    QSize tabSizeHint(int index) const override { return fixedHeight(QTabBar::tabSizeHint(index)); }
+
+private:
+    static QSize fixedHeight(QSize s)
     {
-        QSize s = QTabBar::tabSizeHint(index);
         s.setHeight(twipsToPixels(kPageTopTwips));
         return s;
     }
