@@ -64,6 +64,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     ifYou->setObjectName(QStringLiteral("txtIfYou"));
     ifYou->setGeometry(twipsRect(120, 240, 6135, 735));
     ifYou->setFrameShape(QFrame::NoFrame);
+    ifYou->document()->setDocumentMargin(0);
     ifYou->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ifYou->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setColours(ifYou, palette().color(QPalette::Button), palette().color(QPalette::ButtonText));

@@ -98,6 +98,7 @@ MusicPlayer::MusicPlayer(WindowKind window, QWidget *homeTab, QLabel *homePictur
     , m_player(makeMediaPlayer())
     , m_picture(homePicture)
 {
+    setObjectName(QStringLiteral("WindowsMediaPlayer1"));
     const PlayerLayout &layout = layoutOf(window);
     const bool consoles = window == WindowKind::Consoles;
 

@@ -105,7 +105,9 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
     m_tabs->setObjectName(QString::fromLatin1(t.tabControl));
     m_tabs->setDocumentMode(true);
     m_tabs->setGeometry(rect());
-    QFont tabFont(QStringLiteral("Arial Narrow"));
+    QFont tabFont;
+    tabFont.setFamilies({QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
+                         QStringLiteral("DejaVu Sans Condensed")});
     tabFont.setPointSize(9);
     tabFont.setBold(true);
     m_tabs->tabBar()->setFont(tabFont);
