@@ -183,8 +183,10 @@ bool Frame::eventFilter(QObject *watched, QEvent *event)
         window->removeEventFilter(this);
         window->deleteLater();
     } else if (watched == m_splash) {
-        m_splash = nullptr;
-        static_cast<QWidget *>(watched)->deleteLater();
+        // The splash has no close box; it goes when its bar is full, which
+        // is also what shows the console window.
+        event->ignore();
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@ LinkLabel::LinkLabel(const QString &objectName, const QString &address, QWidget 
     , m_address(address)
 {
     setObjectName(objectName);
+    setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(this, &LinkLabel::clicked, this, [this] { OpenInBrowser(m_address); });

@@ -194,10 +194,12 @@ void PlatformWindow::addCounters(PlatformPage *page)
     c.nowBox->hide();
     c.counterLabel = new QLabel(tab);
     c.counterLabel->setObjectName(row->counterLabelName);
+    c.counterLabel->setTextFormat(Qt::PlainText);
     c.counterLabel->move(tabPageRect(120, 600, 0, 0).topLeft());
     if (!row->factLabelName.isEmpty()) {
         c.factLabel = new QLabel(tab);
         c.factLabel->setObjectName(row->factLabelName);
+        c.factLabel->setTextFormat(Qt::PlainText);
         c.factLabel->move(tabPageRect(120, 1320, 0, 0).topLeft());
     }
     m_counters.append(c);

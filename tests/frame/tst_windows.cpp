@@ -95,6 +95,9 @@ void TestWindows::startUpLoadsEveryWindowHiddenThenTheSplash()
     QCOMPARE(splash->timer()->interval(), 200);
     QVERIFY(splash->timer()->isActive());
     QCOMPARE(splash->progressBar()->value(), 0);
+    // Closing it early would leave the program running with no window.
+    QVERIFY(!splash->close());
+    QVERIFY(splash->isVisible());
     // Both clocks run from the loads on, hidden or not.
     for (PlatformWindow *w : {m_frame->hoardlin(), m_frame->handheld()}) {
         QVERIFY(w->clockTimer()->isActive());
