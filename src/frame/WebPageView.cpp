@@ -21,7 +21,7 @@ WebPageView::WebPageView(const QString &objectName, QWidget *parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setReadOnly(true);
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     connect(m_network, &QNetworkAccessManager::finished, this, &WebPageView::finished);
 }
 
@@ -41,7 +41,8 @@ void WebPageView::navigate(const QUrl &url)
 void WebPageView::finished(QNetworkReply *reply)
 {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    if (reply->error() != QNetworkReply::NoError || (!type.isEmpty() && !type.startsWith(QLatin1String("text/")))) {
         clear();
         return;
     }

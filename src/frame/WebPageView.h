@@ -9,8 +9,9 @@ class QNetworkReply;
 namespace hoardlin {
 
 // A small page view for the help window: fetches one web page (http or https
-// GET only) and shows its text, without scripts, pictures, links or scroll
-// bars. A page that cannot be fetched leaves the view empty.
+// GET only, redirects only within the same site) and shows its text, without
+// scripts, pictures, links or scroll bars. A page that cannot be fetched, or
+// that is not text, leaves the view empty.
 class WebPageView : public QTextBrowser {
     Q_OBJECT
 public:
