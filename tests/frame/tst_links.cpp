@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include "FrameTestSupport.h"
@@ -30,6 +31,11 @@ private:
     void click(QLabel *label)
     {
         QVERIFY(label);
+        // Bring every tab the label sits on to the front.
+        for (QWidget *w = label; w->parentWidget(); w = w->parentWidget()) {
+            if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
+                stack->setCurrentWidget(w);
+        }
         label->window()->show();
         label->show();
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
