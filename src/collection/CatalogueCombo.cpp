@@ -1,0 +1,54 @@
+#include "collection/CatalogueCombo.h"
+
+#include <QLineEdit>
+
+#include "catalogue/Catalogue.h"
+#include "collection/PageSpec.h"
+
+namespace hoardlin {
+
+CatalogueCombo::CatalogueCombo(const QString &platformCode, const QString &initialText, QWidget *parent)
+    : QComboBox(parent)
+    , m_code(platformCode)
+{
+    setEditable(true);
+    // Enter must not add the typed text as a row: every position after it
+    // would shift and show the wrong box art.
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setMaxVisibleItems(30);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, kSilver);
+    pal.setColor(QPalette::Button, kSilver);
+    setPalette(pal);
+    lineEdit()->setPalette(pal);
+
+    if (const Catalogue *catalogue = catalogueFor(platformCode)) {
+        addItems(catalogue->storedRows);
+        m_storedRows = count();
+    }
+    // Filling selects row 0: the text shown is the initial one.
+    setEditText(initialText);
+    connect(this, &QComboBox::activated, this, &CatalogueCombo::onActivated);
+}
+
+void CatalogueCombo::appendExtraRows()
+{
+    const QString text = currentText();
+    const bool blocked = blockSignals(true);
+    while (count() > m_storedRows)
+        removeItem(count() - 1);
+    if (const Catalogue *catalogue = catalogueFor(m_code))
+        addItems(catalogue->extraRows);
+    blockSignals(blocked);
+    setEditText(text);
+}
+
+void CatalogueCombo::onActivated(int position)
+{
+    if (const std::optional<QImage> image = pickBoxArt(m_code, position))
+        emit boxArtPicked(*image);
+}
+
+} // namespace hoardlin
+

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QPlainTextEdit;
+class QTextDocument;
+class QTextEdit;
+
+namespace hoardlin {
+
+// Shows a collection file's whole text in a view, replacing its text and every
+// style. A line end (CR LF or a lone CR) becomes a paragraph; a lone LF, which
+// stays inside its entry, becomes a line break within the paragraph, so that
+// the view gives it back unchanged.
+void showCollectionText(QTextEdit *view, const QString &fileText);
+
+// The document's text as a file holds it: CR LF between paragraphs, a line
+// break inside a paragraph as a lone LF, nothing after the last paragraph.
+// Characters stay as they are (no blank is made of a no-break space).
+QString fileTextOf(const QTextDocument *document);
+
+// Colours a view's words, each searched from the first character: the first
+// in red, then blue, yellow, green, the fifth in bold alone and the sixth in
+// orange. Then puts the caret at the start. The styling is never part of the
+// text and leaves no undo steps behind.
+void colourView(QTextEdit *view, const QStringList &sixWords);
+
+// Text as a Windows-1252 file gives it back: a character the code page
+// cannot hold becomes "?".
+QString asStored(const QString &text);
+
+} // namespace hoardlin

@@ -1,0 +1,106 @@
+#include "frame/AboutWindow.h"
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+
+#include "frame/Colours.h"
+#include "frame/LinkLabel.h"
+#include "frame/Pictures.h"
+#include "frame/Twips.h"
+#include "frame/WebAddresses.h"
+#include "frame/WebPageView.h"
+
+namespace hoardlin {
+namespace {
+
+QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, const QRect &place)
+{
+    auto *frame = new QGroupBox(caption, parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setGeometry(place);
+    frame->setStyleSheet(QStringLiteral("QGroupBox::title { color: #ff0000; }"));
+    return frame;
+}
+
+} // namespace
+
+
+AboutWindow::AboutWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("About"));
+    setWindowTitle(QStringLiteral("Help / About"));
+    setFixedSize(twipsToPixels(13440), twipsToPixels(6870));
+    QFont windowFont(QStringLiteral("Tahoma"));
+    windowFont.setPointSizeF(8.25);
+    setFont(windowFont);
+    QFont sansSerif(QStringLiteral("MS Sans Serif"));
+    sansSerif.setPointSizeF(8.25);
+
+    QGroupBox *about = makeFrame(this, "FraAbout", QStringLiteral("About"), twipsRect(120, 120, 5055, 5415));
+    about->setFont(sansSerif);
+    m_about = new QPlainTextEdit(about);
+    m_about->setObjectName(QStringLiteral("txtProgramName"));
+    m_about->setGeometry(twipsRect(120, 240, 4815, 5055));
+    m_about->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_about->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_about->setFont(sansSerif);
+    setColours(m_about, bgr(0xC0C0C0), Qt::black);
+    m_about->setPlainText(aboutTextContent());
+
+    QGroupBox *video = makeFrame(this, "FraVideo", QStringLiteral("Video"), twipsRect(5280, 120, 8055, 5415));
+    video->setFont(sansSerif);
+    m_video = new WebPageView(QStringLiteral("WebBrowser2"), video);
+    m_video->setGeometry(twipsRect(120, 240, 7815, 5055));
+
+    QGroupBox *update =
+        makeFrame(this, "FraUpdateNotifier", QStringLiteral("Update Notifier"), twipsRect(120, 5640, 5055, 1095));
+    m_update = new WebPageView(QStringLiteral("WebBrowser5"), update);
+    m_update->setGeometry(twipsRect(120, 240, 4815, 735));
+
+    QGroupBox *donate = makeFrame(this, "FraDonate", QStringLiteral("Donate"), twipsRect(5280, 5640, 8055, 1095));
+    auto *ifYou = new QPlainTextEdit(donate);
+    ifYou->setObjectName(QStringLiteral("txtIfYou"));
+    ifYou->setGeometry(twipsRect(120, 240, 6135, 735));
+    ifYou->setFrameShape(QFrame::NoFrame);
+    ifYou->document()->setDocumentMargin(0);
+    ifYou->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ifYou->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setColours(ifYou, palette().color(QPalette::Button), palette().color(QPalette::ButtonText));
+    ifYou->setPlainText(QStringLiteral("If you like this program consider donating by clicking the donate button on "
+                                       "the right.\n\nThank You!\n"));
+
+    m_donate = new LinkLabel(QStringLiteral("Image5"), web::kDonate, donate);
+    m_donate->setGeometry(twipsRect(6240, 160, 1755, 870));
+    m_donate->setPixmap(donatePicture());
+    m_donate->setToolTip(QStringLiteral("Click to Donate!"));
+    m_donate->setCursor(donateCursor());
+
+    m_video->navigate(QUrl(web::kHowToPage));
+    m_update->navigate(QUrl(web::kUpdatePage));
+}
+
+QString AboutWindow::aboutTextContent()
+{
+    return QStringLiteral(
+        "Dediredo Hoardlin v2.3\n"
+        "by Quillfen\n"
+        "\n"
+        "Dediredo Hoardlin keeps a list of the games you own for each platform. Pick a game from the list on a "
+        "platform's tab, tick at most one box for its condition (cartridge or disc only, with manual, with box or "
+        "case, complete, sealed), type a note if you like and press \"Add To Collection\". Your list is kept in "
+        "order and shows how many games you have. You can edit the list by hand and press \"Save Changes\", keep "
+        "notes on your systems and accessories, make and restore backups, print your list or save it to your "
+        "phone or PC. Amiibo figures have a window of their own.\n"
+        "\n"
+        "The video guide and the update notice on this window need an internet connection.\n"
+        "\n"
+        "This program is provided as is, without warranty of any kind. You use it at your own risk; the author "
+        "is not liable for any loss or damage that comes from its use.\n"
+        "\n"
+        "Thank you for using Dediredo Hoardlin.\n"
+        "Happy collecting!");
+}
+
+} // namespace hoardlin

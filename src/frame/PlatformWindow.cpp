@@ -1,0 +1,247 @@
+#include "frame/PlatformWindow.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "collection/PlatformPage.h"
+#include "collection/WindowPages.h"
+#include "frame/Colours.h"
+#include "frame/LaunchCounters.h"
+#include "frame/Links.h"
+#include "frame/MusicPlayer.h"
+#include "frame/Pictures.h"
+#include "frame/Twips.h"
+#include "platform/Clock.h"
+
+namespace hoardlin {
+namespace {
+
+struct WindowTable {
+    const char *name;
+    QString caption;
+    const char *tabControl;
+    const char *switchButton;
+    QString switchCaption;
+    int switchWidth;
+    const char *amiiboButton;
+    int amiiboLeft;
+    quint32 amiiboBack;
+    const char *helpButton;
+    const char *line;
+    quint32 lineColour;
+    quint32 back, text;
+    const char *clockTimer;
+    int pictureLeft;
+    const char *picture;
+};
+
+const WindowTable &tableOf(WindowKind kind)
+{
+    static const WindowTable consoles = {
+        "Hoardlin", QStringLiteral("Dediredo Hoardlin v2.3 - Consoles"), "SSTab1", "cmdHandheld",
+        QStringLiteral("Handheld Hoardlin"), 1560, "cmdAmiiboHoardlin", 8870, 0xC0C0C0, "cmdAbout", "Line5",
+        0xB0B0B0, 0xB0B0B0, 0x000000, "Timer2", -10, "Image4"};
+    static const WindowTable handhelds = {
+        "Handheld", QStringLiteral("Dediredo Hoardlin v2.3 - Handhelds"), "SSTabMain(1)", "chkConsole",
+        QStringLiteral("Console Hoardlin"), 1600, "chkAmiibo", 8880, 0x444A49, "chkAbout", "Line5(1)",
+        0x808080, 0x444A49, 0xFFFFFF, "TimerDates", 0, "ImageHhoardlin"};
+    return kind == WindowKind::Consoles ? consoles : handhelds;
+}
+
+// Tabs of one fixed height, so that the pages start where their places
+// expect them.
+class FixedTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+    QSize sizeHint() const override { return fixedHeight(QTabBar::sizeHint()); }
+    QSize minimumSizeHint() const override { return fixedHeight(QTabBar::minimumSizeHint()); }
+
+protected:
+    QSize tabSizeHint(int index) const override { return fixedHeight(QTabBar::tabSizeHint(index)); }
+
+private:
+    static QSize fixedHeight(QSize s)
+    {
+        s.setHeight(twipsToPixels(kPageTopTwips));
+        return s;
+    }
+};
+
+class TabControl : public QTabWidget {
+public:
+    explicit TabControl(QWidget *parent) : QTabWidget(parent) { setTabBar(new FixedTabBar(this)); }
+};
+
+// Counter texts break their lines with CR LF; a label breaks at LF.
+QString forLabel(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_kind(kind)
+{
+    const WindowTable &t = tableOf(kind);
+    setObjectName(QString::fromLatin1(t.name));
+    setWindowTitle(t.caption);
+    setFixedSize(twipsToPixels(13440), twipsToPixels(7275));
+    QFont windowFont(QStringLiteral("Tahoma"));
+    windowFont.setPointSizeF(8.25);
+    setFont(windowFont);
+
+    m_tabs = new TabControl(this);
+    m_tabs->setObjectName(QString::fromLatin1(t.tabControl));
+    m_tabs->setDocumentMode(true);
+    m_tabs->setGeometry(rect());
+    QFont tabFont;
+    tabFont.setFamilies({QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
+                         QStringLiteral("DejaVu Sans Condensed")});
+    tabFont.setPointSize(9);
+    tabFont.setBold(true);
+    m_tabs->tabBar()->setFont(tabFont);
+
+    auto *home = new QWidget;
+    home->setObjectName(QStringLiteral("HomeTab"));
+    m_tabs->addTab(home, QStringLiteral("Dediredo Hoardlin"));
+
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setObjectName(QString::fromLatin1(t.clockTimer));
+    connect(m_clockTimer, &QTimer::timeout, this, &PlatformWindow::ClockTick);
+
+    m_pages = new WindowPages(kind, this);
+    for (PlatformPage *page : m_pages->pages()) {
+        m_tabs->addTab(page, page->spec().tabCaption);
+        addResourceLinks(page);
+        addCounters(page);
+    }
+    buildHomeTab(home);
+}
+
+PlatformWindow::~PlatformWindow() = default;
+
+void PlatformWindow::buildHomeTab(QWidget *home)
+{
+    const WindowTable &t = tableOf(m_kind);
+    const bool consoles = m_kind == WindowKind::Consoles;
+
+    auto *picture = new QLabel(home);
+    picture->setObjectName(QString::fromLatin1(t.picture));
+    picture->setGeometry(tabPageRect(t.pictureLeft, 320, 13500, 7005));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->setPixmap(homePicture(m_kind));
+
+    auto *line = new QFrame(home);
+    line->setObjectName(QString::fromLatin1(t.line));
+    line->setGeometry(0, tabPageRect(0, 625, 0, 0).top(), twipsToPixels(13440), 2);
+    line->setFrameShape(QFrame::NoFrame);
+    setColours(line, bgr(t.lineColour), bgr(t.lineColour));
+
+    m_music = new MusicPlayer(m_kind, home, picture);
+
+    auto button = [&](const char *name, const QString &caption, int left, int width, quint32 back) {
+        auto *b = new QPushButton(caption, home);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(tabPageRect(left, 320, width, 325));
+        setColours(b, bgr(back), bgr(t.text));
+        return b;
+    };
+    QPushButton *switchButton = button(t.switchButton, t.switchCaption, 7320, t.switchWidth, t.back);
+    QPushButton *amiibo = button(t.amiiboButton, QStringLiteral("Amiibo Hoardlin"), t.amiiboLeft, 1350,
+                                 consoles ? t.amiiboBack : t.back);
+    QPushButton *help = button(t.helpButton, QStringLiteral("Help"), 10200, 600, t.back);
+    help->setToolTip(QStringLiteral("About / Help"));
+    help->setCursor(helpCursor());
+    connect(switchButton, &QPushButton::clicked, this, &PlatformWindow::switchRequested);
+    connect(amiibo, &QPushButton::clicked, this, &PlatformWindow::amiiboRequested);
+    connect(help, &QPushButton::clicked, this, &PlatformWindow::helpRequested);
+
+    m_clock = new QLabel(home);
+    m_clock->setObjectName(QStringLiteral("lblClock"));
+    m_clock->setGeometry(tabPageRect(10785, 315, 2655, 315));
+    m_clock->setAlignment(Qt::AlignCenter);
+    m_clock->setFrameShape(QFrame::Box);
+    QFont clockFont(QStringLiteral("Tahoma"));
+    clockFont.setPointSize(9);
+    m_clock->setFont(clockFont);
+    setColours(m_clock, bgr(t.back), bgr(t.text));
+}
+
+void PlatformWindow::addCounters(PlatformPage *page)
+{
+    const LaunchDate *row = launchDate(page->spec().code);
+    if (!row)
+        return;
+    QWidget *tab = page->funFactsTab();
+    Counter c;
+    c.row = row;
+    c.launchBox = new QLineEdit(tab);
+    c.launchBox->setObjectName(row->launchBoxName);
+    c.launchBox->hide();
+    c.nowBox = new QLineEdit(tab);
+    c.nowBox->setObjectName(row->nowBoxName);
+    c.nowBox->hide();
+    c.counterLabel = new QLabel(tab);
+    c.counterLabel->setObjectName(row->counterLabelName);
+    c.counterLabel->setTextFormat(Qt::PlainText);
+    c.counterLabel->move(tabPageRect(120, 600, 0, 0).topLeft());
+    if (!row->factLabelName.isEmpty()) {
+        c.factLabel = new QLabel(tab);
+        c.factLabel->setObjectName(row->factLabelName);
+        c.factLabel->setTextFormat(Qt::PlainText);
+        c.factLabel->move(tabPageRect(120, 1320, 0, 0).topLeft());
+    }
+    m_counters.append(c);
+}
+
+void PlatformWindow::load()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        const QSize outer = frameGeometry().size();
+        move(s.left() + (s.width() - outer.width()) / 2, s.top() + (s.height() - outer.height()) / 2);
+    }
+    SeedLaunchCounters();
+    m_pages->load();
+}
+
+void PlatformWindow::SeedLaunchCounters()
+{
+    m_clockTimer->setInterval(100);
+    m_clockTimer->start();
+    for (const Counter &c : std::as_const(m_counters)) {
+        c.launchBox->setText(c.row->launch);
+        c.nowBox->setText(formatMonthDayYear(clock().now()));
+        if (c.factLabel) {
+            c.factLabel->setText(forLabel(c.row->factText));
+            c.factLabel->adjustSize();
+        }
+    }
+}
+
+void PlatformWindow::ClockTick()
+{
+    m_clock->setText(clockText(clock().now()));
+    for (const Counter &c : std::as_const(m_counters)) {
+        c.nowBox->setText(formatMonthDayYear(clock().now()));
+        const auto launch = parseMonthDayYear(c.launchBox->text());
+        const auto now = parseMonthDayYear(c.nowBox->text());
+        if (!launch || !now)
+            continue;
+        c.counterLabel->setText(forLabel(counterText(*c.row, *launch, *now)));
+        c.counterLabel->adjustSize();
+    }
+}
+
+} // namespace hoardlin

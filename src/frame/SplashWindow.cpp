@@ -1,0 +1,105 @@
+#include "frame/SplashWindow.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "frame/Colours.h"
+#include "frame/Pictures.h"
+#include "frame/Twips.h"
+#include "platform/AppInfo.h"
+
+namespace hoardlin {
+
+void SetProgressBarColors(QProgressBar *bar, quint32 backColour, quint32 barColour)
+{
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Base, bgr(backColour));
+    pal.setColor(QPalette::Window, bgr(backColour));
+    pal.setColor(QPalette::Highlight, bgr(barColour));
+    bar->setPalette(pal);
+}
+
+namespace {
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const QFont &font, quint32 colour)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    setTextColour(label, bgr(colour));
+    label->adjustSize();
+    return label;
+}
+} // namespace
+
+SplashWindow::SplashWindow(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setFixedSize(twipsToPixels(6075), twipsToPixels(3915));
+    setColours(this, bgr(0x404040), bgr(0x000000));
+
+    auto *frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setGeometry(twipsRect(0, 0, 8505, 4335));
+    setColours(frame, bgr(0x404040), bgr(0x000000));
+
+    auto *image = new QLabel(frame);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setGeometry(twipsRect(0, 0, 6075, 3915));
+    image->setPixmap(splashPicture());
+
+    QFont productFont(QStringLiteral("Pretendo"));
+    productFont.setPointSizeF(26.25);
+    productFont.setBold(true);
+    m_product = makeLabel(frame, "lblProductName", QStringLiteral("Product"), productFont, 0x404040);
+    m_product->move(twipsRect(120, 480, 0, 0).topLeft());
+
+    QFont smallFont(QStringLiteral("Arial"));
+    smallFont.setPointSizeF(8.25);
+    smallFont.setBold(true);
+    m_version = makeLabel(frame, "lblVersion", QStringLiteral("Version"), smallFont, 0x404040);
+    m_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_version->move(twipsRect(5325, 3000, 0, 0).topLeft());
+    // A right-aligned label that sizes itself keeps its right edge.
+    m_versionRight = m_version->geometry().right();
+
+    QLabel *warning = makeLabel(frame, "lblWarning", QStringLiteral("Loading....."), smallFont, 0x3924D0);
+    warning->move(twipsRect(120, 3000, 0, 0).topLeft());
+
+    m_bar = new QProgressBar(frame);
+    m_bar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_bar->setGeometry(twipsRect(75, 3240, 5925, 255));
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
+    m_bar->setTextVisible(false);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    connect(m_timer, &QTimer::timeout, this, &SplashWindow::Timer1Tick);
+}
+
+void SplashWindow::writeLabelsAndStart()
+{
+    m_version->setText(QStringLiteral("Version %1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
+    m_version->adjustSize();
+    m_version->move(m_versionRight - m_version->width() + 1, m_version->y());
+    m_product->setText(kAppTitle);
+    m_product->adjustSize();
+    m_timer->setInterval(200);
+    m_timer->start();
+}
+
+void SplashWindow::Timer1Tick()
+{
+    SetProgressBarColors(m_bar, 0xFFFFFF, 0x404040);
+    m_bar->setValue(m_bar->value() + 10);
+    if (m_bar->value() != 100)
+        return;
+    if (m_bar->value() >= m_bar->maximum())
+        m_timer->stop();
+    emit finished();
+}
+
+} // namespace hoardlin

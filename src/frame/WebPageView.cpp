@@ -1,0 +1,102 @@
+#include "frame/WebPageView.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+namespace hoardlin {
+namespace {
+constexpr qint64 kMaxPageBytes = 512 * 1024;
+constexpr int kTimeoutMs = 20000;
+} // namespace
+
+WebPageView::WebPageView(const QString &objectName, QWidget *parent)
+    : QTextBrowser(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+    setObjectName(objectName);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setReadOnly(true);
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    connect(m_network, &QNetworkAccessManager::finished, this, &WebPageView::finished);
+}
+
+void WebPageView::navigate(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTimeoutMs);
+    QNetworkReply *reply = m_network->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxPageBytes)
+            reply->abort();
+    });
+}
+
+void WebPageView::finished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    if (reply->error() != QNetworkReply::NoError || (!type.isEmpty() && !type.startsWith(QLatin1String("text/")))) {
+        clear();
+        return;
+    }
+    const QByteArray body = reply->read(kMaxPageBytes);
+    setPlainText(pageText(QString::fromUtf8(body)));
+    emit documentComplete();
+}
+
+QVariant WebPageView::loadResource(int, const QUrl &)
+{
+    return {};
+}
+
+QString WebPageView::pageText(const QString &html)
+{
+    QString text = html;
+    static const QRegularExpression hidden(
+        QStringLiteral("<(script|style|head|noscript|iframe|object)\\b[^>]*>.*?</\\1\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression comments(QStringLiteral("<!--.*?-->"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression breaks(QStringLiteral("<(br|/p|/div|/h[1-6]|/li|/tr|/title)\\b[^>]*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression numeric(QStringLiteral("&#(x?)([0-9a-fA-F]{1,6});"));
+    static const QRegularExpression blankLines(QStringLiteral("\\n\\s*\\n\\s*\\n+"));
+    text.remove(hidden);
+    text.remove(comments);
+    text.replace(QLatin1Char('\r'), QString());
+    text.replace(breaks, QStringLiteral("\n"));
+    text.remove(tags);
+
+    QString decoded;
+    qsizetype last = 0;
+    auto it = numeric.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        decoded += text.mid(last, m.capturedStart() - last);
+        bool ok = false;
+        const uint code = m.captured(2).toUInt(&ok, m.captured(1).isEmpty() ? 10 : 16);
+        if (ok && code >= 0x20 && code <= 0x10FFFF && QChar::isPrint(char32_t(code)))
+            decoded += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+        last = m.capturedEnd();
+    }
+    decoded += text.mid(last);
+
+    decoded.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    decoded.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    decoded.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    decoded.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    decoded.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    decoded.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    decoded.replace(blankLines, QStringLiteral("\n\n"));
+    return decoded.trimmed();
+}
+
+} // namespace hoardlin

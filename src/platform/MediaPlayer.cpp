@@ -1,0 +1,71 @@
+#include "platform/MediaPlayer.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+
+namespace hoardlin {
+namespace {
+
+// QMediaPlayer reports a missing or unreadable file through its error signal
+// only; nothing is shown, so a missing track simply stays silent.
+class QtMediaPlayer : public MediaPlayer {
+public:
+    QtMediaPlayer()
+    {
+        m_player.setAudioOutput(&m_output);
+        m_output.setVolume(0.5f);
+    }
+    ~QtMediaPlayer() override { m_player.stop(); }
+
+    void setSource(const QString &path) override
+    {
+        m_path = path;
+        m_player.stop();
+        if (path.isEmpty()) {
+            m_player.setSource(QUrl());
+            return;
+        }
+        m_player.setSource(QUrl::fromLocalFile(path));
+        m_player.play();
+    }
+    QString source() const override { return m_path; }
+    int volume() const override { return m_volume; }
+    void setVolume(int volume) override
+    {
+        m_volume = volume;
+        m_output.setVolume(float(qBound(0, volume, 100)) / 100.0f);
+    }
+    bool isMuted() const override { return m_output.isMuted(); }
+    void setMuted(bool muted) override { m_output.setMuted(muted); }
+    bool isLooping() const override { return m_player.loops() == QMediaPlayer::Infinite; }
+    void setLooping(bool loop) override { m_player.setLoops(loop ? QMediaPlayer::Infinite : QMediaPlayer::Once); }
+
+private:
+    QAudioOutput m_output;
+    QMediaPlayer m_player;
+    QString m_path;
+    int m_volume = 50;
+};
+
+MediaPlayerMaker &currentMaker()
+{
+    static MediaPlayerMaker maker;
+    return maker;
+}
+
+} // namespace
+
+std::unique_ptr<MediaPlayer> makeMediaPlayer()
+{
+    if (currentMaker())
+        return currentMaker()();
+    return std::make_unique<QtMediaPlayer>();
+}
+
+void setMediaPlayerMaker(MediaPlayerMaker maker)
+{
+    currentMaker() = std::move(maker);
+}
+
+} // namespace hoardlin

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/Clock.h"
+#include "platform/InstallFolder.h"
+#include "platform/MediaPlayer.h"
+#include "platform/MessageBox.h"
+#include "platform/UrlOpener.h"
+
+namespace hoardlin::test {
+
+// Puts the frame's outside world under the test's control: players that play
+// nothing, a recording URL opener, a clock that stands still, answered message
+// boxes, and an installation folder with the given pictures under "Images".
+class FrameWorld {
+public:
+    FrameWorld()
+        : clock(QDateTime(QDate(2017, 3, 5), QTime(13, 30, 15)))
+    {
+        setMediaPlayerMaker([] { return std::make_unique<RecordingMediaPlayer>(); });
+        setUrlOpener(&opener);
+        setClock(&clock);
+        setMessageBox(&messages);
+        QDir(install.path()).mkpath(QStringLiteral("Images"));
+        setInstallFolder(install.path());
+    }
+    ~FrameWorld()
+    {
+        setMediaPlayerMaker({});
+        setUrlOpener(nullptr);
+        setClock(nullptr);
+        setMessageBox(nullptr);
+    }
+
+    // A picture of the given size in the installation folder's "Images".
+    void addPicture(const QString &name, int width, int height) const
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(QColor(20, 120, 200));
+        image.save(install.path() + QStringLiteral("/Images/") + name, "PNG");
+    }
+
+    QTemporaryDir install;
+    RecordingUrlOpener opener;
+    FixedClock clock;
+    ScriptedMessageBoxService messages;
+};
+
+inline RecordingMediaPlayer *recording(MediaPlayer *player)
+{
+    return dynamic_cast<RecordingMediaPlayer *>(player);
+}
+
+} // namespace hoardlin::test

@@ -1,0 +1,374 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include "FrameTestSupport.h"
+#include "TestSupport.h"
+#include "collection/PageSpec.h"
+#include "collection/WindowHost.h"
+#include "frame/Frame.h"
+#include "frame/LaunchCounters.h"
+#include "frame/MusicPlayer.h"
+#include "platform/DataFolder.h"
+
+using namespace hoardlin;
+
+class TestWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpLoadsEveryWindowHiddenThenTheSplash();
+    void splashTicksHandOverToHoardlin();
+    void userCloseOfAPlatformWindowEndsTheProgram_data();
+    void userCloseOfAPlatformWindowEndsTheProgram();
+    void aboutAndAmiiboCloseAlone();
+    void reloadFromCodeLeavesTheOthers();
+    void switchingKeepsThePlaceAndStopsOnlyTheMusicLeft();
+    void helpStandsAtTheCallerAndStopsItsMusic();
+    void windowFrames();
+    void clockAndCountersTick();
+
+private:
+    void pastSplash()
+    {
+        m_frame->start();
+        for (int i = 0; i < 10; ++i)
+            m_frame->splash()->Timer1Tick();
+        QVERIFY(m_frame->hoardlin()->isVisible());
+    }
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    template <typename T = QPushButton> T *child(QWidget *window, const char *name)
+    {
+        T *w = window->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qWarning("no control %s", name);
+        return w;
+    }
+
+    std::unique_ptr<test::TempDataHome> m_home;
+    std::unique_ptr<test::FrameWorld> m_world;
+    std::unique_ptr<Frame> m_frame;
+};
+
+void TestWindows::init()
+{
+    m_home = std::make_unique<test::TempDataHome>();
+    QString error;
+    QVERIFY2(ensureDataFiles(requiredDataFiles(), &error), qPrintable(error));
+    m_world = std::make_unique<test::FrameWorld>();
+    m_frame = std::make_unique<Frame>();
+    setWindowHost(m_frame.get());
+}
+
+void TestWindows::cleanup()
+{
+    setWindowHost(nullptr);
+    m_frame.reset();
+    flushDeletes();
+    m_world.reset();
+    m_home.reset();
+}
+
+void TestWindows::startUpLoadsEveryWindowHiddenThenTheSplash()
+{
+    m_frame->start();
+    QVERIFY(m_frame->hoardlin() && m_frame->handheld() && m_frame->about() && m_frame->amiibo());
+    QVERIFY(!m_frame->hoardlin()->isVisible());
+    QVERIFY(!m_frame->handheld()->isVisible());
+    QVERIFY(!m_frame->about()->isVisible());
+    QVERIFY(!m_frame->amiibo()->isVisible());
+    SplashWindow *splash = m_frame->splash();
+    QVERIFY(splash->isVisible());
+    QCOMPARE(child<QLabel>(splash, "lblVersion")->text(), QStringLiteral("Version 2.3.0"));
+    QCOMPARE(child<QLabel>(splash, "lblProductName")->text(), QStringLiteral("Dediredo Hoardlin"));
+    QCOMPARE(child<QLabel>(splash, "lblWarning")->text(), QStringLiteral("Loading....."));
+    QCOMPARE(splash->timer()->interval(), 200);
+    QVERIFY(splash->timer()->isActive());
+    QCOMPARE(splash->progressBar()->value(), 0);
+    // Closing it early would leave the program running with no window.
+    QVERIFY(!splash->close());
+    QVERIFY(splash->isVisible());
+    // Both clocks run from the loads on, hidden or not.
+    for (PlatformWindow *w : {m_frame->hoardlin(), m_frame->handheld()}) {
+        QVERIFY(w->clockTimer()->isActive());
+        QCOMPARE(w->clockTimer()->interval(), 100);
+    }
+}
+
+void TestWindows::splashTicksHandOverToHoardlin()
+{
+    m_frame->start();
+    SplashWindow *splash = m_frame->splash();
+    QPointer<SplashWindow> watch(splash);
+    for (int step = 1; step <= 9; ++step) {
+        splash->Timer1Tick();
+        QCOMPARE(splash->progressBar()->value(), step * 10);
+        QVERIFY(splash->isVisible());
+        QVERIFY(!m_frame->hoardlin()->isVisible());
+    }
+    QCOMPARE(splash->progressBar()->palette().color(QPalette::Highlight), QColor(0x40, 0x40, 0x40));
+    QCOMPARE(splash->progressBar()->palette().color(QPalette::Base), QColor(Qt::white));
+    splash->Timer1Tick();
+    QVERIFY(!m_frame->splash());
+    QVERIFY(!splash->isVisible());
+    QVERIFY(!splash->timer()->isActive());
+    QVERIFY(m_frame->hoardlin()->isVisible());
+    QVERIFY(!m_frame->handheld()->isVisible());
+    flushDeletes();
+    QVERIFY(!watch);
+}
+
+void TestWindows::userCloseOfAPlatformWindowEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("fromHandheld");
+    QTest::newRow("Hoardlin, Handheld hidden") << false;
+    QTest::newRow("Handheld, Hoardlin hidden") << true;
+}
+
+void TestWindows::userCloseOfAPlatformWindowEndsTheProgram()
+{
+    QFETCH(bool, fromHandheld);
+    pastSplash();
+    QSignalSpy ended(m_frame.get(), &Frame::ended);
+    m_frame->helpFrom(WindowKind::Consoles);
+    if (fromHandheld)
+        m_frame->switchFrom(WindowKind::Consoles);
+    QList<QPointer<QWidget>> windows = {m_frame->hoardlin(), m_frame->handheld(), m_frame->about(), m_frame->amiibo()};
+    PlatformWindow *closing = fromHandheld ? m_frame->handheld() : m_frame->hoardlin();
+    QVERIFY(closing->isVisible());
+    QVERIFY(closing->close());
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!m_frame->hoardlin() && !m_frame->handheld() && !m_frame->about() && !m_frame->amiibo());
+    flushDeletes();
+    for (const QPointer<QWidget> &w : windows)
+        QVERIFY(!w);
+}
+
+void TestWindows::aboutAndAmiiboCloseAlone()
+{
+    pastSplash();
+    QSignalSpy ended(m_frame.get(), &Frame::ended);
+
+    QTest::mouseClick(child(m_frame->hoardlin(), "cmdAbout"), Qt::LeftButton);
+    AboutWindow *about = m_frame->about();
+    QVERIFY(about->isVisible());
+    about->aboutText()->setPlainText(QStringLiteral("scribbled over"));
+    QVERIFY(about->close());
+    QVERIFY(!m_frame->about());
+    QVERIFY(m_frame->hoardlin()->isVisible());
+    flushDeletes();
+    // Help again loads a fresh window with the stored text.
+    QTest::mouseClick(child(m_frame->hoardlin(), "cmdAbout"), Qt::LeftButton);
+    QVERIFY(m_frame->about() && m_frame->about()->isVisible());
+    QCOMPARE(m_frame->about()->aboutText()->toPlainText(), AboutWindow::aboutTextContent());
+
+    QTest::mouseClick(child(m_frame->hoardlin(), "cmdAmiiboHoardlin"), Qt::LeftButton);
+    QPointer<AmiiboWindow> amiibo = m_frame->amiibo();
+    QVERIFY(amiibo->isVisible());
+    QVERIFY(amiibo->close());
+    QVERIFY(!m_frame->amiibo());
+    flushDeletes();
+    QVERIFY(!amiibo);
+    QVERIFY(m_frame->hoardlin()->isVisible());
+    QVERIFY(m_frame->handheld());
+    QCOMPARE(ended.count(), 0);
+
+    // Reopened from the handheld window.
+    m_frame->switchFrom(WindowKind::Consoles);
+    QTest::mouseClick(child(m_frame->handheld(), "chkAmiibo"), Qt::LeftButton);
+    QVERIFY(m_frame->amiibo() && m_frame->amiibo()->isVisible());
+    QVERIFY(!child(m_frame->handheld(), "chkAmiibo")->isChecked());
+}
+
+void TestWindows::reloadFromCodeLeavesTheOthers()
+{
+    pastSplash();
+    QSignalSpy ended(m_frame.get(), &Frame::ended);
+    m_frame->switchFrom(WindowKind::Consoles);
+    QPointer<PlatformWindow> oldHandheld = m_frame->handheld();
+    PlatformWindow *hoardlin = m_frame->hoardlin();
+    AboutWindow *about = m_frame->about();
+    AmiiboWindow *amiibo = m_frame->amiibo();
+
+    windowHost()->reloadPlatformWindow(WindowKind::Handhelds, 3);
+    QVERIFY(m_frame->handheld() && m_frame->handheld() != oldHandheld);
+    QVERIFY(m_frame->handheld()->isVisible());
+    QCOMPARE(m_frame->handheld()->tabs()->currentIndex(), 3);
+    QVERIFY(m_frame->handheld()->clockTimer()->isActive());
+    QCOMPARE(m_frame->hoardlin(), hoardlin);
+    QCOMPARE(m_frame->about(), about);
+    QCOMPARE(m_frame->amiibo(), amiibo);
+    QCOMPARE(ended.count(), 0);
+    flushDeletes();
+    QVERIFY(!oldHandheld);
+
+    PlatformWindow *handheld = m_frame->handheld();
+    QPointer<AmiiboWindow> oldAmiibo = amiibo;
+    windowHost()->reloadConsolesAndAmiibo();
+    QVERIFY(m_frame->hoardlin() && m_frame->hoardlin() != hoardlin);
+    QVERIFY(m_frame->hoardlin()->isVisible());
+    QVERIFY(m_frame->amiibo() && m_frame->amiibo()->isVisible());
+    QCOMPARE(m_frame->handheld(), handheld);
+    QCOMPARE(ended.count(), 0);
+    flushDeletes();
+    QVERIFY(!oldAmiibo);
+}
+
+void TestWindows::switchingKeepsThePlaceAndStopsOnlyTheMusicLeft()
+{
+    pastSplash();
+    PlatformWindow *hoardlin = m_frame->hoardlin();
+    PlatformWindow *handheld = m_frame->handheld();
+    hoardlin->music()->pickTrack(3);
+    handheld->music()->player()->setVolume(70);
+    handheld->music()->player()->setMuted(true);
+    hoardlin->move(123, 77);
+
+    QTest::mouseClick(child(hoardlin, "cmdHandheld"), Qt::LeftButton);
+    QVERIFY(!hoardlin->isVisible());
+    QVERIFY(handheld->isVisible());
+    QCOMPARE(handheld->pos(), QPoint(123, 77));
+    QVERIFY(hoardlin->music()->player()->source().isEmpty());
+    QCOMPARE(handheld->music()->player()->volume(), 70);
+    QVERIFY(handheld->music()->player()->isMuted());
+
+    handheld->music()->pickTrack(1);
+    handheld->move(40, 52);
+    QTest::mouseClick(child(handheld, "chkConsole"), Qt::LeftButton);
+    QVERIFY(!child(handheld, "chkConsole")->isChecked());
+    QVERIFY(hoardlin->isVisible());
+    QVERIFY(!handheld->isVisible());
+    QCOMPARE(hoardlin->pos(), QPoint(40, 52));
+    QVERIFY(handheld->music()->player()->source().isEmpty());
+    QVERIFY(!handheld->music()->coverBox()->isHidden());
+}
+
+void TestWindows::helpStandsAtTheCallerAndStopsItsMusic()
+{
+    m_world->addPicture(QStringLiteral("main.jpg"), 30, 20);
+    pastSplash();
+    PlatformWindow *hoardlin = m_frame->hoardlin();
+    hoardlin->music()->pickTrack(0);
+    QVERIFY(hoardlin->music()->coverBox()->isHidden());
+    hoardlin->move(60, 30);
+
+    QPushButton *help = child(hoardlin, "cmdAbout");
+    QCOMPARE(help->toolTip(), QStringLiteral("About / Help"));
+    QCOMPARE(help->cursor().shape(), Qt::BitmapCursor);
+    QTest::mouseClick(help, Qt::LeftButton);
+    AboutWindow *about = m_frame->about();
+    QVERIFY(about->isVisible());
+    QCOMPARE(about->pos(), QPoint(60, 30));
+    QVERIFY(hoardlin->isVisible());
+    QVERIFY(hoardlin->music()->player()->source().isEmpty());
+    QVERIFY(!hoardlin->music()->coverBox()->isHidden());
+    QCOMPARE(child<QLabel>(hoardlin, "Image4")->pixmap().size(), QSize(30, 20));
+
+    // Help on the other window moves the open help window there.
+    m_frame->switchFrom(WindowKind::Consoles);
+    PlatformWindow *handheld = m_frame->handheld();
+    handheld->move(200, 150);
+    handheld->music()->pickTrack(2);
+    QTest::mouseClick(child(handheld, "chkAbout"), Qt::LeftButton);
+    QCOMPARE(m_frame->about(), about);
+    QCOMPARE(about->pos(), QPoint(200, 150));
+    QVERIFY(handheld->music()->player()->source().isEmpty());
+}
+
+void TestWindows::windowFrames()
+{
+    m_frame->start();
+    struct Expect {
+        PlatformWindow *window;
+        const char *name, *caption, *tabs, *switchName, *switchCaption, *amiibo, *help, *line;
+        QStringList captions;
+    };
+    const QList<Expect> expects = {
+        {m_frame->hoardlin(), "Hoardlin", "Dediredo Hoardlin v2.3 - Consoles", "SSTab1", "cmdHandheld",
+         "Handheld Hoardlin", "cmdAmiiboHoardlin", "cmdAbout", "Line5",
+         {"Dediredo Hoardlin", "NES", "SNES", "N64", "Gamecube", "Wii ", "Wii U ", "Switch"}},
+        {m_frame->handheld(), "Handheld", "Dediredo Hoardlin v2.3 - Handhelds", "SSTabMain(1)", "chkConsole",
+         "Console Hoardlin", "chkAmiibo", "chkAbout", "Line5(1)",
+         {"Dediredo Hoardlin", "GameBoy", "GameBoy Color", "GameBoy Advance", "Dediredo DS", "Dediredo 3DS",
+          "Virtual Boy", "Game / Watch"}},
+    };
+    for (const Expect &e : expects) {
+        QCOMPARE(e.window->objectName(), QString::fromLatin1(e.name));
+        QCOMPARE(e.window->windowTitle(), QString::fromLatin1(e.caption));
+        QCOMPARE(e.window->size(), QSize(896, 485));
+        QCOMPARE(e.window->minimumSize(), e.window->maximumSize());
+        auto *tabs = child<QTabWidget>(e.window, e.tabs);
+        QVERIFY(tabs);
+        e.window->show();
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i)
+            captions << tabs->tabText(i);
+        QCOMPARE(captions, e.captions);
+        QCOMPARE(tabs->tabBar()->height(), 24);
+        QCOMPARE(child(e.window, e.switchName)->text(), QString::fromLatin1(e.switchCaption));
+        QCOMPARE(child(e.window, e.amiibo)->text(), QStringLiteral("Amiibo Hoardlin"));
+        QCOMPARE(child(e.window, e.help)->text(), QStringLiteral("Help"));
+        QCOMPARE(child(e.window, e.help)->geometry(), QRect(680, 0, 40, 22));
+        QVERIFY(child<QWidget>(e.window, e.line));
+        QVERIFY(child<QLabel>(e.window, "lblClock"));
+        // The pages start right under the tab strip.
+        QWidget *page = tabs->currentWidget();
+        QCOMPARE(page->mapTo(e.window, QPoint(0, 0)), QPoint(0, 24));
+        QCOMPARE(page->height(), 485 - 24);
+    }
+    QCOMPARE(child<QLabel>(m_frame->hoardlin(), "Image4")->pixmap().size(), QSize(900, 467));
+    QCOMPARE(child<QLabel>(m_frame->handheld(), "ImageHhoardlin")->pixmap().size(), QSize(900, 467));
+
+    AboutWindow *about = m_frame->about();
+    QCOMPARE(about->windowTitle(), QStringLiteral("Help / About"));
+    QCOMPARE(about->size(), QSize(896, 458));
+    QCOMPARE(child<QPlainTextEdit>(about, "txtIfYou")->toPlainText(),
+             QStringLiteral("If you like this program consider donating by clicking the donate button on the "
+                            "right.\n\nThank You!\n"));
+    QCOMPARE(child<QLabel>(about, "Image5")->toolTip(), QStringLiteral("Click to Donate!"));
+    QCOMPARE(child<QLabel>(about, "Image5")->pixmap().size(), QSize(117, 58));
+    for (const char *name : {"FraAbout", "FraVideo", "FraUpdateNotifier", "FraDonate", "WebBrowser2", "WebBrowser5",
+                             "txtProgramName"})
+        QVERIFY(child<QWidget>(about, name));
+    QCOMPARE(child<QLabel>(m_frame->splash(), "Image1")->pixmap().size(), QSize(405, 261));
+}
+
+void TestWindows::clockAndCountersTick()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_world->clock.set(QDateTime(QDate(2017, 3, 5), QTime(13, 30, 15)));
+    m_frame->start();
+    PlatformWindow *hoardlin = m_frame->hoardlin();
+    PlatformWindow *handheld = m_frame->handheld();
+    QCOMPARE(child<QLineEdit>(hoardlin, "txt20SW")->text(), QStringLiteral("3/3/2017 01:00:00"));
+    QCOMPARE(child<QLineEdit>(handheld, "txtFact1GBA")->text(), QStringLiteral("06/11/2001 22:00:00"));
+    QCOMPARE(child<QLineEdit>(hoardlin, "txt21SW")->text(), QStringLiteral("3/5/2017 13:30:15"));
+    QCOMPARE(child<QLabel>(hoardlin, "lblNES2")->text(),
+             QString(launchDate(QStringLiteral("NES"))->factText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    hoardlin->ClockTick();
+    handheld->ClockTick();
+    QCOMPARE(hoardlin->clockLabel()->text(), QStringLiteral(" Sun.  3/5/17  1:30:15 PM"));
+    QCOMPARE(child<QLabel>(hoardlin, "lblSWfact1")->text(),
+             QStringLiteral("• The Switch was released 2 Days, 12:30:15 ago \n Released in the US on 3/3/2017 "));
+    QVERIFY(child<QLabel>(handheld, "lblFact1GB")->text().endsWith(launchDate(QStringLiteral("GB"))->factLines.at(1)));
+
+    // A clock set before the Switch launch: the time part alone.
+    m_world->clock.set(QDateTime(QDate(2017, 3, 2), QTime(19, 0, 0)));
+    hoardlin->ClockTick();
+    QCOMPARE(child<QLabel>(hoardlin, "lblSWfact1")->text(), QStringLiteral("06:00:00"));
+    QLocale::setDefault(QLocale::c());
+}
+
+QTEST_MAIN(TestWindows)
+#include "tst_windows.moc"
