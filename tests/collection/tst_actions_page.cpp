@@ -1,0 +1,90 @@
+#include <memory>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "ActionDoubles.h"
+#include "collection/PageActions.h"
+#include "collection/PlatformPage.h"
+
+using namespace hoardlin;
+using test::ActionFixture;
+
+// The whole-file commands on real pages: what they read from the page's
+// controls and what they leave on them.
+class TestActionsPage : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { f = std::make_unique<ActionFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void printTakesSortedListAndNotesBox();
+    void exportTakesViewAndNotesAsShown();
+    void backupAndRestoreButtonsGetTheirCaptions();
+
+private:
+    template <typename W>
+    static W *child(QWidget &page, const char *name)
+    {
+        W *w = page.findChild<W *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    std::unique_ptr<ActionFixture> f;
+};
+
+void TestActionsPage::printTakesSortedListAndNotesBox()
+{
+    QVERIFY(f->write("NES.txt", "Zelda\r\n\r\nmario\r\n"));
+    PlatformPage page(*pageSpec("NES"));
+    page.reloadFromFiles();
+    // A game typed into the view and not saved is not printed; a note typed
+    // and not saved is.
+    child<QTextEdit>(page, "RichTextBox1")->append("Typed but not saved");
+    child<QPlainTextEdit>(page, "NESstuffText")->setPlainText("Console\nZapper");
+    printCollection(page);
+    QCOMPARE(f->printer.printed,
+             QStringList{"NES Games List\n\nmario\nZelda\n\nNES Systems and Accessories\nConsole\nZapper\n"});
+}
+
+void TestActionsPage::exportTakesViewAndNotesAsShown()
+{
+    QVERIFY(f->write("SNES.txt", "\x95 Contra III\r\n"));
+    PlatformPage page(*pageSpec("SNES"));
+    page.reloadFromFiles();
+    const QString target = f->home.path() + "/SNES.txt";
+    f->saveDialogs.answers = {target};
+    saveToPhoneOrPc(page);
+    QCOMPARE(test::readBytes(target),
+             QByteArray("SNES Games Collection\r\n\x95 Contra III\r\n\r\n\r\nSNES Systems and Accessories\r\n\r\n"));
+
+    QTextEdit *view = child<QTextEdit>(page, "RichTextBox2");
+    view->moveCursor(QTextCursor::End);
+    view->insertPlainText("F-Zero\n");
+    child<QPlainTextEdit>(page, "SNESstuffText")->setPlainText("Super Scope");
+    f->saveDialogs.answers = {target};
+    saveToPhoneOrPc(page);
+    QCOMPARE(test::readBytes(target), QByteArray("SNES Games Collection\r\n\x95 Contra III\r\nF-Zero\r\n\r\n\r\n"
+                                                 "SNES Systems and Accessories\r\nSuper Scope\r\n"));
+}
+
+void TestActionsPage::backupAndRestoreButtonsGetTheirCaptions()
+{
+    PlatformPage page(*pageSpec("GW"));
+    QVERIFY(f->write("GW.txt", "a\r\n"));
+    QVERIFY(f->write("GWstuff.txt", "n"));
+    createBackup(page);
+    QCOMPARE(child<QPushButton>(page, "cmdCreateGW")->text(), QStringLiteral("Create Backup"));
+    QCOMPARE(f->read("GWbackup.txt"), QByteArray("a\r\n"));
+
+    f->messages.answers = {MessageAnswer::Cancel};
+    restoreBackup(page);
+    QCOMPARE(child<QAbstractButton>(page, "chkRestoreGW")->text(), QStringLiteral("Restore Backup"));
+    QVERIFY(f->host.platformReloads.isEmpty());
+}
+
+QTEST_MAIN(TestActionsPage)
+#include "tst_actions_page.moc"
