@@ -6,7 +6,6 @@
 #include <QtTest>
 
 #include "ActionDoubles.h"
-#include "collection/PageActions.h"
 #include "collection/PlatformPage.h"
 
 using namespace hoardlin;
@@ -22,7 +21,7 @@ private slots:
 
     void printTakesSortedListAndNotesBox();
     void exportTakesViewAndNotesAsShown();
-    void backupAndRestoreButtonsGetTheirCaptions();
+    void backupAndRestoreThroughTheButtons();
 
 private:
     template <typename W>
@@ -45,7 +44,7 @@ void TestActionsPage::printTakesSortedListAndNotesBox()
     // and not saved is.
     child<QTextEdit>(page, "RichTextBox1")->append("Typed but not saved");
     child<QPlainTextEdit>(page, "NESstuffText")->setPlainText("Console\nZapper");
-    printCollection(page);
+    QTest::mouseClick(child<QPushButton>(page, "Command17"), Qt::LeftButton);
     QCOMPARE(f->printer.printed,
              QStringList{"NES Games List\n\nmario\nZelda\n\nNES Systems and Accessories\nConsole\nZapper\n"});
 }
@@ -57,7 +56,8 @@ void TestActionsPage::exportTakesViewAndNotesAsShown()
     page.reloadFromFiles();
     const QString target = f->home.path() + "/SNES.txt";
     f->saveDialogs.answers = {target};
-    saveToPhoneOrPc(page);
+    QTest::mouseClick(child<QPushButton>(page, "cmdSaveSNES"), Qt::LeftButton);
+    QCOMPARE(f->saveDialogs.requests.last().proposedName, QStringLiteral("SNES.txt"));
     QCOMPARE(test::readBytes(target),
              QByteArray("SNES Games Collection\r\n\x95 Contra III\r\n\r\n\r\nSNES Systems and Accessories\r\n\r\n"));
 
@@ -66,24 +66,32 @@ void TestActionsPage::exportTakesViewAndNotesAsShown()
     view->insertPlainText("F-Zero\n");
     child<QPlainTextEdit>(page, "SNESstuffText")->setPlainText("Super Scope");
     f->saveDialogs.answers = {target};
-    saveToPhoneOrPc(page);
+    QTest::mouseClick(child<QPushButton>(page, "cmdSaveSNES"), Qt::LeftButton);
     QCOMPARE(test::readBytes(target), QByteArray("SNES Games Collection\r\n\x95 Contra III\r\nF-Zero\r\n\r\n\r\n"
                                                  "SNES Systems and Accessories\r\nSuper Scope\r\n"));
 }
 
-void TestActionsPage::backupAndRestoreButtonsGetTheirCaptions()
+void TestActionsPage::backupAndRestoreThroughTheButtons()
 {
     PlatformPage page(*pageSpec("GW"));
     QVERIFY(f->write("GW.txt", "a\r\n"));
     QVERIFY(f->write("GWstuff.txt", "n"));
-    createBackup(page);
+    QTest::mouseClick(child<QPushButton>(page, "cmdCreateGW"), Qt::LeftButton);
     QCOMPARE(child<QPushButton>(page, "cmdCreateGW")->text(), QStringLiteral("Create Backup"));
     QCOMPARE(f->read("GWbackup.txt"), QByteArray("a\r\n"));
+    QCOMPARE(f->read("GWstuffbackup.txt"), QByteArray("n"));
 
     f->messages.answers = {MessageAnswer::Cancel};
-    restoreBackup(page);
+    QTest::mouseClick(child<QAbstractButton>(page, "chkRestoreGW"), Qt::LeftButton);
     QCOMPARE(child<QAbstractButton>(page, "chkRestoreGW")->text(), QStringLiteral("Restore Backup"));
     QVERIFY(f->host.platformReloads.isEmpty());
+
+    QVERIFY(f->write("GW.txt", "changed\r\n"));
+    f->messages.shown.clear();
+    QTest::mouseClick(child<QAbstractButton>(page, "chkRestoreGW"), Qt::LeftButton);
+    QCOMPARE(f->read("GW.txt"), QByteArray("a\r\n"));
+    QCOMPARE(f->host.platformReloads, (QList<QPair<WindowKind, int>>{{WindowKind::Handhelds, 7}}));
+    QCOMPARE(f->shownTexts().last(), QStringLiteral("Your GW collection has been restored!"));
 }
 
 QTEST_MAIN(TestActionsPage)
