@@ -15,15 +15,16 @@
 #include "catalogue/Catalogue.h"
 #include "collection/BackupStore.h"
 #include "collection/ButtonLook.h"
+#include "collection/FeedbackTimer.h"
 #include "collection/CollectionFile.h"
 #include "collection/HighlightWord.h"
+#include "collection/PageSpec.h"
 #include "collection/PrintAndExport.h"
 #include "collection/WindowHost.h"
 #include "platform/AppInfo.h"
 #include "platform/DataFolder.h"
-#include "platform/InstallFolder.h"
 #include "platform/MessageBox.h"
-#include "platform/WaveSound.h"
+#include "platform/SoundPlayer.h"
 
 namespace hoardlin {
 
@@ -92,25 +93,25 @@ void AmiiboWindow::buildControls()
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setCompleter(nullptr);
-    setBack(m_combo, kControlGrey, QPalette::Base);
+    setBack(m_combo, kSilver, QPalette::Base);
     connect(m_combo, qOverload<int>(&QComboBox::activated), this, &AmiiboWindow::pickFigure);
 
     m_note = place(new QLineEdit(this), "txtAmiibo", twips(4060, 1320, 1980, 315));
     m_note->setToolTip(QStringLiteral("You can add any info in this area you like, such as  condition, value, etc..."));
-    setBack(m_note, kControlGrey, QPalette::Base);
+    setBack(m_note, kSilver, QPalette::Base);
 
     m_add = place(new QPushButton(kAddCaption, this), "cmdAmiibo", twips(2150, 1680, 3880, 360));
-    setBack(m_add, kControlGrey, QPalette::Button);
+    setBack(m_add, kSilver, QPalette::Button);
     connect(m_add, &QPushButton::clicked, this, &AmiiboWindow::addToCollection);
 
     m_nothing = place(new QPushButton(this), "cmdNothing", twips(0, 1680, 2175, 360));
     m_nothing->setEnabled(false);
-    setBack(m_nothing, kControlGrey, QPalette::Button);
+    setBack(m_nothing, kSilver, QPalette::Button);
 
     m_sealedLabel = place(new QLineEdit(QStringLiteral("Sealed -----------------"), this), "txtSealed",
                           twips(200, 1760, 1455, 260));
     m_sealedLabel->setFrame(false);
-    setBack(m_sealedLabel, kControlGrey, QPalette::Base);
+    setBack(m_sealedLabel, kSilver, QPalette::Base);
 
     m_sealed = place(new QCheckBox(this), "chkAmiibo", twips(1800, 1760, 255, 195));
     m_sealed->setAutoFillBackground(true);
@@ -123,11 +124,11 @@ void AmiiboWindow::buildControls()
                     twips(0, 5170, 2180, 340));
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setFont(QFont(QStringLiteral("Tahoma"), 9));
-    setBack(m_count, kControlGrey, QPalette::Base);
+    setBack(m_count, kSilver, QPalette::Base);
     setBack(m_count, Qt::red, QPalette::Text);
 
     m_save = place(new QPushButton(kSaveCaption, this), "cmdAmiibo2", twips(2150, 5160, 3880, 340));
-    setBack(m_save, kControlGrey, QPalette::Button);
+    setBack(m_save, kSilver, QPalette::Button);
     connect(m_save, &QPushButton::clicked, this, &AmiiboWindow::saveChanges);
 
     m_backup = place(new QPushButton(QStringLiteral("Create Backup"), this), "cmdAmiiboBAK",
@@ -272,11 +273,11 @@ void AmiiboWindow::addToCollection()
 {
     if (!ensureListLoaded())
         return;
-    setButtonLook(m_add, kSavedCaption, kSavedGreen);
+    setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
     const QStringList previous = m_listAmiibo.items();
     m_listAmiibo.insert(collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked()));
     if (!writeList(previous)) {
-        setButtonLook(m_add, kAddCaption, kControlGrey);
+        setButtonLook(m_add, kAddCaption, kSilver);
         return;
     }
     if (refreshView()) {
@@ -300,7 +301,7 @@ void AmiiboWindow::saveChanges()
         colourView();
         m_view->moveCursor(QTextCursor::Start);
     }
-    setButtonLook(m_save, kSavedCaption, kSavedGreen);
+    setButtonLook(m_save, kSavedCaption, kFeedbackGreen);
     startFeedback();
     showCount(kCountTextAfterChange);
 }
@@ -322,9 +323,9 @@ void AmiiboWindow::feedbackTick()
         return;
     }
     m_progress->setValue(0);
-    waveSound().play(installFolder() + QStringLiteral("/button.wav"));
-    setButtonLook(m_add, kAddCaption, kControlGrey);
-    setButtonLook(m_save, kSaveCaption, kControlGrey);
+    soundPlayer().play(buttonSoundPath());
+    setButtonLook(m_add, kAddCaption, kSilver);
+    setButtonLook(m_save, kSaveCaption, kSilver);
     m_backup->show();
     m_restore->show();
     m_print->show();

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "collection/ButtonLook.h"
+#include "collection/FeedbackTimer.h"
 #include "collection/CollectionFile.h"
 #include "platform/AppInfo.h"
 #include "platform/DataFolder.h"
@@ -121,11 +122,11 @@ bool runCreateBackup(const QString &code, QAbstractButton *button)
     const MessageAnswer answer = messageBox().show(QStringLiteral("Are you sure you want to create a backup?"),
                                                    kStyleExclamationOkCancel, kAppTitle);
     if (answer != MessageAnswer::Ok) {
-        setButtonLook(button, kCreateBackupCaption, std::nullopt);
+        setButtonLook(button, kCreateBackupCaption, buttonFaceColour());
         return false;
     }
     const CopyRun run = copyFiles(folder, backupCopies(code));
-    setButtonLook(button, kCreateBackupCaption, std::nullopt);
+    setButtonLook(button, kCreateBackupCaption, buttonFaceColour());
     if (!run.ok()) {
         QString text = QStringLiteral("\"%1\" could not be backed up, so your backup is not complete.")
                            .arg(run.failedFrom);
@@ -149,13 +150,13 @@ RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button)
                        "Dediredo Hoardlin will now restore your backups."),
         kStyleExclamationOkCancel, kAppTitle);
     if (answer != MessageAnswer::Ok) {
-        setButtonLook(button, kRestoreBackupCaption, std::nullopt);
+        setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());
         return result;
     }
     const RestorePlan plan = planRestore(folder, code);
     if (plan.kind == RestorePlan::NoBackup) {
         messageBox().show(QStringLiteral("You have no backup, create one first!"), kStyleInformation, kAppTitle);
-        setButtonLook(button, kRestoreBackupCaption, std::nullopt);
+        setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());
         return result;
     }
     if (plan.kind == RestorePlan::Incomplete) {
@@ -163,13 +164,13 @@ RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button)
                                          "Nothing has been restored; your lists are as they were.")
                               .arg(plan.unusable),
                           kStyleExclamation, kAppTitle);
-        setButtonLook(button, kRestoreBackupCaption, std::nullopt);
+        setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());
         return result;
     }
     const CopyRun run = copyFiles(folder, plan.copies);
     result.filesChanged = run.done > 0;
     result.succeeded = run.ok();
-    setButtonLook(button, kRestoreBackupCaption, std::nullopt);
+    setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());
     if (!run.ok()) {
         QString text = QStringLiteral("\"%1\" could not be restored from \"%2\"; it keeps its content.")
                            .arg(run.failedTo, run.failedFrom);

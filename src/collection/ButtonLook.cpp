@@ -1,22 +1,17 @@
 #include "collection/ButtonLook.h"
 
 #include <QAbstractButton>
-#include <QPalette>
+
+#include "collection/FeedbackTimer.h"
 
 namespace hoardlin {
 
-void setButtonLook(QAbstractButton *button, const QString &caption, const std::optional<QColor> &back)
+void setButtonLook(QAbstractButton *button, const QString &caption, const QColor &back)
 {
     if (!button)
         return;
     button->setText(caption);
-    if (back) {
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, *back);
-        button->setPalette(palette);
-    } else {
-        button->setPalette(QPalette());
-    }
+    paintButton(button, back);
 }
 
 } // namespace hoardlin

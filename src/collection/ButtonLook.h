@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include <QColor>
 #include <QString>
 
@@ -9,13 +7,11 @@ class QAbstractButton;
 
 namespace hoardlin {
 
-// Back colours of the command buttons.
+// The back colour of a backup or restore button while its question is open.
 inline const QColor kCautionRed = QColor(0xFF, 0x00, 0x00);
-inline const QColor kSavedGreen = QColor(0x00, 0xC0, 0x00);
-inline const QColor kControlGrey = QColor(0xC0, 0xC0, 0xC0);
 
-// Gives a button its caption and back colour; no colour means the system's
-// button-face colour. A null button is passed over.
-void setButtonLook(QAbstractButton *button, const QString &caption, const std::optional<QColor> &back);
+// Gives a button its caption and back colour at once. A null button is
+// passed over.
+void setButtonLook(QAbstractButton *button, const QString &caption, const QColor &back);
 
 } // namespace hoardlin

@@ -10,7 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Printing.h"
 #include "platform/SaveDialog.h"
-#include "platform/WaveSound.h"
+#include "platform/SoundPlayer.h"
 
 namespace hoardlin::test {
 
@@ -33,7 +33,7 @@ struct ActionFixture {
         setMessageBox(&messages);
         setPrintService(&printer);
         setSaveDialog(&saveDialogs);
-        setWaveSound(&sounds);
+        setSoundPlayer(&sounds);
         setWindowHost(&host);
     }
     ~ActionFixture()
@@ -41,7 +41,7 @@ struct ActionFixture {
         setMessageBox(nullptr);
         setPrintService(nullptr);
         setSaveDialog(nullptr);
-        setWaveSound(nullptr);
+        setSoundPlayer(nullptr);
         setWindowHost(nullptr);
     }
     QString path(const QString &name) const { return home.dataFolder() + name; }
@@ -60,7 +60,7 @@ struct ActionFixture {
     ScriptedMessageBoxService messages;
     ScriptedPrintService printer;
     ScriptedSaveDialogService saveDialogs;
-    RecordingWaveSoundService sounds;
+    RecordingSoundPlayer sounds;
     RecordingWindowHost host;
 };
 

@@ -14,6 +14,7 @@
 #include "collection/AmiiboWindow.h"
 #include "collection/ButtonLook.h"
 #include "collection/HighlightWord.h"
+#include "collection/PageSpec.h"
 #include "platform/InstallFolder.h"
 
 using namespace hoardlin;
@@ -126,7 +127,7 @@ void TestAmiibo::addWritesSortedFileAndStartsFeedback()
     QVERIFY(!child<QCheckBox>("chkAmiibo")->isChecked());
     QCOMPARE(child<QLineEdit>("txtAmiibo")->text(), QStringLiteral("mint"));
     QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Saved!!"));
-    QCOMPARE(child<QPushButton>("cmdAmiibo")->palette().color(QPalette::Button), kSavedGreen);
+    QCOMPARE(child<QPushButton>("cmdAmiibo")->palette().color(QPalette::Button), kFeedbackGreen);
     QVERIFY(child<QProgressBar>("ProgressBarAmiibo")->isVisibleTo(window.get()));
     for (const QString &name : kLowerButtons)
         QVERIFY(!child<QPushButton>(qPrintable(name))->isVisibleTo(window.get()));
@@ -202,7 +203,7 @@ void TestAmiibo::feedbackEndsOnTheEleventhTick()
     QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
     QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Add To Collection"));
     QCOMPARE(child<QPushButton>("cmdAmiibo2")->text(), QStringLiteral("Save Changes"));
-    QCOMPARE(child<QPushButton>("cmdAmiibo2")->palette().color(QPalette::Button), kControlGrey);
+    QCOMPARE(child<QPushButton>("cmdAmiibo2")->palette().color(QPalette::Button), kSilver);
     for (const QString &name : kLowerButtons)
         QVERIFY(child<QPushButton>(qPrintable(name))->isVisibleTo(window.get()));
 }
