@@ -25,22 +25,23 @@ QString notesOf(const PlatformPage &page)
     return page.accessoriesText() ? page.accessoriesText()->toPlainText() : QString();
 }
 
-// The amiibo section of the pages that carry one: the amiibo collection as
-// last saved. Nothing when the page has none; false when the file cannot be
-// read (the user has been told).
-bool amiiboSectionFor(const PageActionTexts &texts, std::optional<QString> &section)
+// The page's words for a printout or an export and, on the pages that carry
+// one, the amiibo section: the amiibo collection as last saved. Nothing when
+// that file cannot be read (the user has been told).
+const PageActionTexts *wordsAndAmiiboSection(const PlatformPage &page, std::optional<QString> &section)
 {
+    const PageActionTexts *texts = pageActionTexts(page.spec().code);
     section.reset();
-    if (!texts.amiiboSection)
-        return true;
+    if (!texts || !texts->amiiboSection)
+        return texts;
     QString error;
     section = ReadCollectionText(dataFilePath(QStringLiteral("Amiibo.txt")), &error);
     if (!section) {
         messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error, kStyleExclamation,
                           kAppTitle);
-        return false;
+        return nullptr;
     }
-    return true;
+    return texts;
 }
 
 } // namespace
@@ -67,25 +68,19 @@ void restoreBackup(PlatformPage &page)
 
 void printCollection(PlatformPage &page)
 {
-    const PageActionTexts *texts = pageActionTexts(page.spec().code);
-    if (!texts)
-        return;
     std::optional<QString> amiibo;
-    if (!amiiboSectionFor(*texts, amiibo))
-        return;
-    runPrint(&page, printedList(*texts, page.sortedList().items(), notesOf(page), amiibo));
+    if (const PageActionTexts *texts = wordsAndAmiiboSection(page, amiibo))
+        runPrint(&page, printedList(*texts, page.sortedList().items(), notesOf(page), amiibo));
 }
 
 void saveToPhoneOrPc(PlatformPage &page)
 {
-    const PageActionTexts *texts = pageActionTexts(page.spec().code);
-    if (!texts)
-        return;
     std::optional<QString> amiibo;
-    if (!amiiboSectionFor(*texts, amiibo))
-        return;
-    const QString view = page.collectionView() ? page.collectionView()->toPlainText() : QString();
-    runExport(&page, page.spec().code + QStringLiteral(".txt"), exportText(*texts, view, notesOf(page), amiibo));
+    if (const PageActionTexts *texts = wordsAndAmiiboSection(page, amiibo)) {
+        const QString view = page.collectionView() ? page.collectionView()->toPlainText() : QString();
+        runExport(&page, page.spec().code + QStringLiteral(".txt"),
+                  exportText(*texts, view, notesOf(page), amiibo));
+    }
 }
 
 } // namespace hoardlin

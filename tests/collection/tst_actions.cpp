@@ -56,7 +56,7 @@ private slots:
     void printHeadingsPerPage();
     void printTheWholeList();
     void printCancelAndFault();
-    void printAmiiboSectionOnWiiU();
+    void printAmiiboSectionOnWiiUAnd3DS();
     void qtPrinterWritesPdfAndReportsFaults();
 
     void exportHeadingsPerPage_data();
@@ -359,7 +359,7 @@ void TestActions::printCancelAndFault()
     QVERIFY(f->messages.shown[0].text.contains("out of paper"));
 }
 
-void TestActions::printAmiiboSectionOnWiiU()
+void TestActions::printAmiiboSectionOnWiiUAnd3DS()
 {
     QVERIFY(f->write("Amiibo.txt", "\x95 Mario\r\n"));
     PlatformPage page(*pageSpec("Wiiu"));
@@ -367,6 +367,15 @@ void TestActions::printAmiiboSectionOnWiiU()
     QCOMPARE(f->printer.printed,
              QStringList{QStringLiteral("Wii U Games List\n\nWii U Systems and Accessories\n\n"
                                         "\nAmiibo Collection\n\u2022 Mario\n\n")});
+
+    // Without its amiibo section the printout is not made, and the user hears
+    // why.
+    QVERIFY(QFile::remove(f->path("Amiibo.txt")));
+    PlatformPage handheld(*pageSpec("3DS"));
+    printCollection(handheld);
+    QCOMPARE(f->printer.printed.size(), 1);
+    QCOMPARE(f->messages.shown.size(), 1);
+    QVERIFY(f->messages.shown[0].text.contains("Amiibo.txt"));
 }
 
 void TestActions::qtPrinterWritesPdfAndReportsFaults()
