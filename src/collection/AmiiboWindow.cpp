@@ -19,6 +19,7 @@
 #include "collection/CollectionFile.h"
 #include "collection/HighlightWord.h"
 #include "collection/PageSpec.h"
+#include "collection/PageTexts.h"
 #include "collection/PrintAndExport.h"
 #include "collection/WindowHost.h"
 #include "platform/AppInfo.h"
@@ -81,13 +82,13 @@ void AmiiboWindow::buildControls()
     // Created in tab order; a later control lies over an earlier one.
     m_logo = place(new QLabel(this), "logo(7)", twips(0, 0, 4590, 1260));
     m_logo->setFrameShape(QFrame::Box);
-    m_logo->setAlignment(Qt::AlignCenter);
-    m_logo->setText(QStringLiteral("Amiibo Hoardlin"));
+    m_logo->setPixmap(drawLogo(QStringLiteral("amiibo"), m_logo->size()));
 
     m_picture = place(new QLabel(this), "PictureAmiibo", twips(4570, 0, 1455, 1260));
     m_picture->setAutoFillBackground(true);
     setBack(m_picture, Qt::white, QPalette::Window);
     m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setPixmap(drawBoxArtPlaceholder(m_picture->size()));
 
     m_combo = place(new QComboBox(this), "ComboAmiibo", twips(0, 1320, 4085, 315));
     m_combo->setEditable(true);
@@ -111,6 +112,7 @@ void AmiiboWindow::buildControls()
     m_sealedLabel = place(new QLineEdit(QStringLiteral("Sealed -----------------"), this), "txtSealed",
                           twips(200, 1760, 1455, 260));
     m_sealedLabel->setFrame(false);
+    m_sealedLabel->setCursorPosition(0);
     setBack(m_sealedLabel, kSilver, QPalette::Base);
 
     m_sealed = place(new QCheckBox(this), "chkAmiibo", twips(1800, 1760, 255, 195));
