@@ -1,5 +1,6 @@
 #include "collection/CatalogueCombo.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 
 #include "catalogue/Catalogue.h"
@@ -17,6 +18,8 @@ CatalogueCombo::CatalogueCombo(const QString &platformCode, const QString &initi
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     setMaxVisibleItems(30);
+    // Long rows are cut at their end, as a list as wide as the combo shows them.
+    view()->setTextElideMode(Qt::ElideRight);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, kSilver);
     pal.setColor(QPalette::Button, kSilver);
