@@ -1,7 +1,6 @@
 #include "collection/AmiiboWindow.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,8 +11,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "catalogue/Catalogue.h"
 #include "collection/BackupStore.h"
+#include "collection/CatalogueCombo.h"
 #include "collection/ButtonLook.h"
 #include "collection/FeedbackTimer.h"
 #include "collection/CollectionFile.h"
@@ -74,7 +73,6 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(twips(0, 0, 6030, 5805).size());
     buildControls();
-    fillCatalogue();
 }
 
 void AmiiboWindow::buildControls()
@@ -90,12 +88,9 @@ void AmiiboWindow::buildControls()
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setPixmap(drawBoxArtPlaceholder(m_picture->size()));
 
-    m_combo = place(new QComboBox(this), "ComboAmiibo", twips(0, 1320, 4085, 315));
-    m_combo->setEditable(true);
-    m_combo->setInsertPolicy(QComboBox::NoInsert);
-    m_combo->setCompleter(nullptr);
-    setBack(m_combo, kSilver, QPalette::Base);
-    connect(m_combo, qOverload<int>(&QComboBox::activated), this, &AmiiboWindow::pickFigure);
+    m_combo = place(new CatalogueCombo(QStringLiteral("Amiibo"), kComboStartText, this), "ComboAmiibo",
+                    twips(0, 1320, 4085, 315));
+    connect(m_combo, &CatalogueCombo::boxArtPicked, this, &AmiiboWindow::showFigure);
 
     m_note = place(new QLineEdit(this), "txtAmiibo", twips(4060, 1320, 1980, 315));
     m_note->setToolTip(QStringLiteral("You can add any info in this area you like, such as  condition, value, etc..."));
@@ -157,22 +152,10 @@ void AmiiboWindow::buildControls()
     connect(m_timer, &QTimer::timeout, this, &AmiiboWindow::feedbackTick);
 }
 
-void AmiiboWindow::fillCatalogue()
+void AmiiboWindow::showFigure(const QImage &image)
 {
-    if (const Catalogue *catalogue = catalogueFor(QStringLiteral("Amiibo"))) {
-        m_combo->addItems(catalogue->storedRows);
-        m_combo->addItems(catalogue->extraRows);
-    }
-    m_combo->setEditText(kComboStartText);
-}
-
-void AmiiboWindow::pickFigure(int position)
-{
-    const std::optional<QImage> image = pickBoxArt(QStringLiteral("Amiibo"), position);
-    if (!image)
-        return;
     m_picture->setPixmap(
-        QPixmap::fromImage(image->scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        QPixmap::fromImage(image.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 QString AmiiboWindow::collectionLine(const QString &comboText, const QString &note, bool sealed)

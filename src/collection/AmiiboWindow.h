@@ -8,7 +8,7 @@
 #include "collection/HiddenSortedList.h"
 
 class QCheckBox;
-class QComboBox;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -17,6 +17,8 @@ class QTextEdit;
 class QTimer;
 
 namespace hoardlin {
+
+class CatalogueCombo;
 
 // The amiibo window ("Amiibo"): its own catalogue, one condition box, its
 // collection "Amiibo.txt" and the sorted list of it.
@@ -53,8 +55,7 @@ public slots:
 
 private:
     void buildControls();
-    void fillCatalogue();
-    void pickFigure(int position);
+    void showFigure(const QImage &image);
     // The whole collection file; the user is told when it cannot be read.
     std::optional<QString> readCollectionFile() const;
     // Reads the file back into the view.
@@ -75,7 +76,7 @@ private:
 
     QLabel *m_logo = nullptr;
     QLabel *m_picture = nullptr;
-    QComboBox *m_combo = nullptr;
+    CatalogueCombo *m_combo = nullptr;
     QLineEdit *m_note = nullptr;
     QPushButton *m_nothing = nullptr;
     QLineEdit *m_sealedLabel = nullptr;
