@@ -1,11 +1,9 @@
 #include "frame/PlatformWindow.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -17,6 +15,7 @@
 #include "frame/Links.h"
 #include "frame/MusicPlayer.h"
 #include "frame/Pictures.h"
+#include "frame/Screen.h"
 #include "frame/Twips.h"
 #include "platform/Clock.h"
 
@@ -207,11 +206,7 @@ void PlatformWindow::addCounters(PlatformPage *page)
 
 void PlatformWindow::load()
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        const QSize outer = frameGeometry().size();
-        move(s.left() + (s.width() - outer.width()) / 2, s.top() + (s.height() - outer.height()) / 2);
-    }
+    centreOnScreen(this);
     SeedLaunchCounters();
     m_pages->load();
 }

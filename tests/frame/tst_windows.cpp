@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -89,6 +91,8 @@ void TestWindows::startUpLoadsEveryWindowHiddenThenTheSplash()
     QVERIFY(!m_frame->amiibo()->isVisible());
     SplashWindow *splash = m_frame->splash();
     QVERIFY(splash->isVisible());
+    QVERIFY((splash->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center()).manhattanLength()
+            <= 2);
     QCOMPARE(child<QLabel>(splash, "lblVersion")->text(), QStringLiteral("Version 2.3.0"));
     QCOMPARE(child<QLabel>(splash, "lblProductName")->text(), QStringLiteral("Dediredo Hoardlin"));
     QCOMPARE(child<QLabel>(splash, "lblWarning")->text(), QStringLiteral("Loading....."));
