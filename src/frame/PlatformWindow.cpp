@@ -11,6 +11,7 @@
 #include "collection/PlatformPage.h"
 #include "collection/WindowPages.h"
 #include "frame/Colours.h"
+#include "frame/Fonts.h"
 #include "frame/LaunchCounters.h"
 #include "frame/Links.h"
 #include "frame/MusicPlayer.h"
@@ -92,6 +93,7 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_kind(kind)
 {
+    useNarrowFallbackFaces();
     const WindowTable &t = tableOf(kind);
     setObjectName(QString::fromLatin1(t.name));
     setWindowTitle(t.caption);
