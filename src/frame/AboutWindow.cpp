@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "frame/Colours.h"
+#include "frame/Fonts.h"
 #include "frame/LinkLabel.h"
 #include "frame/Pictures.h"
 #include "frame/Twips.h"
@@ -18,6 +19,8 @@ QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, 
     auto *frame = new QGroupBox(caption, parent);
     frame->setObjectName(QString::fromLatin1(name));
     frame->setGeometry(place);
+    // A styled frame no longer hands its font down: what it holds is given
+    // the font it would have had.
     frame->setStyleSheet(QStringLiteral("QGroupBox::title { color: #ff0000; }"));
     return frame;
 }
@@ -29,6 +32,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
+    useNarrowFallbackFaces();
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("Help / About"));
     setFixedSize(twipsToPixels(13440), twipsToPixels(6870));
@@ -53,16 +57,19 @@ AboutWindow::AboutWindow(QWidget *parent)
     video->setFont(sansSerif);
     m_video = new WebPageView(QStringLiteral("WebBrowser2"), video);
     m_video->setGeometry(twipsRect(120, 240, 7815, 5055));
+    m_video->setFont(sansSerif);
 
     QGroupBox *update =
         makeFrame(this, "FraUpdateNotifier", QStringLiteral("Update Notifier"), twipsRect(120, 5640, 5055, 1095));
     m_update = new WebPageView(QStringLiteral("WebBrowser5"), update);
     m_update->setGeometry(twipsRect(120, 240, 4815, 735));
+    m_update->setFont(windowFont);
 
     QGroupBox *donate = makeFrame(this, "FraDonate", QStringLiteral("Donate"), twipsRect(5280, 5640, 8055, 1095));
     auto *ifYou = new QPlainTextEdit(donate);
     ifYou->setObjectName(QStringLiteral("txtIfYou"));
     ifYou->setGeometry(twipsRect(120, 240, 6135, 735));
+    ifYou->setFont(windowFont);
     ifYou->setFrameShape(QFrame::NoFrame);
     ifYou->document()->setDocumentMargin(0);
     ifYou->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -62,10 +62,13 @@ int sharedIndex(const PageSpec &spec)
     return spec.tab - 1;
 }
 
+// A label lies beneath the tab's buttons: a caption too long for its room
+// runs under the backup buttons, which stay whole and take their own clicks.
 void placeLabel(LinkLabel *label, int top)
 {
     label->move(tabPageRect(120, top, 0, 0).topLeft());
     label->adjustSize();
+    label->lower();
 }
 
 } // namespace

@@ -130,13 +130,13 @@ MusicPlayer::MusicPlayer(WindowKind window, QWidget *homeTab, QLabel *homePictur
     m_stop = makeButton(homeTab, layout.stop, QStringLiteral("Stop"), 4030, 810, layout);
     m_plus = makeButton(homeTab, layout.plus, QStringLiteral("+"), 4820, 460, layout);
     if (consoles) {
-        QFont minusFont(QStringLiteral("Tahoma"));
-        minusFont.setPointSizeF(8.25);
-        minusFont.setBold(true);
-        m_minus->setFont(minusFont);
-        QFont plusFont = minusFont;
-        plusFont.setPointSizeF(9);
+        QFont plusFont(QStringLiteral("Tahoma"));
+        plusFont.setPointSizeF(8.25);
+        plusFont.setBold(true);
         m_plus->setFont(plusFont);
+        QFont minusFont = plusFont;
+        minusFont.setPointSizeF(9);
+        m_minus->setFont(minusFont);
     } else {
         m_mute->setCheckable(true);
     }

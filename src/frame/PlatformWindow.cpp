@@ -1,11 +1,9 @@
 #include "frame/PlatformWindow.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -13,10 +11,12 @@
 #include "collection/PlatformPage.h"
 #include "collection/WindowPages.h"
 #include "frame/Colours.h"
+#include "frame/Fonts.h"
 #include "frame/LaunchCounters.h"
 #include "frame/Links.h"
 #include "frame/MusicPlayer.h"
 #include "frame/Pictures.h"
+#include "frame/Screen.h"
 #include "frame/Twips.h"
 #include "platform/Clock.h"
 
@@ -93,6 +93,7 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_kind(kind)
 {
+    useNarrowFallbackFaces();
     const WindowTable &t = tableOf(kind);
     setObjectName(QString::fromLatin1(t.name));
     setWindowTitle(t.caption);
@@ -207,11 +208,7 @@ void PlatformWindow::addCounters(PlatformPage *page)
 
 void PlatformWindow::load()
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        const QSize outer = frameGeometry().size();
-        move(s.left() + (s.width() - outer.width()) / 2, s.top() + (s.height() - outer.height()) / 2);
-    }
+    centreOnScreen(this);
     SeedLaunchCounters();
     m_pages->load();
 }

@@ -6,6 +6,7 @@
 
 #include "frame/Colours.h"
 #include "frame/Pictures.h"
+#include "frame/Screen.h"
 #include "frame/Twips.h"
 #include "platform/AppInfo.h"
 
@@ -74,6 +75,8 @@ SplashWindow::SplashWindow(QWidget *parent)
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
+
+    centreOnScreen(this);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));

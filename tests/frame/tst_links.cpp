@@ -1,4 +1,6 @@
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -22,6 +24,7 @@ private slots:
     void priceGuideLabels_data();
     void priceGuideLabels();
     void sharedLabelsOpenTheSameAddressOnEveryPage();
+    void backupButtonsStayAboveTheLinks();
     void donatePicture();
     void aFailedOpenIsIgnored();
     void pageTextShowsNoMarkup_data();
@@ -145,6 +148,26 @@ void TestLinks::sharedLabelsOpenTheSameAddressOnEveryPage()
                                                      : (QList<int>{0, 1, 2, 3, 4, 5, 6}));
     }
     QCOMPARE(pages, 14);
+}
+
+// A long caption must not cover the backup buttons beside it: a press on the
+// button's left edge is the button's, not the link's.
+void TestLinks::backupButtonsStayAboveTheLinks()
+{
+    for (PlatformWindow *window : {m_consoles.get(), m_handhelds.get()}) {
+        window->show();
+        for (PlatformPage *page : window->windowPages()->pages()) {
+            QWidget *tab = page->resourcesTab();
+            for (QWidget *button : {static_cast<QWidget *>(page->createBackupButton()),
+                                    static_cast<QWidget *>(page->restoreBackupButton())}) {
+                const QPoint leftEdge(button->x() + 2, button->y() + button->height() / 2);
+                QWidget *hit = tab->childAt(leftEdge);
+                QVERIFY2(hit == button || button->isAncestorOf(hit),
+                         qPrintable(page->spec().code + QStringLiteral(": ") + button->objectName() + QStringLiteral(" under ")
+                                    + (hit ? hit->objectName() : QStringLiteral("nothing"))));
+            }
+        }
+    }
 }
 
 void TestLinks::donatePicture()

@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -89,6 +91,8 @@ void TestWindows::startUpLoadsEveryWindowHiddenThenTheSplash()
     QVERIFY(!m_frame->amiibo()->isVisible());
     SplashWindow *splash = m_frame->splash();
     QVERIFY(splash->isVisible());
+    QVERIFY((splash->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center()).manhattanLength()
+            <= 2);
     QCOMPARE(child<QLabel>(splash, "lblVersion")->text(), QStringLiteral("Version 2.3.0"));
     QCOMPARE(child<QLabel>(splash, "lblProductName")->text(), QStringLiteral("Dediredo Hoardlin"));
     QCOMPARE(child<QLabel>(splash, "lblWarning")->text(), QStringLiteral("Loading....."));
@@ -335,6 +339,10 @@ void TestWindows::windowFrames()
     QCOMPARE(child<QPlainTextEdit>(about, "txtIfYou")->toPlainText(),
              QStringLiteral("If you like this program consider donating by clicking the donate button on the "
                             "right.\n\nThank You!\n"));
+    // Inside the red-captioned frames the texts keep the window's font.
+    QCOMPARE(child<QPlainTextEdit>(about, "txtIfYou")->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(child<QPlainTextEdit>(about, "txtIfYou")->font().pointSizeF(), 8.25);
+    QCOMPARE(child<QPlainTextEdit>(about, "txtProgramName")->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(child<QLabel>(about, "Image5")->toolTip(), QStringLiteral("Click to Donate!"));
     QCOMPARE(child<QLabel>(about, "Image5")->pixmap().size(), QSize(117, 58));
     for (const char *name : {"FraAbout", "FraVideo", "FraUpdateNotifier", "FraDonate", "WebBrowser2", "WebBrowser5",
