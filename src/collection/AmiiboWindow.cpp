@@ -110,7 +110,7 @@ void AmiiboWindow::buildControls()
     m_sealedLabel->setCursorPosition(0);
     setBack(m_sealedLabel, kSilver, QPalette::Base);
 
-    m_sealed = place(new QCheckBox(this), "chkAmiibo", twips(1800, 1760, 255, 195));
+    m_sealed = place(new QCheckBox(QStringLiteral("Check25"), this), "chkAmiibo", twips(1800, 1760, 255, 195));
     m_sealed->setAutoFillBackground(true);
     setBack(m_sealed, QColor(0xFF, 0x80, 0x00), QPalette::Window);
 
@@ -170,6 +170,12 @@ QString AmiiboWindow::collectionLine(const QString &comboText, const QString &no
 
 void AmiiboWindow::loadCollection()
 {
+    fillFromFile();
+    m_view->moveCursor(QTextCursor::Start);
+}
+
+void AmiiboWindow::fillFromFile()
+{
     m_listAmiibo.clear();
     m_listLoaded = false;
     const std::optional<QString> text = readCollectionFile();
@@ -180,15 +186,15 @@ void AmiiboWindow::loadCollection()
     }
     showCount(kCountText);
     colourView();
-    m_view->moveCursor(QTextCursor::Start);
 }
 
 void AmiiboWindow::openFrom(QWidget *caller)
 {
     Q_UNUSED(caller);
     show();
+    // The caret stays where the colouring leaves it.
     if (!m_listLoaded)
-        loadCollection();
+        fillFromFile();
     else if (refreshView())
         colourView();
     raise();

@@ -497,6 +497,7 @@ void TestActions::qtSaveDialogShowsTheRequest()
     request.filters = {"Text Files(*.txt)", "All Files(*.*)"};
     QString title, directory, filter;
     QStringList chosen;
+    QString suffix = QStringLiteral("unset");
     bool confirmsOverwrite = false;
     QTimer::singleShot(0, this, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -510,6 +511,7 @@ void TestActions::qtSaveDialogShowsTheRequest()
         filter = dialog->selectedNameFilter();
         chosen = dialog->selectedFiles();
         confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        suffix = dialog->defaultSuffix();
         dialog->reject();
     });
     QtSaveDialogService service;
@@ -519,6 +521,7 @@ void TestActions::qtSaveDialogShowsTheRequest()
     QCOMPARE(filter, QStringLiteral("Text Files(*.txt)"));
     QCOMPARE(chosen, QStringList{QDir(f->home.path()).absoluteFilePath("NES.txt")});
     QVERIFY(confirmsOverwrite);
+    QVERIFY(suffix.isEmpty()); // a name typed without an extension stays so
 }
 
 QTEST_MAIN(TestActions)

@@ -245,18 +245,21 @@ void TestAmiibo::aWindowMadeAnewKeepsTheCollection()
 {
     // The user closed the window and opened a new one: its list comes from
     // the file, so the next add keeps every entry.
-    QVERIFY(f->write("Amiibo.txt", "b\r\nc\r\n"));
+    QVERIFY(f->write("Amiibo.txt", "b * Sealed *\r\nc\r\n"));
     QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
     window->openFrom(nullptr);
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 2"));
+    // An opening leaves the caret where the colouring put it, on the last
+    // "Sealed".
+    QCOMPARE(child<QTextEdit>("RichTextBoxAmiibo")->textCursor().position(), 4);
     child<QComboBox>("ComboAmiibo")->setEditText("a");
     click("cmdAmiibo");
-    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb\r\nc\r\n"));
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb * Sealed *\r\nc\r\n"));
 
     // Even without any load, an add never writes the file from an empty list.
     window = std::make_unique<AmiiboWindow>();
     click("cmdAmiibo");
-    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb\r\nc\r\nSelect Amiibo | \r\n"));
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb * Sealed *\r\nc\r\nSelect Amiibo | \r\n"));
 }
 
 void TestAmiibo::backupAndRestore()
