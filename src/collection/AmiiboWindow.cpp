@@ -282,6 +282,12 @@ void AmiiboWindow::addToCollection()
 
 void AmiiboWindow::saveChanges()
 {
+    if (!m_listLoaded && QFile::exists(dataFilePath(kAmiiboFile))) {
+        // The view never showed the file: show it now, once it can be read,
+        // rather than write the view over it.
+        loadCollection();
+        return;
+    }
     const QStringList previous = m_listAmiibo.items();
     m_listAmiibo.clear();
     m_listAmiibo.insertAll(SplitCollectionLines(withCrLf(m_view->toPlainText())));

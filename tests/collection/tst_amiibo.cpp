@@ -182,6 +182,20 @@ void TestAmiibo::saveChangesSortsViewFileAndList()
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral(" Total Amiibo 4"));
     QCOMPARE(child<QPushButton>("cmdAmiibo2")->text(), QStringLiteral("Saved!!"));
     QVERIFY(child<QTimer>("TimerAmiibo")->isActive());
+
+    // A file that could not be read at the load is never written over by the
+    // view that did not show it: the save shows the file instead.
+    QVERIFY(QFile::remove(f->path("Amiibo.txt")));
+    QVERIFY(QDir().mkpath(f->path("Amiibo.txt")));
+    window = std::make_unique<AmiiboWindow>();
+    window->loadCollection();
+    QVERIFY(QDir().rmdir(f->path("Amiibo.txt")));
+    QVERIFY(f->write("Amiibo.txt", "kept\r\n"));
+    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("typed");
+    click("cmdAmiibo2");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("kept\r\n"));
+    QCOMPARE(viewText(), QStringLiteral("kept\n"));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 1"));
 }
 
 void TestAmiibo::feedbackEndsOnTheEleventhTick()
