@@ -112,7 +112,9 @@ void AmiiboWindow::buildControls()
 
     m_sealed = place(new QCheckBox(QStringLiteral("Check25"), this), "chkAmiibo", twips(1800, 1760, 255, 195));
     m_sealed->setAutoFillBackground(true);
-    setBack(m_sealed, QColor(0xFF, 0x80, 0x00), QPalette::Window);
+    // Drawn like the pages' condition boxes: the box itself in its colour.
+    setBack(m_sealed, kWordOrange, QPalette::Window);
+    setBack(m_sealed, kWordOrange, QPalette::Base);
 
     m_view = place(new QTextEdit(this), "RichTextBoxAmiibo", twips(0, 2040, 6030, 3165));
     m_view->setAcceptRichText(false);
