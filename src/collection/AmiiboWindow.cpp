@@ -16,6 +16,7 @@
 #include "collection/ButtonLook.h"
 #include "collection/FeedbackTimer.h"
 #include "collection/CollectionFile.h"
+#include "collection/CollectionView.h"
 #include "collection/HighlightWord.h"
 #include "collection/PageSpec.h"
 #include "collection/PageTexts.h"
@@ -181,7 +182,7 @@ void AmiiboWindow::fillFromFile()
     m_listAmiibo.clear();
     m_listLoaded = false;
     const std::optional<QString> text = readCollectionFile();
-    m_view->setPlainText(text.value_or(QString()));
+    showCollectionText(m_view, text.value_or(QString()));
     if (text) {
         m_listAmiibo.insertAll(SplitCollectionLines(*text));
         m_listLoaded = true;
@@ -238,7 +239,7 @@ bool AmiiboWindow::refreshView()
 {
     const std::optional<QString> text = readCollectionFile();
     if (text)
-        m_view->setPlainText(*text);
+        showCollectionText(m_view, *text);
     return text.has_value();
 }
 
@@ -268,7 +269,8 @@ void AmiiboWindow::addToCollection()
         return;
     setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
     const QStringList previous = m_listAmiibo.items();
-    m_listAmiibo.insert(collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked()));
+    // The list holds what the file will hold.
+    m_listAmiibo.insert(asStored(collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked())));
     if (!writeList(previous)) {
         setButtonLook(m_add, kAddCaption, kSilver);
         return;
@@ -292,7 +294,7 @@ void AmiiboWindow::saveChanges()
     }
     const QStringList previous = m_listAmiibo.items();
     m_listAmiibo.clear();
-    m_listAmiibo.insertAll(SplitCollectionLines(withCrLf(m_view->toPlainText())));
+    m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
     if (!writeList(previous))
         return;
     m_listLoaded = true;
@@ -357,12 +359,12 @@ void AmiiboWindow::restoreBackup()
 
 void AmiiboWindow::printCollection()
 {
-    runPrint(this, amiiboPrintedText(m_view->toPlainText()));
+    runPrint(this, amiiboPrintedText(fileTextOf(m_view->document())));
 }
 
 void AmiiboWindow::saveToPhoneOrPc()
 {
-    runExport(this, kAmiiboFile, amiiboExportText(m_view->toPlainText()));
+    runExport(this, kAmiiboFile, amiiboExportText(fileTextOf(m_view->document())));
 }
 
 } // namespace hoardlin

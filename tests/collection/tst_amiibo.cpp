@@ -183,6 +183,13 @@ void TestAmiibo::saveChangesSortsViewFileAndList()
     QCOMPARE(child<QPushButton>("cmdAmiibo2")->text(), QStringLiteral("Saved!!"));
     QVERIFY(child<QTimer>("TimerAmiibo")->isActive());
 
+    // A no-break space and a lone LF inside an entry come back as stored.
+    QVERIFY(f->write("Amiibo.txt", "b\xA0" "c\r\na\nd\r\n"));
+    window->loadCollection();
+    click("cmdAmiibo2");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a\nd\r\nb\xA0" "c\r\n"));
+    QCOMPARE(window->listAmiibo().count(), 2);
+
     // A file that could not be read at the load is never written over by the
     // view that did not show it: the save shows the file instead.
     QVERIFY(QFile::remove(f->path("Amiibo.txt")));
