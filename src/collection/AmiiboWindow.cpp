@@ -16,6 +16,7 @@
 #include "collection/ButtonLook.h"
 #include "collection/FeedbackTimer.h"
 #include "collection/CollectionFile.h"
+#include "collection/CollectionView.h"
 #include "collection/HighlightWord.h"
 #include "collection/PageSpec.h"
 #include "collection/PageTexts.h"
@@ -110,9 +111,11 @@ void AmiiboWindow::buildControls()
     m_sealedLabel->setCursorPosition(0);
     setBack(m_sealedLabel, kSilver, QPalette::Base);
 
-    m_sealed = place(new QCheckBox(this), "chkAmiibo", twips(1800, 1760, 255, 195));
+    m_sealed = place(new QCheckBox(QStringLiteral("Check25"), this), "chkAmiibo", twips(1800, 1760, 255, 195));
     m_sealed->setAutoFillBackground(true);
-    setBack(m_sealed, QColor(0xFF, 0x80, 0x00), QPalette::Window);
+    // Drawn like the pages' condition boxes: the box itself in its colour.
+    setBack(m_sealed, kWordOrange, QPalette::Window);
+    setBack(m_sealed, kWordOrange, QPalette::Base);
 
     m_view = place(new QTextEdit(this), "RichTextBoxAmiibo", twips(0, 2040, 6030, 3165));
     m_view->setAcceptRichText(false);
@@ -170,25 +173,31 @@ QString AmiiboWindow::collectionLine(const QString &comboText, const QString &no
 
 void AmiiboWindow::loadCollection()
 {
+    fillFromFile();
+    m_view->moveCursor(QTextCursor::Start);
+}
+
+void AmiiboWindow::fillFromFile()
+{
     m_listAmiibo.clear();
     m_listLoaded = false;
     const std::optional<QString> text = readCollectionFile();
-    m_view->setPlainText(text.value_or(QString()));
+    showCollectionText(m_view, text.value_or(QString()));
     if (text) {
         m_listAmiibo.insertAll(SplitCollectionLines(*text));
         m_listLoaded = true;
     }
     showCount(kCountText);
     colourView();
-    m_view->moveCursor(QTextCursor::Start);
 }
 
 void AmiiboWindow::openFrom(QWidget *caller)
 {
     Q_UNUSED(caller);
     show();
+    // The caret stays where the colouring leaves it.
     if (!m_listLoaded)
-        loadCollection();
+        fillFromFile();
     else if (refreshView())
         colourView();
     raise();
@@ -230,7 +239,7 @@ bool AmiiboWindow::refreshView()
 {
     const std::optional<QString> text = readCollectionFile();
     if (text)
-        m_view->setPlainText(*text);
+        showCollectionText(m_view, *text);
     return text.has_value();
 }
 
@@ -260,7 +269,8 @@ void AmiiboWindow::addToCollection()
         return;
     setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
     const QStringList previous = m_listAmiibo.items();
-    m_listAmiibo.insert(collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked()));
+    // The list holds what the file will hold.
+    m_listAmiibo.insert(asStored(collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked())));
     if (!writeList(previous)) {
         setButtonLook(m_add, kAddCaption, kSilver);
         return;
@@ -276,9 +286,15 @@ void AmiiboWindow::addToCollection()
 
 void AmiiboWindow::saveChanges()
 {
+    if (!m_listLoaded && QFile::exists(dataFilePath(kAmiiboFile))) {
+        // The view never showed the file: show it now, once it can be read,
+        // rather than write the view over it.
+        loadCollection();
+        return;
+    }
     const QStringList previous = m_listAmiibo.items();
     m_listAmiibo.clear();
-    m_listAmiibo.insertAll(SplitCollectionLines(withCrLf(m_view->toPlainText())));
+    m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
     if (!writeList(previous))
         return;
     m_listLoaded = true;
@@ -343,12 +359,12 @@ void AmiiboWindow::restoreBackup()
 
 void AmiiboWindow::printCollection()
 {
-    runPrint(this, amiiboPrintedText(m_view->toPlainText()));
+    runPrint(this, amiiboPrintedText(fileTextOf(m_view->document())));
 }
 
 void AmiiboWindow::saveToPhoneOrPc()
 {
-    runExport(this, kAmiiboFile, amiiboExportText(m_view->toPlainText()));
+    runExport(this, kAmiiboFile, amiiboExportText(fileTextOf(m_view->document())));
 }
 
 } // namespace hoardlin

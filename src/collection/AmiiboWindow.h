@@ -55,6 +55,8 @@ public slots:
 
 private:
     void buildControls();
+    // The list, the view and the count from the file, the view coloured.
+    void fillFromFile();
     void showFigure(const QImage &image);
     // The whole collection file; the user is told when it cannot be read.
     std::optional<QString> readCollectionFile() const;

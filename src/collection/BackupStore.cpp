@@ -1,6 +1,7 @@
 #include "collection/BackupStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "collection/ButtonLook.h"
 #include "collection/FeedbackTimer.h"
@@ -34,6 +35,13 @@ FileCopy backupOf(const QString &fileName)
 FileCopy restoreOf(const QString &fileName)
 {
     return {backupNameOf(fileName), fileName};
+}
+
+// The start of the message on a failed copy: the file at fault.
+QString failedFileText(const CopyRun &run)
+{
+    return run.readFailed ? QStringLiteral("\"%1\" could not be read").arg(run.failedFrom)
+                          : QStringLiteral("\"%1\" could not be written").arg(run.failedTo);
 }
 
 bool readable(const QString &path)
@@ -82,15 +90,53 @@ QList<QList<FileCopy>> restoreCases(const QString &code)
 CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
 {
     CopyRun run;
+    auto fail = [&run](const FileCopy &copy, bool readFailed, const QString &error) {
+        run.failedFrom = copy.from;
+        run.failedTo = copy.to;
+        run.readFailed = readFailed;
+        run.error = error;
+    };
+
+    QList<QByteArray> sources;
     for (const FileCopy &copy : copies) {
         QString error;
-        if (!CopyFileAtomically(folder + copy.from, folder + copy.to, &error)) {
-            run.failedFrom = copy.from;
-            run.failedTo = copy.to;
-            run.error = error;
+        std::optional<QByteArray> bytes = ReadFileBytes(folder + copy.from, &error);
+        if (!bytes) {
+            fail(copy, true, error);
             return run;
         }
-        ++run.done;
+        sources.append(*bytes);
+    }
+
+    // What each target held, to put it back should a later target fail.
+    struct Before {
+        bool existed = false;
+        std::optional<QByteArray> bytes;
+    };
+    QList<Before> before;
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        const QString target = folder + copies[i].to;
+        Before b;
+        b.existed = QFileInfo::exists(target);
+        if (b.existed)
+            b.bytes = ReadFileBytes(target);
+        QString error;
+        if (!WriteFileBytes(target, sources[i], &error)) {
+            fail(copies[i], false, error);
+            break;
+        }
+        before.append(b);
+    }
+    if (run.ok()) {
+        run.done = int(copies.size());
+        return run;
+    }
+    for (qsizetype i = before.size() - 1; i >= 0; --i) {
+        const QString target = folder + copies[i].to;
+        const bool putBack = before[i].bytes ? WriteFileBytes(target, *before[i].bytes)
+                                             : !before[i].existed && QFile::remove(target);
+        if (!putBack)
+            ++run.done;
     }
     return run;
 }
@@ -128,12 +174,12 @@ bool runCreateBackup(const QString &code, QAbstractButton *button)
     const CopyRun run = copyFiles(folder, backupCopies(code));
     setButtonLook(button, kCreateBackupCaption, buttonFaceColour());
     if (!run.ok()) {
-        QString text = QStringLiteral("\"%1\" could not be backed up, so your backup is not complete.")
-                           .arg(run.failedFrom);
-        if (run.done > 0)
-            text += QStringLiteral(" The files before it were backed up.");
-        text += QStringLiteral("\n\n") + run.error;
-        messageBox().show(text, kStyleExclamation, kAppTitle);
+        const QString text = failedFileText(run) +
+                             (run.done == 0 ? QStringLiteral(", so no backup was made; your earlier backups are as "
+                                                             "they were.")
+                                            : QStringLiteral(", so your backup is not complete: the files before "
+                                                             "it were backed up."));
+        messageBox().show(text + QStringLiteral("\n\n") + run.error, kStyleExclamation, kAppTitle);
         return false;
     }
     messageBox().show(QStringLiteral("Your backups have been created!"), kStyleInformation, kAppTitle);
@@ -172,12 +218,12 @@ RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button)
     result.succeeded = run.ok();
     setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());
     if (!run.ok()) {
-        QString text = QStringLiteral("\"%1\" could not be restored from \"%2\"; it keeps its content.")
-                           .arg(run.failedTo, run.failedFrom);
-        if (run.done > 0)
-            text += QStringLiteral(" The files before it were restored.");
-        text += QStringLiteral("\n\n") + run.error;
-        messageBox().show(text, kStyleExclamation, kAppTitle);
+        const QString text = failedFileText(run) +
+                             (run.done == 0 ? QStringLiteral(", so nothing has been restored; your lists are as "
+                                                             "they were.")
+                                            : QStringLiteral(", so the restore is not complete: the files before "
+                                                             "it were restored."));
+        messageBox().show(text + QStringLiteral("\n\n") + run.error, kStyleExclamation, kAppTitle);
     }
     return result;
 }

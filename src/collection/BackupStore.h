@@ -25,12 +25,16 @@ QList<FileCopy> backupCopies(const QString &code);
 // from the backups to the live files.
 QList<QList<FileCopy>> restoreCases(const QString &code);
 
-// The copies done one after another, each replacing its target whole; the
-// first that fails stops the run, and what was copied before it stays.
+// The copies of one set made as one: every source is read before any target
+// is written, and when a target cannot be written the targets written before
+// it get back what they held (or go again when they were new). A set is thus
+// copied whole or left as it was; only when putting a target back fails too
+// do some copies stand (done > 0).
 struct CopyRun {
-    int done = 0;
-    QString failedFrom; // empty when every copy was made
+    int done = 0;       // copies that stand
+    QString failedFrom; // the copy that failed; empty when every copy was made
     QString failedTo;
+    bool readFailed = false; // its source could not be read (else its target not written)
     QString error;
     bool ok() const { return failedFrom.isEmpty(); }
 };

@@ -117,4 +117,14 @@ bool CopyFileAtomically(const QString &from, const QString &to, QString *error)
     return writeBytes(to, *bytes, error);
 }
 
+std::optional<QByteArray> ReadFileBytes(const QString &path, QString *error)
+{
+    return readBytes(path, error);
+}
+
+bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return writeBytes(path, bytes, error);
+}
+
 } // namespace hoardlin

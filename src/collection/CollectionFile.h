@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -32,5 +33,12 @@ bool WriteCollectionText(const QString &path, const QString &text, QString *erro
 
 // Replaces the file at `to` by a byte copy of `from`, all or nothing.
 bool CopyFileAtomically(const QString &from, const QString &to, QString *error = nullptr);
+
+// The file's bytes as they are; nothing, with a message in *error, when it
+// cannot be read.
+std::optional<QByteArray> ReadFileBytes(const QString &path, QString *error = nullptr);
+
+// Replaces the file by exactly these bytes, all or nothing.
+bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace hoardlin

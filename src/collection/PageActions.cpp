@@ -4,10 +4,12 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "collection/BackupStore.h"
 #include "collection/CollectionFile.h"
+#include "collection/CollectionView.h"
 #include "collection/PageActionTexts.h"
 #include "collection/PlatformPage.h"
 #include "collection/PrintAndExport.h"
@@ -22,7 +24,8 @@ namespace {
 
 QString notesOf(const PlatformPage &page)
 {
-    return page.accessoriesText() ? page.accessoriesText()->toPlainText() : QString();
+    // The raw text: a no-break space stays one.
+    return page.accessoriesText() ? page.accessoriesText()->document()->toRawText() : QString();
 }
 
 // The page's words for a printout or an export and, on the pages that carry
@@ -77,7 +80,7 @@ void saveToPhoneOrPc(PlatformPage &page)
 {
     std::optional<QString> amiibo;
     if (const PageActionTexts *texts = wordsAndAmiiboSection(page, amiibo)) {
-        const QString view = page.collectionView() ? page.collectionView()->toPlainText() : QString();
+        const QString view = page.collectionView() ? fileTextOf(page.collectionView()->document()) : QString();
         runExport(&page, page.spec().code + QStringLiteral(".txt"),
                   exportText(*texts, view, notesOf(page), amiibo));
     }

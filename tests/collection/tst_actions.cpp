@@ -41,7 +41,7 @@ private slots:
     void backupCopiesEveryFileInOrder_data();
     void backupCopiesEveryFileInOrder();
     void backupCancelCopiesNothing();
-    void backupWithMissingSourceKeepsGoingAndTells();
+    void backupOfAnIncompleteSetMakesNoneAndTells();
     void backupThroughThePage();
 
     void restorePicksTheFirstCaseThatHolds_data();
@@ -50,7 +50,7 @@ private slots:
     void restoreRefusesASetWithAGap_data();
     void restoreRefusesASetWithAGap();
     void restoreCreatesAMissingLiveFile();
-    void restoreFailureMidwayKeepsTheLiveFile();
+    void restoreFailureMidwayKeepsTheLiveFiles();
 
     void printHeadingsPerPage_data();
     void printHeadingsPerPage();
@@ -122,21 +122,44 @@ void TestActions::backupCancelCopiesNothing()
     QVERIFY(looksFaceColoured(button));
 }
 
-void TestActions::backupWithMissingSourceKeepsGoingAndTells()
+void TestActions::backupOfAnIncompleteSetMakesNoneAndTells()
 {
-    // The notes were never saved: the list backup is made, the older notes
-    // backup stays whole, and the user learns which file was not backed up.
+    // The notes were never saved: no backup of the set is made, so the older
+    // list and notes backups still belong together, and the user learns which
+    // file is at fault.
     QVERIFY(f->write("SNES.txt", "new list\r\n"));
+    QVERIFY(f->write("SNESbackup.txt", "old list\r\n"));
     QVERIFY(f->write("SNESstuffbackup.txt", "old notes"));
     QPushButton button;
     QVERIFY(!runCreateBackup("SNES", &button));
-    QCOMPARE(f->read("SNESbackup.txt"), QByteArray("new list\r\n"));
+    QCOMPARE(f->read("SNESbackup.txt"), QByteArray("old list\r\n"));
     QCOMPARE(f->read("SNESstuffbackup.txt"), QByteArray("old notes"));
     QCOMPARE(f->messages.shown.size(), 2);
     QCOMPARE(f->messages.shown[1].style, int(kStyleExclamation));
     QVERIFY(f->messages.shown[1].text.contains("\"SNESstuff.txt\""));
     QVERIFY(!f->shownTexts().contains(kBackupsCreated));
     QCOMPARE(button.text(), QStringLiteral("Create Backup"));
+
+    // The last backup cannot be written (a folder stands in its place): the
+    // backups written before it get their old bytes back, a new one goes.
+    QVERIFY(f->write("SNESstuff.txt", "new notes"));
+    QVERIFY(QFile::remove(f->path("SNESbackup.txt")));
+    QVERIFY(QFile::remove(f->path("SNESstuffbackup.txt")));
+    QVERIFY(QDir().mkpath(f->path("SNESstuffbackup.txt")));
+    f->messages.shown.clear();
+    QVERIFY(!runCreateBackup("SNES", &button));
+    QVERIFY(!f->exists("SNESbackup.txt"));
+    QVERIFY(f->messages.shown[1].text.contains("\"SNESstuffbackup.txt\""));
+    QVERIFY(QDir().rmdir(f->path("SNESstuffbackup.txt")));
+    QVERIFY(f->write("Wiiubackup.txt", "old list"));
+    QVERIFY(f->write("Wiiustuffbackup.txt", "old notes"));
+    QVERIFY(f->write("Wiiu.txt", "new list"));
+    QVERIFY(f->write("Wiiustuff.txt", "new notes"));
+    QVERIFY(f->write("Amiibo.txt", "new amiibo"));
+    QVERIFY(QDir().mkpath(f->path("Amiibobackup.txt")));
+    QVERIFY(!runCreateBackup("Wiiu", &button));
+    QCOMPARE(f->read("Wiiubackup.txt"), QByteArray("old list"));
+    QCOMPARE(f->read("Wiiustuffbackup.txt"), QByteArray("old notes"));
 
     // No data folder at all: told, nothing made.
     QVERIFY(QDir(f->home.dataFolder()).removeRecursively());
@@ -288,23 +311,23 @@ void TestActions::restoreCreatesAMissingLiveFile()
     QCOMPARE(f->host.platformReloads.size(), 2);
 }
 
-void TestActions::restoreFailureMidwayKeepsTheLiveFile()
+void TestActions::restoreFailureMidwayKeepsTheLiveFiles()
 {
-    // The notes cannot be replaced (a folder stands in the way): the list is
-    // restored, the notes' place is left as it was, the user is told, and the
-    // window shows the files as they now are.
+    // The notes cannot be replaced (a folder stands in the way): the list
+    // gets its live bytes back, so the set stays as it was; the user is told
+    // and nothing is reloaded.
     QVERIFY(f->write("DS.txt", "live"));
     QVERIFY(QDir().mkpath(f->path("DSstuff.txt")));
     QVERIFY(f->write("DSbackup.txt", "saved list"));
     QVERIFY(f->write("DSstuffbackup.txt", "saved notes"));
     PlatformPage page(*pageSpec("DS"));
     restoreBackup(page);
-    QCOMPARE(f->read("DS.txt"), QByteArray("saved list"));
+    QCOMPARE(f->read("DS.txt"), QByteArray("live"));
     QVERIFY(QFileInfo(f->path("DSstuff.txt")).isDir());
     QCOMPARE(f->messages.shown.size(), 2);
     QCOMPARE(f->messages.shown[1].style, int(kStyleExclamation));
     QVERIFY(f->messages.shown[1].text.contains("\"DSstuff.txt\""));
-    QCOMPARE(f->host.platformReloads.size(), 1);
+    QVERIFY(f->host.platformReloads.isEmpty());
 }
 
 void TestActions::printHeadingsPerPage_data()
@@ -474,6 +497,7 @@ void TestActions::qtSaveDialogShowsTheRequest()
     request.filters = {"Text Files(*.txt)", "All Files(*.*)"};
     QString title, directory, filter;
     QStringList chosen;
+    QString suffix = QStringLiteral("unset");
     bool confirmsOverwrite = false;
     QTimer::singleShot(0, this, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -487,6 +511,7 @@ void TestActions::qtSaveDialogShowsTheRequest()
         filter = dialog->selectedNameFilter();
         chosen = dialog->selectedFiles();
         confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        suffix = dialog->defaultSuffix();
         dialog->reject();
     });
     QtSaveDialogService service;
@@ -496,6 +521,7 @@ void TestActions::qtSaveDialogShowsTheRequest()
     QCOMPARE(filter, QStringLiteral("Text Files(*.txt)"));
     QCOMPARE(chosen, QStringList{QDir(f->home.path()).absoluteFilePath("NES.txt")});
     QVERIFY(confirmsOverwrite);
+    QVERIFY(suffix.isEmpty()); // a name typed without an extension stays so
 }
 
 QTEST_MAIN(TestActions)

@@ -51,7 +51,7 @@ void TestActionsPage::printTakesSortedListAndNotesBox()
 
 void TestActionsPage::exportTakesViewAndNotesAsShown()
 {
-    QVERIFY(f->write("SNES.txt", "\x95 Contra III\r\n"));
+    QVERIFY(f->write("SNES.txt", "\x95 Contra\xA0III\r\n"));
     PlatformPage page(*pageSpec("SNES"));
     page.reloadFromFiles();
     const QString target = f->home.path() + "/SNES.txt";
@@ -59,16 +59,16 @@ void TestActionsPage::exportTakesViewAndNotesAsShown()
     QTest::mouseClick(child<QPushButton>(page, "cmdSaveSNES"), Qt::LeftButton);
     QCOMPARE(f->saveDialogs.requests.last().proposedName, QStringLiteral("SNES.txt"));
     QCOMPARE(test::readBytes(target),
-             QByteArray("SNES Games Collection\r\n\x95 Contra III\r\n\r\n\r\nSNES Systems and Accessories\r\n\r\n"));
+             QByteArray("SNES Games Collection\r\n\x95 Contra\xA0III\r\n\r\n\r\nSNES Systems and Accessories\r\n\r\n"));
 
     QTextEdit *view = child<QTextEdit>(page, "RichTextBox2");
     view->moveCursor(QTextCursor::End);
     view->insertPlainText("F-Zero\n");
-    child<QPlainTextEdit>(page, "SNESstuffText")->setPlainText("Super Scope");
+    child<QPlainTextEdit>(page, "SNESstuffText")->setPlainText(QStringLiteral("Super\u00a0Scope"));
     f->saveDialogs.answers = {target};
     QTest::mouseClick(child<QPushButton>(page, "cmdSaveSNES"), Qt::LeftButton);
-    QCOMPARE(test::readBytes(target), QByteArray("SNES Games Collection\r\n\x95 Contra III\r\nF-Zero\r\n\r\n\r\n"
-                                                 "SNES Systems and Accessories\r\nSuper Scope\r\n"));
+    QCOMPARE(test::readBytes(target), QByteArray("SNES Games Collection\r\n\x95 Contra\xA0III\r\nF-Zero\r\n\r\n\r\n"
+                                                 "SNES Systems and Accessories\r\nSuper\xA0Scope\r\n"));
 }
 
 void TestActionsPage::backupAndRestoreThroughTheButtons()

@@ -182,6 +182,27 @@ void TestAmiibo::saveChangesSortsViewFileAndList()
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral(" Total Amiibo 4"));
     QCOMPARE(child<QPushButton>("cmdAmiibo2")->text(), QStringLiteral("Saved!!"));
     QVERIFY(child<QTimer>("TimerAmiibo")->isActive());
+
+    // A no-break space and a lone LF inside an entry come back as stored.
+    QVERIFY(f->write("Amiibo.txt", "b\xA0" "c\r\na\nd\r\n"));
+    window->loadCollection();
+    click("cmdAmiibo2");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a\nd\r\nb\xA0" "c\r\n"));
+    QCOMPARE(window->listAmiibo().count(), 2);
+
+    // A file that could not be read at the load is never written over by the
+    // view that did not show it: the save shows the file instead.
+    QVERIFY(QFile::remove(f->path("Amiibo.txt")));
+    QVERIFY(QDir().mkpath(f->path("Amiibo.txt")));
+    window = std::make_unique<AmiiboWindow>();
+    window->loadCollection();
+    QVERIFY(QDir().rmdir(f->path("Amiibo.txt")));
+    QVERIFY(f->write("Amiibo.txt", "kept\r\n"));
+    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("typed");
+    click("cmdAmiibo2");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("kept\r\n"));
+    QCOMPARE(viewText(), QStringLiteral("kept\n"));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 1"));
 }
 
 void TestAmiibo::feedbackEndsOnTheEleventhTick()
@@ -245,18 +266,21 @@ void TestAmiibo::aWindowMadeAnewKeepsTheCollection()
 {
     // The user closed the window and opened a new one: its list comes from
     // the file, so the next add keeps every entry.
-    QVERIFY(f->write("Amiibo.txt", "b\r\nc\r\n"));
+    QVERIFY(f->write("Amiibo.txt", "b * Sealed *\r\nc\r\n"));
     QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
     window->openFrom(nullptr);
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 2"));
+    // An opening leaves the caret where the colouring put it, on the last
+    // "Sealed".
+    QCOMPARE(child<QTextEdit>("RichTextBoxAmiibo")->textCursor().position(), 4);
     child<QComboBox>("ComboAmiibo")->setEditText("a");
     click("cmdAmiibo");
-    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb\r\nc\r\n"));
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb * Sealed *\r\nc\r\n"));
 
     // Even without any load, an add never writes the file from an empty list.
     window = std::make_unique<AmiiboWindow>();
     click("cmdAmiibo");
-    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb\r\nc\r\nSelect Amiibo | \r\n"));
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb * Sealed *\r\nc\r\nSelect Amiibo | \r\n"));
 }
 
 void TestAmiibo::backupAndRestore()

@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -53,13 +54,20 @@ void TestActionsFrame::pageRestoreReloadsItsWindow()
     write("SNES.txt", "live\r\n");
     write("SNESbackup.txt", "backup\r\n");
     frame->start();
+    // Unsaved text on the other platform window stays.
+    frame->handheld()->findChild<QTextEdit *>("RichTextBoxGB")->setPlainText("typed on Handheld");
     QTest::mouseClick(frame->hoardlin()->findChild<QAbstractButton *>("chkRestoreSNES"), Qt::LeftButton);
     settle();
     QVERIFY(frame->hoardlin());
     QVERIFY(frame->hoardlin()->isVisible());
     QCOMPARE(frame->hoardlin()->findChild<QTabWidget *>("SSTab1")->currentIndex(), 2);
     QCOMPARE(frame->hoardlin()->findChild<QTextEdit *>("RichTextBox2")->toPlainText(), QStringLiteral("backup\n"));
+    QCOMPARE(frame->hoardlin()->findChild<QLineEdit *>("Text16")->text(), QStringLiteral("Total SNES Games 1"));
+    QCOMPARE(frame->hoardlin()->findChild<QAbstractButton *>("chkRestoreSNES")->text(),
+             QStringLiteral("Restore Backup!"));
     QCOMPARE(messages.shown.last().text, QStringLiteral("Your SNES collection has been restored!"));
+    QCOMPARE(frame->handheld()->findChild<QTextEdit *>("RichTextBoxGB")->toPlainText(),
+             QStringLiteral("typed on Handheld"));
 }
 
 void TestActionsFrame::amiiboRestoreReloadsConsolesAndAmiibo()
@@ -67,12 +75,14 @@ void TestActionsFrame::amiiboRestoreReloadsConsolesAndAmiibo()
     write("Amiibo.txt", "a1\r\n");
     write("Amiibobackup.txt", "b2\r\nb1\r\n");
     frame->start();
+    frame->handheld()->show();
     QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
     frame->openAmiiboFrom(WindowKind::Handhelds);
     QTest::mouseClick(frame->amiibo()->findChild<QPushButton *>("cmdAmiiboRES"), Qt::LeftButton);
     settle();
     QVERIFY(frame->amiibo() && frame->amiibo()->isVisible());
     QVERIFY(frame->hoardlin() && frame->hoardlin()->isVisible());
+    QVERIFY(frame->handheld()->isVisible()); // the window it was opened from stays
     QCOMPARE(frame->amiibo()->findChild<QTextEdit *>("RichTextBoxAmiibo")->toPlainText(),
              QStringLiteral("b2\nb1\n"));
     QCOMPARE(frame->amiibo()->listAmiibo().items(), (QStringList{"b1", "b2"}));
