@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -70,11 +72,13 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
     return button;
 }
 
-// A borderless help text on the button-face colour.
+// A borderless help text on the button-face colour, without scroll bars.
 QPlainTextEdit *makeHelpText(QWidget *parent, const QString &name, const QRect &place, const QString &text)
 {
     auto *help = make<QPlainTextEdit>(parent, name, place);
     help->setFrameShape(QFrame::NoFrame);
+    help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBase(help, buttonFaceColour());
     help->setPlainText(text);
     QFont font = help->font();
@@ -89,6 +93,29 @@ QString notesFileText(const QPlainTextEdit *box)
     text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
     text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
     return text;
+}
+
+// The select area's one caption holds both headings, kept apart by its
+// blanks. With a font whose blanks are wider than the design font's, the
+// second heading would be pushed past the tab's end: the caption's font is
+// then made smaller until the second heading stands over the information box.
+void alignSelectHeadings(QTabWidget *area, const QString &caption, int gapPixels)
+{
+    const qsizetype second = caption.indexOf(QLatin1String("Optional"));
+    if (second <= 0)
+        return;
+    const QString first = caption.left(second);
+    QTabBar *bar = area->tabBar();
+    QFont font = bar->font();
+    if (font.pointSizeF() <= 0)
+        return;
+    for (int step = 0; step < 8; ++step) {
+        const qreal width = QFontMetricsF(font).horizontalAdvance(first);
+        if (width <= gapPixels)
+            break;
+        font.setPointSizeF(qMax(5.0, font.pointSizeF() * gapPixels / width - 0.05));
+    }
+    bar->setFont(font);
 }
 
 void tell(const QString &text)
@@ -167,6 +194,7 @@ void PlatformPage::buildSelectArea()
     area->setUsesScrollButtons(false);
     auto *tab = new QWidget;
     area->addTab(tab, selectAreaCaption());
+    alignSelectHeadings(area, selectAreaCaption(), (4540 - 120) / kTwipsPerPixel);
 
     const int comboWidth = m_spec.isConsole() ? 4420 : 4455;
     m_catalogueCombo = new CatalogueCombo(m_spec.code, m_spec.comboText, tab);
@@ -215,7 +243,7 @@ void PlatformPage::buildEditArea()
     auto *area = make<QTabWidget>(this, m_spec.editArea, twips(120, 4680, 6615, 2295));
     auto *customEdit = new QWidget;
     area->addTab(customEdit, QStringLiteral("Custom Edit - Add, Remove, Customize!"));
-    makeHelpText(customEdit, m_spec.customEditHelp, twips(120, 480, 6440, 1455),
+    makeHelpText(customEdit, m_spec.customEditHelp, twips(120, 480, 6440, 1695),
                  customEditHelp(m_spec.customEditHelpText));
 
     m_resourcesTab = new QWidget;
@@ -265,6 +293,10 @@ void PlatformPage::buildListArea()
     m_funFactsTab = new QWidget;
     m_funFactsTab->setObjectName(QStringLiteral("funFacts") + m_spec.code);
     area->addTab(m_funFactsTab, QStringLiteral("Fun Facts"));
+    // The platform's picture, below the counter and the facts.
+    const QRect factsPicturePlace = twips(1740, 3720, 3000, 2000);
+    auto *factsPicture = make<QLabel>(m_funFactsTab, m_spec.funFactsPicture, factsPicturePlace);
+    factsPicture->setPixmap(drawLogo(m_spec.tabCaption.trimmed(), factsPicturePlace.size()));
 }
 
 // ---------------------------------------------------------------------------
@@ -360,8 +392,10 @@ void PlatformPage::addToCollection()
         line += QStringLiteral(" | ") + note;
     if (ticked >= 0)
         line += QStringLiteral(" | ") + m_spec.conditionWord(ticked);
-    // The list holds what the file will hold.
-    line = asStored(line);
+    // The list holds what the file will give back: a character the code page
+    // cannot hold comes back as "?", and a line end pasted into the combo or
+    // the note ends an entry there.
+    const QStringList entries = SplitCollectionLines(asStored(line) + QLatin1String("\r\n"));
 
     if (!m_listInStep) {
         loadListFromFile();
@@ -373,7 +407,7 @@ void PlatformPage::addToCollection()
 
     const QString path = collectionPath();
     HiddenSortedList updated = m_sortedList;
-    updated.insert(line);
+    updated.insertAll(entries);
     QString error;
     if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error)) {
         giveButtonBack();

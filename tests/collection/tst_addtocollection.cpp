@@ -1,6 +1,8 @@
 // Add To Collection on real pages: the line built, the one-box test, the
 // file, list, view and count kept in step, and a failed write.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +39,7 @@ private slots:
     void deletedFileIsWrittenAnew();
     void failedWriteKeepsEverything();
     void unreadableFileIsNeverWrittenOver();
+    void pastedLineEndsKeepListAndFileInStep();
 
 private:
     WindowPages &load(WindowKind kind);
@@ -300,6 +303,26 @@ void TestAddToCollection::unreadableFileIsNeverWrittenOver()
     add(page);
     QCOMPARE(readDataFile("GB.txt"), QByteArray("Alleyway\r\nKirby\r\nTetris\r\n"));
     QCOMPARE(m_boxes.shown.size(), 3);
+}
+
+void TestAddToCollection::pastedLineEndsKeepListAndFileInStep()
+{
+    // A paste into the one-line note or combo keeps its line ends; each one
+    // ends an entry in the file, so the list takes the same entries.
+    QVERIFY(writeDataFile("N64.txt", "Mario 64\r\n"));
+    PlatformPage *page = load(WindowKind::Consoles).page("N64");
+    page->catalogueCombo()->setEditText("Zelda");
+    QApplication::clipboard()->setText(QStringLiteral("boxed\r\nAnother\rwith\nfeed"));
+    page->infoBox()->paste();
+    QCOMPARE(page->infoBox()->text(), QStringLiteral("boxed\r\nAnother\rwith\nfeed"));
+    page->conditionBox(kOnly)->setChecked(true);
+
+    add(page);
+
+    QCOMPARE(readDataFile("N64.txt"), QByteArray("Another\r\nMario 64\r\nwith\nfeed | Cart Only\r\nZelda | boxed\r\n"));
+    QCOMPARE(page->sortedList().items(),
+             (QStringList{"Another", "Mario 64", "with\nfeed | Cart Only", "Zelda | boxed"}));
+    QCOMPARE(page->countBox()->text(), QStringLiteral("Total N64 Games 4"));
 }
 
 QTEST_MAIN(TestAddToCollection)

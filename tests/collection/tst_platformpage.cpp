@@ -76,12 +76,17 @@ void TestPlatformPage::everyControlByName()
     QVERIFY(has("QLabel", spec.pictureBox));
     QVERIFY(has("QLabel", spec.logo));
     QVERIFY(has("QProgressBar", spec.feedbackBar));
+    QVERIFY(has("QLabel", spec.funFactsPicture));
+    QVERIFY(page.funFactsTab()->isAncestorOf(page.findChild<QLabel *>(spec.funFactsPicture)));
 
     // The tabs of the three inner areas.
     auto *select = page.findChild<QTabWidget *>(spec.selectArea);
     QCOMPARE(select->count(), 1);
     QCOMPARE(select->tabText(0),
              QStringLiteral("Select Your Game") + QString(71, u' ') + QStringLiteral("Optional Information"));
+    // Both headings show: the one caption fits its area, the second heading
+    // over the information box.
+    QVERIFY(select->tabBar()->tabRect(0).right() < select->width());
     auto *edit = page.findChild<QTabWidget *>(spec.editArea);
     QCOMPARE(edit->count(), 2);
     QCOMPARE(edit->tabText(0), QStringLiteral("Custom Edit - Add, Remove, Customize!"));
