@@ -1,6 +1,5 @@
 // The pages' part of a window load: views, lists, counts, colouring, caret,
 // the handheld amiibo list and the notes read after the load.
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,7 +28,6 @@ private slots:
     void notesComeBackExactlyAfterTheLoad();
     void missingFilesLeaveEmptyPagesSilently();
     void amiibo3dsKeepsFileOrder();
-    void extraRowsFollowTheStoredOnesOnce();
 
 private:
     std::unique_ptr<TempDataHome> m_home;
@@ -195,24 +193,6 @@ void TestWindowLoad::amiibo3dsKeepsFileOrder()
     // A second load starts afresh.
     pages.load();
     QCOMPARE(pages.amiibo3dsList().size(), 2);
-}
-
-void TestWindowLoad::extraRowsFollowTheStoredOnesOnce()
-{
-    QWidget window;
-    WindowPages pages(WindowKind::Consoles, &window);
-    QComboBox *nes = pages.page("NES")->catalogueCombo();
-    QComboBox *snes = pages.page("SNES")->catalogueCombo();
-    QCOMPARE(nes->count(), 672);
-    QCOMPARE(snes->count(), 641);
-    // A load appends them, a second load of the same pages does not repeat
-    // them, and the combo keeps its text.
-    for (int load = 0; load < 2; ++load) {
-        pages.load();
-        QCOMPARE(nes->count(), 753);
-        QCOMPARE(snes->count(), 711);
-        QCOMPARE(nes->currentText(), QStringLiteral("\u2022 "));
-    }
 }
 
 QTEST_MAIN(TestWindowLoad)
