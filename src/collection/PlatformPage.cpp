@@ -429,8 +429,11 @@ void PlatformPage::saveChanges()
         // The view never showed the file: show it now, once it can be read,
         // rather than write the view over it.
         loadListFromFile();
-        if (m_listInStep)
+        if (m_listInStep) {
             reloadFromFiles();
+            tell(QStringLiteral("The collection file could be read again and is shown now.\n"
+                                "Nothing was saved: make your changes again, then press Save Changes."));
+        }
         return;
     }
     // The view's text as the file would hold it, line by line, sorted.

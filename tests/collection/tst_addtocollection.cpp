@@ -300,9 +300,11 @@ void TestAddToCollection::unreadableFileIsNeverWrittenOver()
     QCOMPARE(readDataFile("GB.txt"), QByteArray("Tetris\r\nAlleyway\r\n"));
     QCOMPARE(page->collectionView()->toPlainText(), QStringLiteral("Tetris\nAlleyway\n"));
     QCOMPARE(page->countBox()->text(), QStringLiteral("Total GB Games 2"));
+    QCOMPARE(m_boxes.shown.size(), 4); // the user learns that nothing was saved
+    QVERIFY(m_boxes.shown.last().text.contains(QStringLiteral("Nothing was saved")));
     add(page);
     QCOMPARE(readDataFile("GB.txt"), QByteArray("Alleyway\r\nKirby\r\nTetris\r\n"));
-    QCOMPARE(m_boxes.shown.size(), 3);
+    QCOMPARE(m_boxes.shown.size(), 4);
 }
 
 void TestAddToCollection::pastedLineEndsKeepListAndFileInStep()
