@@ -11,8 +11,17 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <memory>
+
+#include <QObject>
+#include <QWidget>
+
 #include "TestSupport.h"
+#include "collection/PageSpec.h"
+#include "collection/WindowPages.h"
 #include "platform/DataFolder.h"
+#include "platform/MessageBox.h"
+#include "platform/SoundPlayer.h"
 
 namespace hoardlin::test {
 
@@ -55,5 +64,51 @@ inline QString styleOfWord(QTextEdit *view, const QString &word, int from = 0)
     }
     return first;
 }
+
+// The common ground of the page tests: a data folder made as on a first
+// start, scripted message boxes, a recording sound player, and a window whose
+// pages were built and loaded. Call setUpPages() from init() and
+// tearDownPages() from cleanup().
+class PageTestCase : public QObject {
+protected:
+    bool setUpPages()
+    {
+        m_home = std::make_unique<TempDataHome>();
+        QString error;
+        if (!ensureDataFiles(requiredDataFiles(), &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        m_boxes.shown.clear();
+        m_boxes.answers.clear();
+        m_sound.played.clear();
+        setMessageBox(&m_boxes);
+        setSoundPlayer(&m_sound);
+        return true;
+    }
+
+    void tearDownPages()
+    {
+        m_window.reset();
+        m_pages = nullptr;
+        setMessageBox(nullptr);
+        setSoundPlayer(nullptr);
+        m_home.reset();
+    }
+
+    WindowPages &load(WindowKind kind)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_pages = new WindowPages(kind, m_window.get());
+        m_pages->load();
+        return *m_pages;
+    }
+
+    std::unique_ptr<TempDataHome> m_home;
+    std::unique_ptr<QWidget> m_window;
+    WindowPages *m_pages = nullptr;
+    ScriptedMessageBoxService m_boxes;
+    RecordingSoundPlayer m_sound;
+};
 
 } // namespace hoardlin::test

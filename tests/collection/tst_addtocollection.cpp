@@ -23,7 +23,7 @@
 using namespace hoardlin;
 using namespace hoardlin::test;
 
-class TestAddToCollection : public QObject {
+class TestAddToCollection : public PageTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -42,40 +42,17 @@ private slots:
     void pastedLineEndsKeepListAndFileInStep();
 
 private:
-    WindowPages &load(WindowKind kind);
     void add(PlatformPage *page) { QTest::mouseClick(page->addButton(), Qt::LeftButton); }
-
-    std::unique_ptr<TempDataHome> m_home;
-    std::unique_ptr<QWidget> m_window;
-    WindowPages *m_pages = nullptr;
-    ScriptedMessageBoxService m_boxes;
-    RecordingSoundPlayer m_sound;
 };
 
 void TestAddToCollection::init()
 {
-    m_home = std::make_unique<TempDataHome>();
-    QString error;
-    QVERIFY2(ensureDataFiles(requiredDataFiles(), &error), qPrintable(error));
-    m_boxes.shown.clear();
-    setMessageBox(&m_boxes);
-    setSoundPlayer(&m_sound);
+    QVERIFY(setUpPages());
 }
 
 void TestAddToCollection::cleanup()
 {
-    m_window.reset();
-    setMessageBox(nullptr);
-    setSoundPlayer(nullptr);
-    m_home.reset();
-}
-
-WindowPages &TestAddToCollection::load(WindowKind kind)
-{
-    m_window = std::make_unique<QWidget>();
-    m_pages = new WindowPages(kind, m_window.get());
-    m_pages->load();
-    return *m_pages;
+    tearDownPages();
 }
 
 void TestAddToCollection::lineShapes_data()

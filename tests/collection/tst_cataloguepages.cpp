@@ -18,7 +18,7 @@
 using namespace hoardlin;
 using namespace hoardlin::test;
 
-class TestCataloguePages : public QObject {
+class TestCataloguePages : public PageTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -26,24 +26,16 @@ private slots:
     void extraRowsAppendedOncePerLoad();
     void typedTextLoadsNothingAndIsStored();
     void pickedRowIsStoredWithItsTrailingBlanks();
-
-private:
-    std::unique_ptr<TempDataHome> m_home;
-    ScriptedMessageBoxService m_boxes;
 };
 
 void TestCataloguePages::init()
 {
-    m_home = std::make_unique<TempDataHome>();
-    QString error;
-    QVERIFY2(ensureDataFiles(requiredDataFiles(), &error), qPrintable(error));
-    setMessageBox(&m_boxes);
+    QVERIFY(setUpPages());
 }
 
 void TestCataloguePages::cleanup()
 {
-    setMessageBox(nullptr);
-    m_home.reset();
+    tearDownPages();
 }
 
 void TestCataloguePages::extraRowsAppendedOncePerLoad()

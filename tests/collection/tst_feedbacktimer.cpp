@@ -19,7 +19,7 @@
 using namespace hoardlin;
 using namespace hoardlin::test;
 
-class TestFeedbackTimer : public QObject {
+class TestFeedbackTimer : public PageTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -32,27 +32,16 @@ private slots:
 
 private:
     QList<int> barValues(const WindowPages &pages) const;
-
-    std::unique_ptr<TempDataHome> m_home;
-    ScriptedMessageBoxService m_boxes;
-    RecordingSoundPlayer m_sound;
 };
 
 void TestFeedbackTimer::init()
 {
-    m_home = std::make_unique<TempDataHome>();
-    QString error;
-    QVERIFY2(ensureDataFiles(requiredDataFiles(), &error), qPrintable(error));
-    setMessageBox(&m_boxes);
-    m_sound.played.clear();
-    setSoundPlayer(&m_sound);
+    QVERIFY(setUpPages());
 }
 
 void TestFeedbackTimer::cleanup()
 {
-    setMessageBox(nullptr);
-    setSoundPlayer(nullptr);
-    m_home.reset();
+    tearDownPages();
 }
 
 // The bars' values in the window's order.

@@ -21,7 +21,7 @@
 using namespace hoardlin;
 using namespace hoardlin::test;
 
-class TestSaveChanges : public QObject {
+class TestSaveChanges : public PageTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -38,40 +38,17 @@ private slots:
     void notesFailedWrite();
 
 private:
-    WindowPages &load(WindowKind kind);
     void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-    std::unique_ptr<TempDataHome> m_home;
-    std::unique_ptr<QWidget> m_window;
-    WindowPages *m_pages = nullptr;
-    ScriptedMessageBoxService m_boxes;
-    RecordingSoundPlayer m_sound;
 };
 
 void TestSaveChanges::init()
 {
-    m_home = std::make_unique<TempDataHome>();
-    QString error;
-    QVERIFY2(ensureDataFiles(requiredDataFiles(), &error), qPrintable(error));
-    m_boxes.shown.clear();
-    setMessageBox(&m_boxes);
-    setSoundPlayer(&m_sound);
+    QVERIFY(setUpPages());
 }
 
 void TestSaveChanges::cleanup()
 {
-    m_window.reset();
-    setMessageBox(nullptr);
-    setSoundPlayer(nullptr);
-    m_home.reset();
-}
-
-WindowPages &TestSaveChanges::load(WindowKind kind)
-{
-    m_window = std::make_unique<QWidget>();
-    m_pages = new WindowPages(kind, m_window.get());
-    m_pages->load();
-    return *m_pages;
+    tearDownPages();
 }
 
 void TestSaveChanges::viewText_data()

@@ -15,7 +15,7 @@
 using namespace hoardlin;
 using namespace hoardlin::test;
 
-class TestWindowLoad : public QObject {
+class TestWindowLoad : public PageTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -28,25 +28,16 @@ private slots:
     void notesComeBackExactlyAfterTheLoad();
     void missingFilesLeaveEmptyPagesSilently();
     void amiibo3dsKeepsFileOrder();
-
-private:
-    std::unique_ptr<TempDataHome> m_home;
-    ScriptedMessageBoxService m_boxes;
 };
 
 void TestWindowLoad::init()
 {
-    m_home = std::make_unique<TempDataHome>();
-    QString error;
-    QVERIFY2(ensureDataFiles(requiredDataFiles(), &error), qPrintable(error));
-    m_boxes.shown.clear();
-    setMessageBox(&m_boxes);
+    QVERIFY(setUpPages());
 }
 
 void TestWindowLoad::cleanup()
 {
-    setMessageBox(nullptr);
-    m_home.reset();
+    tearDownPages();
 }
 
 void TestWindowLoad::emptyFilesGiveZeroCounts()
