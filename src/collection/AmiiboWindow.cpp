@@ -22,6 +22,7 @@
 #include "collection/PageTexts.h"
 #include "collection/PrintAndExport.h"
 #include "collection/WindowHost.h"
+#include "collection/Twips.h"
 #include "platform/AppInfo.h"
 #include "platform/DataFolder.h"
 #include "platform/MessageBox.h"
@@ -39,14 +40,6 @@ const QString kSaveCaption = QStringLiteral("Save Changes");
 const QString kSavedCaption = QStringLiteral("Saved!!");
 const QString kCountText = QStringLiteral("Total Amiibo ");
 const QString kCountTextAfterChange = QStringLiteral(" Total Amiibo ");
-
-constexpr int kTwips = 15;
-
-QRect twips(int left, int top, int width, int height)
-{
-    auto px = [](int t) { return (t + kTwips / 2) / kTwips; };
-    return QRect(px(left), px(top), px(width), px(height));
-}
 
 template <typename W>
 W *place(W *widget, const char *name, const QRect &rect)
@@ -72,78 +65,78 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
     setObjectName(QStringLiteral("Amiibo"));
     setWindowTitle(QStringLiteral("Amiibo Hoardlin"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(twips(0, 0, 6030, 5805).size());
+    setFixedSize(twipsRect(0, 0, 6030, 5805).size());
     buildControls();
 }
 
 void AmiiboWindow::buildControls()
 {
     // Created in tab order; a later control lies over an earlier one.
-    m_logo = place(new QLabel(this), "logo(7)", twips(0, 0, 4590, 1260));
+    m_logo = place(new QLabel(this), "logo(7)", twipsRect(0, 0, 4590, 1260));
     m_logo->setFrameShape(QFrame::Box);
     m_logo->setPixmap(drawLogo(QStringLiteral("amiibo"), m_logo->size()));
 
-    m_picture = place(new QLabel(this), "PictureAmiibo", twips(4570, 0, 1455, 1260));
+    m_picture = place(new QLabel(this), "PictureAmiibo", twipsRect(4570, 0, 1455, 1260));
     m_picture->setAutoFillBackground(true);
     setBack(m_picture, Qt::white, QPalette::Window);
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setPixmap(drawBoxArtPlaceholder(m_picture->size()));
 
     m_combo = place(new CatalogueCombo(QStringLiteral("Amiibo"), kComboStartText, this), "ComboAmiibo",
-                    twips(0, 1320, 4085, 315));
+                    twipsRect(0, 1320, 4085, 315));
     connect(m_combo, &CatalogueCombo::boxArtPicked, this, &AmiiboWindow::showFigure);
 
-    m_note = place(new QLineEdit(this), "txtAmiibo", twips(4060, 1320, 1980, 315));
+    m_note = place(new QLineEdit(this), "txtAmiibo", twipsRect(4060, 1320, 1980, 315));
     m_note->setToolTip(QStringLiteral("You can add any info in this area you like, such as  condition, value, etc..."));
     setBack(m_note, kSilver, QPalette::Base);
 
-    m_add = place(new QPushButton(kAddCaption, this), "cmdAmiibo", twips(2150, 1680, 3880, 360));
+    m_add = place(new QPushButton(kAddCaption, this), "cmdAmiibo", twipsRect(2150, 1680, 3880, 360));
     setBack(m_add, kSilver, QPalette::Button);
     connect(m_add, &QPushButton::clicked, this, &AmiiboWindow::addToCollection);
 
-    m_nothing = place(new QPushButton(this), "cmdNothing", twips(0, 1680, 2175, 360));
+    m_nothing = place(new QPushButton(this), "cmdNothing", twipsRect(0, 1680, 2175, 360));
     m_nothing->setEnabled(false);
     setBack(m_nothing, kSilver, QPalette::Button);
 
     m_sealedLabel = place(new QLineEdit(QStringLiteral("Sealed -----------------"), this), "txtSealed",
-                          twips(200, 1760, 1455, 260));
+                          twipsRect(200, 1760, 1455, 260));
     m_sealedLabel->setFrame(false);
     m_sealedLabel->setCursorPosition(0);
     setBack(m_sealedLabel, kSilver, QPalette::Base);
 
-    m_sealed = place(new QCheckBox(QStringLiteral("Check25"), this), "chkAmiibo", twips(1800, 1760, 255, 195));
+    m_sealed = place(new QCheckBox(QStringLiteral("Check25"), this), "chkAmiibo", twipsRect(1800, 1760, 255, 195));
     m_sealed->setAutoFillBackground(true);
     // Drawn like the pages' condition boxes: the box itself in its colour.
     setBack(m_sealed, kWordOrange, QPalette::Window);
     setBack(m_sealed, kWordOrange, QPalette::Base);
 
-    m_view = place(new QTextEdit(this), "RichTextBoxAmiibo", twips(0, 2040, 6030, 3165));
+    m_view = place(new QTextEdit(this), "RichTextBoxAmiibo", twipsRect(0, 2040, 6030, 3165));
     m_view->setAcceptRichText(false);
 
     m_count = place(new QLineEdit(QStringLiteral("Total Amiibo"), this), "txtAmiiboCount",
-                    twips(0, 5170, 2180, 340));
+                    twipsRect(0, 5170, 2180, 340));
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setFont(QFont(QStringLiteral("Tahoma"), 9));
     setBack(m_count, kSilver, QPalette::Base);
     setBack(m_count, Qt::red, QPalette::Text);
 
-    m_save = place(new QPushButton(kSaveCaption, this), "cmdAmiibo2", twips(2150, 5160, 3880, 340));
+    m_save = place(new QPushButton(kSaveCaption, this), "cmdAmiibo2", twipsRect(2150, 5160, 3880, 340));
     setBack(m_save, kSilver, QPalette::Button);
     connect(m_save, &QPushButton::clicked, this, &AmiiboWindow::saveChanges);
 
     m_backup = place(new QPushButton(QStringLiteral("Create Backup"), this), "cmdAmiiboBAK",
-                     twips(0, 5500, 1335, 300));
+                     twipsRect(0, 5500, 1335, 300));
     connect(m_backup, &QPushButton::clicked, this, &AmiiboWindow::createBackup);
     m_restore = place(new QPushButton(QStringLiteral("Restore Backup"), this), "cmdAmiiboRES",
-                      twips(1320, 5500, 1350, 300));
+                      twipsRect(1320, 5500, 1350, 300));
     connect(m_restore, &QPushButton::clicked, this, &AmiiboWindow::restoreBackup);
-    m_print = place(new QPushButton(QStringLiteral("Print"), this), "cmdAmiiboPrint", twips(2640, 5500, 1335, 300));
+    m_print = place(new QPushButton(QStringLiteral("Print"), this), "cmdAmiiboPrint", twipsRect(2640, 5500, 1335, 300));
     connect(m_print, &QPushButton::clicked, this, &AmiiboWindow::printCollection);
     m_saveTo = place(new QPushButton(QStringLiteral("Save To Phone/PC"), this), "cmdAmiiboSave",
-                     twips(3960, 5500, 2070, 300));
+                     twipsRect(3960, 5500, 2070, 300));
     connect(m_saveTo, &QPushButton::clicked, this, &AmiiboWindow::saveToPhoneOrPc);
 
-    m_progress = place(new QProgressBar(this), "ProgressBarAmiibo", twips(0, 5600, 6000, 135));
+    m_progress = place(new QProgressBar(this), "ProgressBarAmiibo", twipsRect(0, 5600, 6000, 135));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);

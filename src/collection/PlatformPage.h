@@ -6,6 +6,7 @@
 
 #include "collection/HiddenSortedList.h"
 #include "collection/PageSpec.h"
+#include "collection/Twips.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -23,12 +24,6 @@ namespace hoardlin {
 class CatalogueCombo;
 class FeedbackTimer;
 
-// Places in the platform windows are given in twips, 15 to a pixel, measured
-// in the window. A page fills the tab strip below its tabs, so a control at
-// window position (x, y) twips stands at (x / 15, (y - kPageTopTwips) / 15) in
-// the page.
-inline constexpr int kTwipsPerPixel = 15;
-inline constexpr int kPageTopTwips = 360;
 
 // One platform page (tabs 1 to 7 of a platform window), built from its row.
 class PlatformPage : public QWidget {

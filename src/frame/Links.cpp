@@ -4,7 +4,7 @@
 
 #include "collection/PlatformPage.h"
 #include "frame/LinkLabel.h"
-#include "frame/Twips.h"
+#include "collection/Twips.h"
 #include "frame/WebAddresses.h"
 
 namespace hoardlin {

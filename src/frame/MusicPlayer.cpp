@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "frame/Colours.h"
-#include "frame/Twips.h"
+#include "collection/Twips.h"
 #include "imaging/PictureLoader.h"
 #include "platform/InstallFolder.h"
 

@@ -17,7 +17,7 @@
 #include "frame/MusicPlayer.h"
 #include "frame/Pictures.h"
 #include "frame/Screen.h"
-#include "frame/Twips.h"
+#include "collection/Twips.h"
 #include "platform/Clock.h"
 
 namespace hoardlin {

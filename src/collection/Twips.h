@@ -3,9 +3,14 @@
 #include <QRect>
 #include <QtMath>
 
-#include "collection/PlatformPage.h"
 
 namespace hoardlin {
+
+// Places in the windows are given in twips, 15 to a pixel. A platform page
+// fills the tab strip below its tabs, so a control at window position (x, y)
+// twips stands at (x / 15, (y - kPageTopTwips) / 15) in the page.
+inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int kPageTopTwips = 360;
 
 inline int twipsToPixels(int twips)
 {
