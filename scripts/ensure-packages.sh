@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs, only those that are missing.
 set -euo pipefail
-packages=(cmake g++ ninja-build fonts-dejavu-core qt6-base-dev qt6-multimedia-dev
+packages=(cmake g++ ninja-build fonts-dejavu-core fonts-dejavu-extra qt6-base-dev qt6-multimedia-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 missing=()
 for p in "${packages[@]}"; do
