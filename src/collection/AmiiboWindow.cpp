@@ -262,8 +262,10 @@ void AmiiboWindow::addToCollection()
         return;
     setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
     const QStringList previous = m_listAmiibo.items();
-    // The list holds what the file will hold.
-    m_listAmiibo.insert(asStored(collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked())));
+    // The list holds what the file will give back: a line end pasted into
+    // the combo or the note ends an entry there.
+    const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
+    m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
     if (!writeList(previous)) {
         setButtonLook(m_add, kAddCaption, kSilver);
         return;

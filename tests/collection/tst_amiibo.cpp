@@ -1,6 +1,8 @@
 #include <memory>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -46,6 +48,7 @@ private slots:
     void addWritesSortedFileAndStartsFeedback();
     void addCreatesAMissingFile();
     void addThatCannotBeWrittenChangesNothing();
+    void pastedLineEndsKeepListAndFileInStep();
     void saveChangesSortsViewFileAndList();
     void feedbackEndsOnTheEleventhTick();
     void loadShowsFileAsStoredAndCountsIt();
@@ -168,6 +171,22 @@ void TestAmiibo::addThatCannotBeWrittenChangesNothing()
     QCOMPARE(f->messages.shown.size(), 1);
     QVERIFY(QFileInfo(f->path("Amiibo.txt")).isDir());
     QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
+}
+
+void TestAmiibo::pastedLineEndsKeepListAndFileInStep()
+{
+    // A line end pasted into the note ends an entry in the file: the list
+    // and the count take the same entries the file gives back.
+    QVERIFY(f->write("Amiibo.txt", "m\r\n"));
+    window->loadCollection();
+    child<QComboBox>("ComboAmiibo")->setEditText("b");
+    QApplication::clipboard()->setText(QStringLiteral("x\r\na\rz"));
+    child<QLineEdit>("txtAmiibo")->paste();
+    click("cmdAmiibo");
+
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a\r\nb | x\r\nm\r\nz\r\n"));
+    QCOMPARE(window->listAmiibo().items(), (QStringList{"a", "b | x", "m", "z"}));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral(" Total Amiibo 4"));
 }
 
 void TestAmiibo::saveChangesSortsViewFileAndList()
