@@ -17,6 +17,7 @@ void report(const char *name, int repeat, Fn fn);
 
 void benchFoundation();
 void benchPages();
+void benchWebPage();
 
 #include <QElapsedTimer>
 #include <cstdio>

@@ -30,5 +30,6 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     benchFoundation();
     benchPages();
+    benchWebPage();
     return 0;
 }

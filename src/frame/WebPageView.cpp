@@ -9,6 +9,54 @@ namespace hoardlin {
 namespace {
 constexpr qint64 kMaxPageBytes = 512 * 1024;
 constexpr int kTimeoutMs = 20000;
+
+// Where the first closing tag of the name ("</name", blanks, ">", in any
+// case) at or after `from` ends, or -1.
+qsizetype closingTagEnd(const QString &html, const QString &name, qsizetype from)
+{
+    const QString start = QStringLiteral("</") + name;
+    for (qsizetype at = html.indexOf(start, from, Qt::CaseInsensitive); at >= 0;
+         at = html.indexOf(start, at + 1, Qt::CaseInsensitive)) {
+        qsizetype i = at + start.size();
+        while (i < html.size() && html.at(i).isSpace())
+            ++i;
+        if (i < html.size() && html.at(i) == QLatin1Char('>'))
+            return i + 1;
+    }
+    return -1;
+}
+
+// The page without its hidden blocks: a script, style, head … from its
+// opening tag to the first closing tag of the same name. An opening tag
+// without a closing one stays (its tag goes with the other tags). The page
+// is read through a few times at most, however many openings it holds: the
+// openings in one pass, and a name found unclosed is not looked for again.
+QString withoutHiddenBlocks(const QString &html)
+{
+    static const QRegularExpression opening(QStringLiteral("<(script|style|head|noscript|iframe|object)\\b[^>]*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    QStringList unclosed;
+    qsizetype pos = 0;
+    auto it = opening.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch open = it.next();
+        if (open.capturedStart() < pos)
+            continue; // inside a block already dropped
+        const QString name = open.captured(1).toLower();
+        if (unclosed.contains(name))
+            continue;
+        const qsizetype end = closingTagEnd(html, name, open.capturedEnd());
+        if (end < 0) {
+            unclosed.append(name);
+            continue;
+        }
+        out += QStringView(html).mid(pos, open.capturedStart() - pos);
+        pos = end;
+    }
+    out += QStringView(html).mid(pos);
+    return out;
+}
 } // namespace
 
 WebPageView::WebPageView(const QString &objectName, QWidget *parent)
@@ -58,10 +106,7 @@ QVariant WebPageView::loadResource(int, const QUrl &)
 
 QString WebPageView::pageText(const QString &html)
 {
-    QString text = html;
-    static const QRegularExpression hidden(
-        QStringLiteral("<(script|style|head|noscript|iframe|object)\\b[^>]*>.*?</\\1\\s*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString text = withoutHiddenBlocks(html);
     static const QRegularExpression comments(QStringLiteral("<!--.*?-->"),
                                              QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression breaks(QStringLiteral("<(br|/p|/div|/h[1-6]|/li|/tr|/title)\\b[^>]*>"),
@@ -69,7 +114,6 @@ QString WebPageView::pageText(const QString &html)
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     static const QRegularExpression numeric(QStringLiteral("&#(x?)([0-9a-fA-F]{1,6});"));
     static const QRegularExpression blankLines(QStringLiteral("\\n\\s*\\n\\s*\\n+"));
-    text.remove(hidden);
     text.remove(comments);
     text.replace(QLatin1Char('\r'), QString());
     text.replace(breaks, QStringLiteral("\n"));

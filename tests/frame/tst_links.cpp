@@ -210,6 +210,9 @@ void TestLinks::pageTextShowsNoMarkup_data()
         << "Version 2.3 is current.";
     QTest::newRow("tags removed, lines kept") << "<div>One<br>Two</div><img src=\"file:///etc/passwd\">Three"
                                               << "One\nTwo\nThree";
+    QTest::newRow("hidden blocks of any case; an unclosed one keeps its text")
+        << "<SCRIPT type=x>a()</Script >One<script>b()<style>p{}</STYLE>Two<noscript>"
+        << "Oneb()Two";
     QTest::newRow("references decoded once") << "Tom &amp; Jerry &lt;b&gt; &#65;&#x42; &amp;lt;"
                                               << "Tom & Jerry <b> AB &lt;";
 }
