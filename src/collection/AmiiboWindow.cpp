@@ -285,6 +285,8 @@ void AmiiboWindow::saveChanges()
         // The view never showed the file: show it now, once it can be read,
         // rather than write the view over it.
         loadCollection();
+        if (m_listLoaded)
+            messageBox().show(kShownAgainNothingSaved, kStyleExclamation, kAppTitle);
         return;
     }
     const QStringList previous = m_listAmiibo.items();

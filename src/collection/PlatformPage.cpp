@@ -431,8 +431,7 @@ void PlatformPage::saveChanges()
         loadListFromFile();
         if (m_listInStep) {
             reloadFromFiles();
-            tell(QStringLiteral("The collection file could be read again and is shown now.\n"
-                                "Nothing was saved: make your changes again, then press Save Changes."));
+            tell(kShownAgainNothingSaved);
         }
         return;
     }

@@ -218,9 +218,13 @@ void TestAmiibo::saveChangesSortsViewFileAndList()
     QVERIFY(QDir().rmdir(f->path("Amiibo.txt")));
     QVERIFY(f->write("Amiibo.txt", "kept\r\n"));
     child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("typed");
+    f->messages.shown.clear();
     click("cmdAmiibo2");
     QCOMPARE(f->read("Amiibo.txt"), QByteArray("kept\r\n"));
     QCOMPARE(viewText(), QStringLiteral("kept\n"));
+    // The typed text is gone from the view: the user is told nothing was saved.
+    QCOMPARE(f->messages.shown.size(), 1);
+    QVERIFY(f->messages.shown[0].text.contains(QStringLiteral("Nothing was saved")));
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 1"));
 }
 
