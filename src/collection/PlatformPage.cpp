@@ -350,14 +350,17 @@ void PlatformPage::reloadFromFiles()
 
 void PlatformPage::readNotes()
 {
+    m_notesInStep = true;
     const QString path = notesPath();
     if (!QFileInfo::exists(path))
         return;
     QString error;
-    if (const auto text = ReadCollectionText(path, &error))
+    if (const auto text = ReadCollectionText(path, &error)) {
         m_accessoriesText->setPlainText(*text);
-    else
-        tell(error);
+    } else {
+        m_notesInStep = false;
+        tell(error + QStringLiteral("\n\nNothing will be written over it until it can be read."));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -458,6 +461,14 @@ void PlatformPage::saveChanges()
 
 void PlatformPage::saveNotes()
 {
+    if (!m_notesInStep) {
+        // The box never showed the notes file: show it now, once it can be
+        // read, rather than write the box over it.
+        readNotes();
+        if (m_notesInStep)
+            tell(kNotesShownAgainNothingSaved);
+        return;
+    }
     QString error;
     if (!makeDataFolder(&error) || !WriteCollectionText(notesPath(), notesFileText(m_accessoriesText), &error)) {
         tell(QStringLiteral("The notes could not be saved; the box keeps them.\n\n") + error);

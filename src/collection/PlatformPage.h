@@ -121,6 +121,8 @@ private:
     // False while the collection file exists but could not be read: the list
     // does not hold it, so nothing may be written over it.
     bool m_listInStep = true;
+    // False while the notes file could not be read: the box does not show it.
+    bool m_notesInStep = true;
 };
 
 } // namespace hoardlin

@@ -36,6 +36,7 @@ private slots:
     void notes_data();
     void notes();
     void notesFailedWrite();
+    void unreadableNotesAreNeverWrittenOver();
 
 private:
     void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -197,6 +198,29 @@ void TestSaveChanges::notesFailedWrite()
     QCOMPARE(m_boxes.shown.size(), 1);
     QCOMPARE(page->accessoriesText()->toPlainText(), QStringLiteral("new notes"));
     QCOMPARE(page->saveNotesButton()->text(), QStringLiteral("Save Changes"));
+}
+
+void TestSaveChanges::unreadableNotesAreNeverWrittenOver()
+{
+    // A folder in the notes file's place cannot be read.
+    QVERIFY(QFile::remove(dataFilePath("GBstuff.txt")));
+    QVERIFY(QDir().mkpath(dataFilePath("GBstuff.txt")));
+    PlatformPage *page = load(WindowKind::Handhelds).page("GB");
+    QTRY_COMPARE(m_boxes.shown.size(), 1);
+    page->accessoriesText()->setPlainText("typed while the file was away");
+
+    // Readable again: the save shows the file and writes nothing.
+    QVERIFY(QDir(dataFilePath("GBstuff.txt")).removeRecursively());
+    QVERIFY(writeDataFile("GBstuff.txt", "Game Boy Pocket, yellow\r\nLink cable"));
+    click(page->saveNotesButton());
+    QCOMPARE(readDataFile("GBstuff.txt"), QByteArray("Game Boy Pocket, yellow\r\nLink cable"));
+    QCOMPARE(page->accessoriesText()->toPlainText(), QStringLiteral("Game Boy Pocket, yellow\nLink cable"));
+    QCOMPARE(m_boxes.shown.size(), 2);
+
+    // From then on a save writes the box.
+    page->accessoriesText()->appendPlainText("Carry case");
+    click(page->saveNotesButton());
+    QCOMPARE(readDataFile("GBstuff.txt"), QByteArray("Game Boy Pocket, yellow\r\nLink cable\r\nCarry case"));
 }
 
 QTEST_MAIN(TestSaveChanges)
