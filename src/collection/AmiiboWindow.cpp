@@ -236,6 +236,20 @@ bool AmiiboWindow::refreshView()
     return text.has_value();
 }
 
+void AmiiboWindow::showWrittenList()
+{
+    // Just written from the list: should the file not read back, the list
+    // gives the same text, so the view never shows less than was saved.
+    if (!refreshView()) {
+        QString text;
+        for (const QString &item : m_listAmiibo.items())
+            text += item + QLatin1String("\r\n");
+        showCollectionText(m_view, text);
+    }
+    colourView();
+    m_view->moveCursor(QTextCursor::Start);
+}
+
 void AmiiboWindow::colourView()
 {
     int start = 0;
@@ -270,10 +284,7 @@ void AmiiboWindow::addToCollection()
         setButtonLook(m_add, kAddCaption, kSilver);
         return;
     }
-    if (refreshView()) {
-        colourView();
-        m_view->moveCursor(QTextCursor::Start);
-    }
+    showWrittenList();
     startFeedback();
     m_sealed->setChecked(false);
     showCount(kCountTextAfterChange);
@@ -295,10 +306,7 @@ void AmiiboWindow::saveChanges()
     if (!writeList(previous))
         return;
     m_listLoaded = true;
-    if (refreshView()) {
-        colourView();
-        m_view->moveCursor(QTextCursor::Start);
-    }
+    showWrittenList();
     setButtonLook(m_save, kSavedCaption, kFeedbackGreen);
     startFeedback();
     showCount(kCountTextAfterChange);

@@ -62,6 +62,7 @@ private:
     std::optional<QString> readCollectionFile() const;
     // Reads the file back into the view.
     bool refreshView();
+    void showWrittenList();
     // Fills the list from the file when no load has yet: an add must never
     // write a file from a list that does not hold it. A missing file is an
     // empty collection; an unreadable one refuses (the user is told).
