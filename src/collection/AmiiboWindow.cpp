@@ -35,9 +35,6 @@ namespace {
 const QString kAmiiboFile = QStringLiteral("Amiibo.txt");
 const QString kComboStartText = QStringLiteral("Select Amiibo");
 const QString kSealedWord = QStringLiteral("* Sealed *");
-const QString kAddCaption = QStringLiteral("Add To Collection");
-const QString kSaveCaption = QStringLiteral("Save Changes");
-const QString kSavedCaption = QStringLiteral("Saved!!");
 const QString kCountText = QStringLiteral("Total Amiibo ");
 const QString kCountTextAfterChange = QStringLiteral(" Total Amiibo ");
 

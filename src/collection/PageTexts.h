@@ -11,6 +11,11 @@ namespace hoardlin {
 // The captions and help texts stored with the platform pages, and the
 // pictures drawn for them.
 
+// Button captions shared by the platform pages and the amiibo window.
+inline const QString kAddCaption = QStringLiteral("Add To Collection");
+inline const QString kSaveCaption = QStringLiteral("Save Changes");
+inline const QString kSavedCaption = QStringLiteral("Saved!!");
+
 // The select area's one tab: both headings in one caption.
 QString selectAreaCaption();
 QString selectHelp(SelectHelpText which);

@@ -27,10 +27,7 @@
 namespace hoardlin {
 namespace {
 
-const QString kAddCaption = QStringLiteral("Add To Collection");
-const QString kSaveCaption = QStringLiteral("Save Changes");
 const QString kAddedCaption = QStringLiteral("Added and Saved!!");
-const QString kSavedCaption = QStringLiteral("Saved!!");
 const QString kOneBoxWarning = QStringLiteral("Please Select Only One Check Box At A Time.");
 const QString kAlertTitle = QStringLiteral("Dediredo Hoardlin Alert");
 const QString kInfoTooltip =

@@ -9,6 +9,7 @@
 #include "collection/CatalogueCombo.h"
 #include "collection/CollectionFile.h"
 #include "collection/FeedbackTimer.h"
+#include "collection/PageTexts.h"
 #include "collection/PlatformPage.h"
 #include "platform/DataFolder.h"
 
@@ -29,9 +30,9 @@ WindowPages::WindowPages(WindowKind kind, QWidget *window)
     for (PlatformPage *page : pagesInWindowOrder())
         bars << page->feedbackBar();
     m_feedback->setBars(bars);
-    const QString save = QStringLiteral("Save Changes");
+    const QString save = kSaveCaption;
     for (PlatformPage *page : std::as_const(m_pages)) {
-        m_feedback->addRestore(page->addButton(), QStringLiteral("Add To Collection"));
+        m_feedback->addRestore(page->addButton(), kAddCaption);
         m_feedback->addRestore(page->saveListButton(), save);
         m_feedback->addRestore(page->saveNotesButton(), save, kSilver);
     }
