@@ -6,7 +6,7 @@
 #include "Bench.h"
 #include "collection/CollectionFile.h"
 #include "collection/HiddenSortedList.h"
-#include "collection/CollectionView.h"
+#include "pages/CollectionView.h"
 
 using namespace hoardlin;
 

@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "collection/PageSpec.h"
-#include "collection/WindowHost.h"
+#include "pages/WindowHost.h"
 #include "frame/Frame.h"
 #include "platform/AppInfo.h"
 #include "platform/DataFolder.h"

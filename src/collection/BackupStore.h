@@ -3,8 +3,6 @@
 #include <QList>
 #include <QString>
 
-class QAbstractButton;
-
 namespace hoardlin {
 
 // One byte copy between two files of the data folder, by name.
@@ -49,18 +47,5 @@ struct RestorePlan {
     QString unusable; // the backup that is missing or unreadable (Incomplete)
 };
 RestorePlan planRestore(const QString &folder, const QString &code);
-
-// Create Backup with its question and messages, the button showing the
-// caution look while asked. Returns true when every backup was written.
-bool runCreateBackup(const QString &code, QAbstractButton *button);
-
-// Restore Backup up to the files: the question, the look-up of the backups,
-// the copies, and the messages for Cancel, no backup and failures. The caller
-// reloads the window when files changed and confirms when it succeeded.
-struct RestoreRun {
-    bool filesChanged = false;
-    bool succeeded = false;
-};
-RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button);
 
 } // namespace hoardlin

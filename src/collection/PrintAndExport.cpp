@@ -1,13 +1,6 @@
 #include "collection/PrintAndExport.h"
 
-#include <QDir>
-
-#include "collection/CollectionFile.h"
 #include "collection/PageActionTexts.h"
-#include "platform/AppInfo.h"
-#include "platform/MessageBox.h"
-#include "platform/Printing.h"
-#include "platform/SaveDialog.h"
 
 namespace hoardlin {
 
@@ -78,31 +71,6 @@ QString amiiboPrintedText(const QString &viewText)
 QString amiiboExportText(const QString &viewText)
 {
     return kAmiiboCollectionHeading + kCrLf + withCrLf(viewText) + kCrLf;
-}
-
-void runPrint(QWidget *parent, const QString &text)
-{
-    PrintService &printer = printService();
-    if (!printer.choosePrinter(parent))
-        return;
-    QString error;
-    if (!printer.printText(text, &error))
-        messageBox().show(QStringLiteral("Your list could not be printed.\n\n") + error, kStyleExclamation, kAppTitle);
-}
-
-void runExport(QWidget *parent, const QString &proposedName, const QString &text)
-{
-    SaveDialogRequest request;
-    request.title = QStringLiteral("Save - Browse To Phone Dir.");
-    request.folder = QDir::homePath();
-    request.proposedName = proposedName;
-    request.filters = {QStringLiteral("Text Files(*.txt)"), QStringLiteral("All Files(*.*)")};
-    const std::optional<QString> path = saveDialog().askSavePath(parent, request);
-    if (!path || path->isEmpty())
-        return;
-    QString error;
-    if (!WriteExportText(*path, text, &error))
-        messageBox().show(QStringLiteral("Your list could not be saved.\n\n") + error, kStyleExclamation, kAppTitle);
 }
 
 } // namespace hoardlin

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 namespace hoardlin {
 
 struct PageActionTexts;
@@ -34,15 +32,5 @@ QString exportText(const PageActionTexts &texts, const QString &viewText, const 
 // The amiibo window's printout and exported file, from its view's text.
 QString amiiboPrintedText(const QString &viewText);
 QString amiiboExportText(const QString &viewText);
-
-// Print: the printer dialog (Cancel does nothing and says nothing), then the
-// text; a printer fault is told to the user.
-void runPrint(QWidget *parent, const QString &text);
-
-// Save To Phone / PC: the save dialog, opening in the user's home folder with
-// the proposed name, then the text written (Windows-1252) through a new file
-// renamed into place, or in place where the folder refuses that; a failed
-// write is told to the user.
-void runExport(QWidget *parent, const QString &proposedName, const QString &text);
 
 } // namespace hoardlin

@@ -7,7 +7,7 @@
 #include "frame/Fonts.h"
 #include "frame/LinkLabel.h"
 #include "frame/Pictures.h"
-#include "collection/Twips.h"
+#include "pages/Twips.h"
 #include "frame/WebAddresses.h"
 #include "frame/WebPageView.h"
 

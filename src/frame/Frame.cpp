@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <QTabWidget>
 
-#include "collection/AmiiboWindow.h"
+#include "pages/AmiiboWindow.h"
 #include "frame/AboutWindow.h"
 #include "frame/Accessibility.h"
 #include "frame/MusicPlayer.h"

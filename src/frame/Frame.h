@@ -4,8 +4,8 @@
 #include <QPointer>
 
 #include "collection/PageSpec.h"
-#include "collection/AmiiboWindow.h"
-#include "collection/WindowHost.h"
+#include "pages/AmiiboWindow.h"
+#include "pages/WindowHost.h"
 #include "frame/AboutWindow.h"
 #include "frame/PlatformWindow.h"
 #include "frame/SplashWindow.h"

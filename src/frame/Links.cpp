@@ -2,9 +2,9 @@
 
 #include <QList>
 
-#include "collection/PlatformPage.h"
+#include "pages/PlatformPage.h"
 #include "frame/LinkLabel.h"
-#include "collection/Twips.h"
+#include "pages/Twips.h"
 #include "frame/WebAddresses.h"
 
 namespace hoardlin {

@@ -6,9 +6,9 @@
 #include <QList>
 #include <QPushButton>
 
-#include "collection/PickCombo.h"
+#include "pages/PickCombo.h"
 #include "frame/Colours.h"
-#include "collection/Twips.h"
+#include "pages/Twips.h"
 #include "imaging/PictureLoader.h"
 #include "platform/InstallFolder.h"
 

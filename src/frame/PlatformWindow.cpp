@@ -10,8 +10,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "collection/PlatformPage.h"
-#include "collection/WindowPages.h"
+#include "pages/PlatformPage.h"
+#include "pages/WindowPages.h"
 #include "frame/Colours.h"
 #include "frame/Fonts.h"
 #include "frame/LaunchCounters.h"
@@ -19,7 +19,7 @@
 #include "frame/MusicPlayer.h"
 #include "frame/Pictures.h"
 #include "frame/Screen.h"
-#include "collection/Twips.h"
+#include "pages/Twips.h"
 #include "platform/Clock.h"
 
 namespace hoardlin {

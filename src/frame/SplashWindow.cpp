@@ -7,7 +7,7 @@
 #include "frame/Colours.h"
 #include "frame/Pictures.h"
 #include "frame/Screen.h"
-#include "collection/Twips.h"
+#include "pages/Twips.h"
 #include "platform/AppInfo.h"
 
 namespace hoardlin {

@@ -6,8 +6,8 @@
 
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
-#include "collection/PlatformPage.h"
-#include "collection/WindowPages.h"
+#include "pages/PlatformPage.h"
+#include "pages/WindowPages.h"
 #include "frame/AboutWindow.h"
 #include "frame/LinkLabel.h"
 #include "frame/PlatformWindow.h"

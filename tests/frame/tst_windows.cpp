@@ -17,7 +17,7 @@
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "collection/PageSpec.h"
-#include "collection/WindowHost.h"
+#include "pages/WindowHost.h"
 #include "frame/Frame.h"
 #include "frame/LaunchCounters.h"
 #include "frame/MusicPlayer.h"

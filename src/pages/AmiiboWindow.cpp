@@ -1,0 +1,390 @@
+#include "pages/AmiiboWindow.h"
+#include "pages/PrintAndSave.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "pages/BackupActions.h"
+#include "pages/CatalogueCombo.h"
+#include "pages/ButtonLook.h"
+#include "pages/FeedbackTimer.h"
+#include "collection/CollectionFile.h"
+#include "pages/CollectionView.h"
+#include "pages/ViewColouring.h"
+#include "collection/PageSpec.h"
+#include "pages/PageTexts.h"
+#include "collection/PrintAndExport.h"
+#include "pages/WindowHost.h"
+#include "pages/Twips.h"
+#include "platform/AppInfo.h"
+#include "platform/DataFolder.h"
+#include "platform/MessageBox.h"
+#include "platform/SoundPlayer.h"
+
+namespace hoardlin {
+
+namespace {
+
+const QString kAmiiboFile = QStringLiteral("Amiibo.txt");
+const QString kComboStartText = QStringLiteral("Select Amiibo");
+// The one word the view styles.
+const QString kStyledWord = QStringLiteral("Sealed");
+const QString kSealedWord = QStringLiteral("* Sealed *");
+const QString kCountText = QStringLiteral("Total Amiibo ");
+const QString kCountTextAfterChange = QStringLiteral(" Total Amiibo ");
+
+template <typename W>
+W *place(W *widget, const char *name, const QRect &rect)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(rect);
+    return widget;
+}
+
+void setBack(QWidget *widget, const QColor &colour, QPalette::ColorRole role)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+AmiiboWindow::AmiiboWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Amiibo"));
+    setWindowTitle(QStringLiteral("Amiibo Hoardlin"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFixedSize(twipsRect(0, 0, 6030, 5805).size());
+    buildControls();
+}
+
+void AmiiboWindow::buildControls()
+{
+    // Created in tab order; a later control lies over an earlier one.
+    m_logo = place(new QLabel(this), "logo(7)", twipsRect(0, 0, 4590, 1260));
+    m_logo->setFrameShape(QFrame::Box);
+    m_logo->setPixmap(drawLogo(QStringLiteral("amiibo"), m_logo->size()));
+
+    m_picture = place(new QLabel(this), "PictureAmiibo", twipsRect(4570, 0, 1455, 1260));
+    m_picture->setAutoFillBackground(true);
+    setBack(m_picture, Qt::white, QPalette::Window);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setPixmap(drawBoxArtPlaceholder(m_picture->size()));
+
+    m_combo = place(new CatalogueCombo(QStringLiteral("Amiibo"), kComboStartText, this), "ComboAmiibo",
+                    twipsRect(0, 1320, 4085, 315));
+    connect(m_combo, &CatalogueCombo::boxArtPicked, this, &AmiiboWindow::showFigure);
+
+    m_note = place(new QLineEdit(this), "txtAmiibo", twipsRect(4060, 1320, 1980, 315));
+    m_note->setToolTip(QStringLiteral("You can add any info in this area you like, such as  condition, value, etc..."));
+    setBack(m_note, kSilver, QPalette::Base);
+
+    m_add = place(new QPushButton(kAddCaption, this), "cmdAmiibo", twipsRect(2150, 1680, 3880, 360));
+    setBack(m_add, kSilver, QPalette::Button);
+    connect(m_add, &QPushButton::clicked, this, &AmiiboWindow::addToCollection);
+
+    m_nothing = place(new QPushButton(this), "cmdNothing", twipsRect(0, 1680, 2175, 360));
+    m_nothing->setEnabled(false);
+    setBack(m_nothing, kSilver, QPalette::Button);
+
+    m_sealedLabel = place(new QLineEdit(QStringLiteral("Sealed -----------------"), this), "txtSealed",
+                          twipsRect(200, 1760, 1455, 260));
+    m_sealedLabel->setFrame(false);
+    m_sealedLabel->setCursorPosition(0);
+    setBack(m_sealedLabel, kSilver, QPalette::Base);
+
+    m_sealed = place(new QCheckBox(QStringLiteral("Check25"), this), "chkAmiibo", twipsRect(1800, 1760, 255, 195));
+    m_sealed->setAutoFillBackground(true);
+    // Drawn like the pages' condition boxes: the box itself in its colour.
+    setBack(m_sealed, kWordOrange, QPalette::Window);
+    setBack(m_sealed, kWordOrange, QPalette::Base);
+    m_sealed->setAccessibleName(spokenConditionWord(kSealedWord));
+
+    m_view = place(new QTextEdit(this), "RichTextBoxAmiibo", twipsRect(0, 2040, 6030, 3165));
+    m_view->setAcceptRichText(false);
+    colourView();
+
+    m_count = place(new QLineEdit(QStringLiteral("Total Amiibo"), this), "txtAmiiboCount",
+                    twipsRect(0, 5170, 2180, 340));
+    m_count->setAlignment(Qt::AlignCenter);
+    m_count->setFont(QFont(QStringLiteral("Tahoma"), 9));
+    setBack(m_count, kSilver, QPalette::Base);
+    setBack(m_count, Qt::red, QPalette::Text);
+
+    m_save = place(new QPushButton(kSaveCaption, this), "cmdAmiibo2", twipsRect(2150, 5160, 3880, 340));
+    setBack(m_save, kSilver, QPalette::Button);
+    connect(m_save, &QPushButton::clicked, this, &AmiiboWindow::saveChanges);
+
+    m_backup = place(new QPushButton(QStringLiteral("Create Backup"), this), "cmdAmiiboBAK",
+                     twipsRect(0, 5500, 1335, 300));
+    connect(m_backup, &QPushButton::clicked, this, &AmiiboWindow::createBackup);
+    m_restore = place(new QPushButton(QStringLiteral("Restore Backup"), this), "cmdAmiiboRES",
+                      twipsRect(1320, 5500, 1350, 300));
+    connect(m_restore, &QPushButton::clicked, this, &AmiiboWindow::restoreBackup);
+    m_print = place(new QPushButton(QStringLiteral("Print"), this), "cmdAmiiboPrint", twipsRect(2640, 5500, 1335, 300));
+    connect(m_print, &QPushButton::clicked, this, &AmiiboWindow::printCollection);
+    m_saveTo = place(new QPushButton(QStringLiteral("Save To Phone/PC"), this), "cmdAmiiboSave",
+                     twipsRect(3960, 5500, 2070, 300));
+    connect(m_saveTo, &QPushButton::clicked, this, &AmiiboWindow::saveToPhoneOrPc);
+
+    m_progress = place(new QProgressBar(this), "ProgressBarAmiibo", twipsRect(0, 5600, 6000, 135));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("TimerAmiibo"));
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, &AmiiboWindow::feedbackTick);
+}
+
+void AmiiboWindow::showFigure(const QImage &image)
+{
+    m_picture->setPixmap(
+        QPixmap::fromImage(image.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+QString AmiiboWindow::collectionLine(const QString &comboText, const QString &note, bool sealed)
+{
+    const QString bar = QStringLiteral(" | ");
+    if (sealed && note.isEmpty())
+        return comboText + bar + kSealedWord;
+    if (sealed)
+        return comboText + bar + note + bar + kSealedWord;
+    return comboText + bar + note;
+}
+
+void AmiiboWindow::loadCollection()
+{
+    fillFromFile();
+    m_view->moveCursor(QTextCursor::Start);
+}
+
+void AmiiboWindow::fillFromFile()
+{
+    m_listAmiibo.clear();
+    m_listLoaded = false;
+    const std::optional<QString> text = readCollectionFile();
+    showCollectionText(m_view, text.value_or(QString()));
+    if (text) {
+        m_listAmiibo.insertAll(SplitCollectionLines(*text));
+        m_listLoaded = true;
+    }
+    showCount(kCountText);
+    colourView();
+}
+
+void AmiiboWindow::openFrom(QWidget *caller)
+{
+    Q_UNUSED(caller);
+    show();
+    // The caret stays where the colouring of an opening leaves it: at the
+    // last "Sealed".
+    if (!m_listLoaded) {
+        fillFromFile();
+        caretToLastSealed();
+    } else if (refreshView()) {
+        colourView();
+        caretToLastSealed();
+    }
+    raise();
+    activateWindow();
+}
+
+bool AmiiboWindow::ensureListLoaded()
+{
+    if (m_listLoaded)
+        return true;
+    const QString path = dataFilePath(kAmiiboFile);
+    if (QFile::exists(path)) {
+        QString error;
+        const std::optional<QStringList> lines = ReadCollectionLines(path, &error);
+        if (!lines) {
+            messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was added.\n\n") +
+                                  error,
+                              kStyleExclamation, kAppTitle);
+            return false;
+        }
+        m_listAmiibo.clear();
+        m_listAmiibo.insertAll(*lines);
+    }
+    m_listLoaded = true;
+    return true;
+}
+
+std::optional<QString> AmiiboWindow::readCollectionFile() const
+{
+    QString error;
+    std::optional<QString> text = ReadCollectionText(dataFilePath(kAmiiboFile), &error);
+    if (!text)
+        messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error, kStyleExclamation,
+                          kAppTitle);
+    return text;
+}
+
+bool AmiiboWindow::refreshView()
+{
+    const std::optional<QString> text = readCollectionFile();
+    if (text)
+        showCollectionText(m_view, *text);
+    return text.has_value();
+}
+
+void AmiiboWindow::showWrittenList()
+{
+    // Just written from the list: should the file not read back, the list
+    // gives the same text, so the view never shows less than was saved.
+    if (!refreshView()) {
+        QString text;
+        for (const QString &item : m_listAmiibo.items())
+            text += item + QLatin1String("\r\n");
+        showCollectionText(m_view, text);
+    }
+    colourView();
+    m_view->moveCursor(QTextCursor::Start);
+}
+
+void AmiiboWindow::colourView()
+{
+    hoardlin::colourView(m_view, {{kStyledWord, kWordOrange}});
+}
+
+void AmiiboWindow::caretToLastSealed()
+{
+    const qsizetype last = m_view->document()->toRawText().lastIndexOf(kStyledWord);
+    if (last < 0)
+        return;
+    QTextCursor caret(m_view->document());
+    caret.setPosition(int(last));
+    m_view->setTextCursor(caret);
+}
+
+bool AmiiboWindow::writeList(const QStringList &previous)
+{
+    QString error;
+    if (WriteCollectionLines(dataFilePath(kAmiiboFile), m_listAmiibo.items(), &error))
+        return true;
+    m_listAmiibo.clear();
+    m_listAmiibo.insertAll(previous);
+    messageBox().show(QStringLiteral("Your amiibo collection could not be saved; the file keeps its last saved "
+                                     "content.\n\n") +
+                          error,
+                      kStyleExclamation, kAppTitle);
+    return false;
+}
+
+void AmiiboWindow::addToCollection()
+{
+    if (!ensureListLoaded())
+        return;
+    setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
+    const QStringList previous = m_listAmiibo.items();
+    // The list holds what the file will give back: a line end pasted into
+    // the combo or the note ends an entry there.
+    const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
+    m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
+    if (!writeList(previous)) {
+        setButtonLook(m_add, kAddCaption, kSilver);
+        return;
+    }
+    showWrittenList();
+    startFeedback();
+    m_sealed->setChecked(false);
+    showCount(kCountTextAfterChange);
+}
+
+void AmiiboWindow::saveChanges()
+{
+    if (!m_listLoaded && QFile::exists(dataFilePath(kAmiiboFile))) {
+        // The view never showed the file: show it now, once it can be read,
+        // rather than write the view over it.
+        loadCollection();
+        if (m_listLoaded)
+            messageBox().show(kShownAgainNothingSaved, kStyleExclamation, kAppTitle);
+        return;
+    }
+    const QStringList previous = m_listAmiibo.items();
+    m_listAmiibo.clear();
+    m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
+    if (!writeList(previous))
+        return;
+    m_listLoaded = true;
+    showWrittenList();
+    setButtonLook(m_save, kSavedCaption, kFeedbackGreen);
+    startFeedback();
+    showCount(kCountTextAfterChange);
+}
+
+void AmiiboWindow::startFeedback()
+{
+    m_progress->show();
+    m_backup->hide();
+    m_restore->hide();
+    m_print->hide();
+    m_saveTo->hide();
+    m_timer->start(200);
+}
+
+void AmiiboWindow::feedbackTick()
+{
+    if (m_progress->value() <= 90) {
+        m_progress->setValue(m_progress->value() + 10);
+        return;
+    }
+    m_progress->setValue(0);
+    soundPlayer().play(buttonSoundPath());
+    setButtonLook(m_add, kAddCaption, kSilver);
+    setButtonLook(m_save, kSaveCaption, kSilver);
+    m_backup->show();
+    m_restore->show();
+    m_print->show();
+    m_saveTo->show();
+    m_progress->hide();
+    m_timer->stop();
+}
+
+void AmiiboWindow::showCount(const QString &prefix)
+{
+    m_count->setText(prefix + QString::number(m_listAmiibo.count()));
+}
+
+void AmiiboWindow::createBackup()
+{
+    runCreateBackup(QStringLiteral("Amiibo"), m_backup);
+}
+
+void AmiiboWindow::restoreBackup()
+{
+    const RestoreRun run = runRestoreFiles(QStringLiteral("Amiibo"), m_restore);
+    // The reload rebuilds this window: nothing of it is used afterwards.
+    if (run.filesChanged) {
+        if (WindowHost *host = windowHost())
+            host->reloadConsolesAndAmiibo();
+    }
+    if (run.succeeded)
+        messageBox().show(QStringLiteral("Your Amiibo collection has been restored!"), kStyleInformation, kAppTitle);
+}
+
+void AmiiboWindow::printCollection()
+{
+    runPrint(this, amiiboPrintedText(fileTextOf(m_view->document())));
+}
+
+void AmiiboWindow::saveToPhoneOrPc()
+{
+    runExport(this, kAmiiboFile, amiiboExportText(fileTextOf(m_view->document())));
+}
+
+} // namespace hoardlin

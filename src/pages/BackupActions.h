@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include "collection/BackupStore.h"
+
+class QAbstractButton;
+
+namespace hoardlin {
+
+// Create Backup with its question and messages, the button showing the
+// caution look while asked. Returns true when every backup was written.
+bool runCreateBackup(const QString &code, QAbstractButton *button);
+
+// Restore Backup up to the files: the question, the look-up of the backups,
+// the copies, and the messages for Cancel, no backup and failures. The caller
+// reloads the window when files changed and confirms when it succeeded.
+struct RestoreRun {
+    bool filesChanged = false;
+    bool succeeded = false;
+};
+RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button);
+
+} // namespace hoardlin

@@ -1,0 +1,50 @@
+#include "pages/PickCombo.h"
+
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QWheelEvent>
+
+namespace hoardlin {
+
+PickCombo::PickCombo(QWidget *parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    // Enter must not add the typed text as a row: every position after it
+    // would shift.
+    setInsertPolicy(QComboBox::NoInsert);
+    // A completer rewrites what is typed.
+    setCompleter(nullptr);
+    // The wheel alone must not give the combo the focus.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+// Leaving the field with text equal to a row makes the combo select that row
+// and report it activated: no pick was made, so nothing hears of it.
+void PickCombo::focusOutEvent(QFocusEvent *event)
+{
+    const QSignalBlocker quiet(this);
+    QComboBox::focusOutEvent(event);
+}
+
+void PickCombo::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in the field is the same "row typed, field done" as leaving it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const QSignalBlocker quiet(this);
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void PickCombo::wheelEvent(QWheelEvent *event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+} // namespace hoardlin

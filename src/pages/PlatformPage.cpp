@@ -1,0 +1,509 @@
+#include "pages/PlatformPage.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "pages/CatalogueCombo.h"
+#include "collection/CollectionFile.h"
+#include "pages/CollectionView.h"
+#include "pages/FeedbackTimer.h"
+#include "pages/PageActions.h"
+#include "pages/PageTexts.h"
+#include "platform/AppInfo.h"
+#include "platform/DataFolder.h"
+#include "platform/MessageBox.h"
+
+namespace hoardlin {
+namespace {
+
+const QString kAddedCaption = QStringLiteral("Added and Saved!!");
+const QString kOneBoxWarning = QStringLiteral("Please Select Only One Check Box At A Time.");
+const QString kAlertTitle = QStringLiteral("Dediredo Hoardlin Alert");
+const QString kInfoTooltip =
+    QStringLiteral("You can add any info in this area you like, such as game condition, value, etc...");
+const QString kWorkInProgressTooltip = QStringLiteral("Note: This list is still a work in progress.");
+
+// The condition boxes' tops, in twips, top to bottom.
+constexpr int kBoxTops[kConditionCount] = {800, 1020, 1260, 1500, 1740};
+
+// A place in a page, or in an inner tab control's tab, given in window twips.
+QRect twips(int x, int y, int w, int h)
+{
+    return QRect(x / kTwipsPerPixel, (y - kPageTopTwips) / kTwipsPerPixel, w / kTwipsPerPixel,
+                 h / kTwipsPerPixel);
+}
+
+template <typename T>
+T *make(QWidget *parent, const QString &name, const QRect &place)
+{
+    T *widget = new T(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(place);
+    return widget;
+}
+
+void setBase(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, colour);
+    widget->setPalette(palette);
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption, const QRect &place,
+                        const QColor &colour)
+{
+    auto *button = make<QPushButton>(parent, name, place);
+    button->setText(caption);
+    paintButton(button, colour);
+    return button;
+}
+
+// A borderless help text on the button-face colour, without scroll bars.
+QPlainTextEdit *makeHelpText(QWidget *parent, const QString &name, const QRect &place, const QString &text)
+{
+    auto *help = make<QPlainTextEdit>(parent, name, place);
+    help->setFrameShape(QFrame::NoFrame);
+    help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBase(help, buttonFaceColour());
+    help->setPlainText(text);
+    QFont font = help->font();
+    font.setPointSize(qMax(6, font.pointSize() - 2));
+    help->setFont(font);
+    return help;
+}
+
+QString notesFileText(const QPlainTextEdit *box)
+{
+    QString text = box->document()->toRawText();
+    text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
+    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    return text;
+}
+
+// The select area's one caption holds both headings, kept apart by its
+// blanks. With a font whose blanks are wider than the design font's, the
+// second heading would be pushed past the tab's end: the caption's font is
+// then made smaller until the second heading stands over the information box.
+void alignSelectHeadings(QTabWidget *area, const QString &caption, int gapPixels)
+{
+    const qsizetype second = caption.indexOf(QLatin1String("Optional"));
+    if (second <= 0)
+        return;
+    const QString first = caption.left(second);
+    QTabBar *bar = area->tabBar();
+    QFont font = bar->font();
+    if (font.pointSizeF() <= 0)
+        return;
+    for (int step = 0; step < 8; ++step) {
+        const qreal width = QFontMetricsF(font).horizontalAdvance(first);
+        if (width <= gapPixels)
+            break;
+        font.setPointSizeF(qMax(5.0, font.pointSizeF() * gapPixels / width - 0.05));
+    }
+    bar->setFont(font);
+}
+
+void tell(const QString &text)
+{
+    messageBox().show(text, kStyleExclamation, kAppTitle);
+}
+
+// The data folder must be there before a file in it can be written.
+bool makeDataFolder(QString *error)
+{
+    if (QDir().mkpath(dataFolder()))
+        return true;
+    *error = QStringLiteral("The data folder could not be made:\n") + QDir::toNativeSeparators(dataFolder());
+    return false;
+}
+
+} // namespace
+
+PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
+    : QWidget(parent)
+    , m_spec(spec)
+{
+    setObjectName(QStringLiteral("page") + spec.code);
+    setMinimumSize(13440 / kTwipsPerPixel, (7200 - kPageTopTwips) / kTwipsPerPixel);
+    buildOutside();
+    buildSelectArea();
+    buildEditArea();
+    buildListArea();
+}
+
+QComboBox *PlatformPage::catalogueCombo() const
+{
+    return m_catalogueCombo;
+}
+
+QString PlatformPage::collectionPath() const
+{
+    return dataFilePath(m_spec.collectionFile());
+}
+
+QString PlatformPage::notesPath() const
+{
+    return dataFilePath(m_spec.notesFile());
+}
+
+void PlatformPage::buildOutside()
+{
+    const bool gameAndWatch = m_spec.code == QLatin1String("GW");
+    // The box art stands beside the logo; Game & Watch has a narrow logo and
+    // a wide box.
+    const QRect logoPlace = gameAndWatch ? twips(120, 480, 1500, 1500) : twips(120, 480, 4920, 1500);
+    const QRect boxPlace = gameAndWatch ? twips(1740, 480, 4995, 1500) : twips(5160, 480, 1575, 1500);
+
+    auto *logo = make<QLabel>(this, m_spec.logo, logoPlace);
+    logo->setPixmap(drawLogo(m_spec.tabCaption.trimmed(), logoPlace.size()));
+
+    m_pictureBox = make<QLabel>(this, m_spec.pictureBox, boxPlace);
+    m_pictureBox->setAlignment(Qt::AlignCenter);
+    m_pictureBox->setPixmap(drawBoxArtPlaceholder(boxPlace.size()));
+
+    m_printButton = makeButton(this, m_spec.print, QStringLiteral("Print"), twips(6840, 6670, 3260, 285), kSilver);
+    m_saveToButton = makeButton(this, m_spec.saveTo, QStringLiteral("Save To Phone / PC"),
+                                twips(10080, 6670, 3260, 285), kSilver);
+    connect(m_printButton, &QPushButton::clicked, this, [this] { printCollection(*this); });
+    connect(m_saveToButton, &QPushButton::clicked, this, [this] { saveToPhoneOrPc(*this); });
+
+    m_feedbackBar = make<QProgressBar>(this, m_spec.feedbackBar, twips(120, m_spec.feedbackBarTopTwips, 13215, 135));
+    m_feedbackBar->setRange(0, 100);
+    m_feedbackBar->setValue(0);
+    m_feedbackBar->setTextVisible(false);
+}
+
+void PlatformPage::buildSelectArea()
+{
+    auto *area = make<QTabWidget>(this, m_spec.selectArea, twips(120, 2040, 6615, 2535));
+    area->setUsesScrollButtons(false);
+    auto *tab = new QWidget;
+    area->addTab(tab, selectAreaCaption());
+    alignSelectHeadings(area, selectAreaCaption(), (4540 - 120) / kTwipsPerPixel);
+
+    const int comboWidth = m_spec.isConsole() ? 4420 : 4455;
+    m_catalogueCombo = new CatalogueCombo(m_spec.code, m_spec.comboText, tab);
+    m_catalogueCombo->setObjectName(m_spec.combo);
+    m_catalogueCombo->setGeometry(twips(120, 360, comboWidth, 315));
+    if (m_spec.comboWorkInProgress)
+        m_catalogueCombo->setToolTip(kWorkInProgressTooltip);
+    connect(m_catalogueCombo, &CatalogueCombo::boxArtPicked, this, [this](const QImage &image) {
+        const QSize size = m_pictureBox->size();
+        QImage shown = image.size() == size ? image : image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_pictureBox->setPixmap(QPixmap::fromImage(shown));
+    });
+
+    m_infoBox = make<QLineEdit>(tab, m_spec.info, twips(4540, 360, 1965, 315));
+    setBase(m_infoBox, kSilver);
+    if (m_spec.isConsole())
+        m_infoBox->setToolTip(kInfoTooltip);
+
+    makeHelpText(tab, m_spec.selectHelp, twips(120, 800, 4290, 1455), selectHelp(m_spec.selectHelpText));
+
+    const QRect labelPlace = twips(4560, 800, 1440, 1110);
+    QList<int> centres;
+    for (int top : kBoxTops)
+        centres << (top - 800) / kTwipsPerPixel + 195 / kTwipsPerPixel / 2;
+    auto *label = make<QLabel>(tab, m_spec.labelPicture, labelPlace);
+    label->setPixmap(drawLabelPicture(m_spec.labelLines(), centres, labelPlace.size()));
+
+    for (int i = 0; i < kConditionCount; ++i) {
+        auto *box = make<QCheckBox>(tab, m_spec.boxes[i], twips(6220, kBoxTops[i], 255, 195));
+        box->setAutoFillBackground(true);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Window, m_spec.boxColour(i));
+        palette.setColor(QPalette::Base, m_spec.boxColour(i));
+        box->setPalette(palette);
+        // The word the box adds to a line, as its data; a screen reader
+        // names the box (which shows no caption) by that word.
+        box->setProperty("conditionWord", m_spec.conditionWord(i));
+        box->setAccessibleName(spokenConditionWord(m_spec.conditionWord(i)));
+        m_boxes[i] = box;
+    }
+
+    m_addButton = makeButton(tab, m_spec.addButton, kAddCaption, twips(120, 2040, 6360, 375), buttonFaceColour());
+    connect(m_addButton, &QPushButton::clicked, this, &PlatformPage::addToCollection);
+}
+
+void PlatformPage::buildEditArea()
+{
+    auto *area = make<QTabWidget>(this, m_spec.editArea, twips(120, 4680, 6615, 2295));
+    auto *customEdit = new QWidget;
+    area->addTab(customEdit, QStringLiteral("Custom Edit - Add, Remove, Customize!"));
+    makeHelpText(customEdit, m_spec.customEditHelp, twips(120, 480, 6440, 1695),
+                 customEditHelp(m_spec.customEditHelpText));
+
+    m_resourcesTab = new QWidget;
+    m_resourcesTab->setObjectName(QStringLiteral("resources") + m_spec.code);
+    area->addTab(m_resourcesTab, QStringLiteral("Resources"));
+    m_createBackupButton = makeButton(m_resourcesTab, m_spec.createBackup, QStringLiteral("Create Backup!"),
+                                      twips(4560, 480, 1965, 375), buttonFaceColour());
+    const int restoreLeft = m_spec.isConsole() ? 4560 : 4540;
+    auto *restore = makeButton(m_resourcesTab, m_spec.restoreBackup, QStringLiteral("Restore Backup!"),
+                               twips(restoreLeft, 960, 1965, 375), buttonFaceColour());
+    m_restoreBackupButton = restore;
+    connect(m_createBackupButton, &QPushButton::clicked, this, [this] { createBackup(*this); });
+    connect(restore, &QPushButton::clicked, this, [this] { restoreBackup(*this); });
+}
+
+void PlatformPage::buildListArea()
+{
+    auto *area = make<QTabWidget>(this, m_spec.listArea, twips(6840, 480, 6480, 6225));
+
+    auto *games = new QWidget;
+    area->addTab(games, QStringLiteral("Your Games"));
+    m_collectionView = make<QTextEdit>(games, m_spec.view, twips(75, 360, 6315, 5460));
+    m_collectionView->setAcceptRichText(false);
+    setBase(m_collectionView, kSilver);
+    // Styled from the start, so that every text it is given is styled as it
+    // goes in.
+    colourView();
+    m_countBox = make<QLineEdit>(games, m_spec.countBox, twips(75, 5800, 2100, 360));
+    m_countBox->setAlignment(Qt::AlignCenter);
+    m_countBox->setFont(QFont(QStringLiteral("Tahoma"), 9));
+    {
+        QPalette palette = m_countBox->palette();
+        palette.setColor(QPalette::Base, kSilver);
+        palette.setColor(QPalette::Text, kCountRed);
+        m_countBox->setPalette(palette);
+    }
+    m_countBox->setText(m_spec.storedCountText);
+    m_saveListButton =
+        makeButton(games, m_spec.saveList, kSaveCaption, twips(2190, 5800, 4190, 360), buttonFaceColour());
+    connect(m_saveListButton, &QPushButton::clicked, this, &PlatformPage::saveChanges);
+
+    auto *notes = new QWidget;
+    area->addTab(notes, QStringLiteral("Systems / Accessories"));
+    m_accessoriesText = make<QPlainTextEdit>(notes, m_spec.notesBox, twips(60, 360, 6360, 5420));
+    m_accessoriesText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    setBase(m_accessoriesText, kSilver);
+    m_saveNotesButton = makeButton(notes, m_spec.saveNotes, kSaveCaption, twips(60, 5740, 6360, 360), kSilver);
+    connect(m_saveNotesButton, &QPushButton::clicked, this, &PlatformPage::saveNotes);
+
+    m_funFactsTab = new QWidget;
+    m_funFactsTab->setObjectName(QStringLiteral("funFacts") + m_spec.code);
+    area->addTab(m_funFactsTab, QStringLiteral("Fun Facts"));
+    // The platform's picture, below the counter and the facts.
+    const QRect factsPicturePlace = twips(1740, 3720, 3000, 2000);
+    auto *factsPicture = make<QLabel>(m_funFactsTab, m_spec.funFactsPicture, factsPicturePlace);
+    factsPicture->setPixmap(drawLogo(m_spec.tabCaption.trimmed(), factsPicturePlace.size()));
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void PlatformPage::loadViewFromFile()
+{
+    const QString path = collectionPath();
+    QString text;
+    if (QFileInfo::exists(path)) {
+        if (const auto read = ReadCollectionText(path))
+            text = *read;
+    }
+    showCollectionText(m_collectionView, text);
+}
+
+void PlatformPage::loadListFromFile()
+{
+    m_sortedList.clear();
+    m_listInStep = true;
+    const QString path = collectionPath();
+    // A missing file is an empty collection; the first add writes it.
+    if (!QFileInfo::exists(path))
+        return;
+    QString error;
+    if (const auto lines = ReadCollectionLines(path, &error)) {
+        m_sortedList.insertAll(*lines);
+    } else {
+        m_listInStep = false;
+        tell(error + QStringLiteral("\n\nNothing will be written over it until it can be read."));
+    }
+}
+
+void PlatformPage::showLoadCount()
+{
+    showCount(m_spec.loadCountText);
+}
+
+void PlatformPage::colourView()
+{
+    hoardlin::colourView(m_collectionView, m_spec.viewWords());
+}
+
+void PlatformPage::reloadFromFiles()
+{
+    loadViewFromFile();
+    loadListFromFile();
+    showLoadCount();
+    colourView();
+}
+
+void PlatformPage::readNotes()
+{
+    m_notesInStep = true;
+    const QString path = notesPath();
+    if (!QFileInfo::exists(path))
+        return;
+    QString error;
+    if (const auto text = ReadCollectionText(path, &error)) {
+        m_accessoriesText->setPlainText(*text);
+    } else {
+        m_notesInStep = false;
+        tell(error + QStringLiteral("\n\nNothing will be written over it until it can be read."));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Add, Save Changes, notes
+
+void PlatformPage::addToCollection()
+{
+    m_addButton->setText(kAddedCaption);
+    paintButton(m_addButton, kFeedbackGreen);
+    const auto giveButtonBack = [this] {
+        paintButton(m_addButton, buttonFaceColour());
+        m_addButton->setText(kAddCaption);
+    };
+
+    int ticked = -1;
+    int tickedCount = 0;
+    for (int i = 0; i < kConditionCount; ++i) {
+        if (m_boxes[i]->isChecked()) {
+            ticked = i;
+            ++tickedCount;
+        }
+    }
+    if (tickedCount > 1) {
+        messageBox().show(kOneBoxWarning, kStyleExclamation, kAlertTitle);
+        giveButtonBack();
+        return;
+    }
+
+    QString line = m_catalogueCombo->currentText();
+    const QString note = m_infoBox->text();
+    if (!note.isEmpty())
+        line += QStringLiteral(" | ") + note;
+    if (ticked >= 0)
+        line += QStringLiteral(" | ") + m_spec.conditionWord(ticked);
+    // The list holds what the file will give back: a character the code page
+    // cannot hold comes back as "?", and a line end pasted into the combo or
+    // the note ends an entry there.
+    const QStringList entries = SplitCollectionLines(asStored(line) + QLatin1String("\r\n"));
+
+    if (!m_listInStep) {
+        loadListFromFile();
+        if (!m_listInStep) {
+            giveButtonBack();
+            return;
+        }
+    }
+
+    const QString path = collectionPath();
+    HiddenSortedList updated = m_sortedList;
+    updated.insertAll(entries);
+    QString error;
+    if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error)) {
+        giveButtonBack();
+        tell(QStringLiteral("The game could not be added.\n\n") + error);
+        return;
+    }
+    m_sortedList = updated;
+
+    refreshViewFromFile(m_sortedList.items());
+    startFeedback();
+    showCount(m_spec.addCountText);
+    for (QCheckBox *box : m_boxes)
+        box->setChecked(false);
+}
+
+void PlatformPage::saveChanges()
+{
+    if (!m_listInStep) {
+        // The view never showed the file: show it now, once it can be read,
+        // rather than write the view over it.
+        loadListFromFile();
+        if (m_listInStep) {
+            reloadFromFiles();
+            tell(kShownAgainNothingSaved);
+        }
+        return;
+    }
+    // The view's text as the file would hold it, line by line, sorted.
+    const QStringList lines = SplitCollectionLines(asStored(fileTextOf(m_collectionView->document())));
+    HiddenSortedList updated = m_sortedList;
+    updated.clear();
+    updated.insertAll(lines);
+
+    const QString path = collectionPath();
+    QString error;
+    if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error)) {
+        tell(QStringLiteral("The changes could not be saved; the view keeps them.\n\n") + error);
+        return;
+    }
+    m_sortedList = updated;
+
+    refreshViewFromFile(m_sortedList.items());
+    showCount(m_spec.saveCountText);
+    m_saveListButton->setText(kSavedCaption);
+    paintButton(m_saveListButton, kFeedbackGreen);
+    startFeedback();
+}
+
+void PlatformPage::saveNotes()
+{
+    if (!m_notesInStep) {
+        // The box never showed the notes file: show it now, once it can be
+        // read, rather than write the box over it.
+        readNotes();
+        if (m_notesInStep)
+            tell(kNotesShownAgainNothingSaved);
+        return;
+    }
+    QString error;
+    if (!makeDataFolder(&error) || !WriteCollectionText(notesPath(), notesFileText(m_accessoriesText), &error)) {
+        tell(QStringLiteral("The notes could not be saved; the box keeps them.\n\n") + error);
+        return;
+    }
+    m_saveNotesButton->setText(kSavedCaption);
+    paintButton(m_saveNotesButton, kFeedbackGreen);
+    startFeedback();
+}
+
+void PlatformPage::refreshViewFromFile(const QStringList &fallbackItems)
+{
+    QString text;
+    if (const auto read = ReadCollectionText(collectionPath())) {
+        text = *read;
+    } else {
+        // Just written from the list: the list gives the same text.
+        for (const QString &item : fallbackItems)
+            text += item + QLatin1String("\r\n");
+    }
+    showCollectionText(m_collectionView, text);
+    colourView();
+}
+
+void PlatformPage::showCount(const QString &text)
+{
+    m_countBox->setText(text + QString::number(m_sortedList.count()));
+}
+
+void PlatformPage::startFeedback()
+{
+    if (m_feedback)
+        m_feedback->start();
+}
+
+} // namespace hoardlin

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <array>
+
+#include <QWidget>
+
+#include "collection/HiddenSortedList.h"
+#include "collection/PageSpec.h"
+#include "pages/Twips.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+
+namespace hoardlin {
+
+class CatalogueCombo;
+class FeedbackTimer;
+
+
+// One platform page (tabs 1 to 7 of a platform window), built from its row.
+class PlatformPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlatformPage(const PageSpec &spec, QWidget *parent = nullptr);
+
+    const PageSpec &spec() const { return m_spec; }
+
+    // The edit area's "Resources" tab: the links and the backup and restore
+    // controls sit here.
+    QWidget *resourcesTab() const { return m_resourcesTab; }
+    // The list area's "Fun Facts" tab: the launch counter and facts sit here.
+    QWidget *funFactsTab() const { return m_funFactsTab; }
+
+    // The page's controls and data, for the commands that act on the page.
+    QTextEdit *collectionView() const { return m_collectionView; }
+    QPlainTextEdit *accessoriesText() const { return m_accessoriesText; }
+    QLineEdit *countBox() const { return m_countBox; }
+    QComboBox *catalogueCombo() const;
+    QPushButton *createBackupButton() const { return m_createBackupButton; }
+    QAbstractButton *restoreBackupButton() const { return m_restoreBackupButton; }
+    QPushButton *printButton() const { return m_printButton; }
+    QPushButton *saveToButton() const { return m_saveToButton; }
+    HiddenSortedList &sortedList() { return m_sortedList; }
+    const HiddenSortedList &sortedList() const { return m_sortedList; }
+
+    QLineEdit *infoBox() const { return m_infoBox; }
+    QCheckBox *conditionBox(int index) const { return m_boxes.at(index); }
+    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *saveListButton() const { return m_saveListButton; }
+    QPushButton *saveNotesButton() const { return m_saveNotesButton; }
+    QProgressBar *feedbackBar() const { return m_feedbackBar; }
+    QLabel *pictureBox() const { return m_pictureBox; }
+
+    // Full paths of the page's collection and notes files.
+    QString collectionPath() const;
+    QString notesPath() const;
+
+    // The window's feedback timer, which the page's add and saves start. A
+    // page without one gives no feedback run.
+    void setFeedbackTimer(FeedbackTimer *timer) { m_feedback = timer; }
+
+    // The steps of the window load for this page, in the order the load runs
+    // them across its pages.
+    void loadViewFromFile();
+    void loadListFromFile();
+    void showLoadCount();
+    void colourView();
+    // All four in a row.
+    void reloadFromFiles();
+    // Puts the notes file's exact text into the notes box; a missing file
+    // leaves the box as it is.
+    void readNotes();
+
+public slots:
+    // "Add To Collection".
+    void addToCollection();
+    // "Save Changes" under the collection view.
+    void saveChanges();
+    // "Save Changes" under the notes.
+    void saveNotes();
+
+private:
+    void buildSelectArea();
+    void buildEditArea();
+    void buildListArea();
+    void buildOutside();
+    // Shows the file in the view, colours it and puts the caret at the start.
+    void refreshViewFromFile(const QStringList &fallbackItems);
+    void showCount(const QString &text);
+    void startFeedback();
+
+    const PageSpec &m_spec;
+    QWidget *m_resourcesTab = nullptr;
+    QWidget *m_funFactsTab = nullptr;
+    QTextEdit *m_collectionView = nullptr;
+    QPlainTextEdit *m_accessoriesText = nullptr;
+    QLineEdit *m_countBox = nullptr;
+    CatalogueCombo *m_catalogueCombo = nullptr;
+    QPushButton *m_createBackupButton = nullptr;
+    QAbstractButton *m_restoreBackupButton = nullptr;
+    QPushButton *m_printButton = nullptr;
+    QPushButton *m_saveToButton = nullptr;
+    HiddenSortedList m_sortedList;
+
+    QLineEdit *m_infoBox = nullptr;
+    std::array<QCheckBox *, kConditionCount> m_boxes{};
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_saveListButton = nullptr;
+    QPushButton *m_saveNotesButton = nullptr;
+    QProgressBar *m_feedbackBar = nullptr;
+    QLabel *m_pictureBox = nullptr;
+    FeedbackTimer *m_feedback = nullptr;
+    // False while the collection file exists but could not be read: the list
+    // does not hold it, so nothing may be written over it.
+    bool m_listInStep = true;
+    // False while the notes file could not be read: the box does not show it.
+    bool m_notesInStep = true;
+};
+
+} // namespace hoardlin

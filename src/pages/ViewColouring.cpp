@@ -1,0 +1,161 @@
+#include "pages/ViewColouring.h"
+
+#include <array>
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QVarLengthArray>
+
+namespace hoardlin {
+namespace {
+
+// The styles of one line, worked out before the line is laid out: for every
+// character the word whose colour it takes (-1: none) and whether it is bold.
+QList<QTextLayout::FormatRange> rangesOf(QStringView line, const QList<ViewWord> &words,
+                                         const QList<QTextCharFormat> &formats)
+{
+    QList<QTextLayout::FormatRange> ranges;
+    QVarLengthArray<qint8, 256> colourOf;
+    QVarLengthArray<bool, 256> bold;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        const QString &word = words.at(w).word;
+        if (word.isEmpty())
+            continue;
+        for (qsizetype hit = 0; (hit = line.indexOf(word, hit, Qt::CaseSensitive)) >= 0; hit += word.size()) {
+            if (colourOf.isEmpty()) {
+                colourOf.resize(line.size());
+                bold.resize(line.size());
+                std::fill(colourOf.begin(), colourOf.end(), qint8(-1));
+                std::fill(bold.begin(), bold.end(), false);
+            }
+            for (qsizetype i = hit; i < hit + word.size(); ++i) {
+                bold[i] = true;
+                if (words.at(w).colour)
+                    colourOf[i] = qint8(w);
+            }
+        }
+    }
+    if (colourOf.isEmpty())
+        return ranges;
+    for (qsizetype i = 0; i < line.size();) {
+        if (!bold[i]) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < line.size() && bold[end] && colourOf[end] == colourOf[i])
+            ++end;
+        // A word without a colour of its own is bold alone: formats[size].
+        const QTextCharFormat &format = colourOf[i] >= 0 ? formats.at(colourOf[i]) : formats.last();
+        ranges.append({int(i), int(end - i), format});
+        i = end;
+    }
+    return ranges;
+}
+
+QList<QTextCharFormat> formatsOf(const QList<ViewWord> &words)
+{
+    QList<QTextCharFormat> formats;
+    for (const ViewWord &w : words) {
+        QTextCharFormat f;
+        f.setFontWeight(QFont::Bold);
+        if (w.colour)
+            f.setForeground(*w.colour);
+        formats.append(f);
+    }
+    QTextCharFormat boldAlone;
+    boldAlone.setFontWeight(QFont::Bold);
+    formats.append(boldAlone);
+    return formats;
+}
+
+} // namespace
+
+ViewColouring::ViewColouring(QTextDocument *document, QList<ViewWord> words)
+    : QObject(document)
+    , m_document(document)
+    , m_words(std::move(words))
+{
+    setObjectName(QStringLiteral("ViewColouring"));
+    // The document tells of a change before it lays the changed lines out.
+    connect(document, &QTextDocument::contentsChange, this,
+            [this](int from, int, int added) { colourLines(from, from + added); });
+    colourAll();
+}
+
+ViewColouring *ViewColouring::of(const QTextDocument *document)
+{
+    return document ? document->findChild<ViewColouring *>(QStringLiteral("ViewColouring"), Qt::FindDirectChildrenOnly)
+                    : nullptr;
+}
+
+void ViewColouring::colourLines(int from, int to)
+{
+    const QList<QTextCharFormat> formats = formatsOf(m_words);
+    QTextBlock block = m_document->findBlock(from);
+    const QTextBlock last = m_document->findBlock(to);
+    // The lines' text as stored (toPlainText would turn a no-break space
+    // into a blank): for many lines read once for all of them.
+    const bool many = to - from > 4096;
+    const QString text = many ? m_document->toRawText() : QString();
+    while (block.isValid()) {
+        const QString own = many ? QString() : block.text();
+        const QStringView line =
+            many ? QStringView(text).mid(block.position(), block.length() - 1) : QStringView(own);
+        const QList<QTextLayout::FormatRange> ranges = rangesOf(line, m_words, formats);
+        QTextLayout *layout = block.layout();
+        if (!ranges.isEmpty() || !layout->formats().isEmpty())
+            layout->setFormats(ranges);
+        if (block == last)
+            break;
+        block = block.next();
+    }
+}
+
+void ViewColouring::colourAll()
+{
+    if (m_document->isEmpty())
+        return;
+    // Lines laid out already would keep their old look: style every line
+    // with the document's layout held back, then lay it out anew (in sight
+    // first, the rest in the background).
+    const QSizeF pageSize = m_document->pageSize();
+    m_document->setPageSize(QSizeF(0, 0));
+    colourLines(0, m_document->characterCount());
+    m_document->setPageSize(pageSize);
+}
+
+void colourView(QTextEdit *view, const QList<ViewWord> &words)
+{
+    QTextDocument *document = view->document();
+    ViewColouring *colouring = ViewColouring::of(document);
+    const auto same = [&words](const ViewColouring *c) {
+        if (c->words().size() != words.size())
+            return false;
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            if (c->words().at(i).word != words.at(i).word || c->words().at(i).colour != words.at(i).colour)
+                return false;
+        }
+        return true;
+    };
+    if (!colouring || !same(colouring)) {
+        delete colouring;
+        new ViewColouring(document, words);
+    }
+    view->setTextCursor(QTextCursor(document));
+}
+
+QList<ViewWord> sixViewWords(const QStringList &sixWords)
+{
+    static const std::array<std::optional<QColor>, 6> colours = {kWordRed,   kWordBlue,    kWordYellow,
+                                                                 kWordGreen, std::nullopt, kWordOrange};
+    QList<ViewWord> words;
+    for (qsizetype i = 0; i < sixWords.size() && i < 6; ++i)
+        words.append({sixWords.at(i), colours[std::size_t(i)]});
+    return words;
+}
+
+} // namespace hoardlin

@@ -1,0 +1,345 @@
+#include <memory>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include "ActionDoubles.h"
+#include "pages/AmiiboWindow.h"
+#include "pages/ButtonLook.h"
+#include "PageTestSupport.h"
+#include "pages/ViewColouring.h"
+#include "collection/PageSpec.h"
+#include "platform/InstallFolder.h"
+
+using namespace hoardlin;
+using test::ActionFixture;
+
+namespace {
+
+const QStringList kLowerButtons = {"cmdAmiiboBAK", "cmdAmiiboRES", "cmdAmiiboPrint", "cmdAmiiboSave"};
+
+} // namespace
+
+class TestAmiibo : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        f = std::make_unique<ActionFixture>();
+        window = std::make_unique<AmiiboWindow>();
+    }
+    void cleanup()
+    {
+        window.reset();
+        f.reset();
+    }
+
+    void controlsAndFirstState();
+    void collectionLineShapes_data();
+    void collectionLineShapes();
+    void addWritesSortedFileAndStartsFeedback();
+    void addCreatesAMissingFile();
+    void addThatCannotBeWrittenChangesNothing();
+    void pastedLineEndsKeepListAndFileInStep();
+    void saveChangesSortsViewFileAndList();
+    void feedbackEndsOnTheEleventhTick();
+    void loadShowsFileAsStoredAndCountsIt();
+    void openingReloadsTheView();
+    void aWindowMadeAnewKeepsTheCollection();
+    void backupAndRestore();
+    void printAndSaveTakeTheViewText();
+
+private:
+    template <typename W>
+    W *child(const char *name) const
+    {
+        W *w = window->findChild<W *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    void click(const char *name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    QString viewText() const { return child<QTextEdit>("RichTextBoxAmiibo")->toPlainText(); }
+
+    std::unique_ptr<ActionFixture> f;
+    std::unique_ptr<AmiiboWindow> window;
+};
+
+void TestAmiibo::controlsAndFirstState()
+{
+    QCOMPARE(window->objectName(), QStringLiteral("Amiibo"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Amiibo Hoardlin"));
+    QCOMPARE(window->size(), QSize(402, 387));
+    QCOMPARE(child<QComboBox>("ComboAmiibo")->currentText(), QStringLiteral("Select Amiibo"));
+    QCOMPARE(child<QComboBox>("ComboAmiibo")->geometry(), QRect(0, 88, 272, 21));
+    QCOMPARE(child<QLineEdit>("txtSealed")->text(), QStringLiteral("Sealed -----------------"));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo"));
+    QCOMPARE(child<QPushButton>("cmdAmiiboSave")->text(), QStringLiteral("Save To Phone/PC"));
+    QVERIFY(!child<QPushButton>("cmdNothing")->isEnabled());
+    QVERIFY(child<QCheckBox>("chkAmiibo"));
+    QVERIFY(child<QLineEdit>("txtAmiibo"));
+    QVERIFY(child<QTextEdit>("RichTextBoxAmiibo"));
+    QVERIFY(!child<QProgressBar>("ProgressBarAmiibo")->isVisibleTo(window.get()));
+    QCOMPARE(child<QProgressBar>("ProgressBarAmiibo")->value(), 0);
+    QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
+}
+
+void TestAmiibo::collectionLineShapes_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("sealed");
+    QTest::addColumn<QString>("line");
+    const QString row = QStringLiteral("\u2022 Super Mario Series - Luigi");
+    QTest::newRow("sealed, no note") << "" << true << row + " | * Sealed *";
+    QTest::newRow("sealed with note") << "boxed" << true << row + " | boxed | * Sealed *";
+    QTest::newRow("unticked, no note") << "" << false << row + " | ";
+    QTest::newRow("unticked with note") << "loose" << false << row + " | loose";
+}
+
+void TestAmiibo::collectionLineShapes()
+{
+    QFETCH(QString, note);
+    QFETCH(bool, sealed);
+    QFETCH(QString, line);
+    QCOMPARE(AmiiboWindow::collectionLine(QStringLiteral("\u2022 Super Mario Series - Luigi"), note, sealed), line);
+}
+
+void TestAmiibo::addWritesSortedFileAndStartsFeedback()
+{
+    QVERIFY(f->write("Amiibo.txt", "\x95 Zelda Series - Link | \r\n"));
+    window->loadCollection();
+    child<QComboBox>("ComboAmiibo")->setEditText(QStringLiteral("\u2022 Super Mario Series - Luigi"));
+    child<QLineEdit>("txtAmiibo")->setText("mint");
+    child<QCheckBox>("chkAmiibo")->setChecked(true);
+    click("cmdAmiibo");
+
+    QCOMPARE(f->read("Amiibo.txt"),
+             QByteArray("\x95 Super Mario Series - Luigi | mint | * Sealed *\r\n\x95 Zelda Series - Link | \r\n"));
+    QCOMPARE(viewText(),
+             QStringLiteral("\u2022 Super Mario Series - Luigi | mint | * Sealed *\n\u2022 Zelda Series - Link | \n"));
+    QCOMPARE(child<QTextEdit>("RichTextBoxAmiibo")->textCursor().position(), 0);
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral(" Total Amiibo 2"));
+    QVERIFY(!child<QCheckBox>("chkAmiibo")->isChecked());
+    QCOMPARE(child<QLineEdit>("txtAmiibo")->text(), QStringLiteral("mint"));
+    QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Saved!!"));
+    QCOMPARE(child<QPushButton>("cmdAmiibo")->palette().color(QPalette::Button), kFeedbackGreen);
+    QVERIFY(child<QProgressBar>("ProgressBarAmiibo")->isVisibleTo(window.get()));
+    for (const QString &name : kLowerButtons)
+        QVERIFY(!child<QPushButton>(qPrintable(name))->isVisibleTo(window.get()));
+    QVERIFY(child<QTimer>("TimerAmiibo")->isActive());
+    QCOMPARE(child<QTimer>("TimerAmiibo")->interval(), 200);
+
+    // Nothing picked: the combo's own text starts the line, which sorts
+    // after the bullet rows.
+    child<QComboBox>("ComboAmiibo")->setEditText("Select Amiibo");
+    child<QLineEdit>("txtAmiibo")->clear();
+    click("cmdAmiibo");
+    QVERIFY(f->read("Amiibo.txt").endsWith("\r\nSelect Amiibo | \r\n"));
+}
+
+void TestAmiibo::addCreatesAMissingFile()
+{
+    click("cmdAmiibo");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("Select Amiibo | \r\n"));
+    QVERIFY(f->messages.shown.isEmpty());
+}
+
+void TestAmiibo::addThatCannotBeWrittenChangesNothing()
+{
+    // No data folder: the add is refused with a message; the list stays.
+    QVERIFY(QDir(f->home.dataFolder()).removeRecursively());
+    click("cmdAmiibo");
+    QCOMPARE(f->messages.shown.size(), 1);
+    QCOMPARE(f->messages.shown[0].style, int(kStyleExclamation));
+    QCOMPARE(window->listAmiibo().count(), 0);
+    QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Add To Collection"));
+    QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
+    QVERIFY(!QFileInfo::exists(f->home.dataFolder()));
+
+    // A file that is there but cannot be read is never overwritten by an add.
+    QVERIFY(QDir().mkpath(f->path("Amiibo.txt")));
+    f->messages.shown.clear();
+    window = std::make_unique<AmiiboWindow>();
+    click("cmdAmiibo");
+    QCOMPARE(f->messages.shown.size(), 1);
+    QVERIFY(QFileInfo(f->path("Amiibo.txt")).isDir());
+    QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
+}
+
+void TestAmiibo::pastedLineEndsKeepListAndFileInStep()
+{
+    // A line end pasted into the note ends an entry in the file: the list
+    // and the count take the same entries the file gives back.
+    QVERIFY(f->write("Amiibo.txt", "m\r\n"));
+    window->loadCollection();
+    child<QComboBox>("ComboAmiibo")->setEditText("b");
+    QApplication::clipboard()->setText(QStringLiteral("x\r\na\rz"));
+    child<QLineEdit>("txtAmiibo")->paste();
+    click("cmdAmiibo");
+
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a\r\nb | x\r\nm\r\nz\r\n"));
+    QCOMPARE(window->listAmiibo().items(), (QStringList{"a", "b | x", "m", "z"}));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral(" Total Amiibo 4"));
+}
+
+void TestAmiibo::saveChangesSortsViewFileAndList()
+{
+    QVERIFY(f->write("Amiibo.txt", ""));
+    window->loadCollection();
+    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("Zelda\nmario\n\nContra | * Sealed *");
+    click("cmdAmiibo2");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("\r\nContra | * Sealed *\r\nmario\r\nZelda\r\n"));
+    QCOMPARE(window->listAmiibo().items(), (QStringList{"", "Contra | * Sealed *", "mario", "Zelda"}));
+    QCOMPARE(viewText(), QStringLiteral("\nContra | * Sealed *\nmario\nZelda\n"));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral(" Total Amiibo 4"));
+    QCOMPARE(child<QPushButton>("cmdAmiibo2")->text(), QStringLiteral("Saved!!"));
+    QVERIFY(child<QTimer>("TimerAmiibo")->isActive());
+
+    // A no-break space and a lone LF inside an entry come back as stored.
+    QVERIFY(f->write("Amiibo.txt", "b\xA0" "c\r\na\nd\r\n"));
+    window->loadCollection();
+    click("cmdAmiibo2");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a\nd\r\nb\xA0" "c\r\n"));
+    QCOMPARE(window->listAmiibo().count(), 2);
+
+    // A file that could not be read at the load is never written over by the
+    // view that did not show it: the save shows the file instead.
+    QVERIFY(QFile::remove(f->path("Amiibo.txt")));
+    QVERIFY(QDir().mkpath(f->path("Amiibo.txt")));
+    window = std::make_unique<AmiiboWindow>();
+    window->loadCollection();
+    QVERIFY(QDir().rmdir(f->path("Amiibo.txt")));
+    QVERIFY(f->write("Amiibo.txt", "kept\r\n"));
+    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("typed");
+    f->messages.shown.clear();
+    click("cmdAmiibo2");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("kept\r\n"));
+    QCOMPARE(viewText(), QStringLiteral("kept\n"));
+    // The typed text is gone from the view: the user is told nothing was saved.
+    QCOMPARE(f->messages.shown.size(), 1);
+    QVERIFY(f->messages.shown[0].text.contains(QStringLiteral("Nothing was saved")));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 1"));
+}
+
+void TestAmiibo::feedbackEndsOnTheEleventhTick()
+{
+    setInstallFolder(f->home.path());
+    click("cmdAmiibo");
+    click("cmdAmiibo2");
+    auto *bar = child<QProgressBar>("ProgressBarAmiibo");
+    for (int tick = 1; tick <= 10; ++tick) {
+        window->feedbackTick();
+        QCOMPARE(bar->value(), tick * 10);
+    }
+    QVERIFY(f->sounds.played.isEmpty());
+    QVERIFY(bar->isVisibleTo(window.get()));
+    window->feedbackTick();
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!bar->isVisibleTo(window.get()));
+    QCOMPARE(f->sounds.played, QStringList{f->home.path() + "/button.wav"});
+    QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
+    QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Add To Collection"));
+    QCOMPARE(child<QPushButton>("cmdAmiibo2")->text(), QStringLiteral("Save Changes"));
+    QCOMPARE(child<QPushButton>("cmdAmiibo2")->palette().color(QPalette::Button), kSilver);
+    for (const QString &name : kLowerButtons)
+        QVERIFY(child<QPushButton>(qPrintable(name))->isVisibleTo(window.get()));
+}
+
+void TestAmiibo::loadShowsFileAsStoredAndCountsIt()
+{
+    QVERIFY(f->write("Amiibo.txt", "Zelda | * Sealed *\r\nmario\r\nContra\r\n"));
+    window->loadCollection();
+    QCOMPARE(viewText(), QStringLiteral("Zelda | * Sealed *\nmario\nContra\n"));
+    QCOMPARE(window->listAmiibo().items(), (QStringList{"Contra", "mario", "Zelda | * Sealed *"}));
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 3"));
+    auto *view = child<QTextEdit>("RichTextBoxAmiibo");
+    QCOMPARE(view->textCursor().position(), 0);
+    QCOMPARE(test::styleAt(view, 12), kWordOrange.name()); // inside "Sealed"
+    QCOMPARE(test::styleAt(view, 7), QStringLiteral("plain")); // the "|" stays plain on this view
+}
+
+void TestAmiibo::openingReloadsTheView()
+{
+    QVERIFY(f->write("Amiibo.txt", "a\r\n"));
+    window->loadCollection();
+    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("unsaved edit");
+    QVERIFY(f->write("Amiibo.txt", "a\r\nb * Sealed *\r\n"));
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+    window->openFrom(nullptr);
+    QVERIFY(window->isVisible());
+    QCOMPARE(viewText(), QStringLiteral("a\nb * Sealed *\n"));
+    QCOMPARE(test::styleAt(child<QTextEdit>("RichTextBoxAmiibo"), 7), kWordOrange.name());
+}
+
+void TestAmiibo::aWindowMadeAnewKeepsTheCollection()
+{
+    // The user closed the window and opened a new one: its list comes from
+    // the file, so the next add keeps every entry.
+    QVERIFY(f->write("Amiibo.txt", "b * Sealed *\r\nc\r\n"));
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+    window->openFrom(nullptr);
+    QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 2"));
+    // An opening leaves the caret where the colouring put it, on the last
+    // "Sealed".
+    QCOMPARE(child<QTextEdit>("RichTextBoxAmiibo")->textCursor().position(), 4);
+    child<QComboBox>("ComboAmiibo")->setEditText("a");
+    click("cmdAmiibo");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb * Sealed *\r\nc\r\n"));
+
+    // Even without any load, an add never writes the file from an empty list.
+    window = std::make_unique<AmiiboWindow>();
+    click("cmdAmiibo");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb * Sealed *\r\nc\r\nSelect Amiibo | \r\n"));
+}
+
+void TestAmiibo::backupAndRestore()
+{
+    QVERIFY(f->write("Amiibo.txt", "first\r\n"));
+    window->loadCollection();
+
+    // No backup yet.
+    click("cmdAmiiboRES");
+    QCOMPARE(f->shownTexts().last(), QStringLiteral("You have no backup, create one first!"));
+    QCOMPARE(f->host.consoleAndAmiiboReloads, 0);
+    QCOMPARE(child<QPushButton>("cmdAmiiboRES")->text(), QStringLiteral("Restore Backup"));
+
+    click("cmdAmiiboBAK");
+    QCOMPARE(f->read("Amiibobackup.txt"), QByteArray("first\r\n"));
+    QCOMPARE(f->shownTexts().last(), QStringLiteral("Your backups have been created!"));
+    QCOMPARE(child<QPushButton>("cmdAmiiboBAK")->text(), QStringLiteral("Create Backup"));
+
+    QVERIFY(f->write("Amiibo.txt", "second\r\n"));
+    f->messages.shown.clear();
+    click("cmdAmiiboRES");
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("first\r\n"));
+    QCOMPARE(f->host.consoleAndAmiiboReloads, 1);
+    QCOMPARE(f->shownTexts().last(), QStringLiteral("Your Amiibo collection has been restored!"));
+    QCOMPARE(f->messages.shown.size(), 2);
+}
+
+void TestAmiibo::printAndSaveTakeTheViewText()
+{
+    QVERIFY(f->write("Amiibo.txt", "saved\r\n"));
+    window->loadCollection();
+    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("saved\n\u2022 typed\n");
+    click("cmdAmiiboPrint");
+    QCOMPARE(f->printer.printed, QStringList{QStringLiteral("\nAmiibo Collection\nsaved\n\u2022 typed\n\n")});
+
+    const QString target = f->home.path() + "/phone.txt";
+    f->saveDialogs.answers = {target};
+    click("cmdAmiiboSave");
+    QCOMPARE(f->saveDialogs.requests.last().proposedName, QStringLiteral("Amiibo.txt"));
+    QCOMPARE(test::readBytes(target), QByteArray("Amiibo Collection\r\nsaved\r\n\x95 typed\r\n\r\n"));
+}
+
+QTEST_MAIN(TestAmiibo)
+#include "tst_amiibo.moc"
