@@ -1,18 +1,27 @@
 #include "collection/CollectionFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Codec.h"
 
 namespace hoardlin {
 namespace {
+
+SyncCall &syncCall()
+{
+    static SyncCall call = &::fdatasync;
+    return call;
+}
 
 QString describe(const QString &what, const QString &path, const QString &reason)
 {
@@ -36,6 +45,14 @@ std::optional<QByteArray> readBytes(const QString &path, QString *error)
     return bytes;
 }
 
+std::optional<QByteArray> readStamped(const QString &path, QString *error, FileStamp *stamp)
+{
+    std::optional<QByteArray> bytes = readBytes(path, error);
+    if (bytes && stamp)
+        *stamp = StampOf(*bytes);
+    return bytes;
+}
+
 // Everything written must be on the disk before the old file is replaced. On a
 // full disk the last buffered bytes fail only when flushed, and commit() would
 // still put the short temporary file in place of the old one; a file system
@@ -46,61 +63,111 @@ bool syncedToDisk(QFileDevice &file, QString *reason)
         *reason = file.errorString();
         return false;
     }
-    if (::fdatasync(file.handle()) != 0) {
+    if (syncCall()(file.handle()) != 0) {
         *reason = qt_error_string(errno);
         return false;
     }
     return true;
 }
 
-bool inGroup(uint group)
+// Whether the running user may write the file. The super-user may write any
+// file, but one that nobody may write (no write bit at all) was made
+// read-only on purpose and is left alone.
+bool mayWrite(const QString &path, const struct stat &info)
 {
-    if (::getegid() == group)
-        return true;
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0)
-        return false;
-    QList<gid_t> groups(count);
-    const int n = ::getgroups(count, groups.data());
-    return n > 0 && groups.first(n).contains(gid_t(group));
+    if (::geteuid() == 0)
+        return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
-// Whether the file's permission bits let the running user write it. The
-// super-user could write any file, but a file whose bits forbid it was made
-// read-only on purpose, so for it the bits of its class (owner, group, others)
-// count too.
-bool bitsAllowWriting(const QFileInfo &file)
+// A new file taking an old one's place takes its owner (only the super-user
+// may give a file away), its group (where the user belongs to it) and its
+// mode, set after the owner, which may clear some bits. A file system that
+// keeps no owners or modes (a phone's storage, vfat) refuses these; the
+// write goes on regardless.
+void takeOwnerAndMode(int handle, const struct stat &old)
 {
-    if (::geteuid() != 0)
-        return file.isWritable();
-    const QFile::Permissions bits = file.permissions();
-    if (file.ownerId() == ::geteuid())
-        return bits.testFlag(QFile::WriteOwner);
-    if (inGroup(file.groupId()))
-        return bits.testFlag(QFile::WriteGroup);
-    return bits.testFlag(QFile::WriteOther);
+    const bool root = ::geteuid() == 0;
+    if (root || old.st_gid != ::getegid()) {
+        [[maybe_unused]] const int kept = ::fchown(handle, root ? old.st_uid : uid_t(-1), old.st_gid);
+    }
+    [[maybe_unused]] const int modeKept = ::fchmod(handle, old.st_mode & 07777);
 }
 
-// Writes the file itself, in place: emptied, written, flushed and synced.
-bool writeInPlace(const QString &path, const QByteArray &bytes, QString *reason)
+// Writes all the bytes at the start of an open file and cuts it there, then
+// puts the data on the disk.
+bool overwrite(int handle, const QByteArray &bytes, QString *reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *reason = file.errorString();
-        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(handle, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *reason = qt_error_string(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += n;
     }
-    if (file.write(bytes) != bytes.size()) {
-        *reason = file.errorString();
-        return false;
-    }
-    if (!syncedToDisk(file, reason))
-        return false;
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        *reason = file.errorString();
+    if (::ftruncate(handle, off_t(bytes.size())) != 0 || syncCall()(handle) != 0) {
+        *reason = qt_error_string(errno);
         return false;
     }
     return true;
+}
+
+// A copy of a file's old bytes, kept until the file itself has been written:
+// beside it where its folder allows, else in the temporary folder.
+bool keepCopy(const QString &path, const QByteArray &old, QTemporaryFile &copy, QString *reason)
+{
+    const QFileInfo info(path);
+    const QString pattern = QStringLiteral("/.%1.before-saving-XXXXXX").arg(info.fileName());
+    for (const QString &folder : {info.absolutePath(), QDir::tempPath()}) {
+        copy.setFileTemplate(folder + pattern);
+        if (!copy.open())
+            continue;
+        QString ignored;
+        if (copy.write(old) == old.size() && syncedToDisk(copy, &ignored))
+            return true;
+        copy.remove();
+    }
+    *reason = QStringLiteral("No safe copy of its old content could be made first: ") + copy.errorString();
+    return false;
+}
+
+// Writes the file itself, so that every name it has (hard links) and
+// whatever is mounted on it sees the new bytes. Should the write fail, the
+// old bytes are put back; should even that fail, their copy stays and the
+// message says where.
+bool rewriteInPlace(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    const std::optional<QByteArray> old = readBytes(path, reason);
+    if (!old)
+        return false;
+    QTemporaryFile copy;
+    if (!keepCopy(path, *old, copy, reason))
+        return false;
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (handle < 0) {
+        *reason = qt_error_string(errno);
+        return false;
+    }
+    if (overwrite(handle, bytes, reason)) {
+        if (::close(handle) == 0)
+            return true;
+        *reason = qt_error_string(errno);
+        // The data was synced before the close failed: the new bytes stand.
+        return false;
+    }
+    QString ignored;
+    const bool putBack = overwrite(handle, *old, &ignored);
+    ::close(handle);
+    if (!putBack) {
+        copy.setAutoRemove(false);
+        *reason += QStringLiteral("\nIts old content could not be put back; a copy of it is kept in ") +
+            QDir::toNativeSeparators(copy.fileName());
+    }
+    return false;
 }
 
 // How a file is replaced: always through a new file renamed into place, or,
@@ -108,52 +175,74 @@ bool writeInPlace(const QString &path, const QByteArray &bytes, QString *reason)
 // itself.
 enum class Replace { Atomically, InPlaceWhereRefused };
 
-bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, Replace replace = Replace::Atomically)
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
+                Replace replace = Replace::Atomically)
 {
     const auto fail = [&](const QString &reason) {
         if (error)
             *error = describe(QStringLiteral("The file could not be written:"), path, reason);
         return false;
     };
-    const auto inPlaceOr = [&](const QString &reason) {
-        if (replace != Replace::InPlaceWhereRefused)
-            return fail(reason);
-        QString inPlaceReason;
-        return writeInPlace(path, bytes, &inPlaceReason) || fail(inPlaceReason);
+    const auto done = [&] {
+        if (written)
+            *written = StampOf(bytes);
+        return true;
     };
-    const QFileInfo existing(path);
-    const bool replacing = existing.exists() && existing.isFile();
-    if (replacing && !bitsAllowWriting(existing))
+    struct stat old {};
+    const bool replacing = ::stat(QFile::encodeName(path).constData(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode))
+        return fail(QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so nothing was written "
+                                   "over it."));
+    if (replacing && !mayWrite(path, old))
         return fail(QStringLiteral("The file is read-only: its permissions do not allow it to be written."));
+    QString reason;
+    if (replacing && old.st_nlink > 1)
+        return rewriteInPlace(path, bytes, &reason) ? done() : fail(reason);
+
+    const auto inPlaceOr = [&](const QString &refused) {
+        if (replace != Replace::InPlaceWhereRefused || !replacing)
+            return fail(refused);
+        return rewriteInPlace(path, bytes, &reason) ? done() : fail(reason);
+    };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return inPlaceOr(file.errorString());
-    // The new file takes the old one's place with its permissions and owner.
-    if (replacing) {
-        if (!file.setPermissions(existing.permissions())) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return fail(reason);
-        }
-        if (::geteuid() == 0 && existing.ownerId() != 0) {
-            const int kept = ::fchown(file.handle(), existing.ownerId(), existing.groupId());
-            Q_UNUSED(kept); // at worst the super-user owns the new file
-        }
-    }
-    QString reason;
+    if (replacing)
+        takeOwnerAndMode(file.handle(), old);
     if (file.write(bytes) != bytes.size()) {
         reason = file.errorString();
     } else if (syncedToDisk(file, &reason)) {
         // The new file is whole; only its rename into place can fail now.
         if (!file.commit())
             return inPlaceOr(file.errorString());
-        return true;
+        return done();
     }
     file.cancelWriting();
     return fail(reason);
 }
 
 } // namespace
+
+FileStamp StampOf(const QByteArray &bytes)
+{
+    return {true, bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha1)};
+}
+
+bool ChangedSince(const QString &path, const FileStamp &stamp)
+{
+    const QFileInfo now(path);
+    if (!now.exists())
+        return stamp.exists;
+    if (!stamp.exists || now.size() != stamp.size)
+        return true;
+    const std::optional<QByteArray> bytes = readBytes(path, nullptr);
+    return !bytes || StampOf(*bytes) != stamp;
+}
+
+void SetSyncCallForTesting(SyncCall call)
+{
+    syncCall() = call ? call : &::fdatasync;
+}
 
 QStringList SplitCollectionLines(const QString &text)
 {
@@ -173,23 +262,23 @@ QStringList SplitCollectionLines(const QString &text)
     return lines;
 }
 
-std::optional<QStringList> ReadCollectionLines(const QString &path, QString *error)
+std::optional<QStringList> ReadCollectionLines(const QString &path, QString *error, FileStamp *stamp)
 {
-    const auto bytes = readBytes(path, error);
+    const auto bytes = readStamped(path, error, stamp);
     if (!bytes)
         return std::nullopt;
     return SplitCollectionLines(decodeWindows1252(*bytes));
 }
 
-std::optional<QString> ReadCollectionText(const QString &path, QString *error)
+std::optional<QString> ReadCollectionText(const QString &path, QString *error, FileStamp *stamp)
 {
-    const auto bytes = readBytes(path, error);
+    const auto bytes = readStamped(path, error, stamp);
     if (!bytes)
         return std::nullopt;
     return decodeWindows1252(*bytes);
 }
 
-bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error)
+bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error, FileStamp *written)
 {
     QByteArray bytes;
     qsizetype total = 0;
@@ -200,17 +289,17 @@ bool WriteCollectionLines(const QString &path, const QStringList &items, QString
         bytes.append(encodeWindows1252(item));
         bytes.append("\r\n", 2);
     }
-    return writeBytes(path, bytes, error);
+    return writeBytes(path, bytes, error, written);
 }
 
-bool WriteCollectionText(const QString &path, const QString &text, QString *error)
+bool WriteCollectionText(const QString &path, const QString &text, QString *error, FileStamp *written)
 {
-    return writeBytes(path, encodeWindows1252(text), error);
+    return writeBytes(path, encodeWindows1252(text), error, written);
 }
 
 bool WriteExportText(const QString &path, const QString &text, QString *error)
 {
-    return writeBytes(path, encodeWindows1252(text), error, Replace::InPlaceWhereRefused);
+    return writeBytes(path, encodeWindows1252(text), error, nullptr, Replace::InPlaceWhereRefused);
 }
 
 bool CopyFileAtomically(const QString &from, const QString &to, QString *error)
@@ -218,7 +307,7 @@ bool CopyFileAtomically(const QString &from, const QString &to, QString *error)
     const auto bytes = readBytes(from, error);
     if (!bytes)
         return false;
-    return writeBytes(to, *bytes, error);
+    return writeBytes(to, *bytes, error, nullptr);
 }
 
 std::optional<QByteArray> ReadFileBytes(const QString &path, QString *error)
@@ -228,7 +317,7 @@ std::optional<QByteArray> ReadFileBytes(const QString &path, QString *error)
 
 bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return writeBytes(path, bytes, error);
+    return writeBytes(path, bytes, error, nullptr);
 }
 
 } // namespace hoardlin

@@ -1,9 +1,13 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "SmallDisk.h"
@@ -32,7 +36,58 @@ private slots:
     void permissionsAreKept();
     void fullDiskKeepsOldFile();
     void writeTextIsExact();
+    void ownerGroupAndModeAreKept_data();
+    void ownerGroupAndModeAreKept();
+    void hardLinksSeeTheNewList_data();
+    void hardLinksSeeTheNewList();
+    void specialFilesAreNeverReplaced_data();
+    void specialFilesAreNeverReplaced();
+    void syncFailureKeepsOldFile_data();
+    void syncFailureKeepsOldFile();
+    void stampTellsAnotherWritersChange();
 };
+
+namespace {
+
+struct stat statOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        info.st_mode = 0;
+    return info;
+}
+
+QStringList everyFileIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Runs the write in a child process as user and group 65534 with the given
+// supplementary groups; true when the write succeeded there.
+bool writeAsOrdinaryUser(const QString &path, const QList<gid_t> &groups)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(WriteCollectionLines(path, {QStringLiteral("new")}) ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The sync call that fails, with EIO, at one chosen call of a write.
+int syncCallsLeft = 0;
+int failingSync(int handle)
+{
+    if (--syncCallsLeft == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fdatasync(handle);
+}
+
+} // namespace
 
 void TestCollectionFile::readLines_data()
 {
@@ -174,6 +229,7 @@ void TestCollectionFile::fullDiskKeepsOldFile_data()
     QTest::newRow("text") << QStringLiteral("text");
     QTest::newRow("bytes") << QStringLiteral("bytes");
     QTest::newRow("copy") << QStringLiteral("copy");
+    QTest::newRow("bytes, a file with two names") << QStringLiteral("linked");
 }
 
 void TestCollectionFile::fullDiskKeepsOldFile()
@@ -193,6 +249,9 @@ void TestCollectionFile::fullDiskKeepsOldFile()
         const QString path = folder + "/NES.txt";
         const QByteArray old("\x95 Contra | Konami | 1988 | * Sealed *\r\n");
         QVERIFY(test::writeBytes(path, old));
+        if (writer == QLatin1String("linked"))
+            QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(folder + "/NES 2.txt").constData()),
+                     0);
         QVERIFY(disk.fill());
         const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
 
@@ -204,6 +263,8 @@ void TestCollectionFile::fullDiskKeepsOldFile()
             written = WriteCollectionText(path, QStringLiteral("notes"), &error);
         else if (writer == QLatin1String("bytes"))
             written = WriteFileBytes(path, "x", &error);
+        else if (writer == QLatin1String("linked"))
+            written = WriteFileBytes(path, QByteArray(8192, 'x'), &error); // more than the file's page
         else
             written = CopyFileAtomically(source, path, &error);
 
@@ -211,6 +272,8 @@ void TestCollectionFile::fullDiskKeepsOldFile()
         QVERIFY2(error.contains(QStringLiteral("NES.txt")) && error.contains(QStringLiteral("No space left on device")),
                  qPrintable(error));
         QCOMPARE(test::readBytes(path), old);
+        if (writer == QLatin1String("linked"))
+            QCOMPARE(test::readBytes(folder + "/NES 2.txt"), old);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
     }
 }
@@ -316,6 +379,180 @@ void TestCollectionFile::writeTextIsExact()
     QCOMPARE(test::readBytes(dir.filePath("NESstuffbackup.txt")), test::readBytes(path));
     QVERIFY(!CopyFileAtomically(dir.filePath("none.txt"), dir.filePath("copy.txt")));
     QVERIFY(!QFileInfo::exists(dir.filePath("copy.txt")));
+}
+
+void TestCollectionFile::ownerGroupAndModeAreKept_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("groupAfter");
+    // The super-user writes a user's ordinary file, and keeps its owner.
+    QTest::newRow("root, a user's file") << "root" << 1000 << 1000 << 0644 << 1000;
+    QTest::newRow("root, a list shared through a group") << "root" << 1000 << 2000 << 0664 << 2000;
+    QTest::newRow("root, its own file with a group") << "root" << 0 << 2000 << 0640 << 2000;
+    // A user keeps the group of a file where they belong to it.
+    QTest::newRow("a member of the file's group") << "member" << 65534 << 2000 << 0664 << 2000;
+    // Where the group cannot be kept, the write is not refused for it.
+    QTest::newRow("outside the file's group") << "outsider" << 65534 << 2000 << 0666 << 65534;
+}
+
+void TestCollectionFile::ownerGroupAndModeAreKept()
+{
+    QFETCH(QString, writer);
+    QFETCH(int, owner);
+    QFETCH(int, group);
+    QFETCH(int, mode);
+    QFETCH(int, groupAfter);
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another owner and group needs root");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString path = dir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chown(native.constData(), uid_t(owner), gid_t(group)), 0);
+    QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+
+    bool written = false;
+    if (writer == QLatin1String("root"))
+        written = WriteCollectionLines(path, {QStringLiteral("new")});
+    else if (writer == QLatin1String("member"))
+        written = writeAsOrdinaryUser(path, {gid_t(group)});
+    else
+        written = writeAsOrdinaryUser(path, {});
+    QVERIFY(written);
+    QCOMPARE(test::readBytes(path), QByteArray("new\r\n"));
+    const struct stat after = statOf(path);
+    QCOMPARE(int(after.st_uid), owner);
+    QCOMPARE(int(after.st_gid), groupAfter);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+}
+
+void TestCollectionFile::hardLinksSeeTheNewList_data()
+{
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("a collection file") << false;
+    QTest::newRow("a file saved to") << true;
+}
+
+void TestCollectionFile::hardLinksSeeTheNewList()
+{
+    // A list with a second name (say in a sync folder): both names show
+    // the new list, and nothing is left beside them.
+    QFETCH(bool, exported);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    const QString other = dir.filePath("synced NES.txt");
+    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    QCOMPARE(int(statOf(path).st_nlink), 2);
+
+    QString error;
+    const bool written = exported ? WriteExportText(path, QStringLiteral("\u2022 Tetris\r\n"), &error)
+                                  : WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error);
+    QVERIFY2(written, qPrintable(error));
+    QCOMPARE(test::readBytes(path), QByteArray("\x95 Tetris\r\n"));
+    QCOMPARE(test::readBytes(other), QByteArray("\x95 Tetris\r\n"));
+    QCOMPARE(statOf(path).st_ino, statOf(other).st_ino);
+    QCOMPARE(everyFileIn(dir.path()), (QStringList{"NES.txt", "synced NES.txt"}));
+}
+
+void TestCollectionFile::specialFilesAreNeverReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("save to a pipe") << "pipe" << true;
+    QTest::newRow("save to a device") << "device" << true;
+    QTest::newRow("a collection file that is a pipe") << "pipe" << false;
+}
+
+void TestCollectionFile::specialFilesAreNeverReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, exported);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        // The null device's numbers: harmless even if it were written.
+        QCOMPARE(::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    const mode_t type = statOf(path).st_mode & S_IFMT;
+
+    QString error;
+    const bool written = exported ? WriteExportText(path, QStringLiteral("NES Games Collection\r\n"), &error)
+                                  : WriteCollectionLines(path, {QStringLiteral("a")}, &error);
+    QVERIFY(!written);
+    QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nIt is not an ordinary file (a folder, a "
+                                   "device or a pipe), so nothing was written over it.")
+                        .arg(path));
+    QCOMPARE(statOf(path).st_mode & S_IFMT, type);
+    QCOMPARE(everyFileIn(dir.path()), QStringList{"NES.txt"});
+}
+
+void TestCollectionFile::syncFailureKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<int>("failingCall");
+    // A new file: its one sync fails. A file with two names, written in
+    // place: the copy of the old bytes is synced first, then the file.
+    QTest::newRow("replaced whole") << false << 1;
+    QTest::newRow("written in place") << true << 2;
+}
+
+void TestCollectionFile::syncFailureKeepsOldFile()
+{
+    // A file system that reports a lost write only when the data is synced.
+    QFETCH(bool, linked);
+    QFETCH(int, failingCall);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    const QByteArray old("\x95 Contra | Konami | 1988 | * Sealed *\r\n");
+    QVERIFY(test::writeBytes(path, old));
+    if (linked)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("second name.txt")).constData()),
+                 0);
+    const QStringList before = everyFileIn(dir.path());
+
+    syncCallsLeft = failingCall;
+    SetSyncCallForTesting(&failingSync);
+    const auto restore = qScopeGuard([] { SetSyncCallForTesting(nullptr); });
+    QString error;
+    QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Tetris")}, &error));
+
+    QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nInput/output error").arg(path));
+    QCOMPARE(test::readBytes(path), old);
+    QCOMPARE(everyFileIn(dir.path()), before);
+}
+
+void TestCollectionFile::stampTellsAnotherWritersChange()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    FileStamp missing;
+    QVERIFY(!ChangedSince(path, missing));
+
+    FileStamp stamp;
+    QVERIFY(WriteCollectionLines(path, {QStringLiteral("a")}, nullptr, &stamp));
+    QVERIFY(ChangedSince(path, missing));
+    QVERIFY(!ChangedSince(path, stamp));
+    FileStamp read;
+    QVERIFY(ReadCollectionText(path, nullptr, &read));
+    QCOMPARE(read, stamp);
+
+    // The same size and the same time of day are not enough to look alike.
+    QVERIFY(test::writeBytes(path, "b\r\n"));
+    QVERIFY(ChangedSince(path, stamp));
+    QVERIFY(test::writeBytes(path, "a\r\n"));
+    QVERIFY(!ChangedSince(path, stamp));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(ChangedSince(path, stamp));
 }
 
 QTEST_GUILESS_MAIN(TestCollectionFile)
