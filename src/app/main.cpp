@@ -1,11 +1,11 @@
 #include <QApplication>
 
-#include "collection/PageSpec.h"
 #include "pages/WindowHost.h"
 #include "frame/Frame.h"
+#include "frame/Startup.h"
 #include "platform/AppInfo.h"
 #include "platform/DataFolder.h"
-#include "platform/MessageBox.h"
+#include "platform/InstanceLock.h"
 
 int main(int argc, char *argv[])
 {
@@ -24,16 +24,15 @@ int main(int argc, char *argv[])
     // last visible window goes (a window reloaded by a restore closes first).
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QString error;
-    if (!hoardlin::ensureDataFiles(hoardlin::requiredDataFiles(), &error)) {
-        hoardlin::messageBox().show(error, hoardlin::kStyleExclamation, hoardlin::kAppTitle);
-        return 1;
-    }
-
+    // One running copy per data folder, held until the program ends.
+    hoardlin::InstanceLock lock(hoardlin::dataFolder());
     hoardlin::Frame frame;
     hoardlin::setWindowHost(&frame);
     QObject::connect(&frame, &hoardlin::Frame::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    frame.start();
+    if (!hoardlin::startProgram(lock, frame)) {
+        hoardlin::setWindowHost(nullptr);
+        return 1;
+    }
     const int result = app.exec();
     hoardlin::setWindowHost(nullptr);
     return result;

@@ -231,8 +231,8 @@ FileStamp StampOf(const QByteArray &bytes)
 bool ChangedSince(const QString &path, const FileStamp &stamp)
 {
     const QFileInfo now(path);
-    if (!now.exists())
-        return stamp.exists;
+    if (!now.isFile())
+        return false;
     if (!stamp.exists || now.size() != stamp.size)
         return true;
     const std::optional<QByteArray> bytes = readBytes(path, nullptr);

@@ -21,8 +21,10 @@ struct FileStamp {
 // The stamp of a file that holds exactly these bytes.
 FileStamp StampOf(const QByteArray &bytes);
 
-// Whether the file no longer holds what the stamp says: other bytes, made or
-// removed since, or no longer readable.
+// Whether another writer has put lines into the file since the stamp was
+// taken: it holds other bytes, was made since, or can no longer be read. A
+// file that is gone, or that is no regular file any more, holds no one's
+// lines and does not count.
 bool ChangedSince(const QString &path, const FileStamp &stamp);
 
 // Splits collection text into entries: a line ends at CR LF or at a lone CR;

@@ -16,6 +16,7 @@
 #include "pages/CatalogueCombo.h"
 #include "pages/ButtonLook.h"
 #include "pages/FeedbackTimer.h"
+#include "pages/OutsideChange.h"
 #include "collection/CollectionFile.h"
 #include "pages/CollectionView.h"
 #include "pages/ViewColouring.h"
@@ -176,11 +177,13 @@ void AmiiboWindow::fillFromFile()
 {
     m_listAmiibo.clear();
     m_listLoaded = false;
-    const std::optional<QString> text = readCollectionFile();
+    m_viewStamp = {};
+    const std::optional<QString> text = readCollectionFile(&m_viewStamp);
     showCollectionText(m_view, text.value_or(QString()));
     if (text) {
         m_listAmiibo.insertAll(SplitCollectionLines(*text));
         m_listLoaded = true;
+        m_listStamp = m_viewStamp;
     }
     showCount(kCountText);
     colourView();
@@ -205,29 +208,33 @@ void AmiiboWindow::openFrom(QWidget *caller)
 
 bool AmiiboWindow::ensureListLoaded()
 {
-    if (m_listLoaded)
-        return true;
     const QString path = dataFilePath(kAmiiboFile);
+    if (m_listLoaded && !ChangedSince(path, m_listStamp))
+        return true;
+    QStringList lines;
+    FileStamp stamp;
     if (QFile::exists(path)) {
         QString error;
-        const std::optional<QStringList> lines = ReadCollectionLines(path, &error);
-        if (!lines) {
+        std::optional<QStringList> read = ReadCollectionLines(path, &error, &stamp);
+        if (!read) {
             messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was added.\n\n") +
                                   error,
                               kStyleExclamation, kAppTitle);
             return false;
         }
-        m_listAmiibo.clear();
-        m_listAmiibo.insertAll(*lines);
+        lines = std::move(*read);
     }
+    m_listAmiibo.clear();
+    m_listAmiibo.insertAll(lines);
+    m_listStamp = stamp;
     m_listLoaded = true;
     return true;
 }
 
-std::optional<QString> AmiiboWindow::readCollectionFile() const
+std::optional<QString> AmiiboWindow::readCollectionFile(FileStamp *stamp) const
 {
     QString error;
-    std::optional<QString> text = ReadCollectionText(dataFilePath(kAmiiboFile), &error);
+    std::optional<QString> text = ReadCollectionText(dataFilePath(kAmiiboFile), &error, stamp);
     if (!text)
         messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error, kStyleExclamation,
                           kAppTitle);
@@ -236,7 +243,7 @@ std::optional<QString> AmiiboWindow::readCollectionFile() const
 
 bool AmiiboWindow::refreshView()
 {
-    const std::optional<QString> text = readCollectionFile();
+    const std::optional<QString> text = readCollectionFile(&m_viewStamp);
     if (text)
         showCollectionText(m_view, *text);
     return text.has_value();
@@ -251,6 +258,7 @@ void AmiiboWindow::showWrittenList()
         for (const QString &item : m_listAmiibo.items())
             text += item + QLatin1String("\r\n");
         showCollectionText(m_view, text);
+        m_viewStamp = m_listStamp;
     }
     colourView();
     m_view->moveCursor(QTextCursor::Start);
@@ -274,7 +282,7 @@ void AmiiboWindow::caretToLastSealed()
 bool AmiiboWindow::writeList(const QStringList &previous)
 {
     QString error;
-    if (WriteCollectionLines(dataFilePath(kAmiiboFile), m_listAmiibo.items(), &error))
+    if (WriteCollectionLines(dataFilePath(kAmiiboFile), m_listAmiibo.items(), &error, &m_listStamp))
         return true;
     m_listAmiibo.clear();
     m_listAmiibo.insertAll(previous);
@@ -314,6 +322,17 @@ void AmiiboWindow::saveChanges()
         if (m_listLoaded)
             messageBox().show(kShownAgainNothingSaved, kStyleExclamation, kAppTitle);
         return;
+    }
+    if (ChangedSince(dataFilePath(kAmiiboFile), m_viewStamp)) {
+        switch (askAboutOutsideChange(kAmiiboFile)) {
+        case OutsideChangeChoice::WriteOver:
+            break;
+        case OutsideChangeChoice::ShowFile:
+            loadCollection();
+            return;
+        case OutsideChangeChoice::Cancel:
+            return;
+        }
     }
     const QStringList previous = m_listAmiibo.items();
     m_listAmiibo.clear();

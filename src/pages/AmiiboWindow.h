@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "collection/CollectionFile.h"
 #include "collection/HiddenSortedList.h"
 
 class QCheckBox;
@@ -58,14 +59,16 @@ private:
     // The list, the view and the count from the file, the view coloured.
     void fillFromFile();
     void showFigure(const QImage &image);
-    // The whole collection file; the user is told when it cannot be read.
-    std::optional<QString> readCollectionFile() const;
+    // The whole collection file and its stamp; the user is told when it
+    // cannot be read.
+    std::optional<QString> readCollectionFile(FileStamp *stamp) const;
     // Reads the file back into the view.
     bool refreshView();
     void showWrittenList();
-    // Fills the list from the file when no load has yet: an add must never
-    // write a file from a list that does not hold it. A missing file is an
-    // empty collection; an unreadable one refuses (the user is told).
+    // Fills the list from the file when no load has yet, or when another
+    // writer has changed the file since: an add must never write a file
+    // from a list that does not hold it. A missing file is an empty
+    // collection; an unreadable one refuses (the user is told).
     bool ensureListLoaded();
     void colourView();
     void caretToLastSealed();
@@ -77,6 +80,10 @@ private:
 
     HiddenSortedList m_listAmiibo;
     bool m_listLoaded = false;
+    // What "Amiibo.txt" held when the list and the view were last filled
+    // from it or written.
+    FileStamp m_listStamp;
+    FileStamp m_viewStamp;
 
     QLabel *m_logo = nullptr;
     QLabel *m_picture = nullptr;

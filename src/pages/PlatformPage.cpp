@@ -18,6 +18,7 @@
 #include "collection/CollectionFile.h"
 #include "pages/CollectionView.h"
 #include "pages/FeedbackTimer.h"
+#include "pages/OutsideChange.h"
 #include "pages/PageActions.h"
 #include "pages/PageTexts.h"
 #include "platform/AppInfo.h"
@@ -308,8 +309,9 @@ void PlatformPage::loadViewFromFile()
 {
     const QString path = collectionPath();
     QString text;
+    m_viewStamp = {};
     if (QFileInfo::exists(path)) {
-        if (const auto read = ReadCollectionText(path))
+        if (const auto read = ReadCollectionText(path, nullptr, &m_viewStamp))
             text = *read;
     }
     showCollectionText(m_collectionView, text);
@@ -319,12 +321,13 @@ void PlatformPage::loadListFromFile()
 {
     m_sortedList.clear();
     m_listInStep = true;
+    m_listStamp = {};
     const QString path = collectionPath();
     // A missing file is an empty collection; the first add writes it.
     if (!QFileInfo::exists(path))
         return;
     QString error;
-    if (const auto lines = ReadCollectionLines(path, &error)) {
+    if (const auto lines = ReadCollectionLines(path, &error, &m_listStamp)) {
         m_sortedList.insertAll(*lines);
     } else {
         m_listInStep = false;
@@ -353,11 +356,12 @@ void PlatformPage::reloadFromFiles()
 void PlatformPage::readNotes()
 {
     m_notesInStep = true;
+    m_notesStamp = {};
     const QString path = notesPath();
     if (!QFileInfo::exists(path))
         return;
     QString error;
-    if (const auto text = ReadCollectionText(path, &error)) {
+    if (const auto text = ReadCollectionText(path, &error, &m_notesStamp)) {
         m_accessoriesText->setPlainText(*text);
     } else {
         m_notesInStep = false;
@@ -409,17 +413,34 @@ void PlatformPage::addToCollection()
             return;
         }
     }
-
     const QString path = collectionPath();
+    if (ChangedSince(path, m_listStamp)) {
+        // Another writer has changed the file since the list was filled:
+        // the file's lines are taken first, so that none of them is lost.
+        QString error;
+        FileStamp stamp;
+        const auto lines = ReadCollectionLines(path, &error, &stamp);
+        if (!lines) {
+            giveButtonBack();
+            tell(QStringLiteral("The game could not be added.\n\n") + error);
+            return;
+        }
+        m_sortedList.clear();
+        m_sortedList.insertAll(*lines);
+        m_listStamp = stamp;
+    }
+
     HiddenSortedList updated = m_sortedList;
     updated.insertAll(entries);
     QString error;
-    if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error)) {
+    FileStamp written;
+    if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
         giveButtonBack();
         tell(QStringLiteral("The game could not be added.\n\n") + error);
         return;
     }
     m_sortedList = updated;
+    m_listStamp = written;
 
     refreshViewFromFile(m_sortedList.items());
     startFeedback();
@@ -440,19 +461,32 @@ void PlatformPage::saveChanges()
         }
         return;
     }
+    const QString path = collectionPath();
+    if (ChangedSince(path, m_viewStamp)) {
+        switch (askAboutOutsideChange(m_spec.code + QStringLiteral(".txt"))) {
+        case OutsideChangeChoice::WriteOver:
+            break;
+        case OutsideChangeChoice::ShowFile:
+            reloadFromFiles();
+            return;
+        case OutsideChangeChoice::Cancel:
+            return;
+        }
+    }
     // The view's text as the file would hold it, line by line, sorted.
     const QStringList lines = SplitCollectionLines(asStored(fileTextOf(m_collectionView->document())));
     HiddenSortedList updated = m_sortedList;
     updated.clear();
     updated.insertAll(lines);
 
-    const QString path = collectionPath();
     QString error;
-    if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error)) {
+    FileStamp written;
+    if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
         tell(QStringLiteral("The changes could not be saved; the view keeps them.\n\n") + error);
         return;
     }
     m_sortedList = updated;
+    m_listStamp = written;
 
     refreshViewFromFile(m_sortedList.items());
     showCount(m_spec.saveCountText);
@@ -471,8 +505,20 @@ void PlatformPage::saveNotes()
             tell(kNotesShownAgainNothingSaved);
         return;
     }
+    const QString path = notesPath();
+    if (ChangedSince(path, m_notesStamp)) {
+        switch (askAboutOutsideChange(m_spec.code + QStringLiteral("stuff.txt"))) {
+        case OutsideChangeChoice::WriteOver:
+            break;
+        case OutsideChangeChoice::ShowFile:
+            readNotes();
+            return;
+        case OutsideChangeChoice::Cancel:
+            return;
+        }
+    }
     QString error;
-    if (!makeDataFolder(&error) || !WriteCollectionText(notesPath(), notesFileText(m_accessoriesText), &error)) {
+    if (!makeDataFolder(&error) || !WriteCollectionText(path, notesFileText(m_accessoriesText), &error, &m_notesStamp)) {
         tell(QStringLiteral("The notes could not be saved; the box keeps them.\n\n") + error);
         return;
     }
@@ -484,12 +530,13 @@ void PlatformPage::saveNotes()
 void PlatformPage::refreshViewFromFile(const QStringList &fallbackItems)
 {
     QString text;
-    if (const auto read = ReadCollectionText(collectionPath())) {
+    if (const auto read = ReadCollectionText(collectionPath(), nullptr, &m_viewStamp)) {
         text = *read;
     } else {
         // Just written from the list: the list gives the same text.
         for (const QString &item : fallbackItems)
             text += item + QLatin1String("\r\n");
+        m_viewStamp = m_listStamp;
     }
     showCollectionText(m_collectionView, text);
     colourView();

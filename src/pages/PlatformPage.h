@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "collection/CollectionFile.h"
 #include "collection/HiddenSortedList.h"
 #include "collection/PageSpec.h"
 #include "pages/Twips.h"
@@ -123,6 +124,12 @@ private:
     bool m_listInStep = true;
     // False while the notes file could not be read: the box does not show it.
     bool m_notesInStep = true;
+    // What the collection file held when the list and the view were last
+    // filled from it or written, and the notes file when the box was: a
+    // file that holds something else now was changed by another writer.
+    FileStamp m_listStamp;
+    FileStamp m_viewStamp;
+    FileStamp m_notesStamp;
 };
 
 } // namespace hoardlin

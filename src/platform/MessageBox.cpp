@@ -9,8 +9,20 @@ MessageAnswer QtMessageBoxService::show(const QString &text, int style, const QS
 {
     QMessageBox box(style == kStyleInformation ? QMessageBox::Information : QMessageBox::Warning,
                     title, text, QMessageBox::Ok, QApplication::activeWindow());
-    if (style == kStyleExclamationOkCancel)
+    if (style == kStyleExclamationOkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    } else if (style == kStyleExclamationYesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return MessageAnswer::Yes;
+        case QMessageBox::No:
+            return MessageAnswer::No;
+        default:
+            return MessageAnswer::Cancel;
+        }
+    }
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
 }

@@ -11,12 +11,14 @@ namespace hoardlin {
 enum MessageStyle : int {
     kStyleExclamation = 48,        // exclamation icon, OK
     kStyleExclamationOkCancel = 49, // exclamation icon, OK and Cancel
+    kStyleExclamationYesNoCancel = 51, // exclamation icon, Yes, No and Cancel
     kStyleInformation = 64,        // information icon, OK
 };
 
-enum class MessageAnswer { Ok = 1, Cancel = 2 };
+enum class MessageAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
-// A modal message box: text, style, title; answers OK or Cancel.
+// A modal message box: text, style, title; answers with the button pressed
+// (Cancel when the box is closed without one).
 class MessageBoxService {
 public:
     virtual ~MessageBoxService() = default;

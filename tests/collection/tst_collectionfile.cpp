@@ -551,8 +551,11 @@ void TestCollectionFile::stampTellsAnotherWritersChange()
     QVERIFY(ChangedSince(path, stamp));
     QVERIFY(test::writeBytes(path, "a\r\n"));
     QVERIFY(!ChangedSince(path, stamp));
+    // Nobody's lines are lost with a file that is gone.
     QVERIFY(QFile::remove(path));
-    QVERIFY(ChangedSince(path, stamp));
+    QVERIFY(!ChangedSince(path, stamp));
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY(!ChangedSince(path, stamp));
 }
 
 QTEST_GUILESS_MAIN(TestCollectionFile)

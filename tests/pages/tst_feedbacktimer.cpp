@@ -118,6 +118,7 @@ void TestFeedbackTimer::secondStartContinuesTheRun()
     QWidget window;
     WindowPages pages(WindowKind::Consoles, &window);
     pages.load();
+    QCoreApplication::processEvents(); // the notes come in after the load
     FeedbackTimer *timer = pages.feedbackTimer();
     QTest::mouseClick(pages.page("NES")->addButton(), Qt::LeftButton);
     for (int i = 0; i < 5; ++i)
