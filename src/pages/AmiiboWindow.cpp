@@ -323,17 +323,8 @@ void AmiiboWindow::saveChanges()
             messageBox().show(kShownAgainNothingSaved, kStyleExclamation, kAppTitle);
         return;
     }
-    if (ChangedSince(dataFilePath(kAmiiboFile), m_viewStamp)) {
-        switch (askAboutOutsideChange(kAmiiboFile)) {
-        case OutsideChangeChoice::WriteOver:
-            break;
-        case OutsideChangeChoice::ShowFile:
-            loadCollection();
-            return;
-        case OutsideChangeChoice::Cancel:
-            return;
-        }
-    }
+    if (!saveMayGoOn(dataFilePath(kAmiiboFile), m_viewStamp, kAmiiboFile, [this] { loadCollection(); }))
+        return;
     const QStringList previous = m_listAmiibo.items();
     m_listAmiibo.clear();
     m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));

@@ -5,22 +5,21 @@
 
 namespace hoardlin {
 
-OutsideChangeChoice askAboutOutsideChange(const QString &fileName)
+bool saveMayGoOn(const QString &path, const FileStamp &shown, const QString &fileName,
+                 const std::function<void()> &showFile)
 {
+    if (!ChangedSince(path, shown))
+        return true;
     const QString text =
         QStringLiteral("%1 has been changed by another program since it was shown here.\n\n"
                        "Yes: save what is shown here over it (the other program's changes are lost).\n"
                        "No: show the file as it is now (the changes made here are lost).\n"
                        "Cancel: change nothing.")
             .arg(fileName);
-    switch (messageBox().show(text, kStyleExclamationYesNoCancel, kAppTitle)) {
-    case MessageAnswer::Yes:
-        return OutsideChangeChoice::WriteOver;
-    case MessageAnswer::No:
-        return OutsideChangeChoice::ShowFile;
-    default:
-        return OutsideChangeChoice::Cancel;
-    }
+    const MessageAnswer answer = messageBox().show(text, kStyleExclamationYesNoCancel, kAppTitle);
+    if (answer == MessageAnswer::No)
+        showFile();
+    return answer == MessageAnswer::Yes;
 }
 
 } // namespace hoardlin

@@ -1,18 +1,18 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
+
+#include "collection/CollectionFile.h"
 
 namespace hoardlin {
 
-// What to do with a save when the file has been changed by someone else
-// (another program, a sync tool) since it was shown.
-enum class OutsideChangeChoice {
-    WriteOver, // save what is shown over the file
-    ShowFile,  // drop what is shown and show the file as it is now
-    Cancel,    // change nothing
-};
-
-// Asks the user, naming the file; closing the box cancels.
-OutsideChangeChoice askAboutOutsideChange(const QString &fileName);
+// Before a save over a file: when someone else (another program, a sync
+// tool) has changed it since it was shown (`shown`), asks the user whether
+// to write over it, to show the file as it now is (`showFile` runs) or to
+// do nothing; closing the box does nothing. True when the save may go on.
+bool saveMayGoOn(const QString &path, const FileStamp &shown, const QString &fileName,
+                 const std::function<void()> &showFile);
 
 } // namespace hoardlin

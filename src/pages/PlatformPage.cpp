@@ -462,17 +462,8 @@ void PlatformPage::saveChanges()
         return;
     }
     const QString path = collectionPath();
-    if (ChangedSince(path, m_viewStamp)) {
-        switch (askAboutOutsideChange(m_spec.code + QStringLiteral(".txt"))) {
-        case OutsideChangeChoice::WriteOver:
-            break;
-        case OutsideChangeChoice::ShowFile:
-            reloadFromFiles();
-            return;
-        case OutsideChangeChoice::Cancel:
-            return;
-        }
-    }
+    if (!saveMayGoOn(path, m_viewStamp, m_spec.code + QStringLiteral(".txt"), [this] { reloadFromFiles(); }))
+        return;
     // The view's text as the file would hold it, line by line, sorted.
     const QStringList lines = SplitCollectionLines(asStored(fileTextOf(m_collectionView->document())));
     HiddenSortedList updated = m_sortedList;
@@ -506,17 +497,8 @@ void PlatformPage::saveNotes()
         return;
     }
     const QString path = notesPath();
-    if (ChangedSince(path, m_notesStamp)) {
-        switch (askAboutOutsideChange(m_spec.code + QStringLiteral("stuff.txt"))) {
-        case OutsideChangeChoice::WriteOver:
-            break;
-        case OutsideChangeChoice::ShowFile:
-            readNotes();
-            return;
-        case OutsideChangeChoice::Cancel:
-            return;
-        }
-    }
+    if (!saveMayGoOn(path, m_notesStamp, m_spec.code + QStringLiteral("stuff.txt"), [this] { readNotes(); }))
+        return;
     QString error;
     if (!makeDataFolder(&error) || !WriteCollectionText(path, notesFileText(m_accessoriesText), &error, &m_notesStamp)) {
         tell(QStringLiteral("The notes could not be saved; the box keeps them.\n\n") + error);
