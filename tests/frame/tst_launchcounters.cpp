@@ -67,7 +67,8 @@ void TestLaunchCounters::counter_data()
         << QStringLiteral("• The GameBoy was released 2 Days, 03:04:05 ago ") + crlf
                + QStringLiteral(" Released in the US on 7/31/1989 ") + crlf + crlf
                + QStringLiteral("• Did you know the GameBoy was the first game system in space! ") + crlf
-               + launchDate(QStringLiteral("GB"))->factLines.at(1) << false;
+               + QStringLiteral(" A rock musician once used a photo taken with the Game Boy Camera as an album cover. ")
+        << false;
     QTest::newRow("game boy advance release line ends with the year")
         << "GBA" << at(2001, 6, 13, 22, 0, 0)
         << QStringLiteral("• The GameBoy Advance was released 2 Days, 00:00:00 ago ") + crlf
