@@ -71,17 +71,22 @@ void TestSortedList::equalItemsAreAllKept()
 
 void TestSortedList::bulkInsertMatchesOneByOne()
 {
+    // Texts equal but for case keep the order in which they came, after those
+    // already in the list, whether added one by one or all at once.
     const QStringList items{"Zelda", "", "mario", "Mario", "contra", "Contra", "", "zelda", "Metroid"};
+    const QStringList expected{"", "", "contra", "Contra", "Kirby", "MARIO", "mario", "Mario", "Metroid", "Zelda",
+                               "zelda"};
     HiddenSortedList one;
+    HiddenSortedList bulk;
+    for (HiddenSortedList *list : {&one, &bulk}) {
+        list->insert("MARIO");
+        list->insert("Kirby");
+    }
     for (const QString &item : items)
         one.insert(item);
-    HiddenSortedList bulk;
-    bulk.insert("Kirby");
     bulk.insertAll(items);
-    one.insert("Kirby");
-    QCOMPARE(bulk.count(), one.count());
-    for (qsizetype i = 0; i < one.count(); ++i)
-        QCOMPARE(bulk.compare(bulk.items()[i], one.items()[i]), 0);
+    QCOMPARE(one.items(), expected);
+    QCOMPARE(bulk.items(), expected);
 }
 
 void TestSortedList::countHasNoUpperLimit()

@@ -1,6 +1,8 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <ctime>
+
 #include "collection/PageSpec.h"
 #include "frame/LaunchCounters.h"
 
@@ -16,6 +18,16 @@ const QString crlf = QStringLiteral("\r\n");
 
 class TestLaunchCounters : public QObject {
     Q_OBJECT
+public:
+    // The counters count on the wall clock, where a day is a day whatever
+    // daylight saving does: they are tested in a zone that has it, set before
+    // anything reads the clock.
+    static void initMain()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+
 private slots:
     void counter_data();
     void counter();
@@ -30,26 +42,33 @@ void TestLaunchCounters::counter_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("overDaylightSaving"); // launch and now lie on two sides of a change
 
     const QDateTime nes = at(1985, 10, 23, 22, 0, 0);
     const QString nesRelease = crlf + QStringLiteral(" Released in the US on 10/23/1985 ");
     QTest::newRow("exactly one day") << "NES" << nes.addSecs(86400)
-                                     << QStringLiteral("• The NES was released 1 Days, 00:00:00 ago ") + nesRelease;
-    QTest::newRow("one second short of a day") << "NES" << nes.addSecs(86399) << QStringLiteral("23:59:59");
-    QTest::newRow("six hours before launch") << "NES" << nes.addSecs(-6 * 3600) << QStringLiteral("06:00:00");
-    QTest::newRow("two days before launch") << "NES" << nes.addSecs(-2 * 86400 - 3661) << QStringLiteral("01:01:01");
+                                     << QStringLiteral("• The NES was released 1 Days, 00:00:00 ago ") + nesRelease
+                                     << false;
+    QTest::newRow("one second short of a day") << "NES" << nes.addSecs(86399) << QStringLiteral("23:59:59") << false;
+    QTest::newRow("six hours before launch") << "NES" << nes.addSecs(-6 * 3600) << QStringLiteral("06:00:00")
+                                             << false;
+    QTest::newRow("two days before launch") << "NES" << nes.addSecs(-2 * 86400 - 3661) << QStringLiteral("01:01:01")
+                                            << false;
     QTest::newRow("switch example") << "SW" << at(2017, 3, 5, 13, 30, 15)
                                     << QStringLiteral("• The Switch was released 2 Days, 12:30:15 ago ") + crlf
-                                           + QStringLiteral(" Released in the US on 3/3/2017 ");
+                                           + QStringLiteral(" Released in the US on 3/3/2017 ")
+                                    << false;
 
     const QDateTime gb = at(1989, 7, 31, 22, 0, 0);
-    QTest::newRow("handheld under a day has no facts") << "GB" << gb.addSecs(3600) << QStringLiteral("01:00:00");
+    QTest::newRow("handheld under a day has no facts") << "GB" << gb.addSecs(3600) << QStringLiteral("01:00:00")
+                                                       << false;
     QTest::newRow("handheld facts after a day")
         << "GB" << gb.addSecs(2 * 86400 + 3 * 3600 + 4 * 60 + 5)
         << QStringLiteral("• The GameBoy was released 2 Days, 03:04:05 ago ") + crlf
                + QStringLiteral(" Released in the US on 7/31/1989 ") + crlf + crlf
                + QStringLiteral("• Did you know the GameBoy was the first game system in space! ") + crlf
-               + launchDate(QStringLiteral("GB"))->factLines.at(1);
+               + QStringLiteral(" A rock musician once used a photo taken with the Game Boy Camera as an album cover. ")
+        << false;
     QTest::newRow("game boy advance release line ends with the year")
         << "GBA" << at(2001, 6, 13, 22, 0, 0)
         << QStringLiteral("• The GameBoy Advance was released 2 Days, 00:00:00 ago ") + crlf
@@ -57,16 +76,26 @@ void TestLaunchCounters::counter_data()
                + QStringLiteral("• Did you know if you press the L shoulder button while you have a  GB or GBC game")
                + crlf
                + QStringLiteral("in it will expand to fit the entire width and height of the Game Boy Advance screen.")
-               + crlf + QStringLiteral(" Press R button to revert back. ");
+               + crlf + QStringLiteral(" Press R button to revert back. ")
+        << false;
     // 2^31 seconds after the Game & Watch launch: a 32-bit count would wrap.
     QTest::newRow("span of 2^31 seconds")
         << "GW" << at(2048, 5, 17, 1, 14, 8)
         << QStringLiteral("• The first title (Ball) of the GW series was released 24855 Days, 03:14:08 ago ") + crlf
                + QStringLiteral(" Released in the US on 4/28/1980 ") + crlf + crlf
                + QStringLiteral("• The first appearance of the plus signed D pad we all know and love ") + crlf
-               + QStringLiteral("showed up on the GW port of Donkey Kong (DK-52) back in 1982.");
+               + QStringLiteral("showed up on the GW port of Donkey Kong (DK-52) back in 1982.")
+        << false;
+    // Launched in winter time, a century on it is summer time: the wall
+    // clock still counts whole days.
     QTest::newRow("a century on") << "NES" << at(2085, 10, 23, 22, 0, 1)
-                                  << QStringLiteral("• The NES was released 36525 Days, 00:00:01 ago ") + nesRelease;
+                                  << QStringLiteral("• The NES was released 36525 Days, 00:00:01 ago ") + nesRelease
+                                  << true;
+    QTest::newRow("from summer into winter time")
+        << "SNES" << at(1991, 11, 23, 22, 0, 0)
+        << QStringLiteral("• The SNES was released 92 Days, 00:00:00 ago ") + crlf
+               + QStringLiteral(" Released in the US on 8/23/1991 ")
+        << true;
 }
 
 void TestLaunchCounters::counter()
@@ -74,10 +103,13 @@ void TestLaunchCounters::counter()
     QFETCH(QString, code);
     QFETCH(QDateTime, now);
     QFETCH(QString, expected);
+    QFETCH(bool, overDaylightSaving);
     const LaunchDate *row = launchDate(code);
     QVERIFY(row);
     const auto launch = parseMonthDayYear(row->launch);
     QVERIFY(launch);
+    if (overDaylightSaving && launch->offsetFromUtc() == now.offsetFromUtc())
+        QSKIP("the local time zone has no daylight saving between these moments (is tzdata installed?)");
     QCOMPARE(counterText(*row, *launch, now), expected);
 }
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "ConditionBoxes.h"
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "collection/PageSpec.h"
@@ -465,7 +466,10 @@ void TestWindows::screenReadersTellWindowsAndBoxesApart()
             QCOMPARE(face->role(), QAccessible::CheckBox);
             names << face->text(QAccessible::Name);
         }
-        QCOMPARE(names, (QStringList{spec.conditionWord(0), spec.conditionWord(1), spec.conditionWord(2),
+        // The words without the stars that frame the last two.
+        const test::ConditionBoxesOfPage *boxes = test::conditionBoxesOf(spec.code);
+        QVERIFY2(boxes, qPrintable(spec.code));
+        QCOMPARE(names, (QStringList{boxes->words.at(0), boxes->words.at(1), boxes->words.at(2),
                                      QStringLiteral("Complete"), QStringLiteral("Sealed")}));
     }
     QCOMPARE(accessible(child<QCheckBox>(m_frame->amiibo(), "chkAmiibo"))->text(QAccessible::Name),

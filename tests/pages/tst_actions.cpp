@@ -14,6 +14,10 @@
 #include "collection/PrintAndExport.h"
 #include "platform/AppInfo.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace hoardlin;
 using test::ActionFixture;
 
@@ -29,6 +33,24 @@ const QString kNoBackup = QStringLiteral("You have no backup, create one first!"
 bool looksFaceColoured(const QPushButton &button)
 {
     return button.palette().color(QPalette::Button) == QPalette().color(QPalette::Button);
+}
+
+// Puts a socket where a file is looked for: it exists, but no one, not even
+// the super-user, can read it, so what it held can never be put back.
+bool makeUnreadable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
 }
 
 } // namespace
@@ -52,6 +74,8 @@ private slots:
     void restoreRefusesASetWithAGap();
     void restoreCreatesAMissingLiveFile();
     void restoreFailureMidwayKeepsTheLiveFiles();
+    void failureMessagesTellWhatIsLeft_data();
+    void failureMessagesTellWhatIsLeft();
 
     void printHeadingsPerPage_data();
     void printHeadingsPerPage();
@@ -329,6 +353,94 @@ void TestActions::restoreFailureMidwayKeepsTheLiveFiles()
     QCOMPARE(f->messages.shown[1].style, int(kStyleExclamation));
     QVERIFY(f->messages.shown[1].text.contains("\"DSstuff.txt\""));
     QVERIFY(f->host.platformReloads.isEmpty());
+}
+
+void TestActions::failureMessagesTellWhatIsLeft_data()
+{
+    QTest::addColumn<bool>("restore");         // else a backup
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("files");      // written with a few bytes each
+    QTest::addColumn<QStringList>("folders");    // folders in place of files: they cannot be written
+    QTest::addColumn<QStringList>("unreadable"); // there, but cannot be read
+    QTest::addColumn<QString>("message");        // %1: the data folder
+    QTest::addColumn<bool>("systemReason");      // the message goes on with the system's reason
+
+    QTest::newRow("backup, notes never saved")
+        << false << "SNES" << QStringList{"SNES.txt"} << QStringList{} << QStringList{}
+        << QStringLiteral("\"SNESstuff.txt\" could not be read, so no backup was made; your earlier backups are as "
+                          "they were.\n\nThe file could not be read:\n%1SNESstuff.txt\n")
+        << true;
+    QTest::newRow("backup, notes backup cannot be written")
+        << false << "SNES" << QStringList{"SNES.txt", "SNESstuff.txt"} << QStringList{"SNESstuffbackup.txt"}
+        << QStringList{}
+        << QStringLiteral("\"SNESstuffbackup.txt\" could not be written, so no backup was made; your earlier "
+                          "backups are as they were.\n\nThe file could not be written:\n%1SNESstuffbackup.txt\n"
+                          "Filename refers to a directory")
+        << false;
+    QTest::newRow("backup, old list backup cannot be put back")
+        << false << "NES" << QStringList{"NES.txt", "NESstuff.txt"} << QStringList{"NESstuffbackup.txt"}
+        << QStringList{"NESbackup.txt"}
+        << QStringLiteral("\"NESstuffbackup.txt\" could not be written, so your backup is not complete: the files "
+                          "before it were backed up.\n\nThe file could not be written:\n%1NESstuffbackup.txt\n"
+                          "Filename refers to a directory")
+        << false;
+    QTest::newRow("restore, set with a gap")
+        << true << "N64" << QStringList{"N64.txt", "N64stuff.txt", "N64stuffbackup.txt"} << QStringList{}
+        << QStringList{}
+        << QStringLiteral("Your backup is not complete: \"N64backup.txt\" is missing or cannot be read.\n\n"
+                          "Nothing has been restored; your lists are as they were.")
+        << false;
+    QTest::newRow("restore, notes cannot be replaced")
+        << true << "DS" << QStringList{"DS.txt", "DSbackup.txt", "DSstuffbackup.txt"} << QStringList{"DSstuff.txt"}
+        << QStringList{}
+        << QStringLiteral("\"DSstuff.txt\" could not be written, so nothing has been restored; your lists are as "
+                          "they were.\n\nThe file could not be written:\n%1DSstuff.txt\nFilename refers to a directory")
+        << false;
+    QTest::newRow("restore, old list cannot be put back")
+        << true << "DS" << QStringList{"DSbackup.txt", "DSstuffbackup.txt"} << QStringList{"DSstuff.txt"}
+        << QStringList{"DS.txt"}
+        << QStringLiteral("\"DSstuff.txt\" could not be written, so the restore is not complete: the files before "
+                          "it were restored.\n\nThe file could not be written:\n%1DSstuff.txt\n"
+                          "Filename refers to a directory")
+        << false;
+}
+
+void TestActions::failureMessagesTellWhatIsLeft()
+{
+    QFETCH(bool, restore);
+    QFETCH(QString, code);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, unreadable);
+    QFETCH(QString, message);
+    QFETCH(bool, systemReason);
+    for (const QString &name : files)
+        QVERIFY(f->write(name, name.toLatin1() + "\r\n"));
+    for (const QString &name : folders)
+        QVERIFY(QDir().mkpath(f->path(name)));
+    for (const QString &name : unreadable)
+        QVERIFY(makeUnreadable(f->path(name)));
+
+    QPushButton button;
+    if (restore)
+        runRestoreFiles(code, &button);
+    else
+        runCreateBackup(code, &button);
+
+    QCOMPARE(f->messages.shown.size(), 2);
+    QCOMPARE(f->messages.shown[1].style, int(kStyleExclamation));
+    QCOMPARE(f->messages.shown[1].title, kAppTitle);
+    const QString shown = f->messages.shown[1].text;
+    const QString expected =
+        QString(message).replace(QLatin1String("%1"), QDir::toNativeSeparators(f->home.dataFolder()));
+    if (!systemReason) {
+        QCOMPARE(shown, expected);
+        return;
+    }
+    // The system words its reason in the user's language: one line of it.
+    QCOMPARE(shown.left(expected.size()), expected);
+    const QString reason = shown.mid(expected.size());
+    QVERIFY2(!reason.trimmed().isEmpty() && !reason.contains(QLatin1Char('\n')), qPrintable(shown));
 }
 
 void TestActions::printHeadingsPerPage_data()

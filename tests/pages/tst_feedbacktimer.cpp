@@ -1,10 +1,13 @@
 // The feedback run after an add or a save: bar order per window, the end at
 // the fifteenth tick with the sound, and every Add and Save button restored.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "PageTestSupport.h"
@@ -161,9 +164,21 @@ void TestFeedbackTimer::theTimerDrivesItself()
 
 void TestFeedbackTimer::missingSoundIsSilent()
 {
-    QtSoundPlayer player;
-    player.play(m_home->path() + "/no-such/button.wav");
-    QVERIFY(true); // nothing to hear, nothing fails
+    // An installation without button.wav: the run ends as any other, through
+    // the program's own player, with no sound made and nothing reported, not
+    // even a warning.
+    const QString installed = installFolder();
+    setInstallFolder(m_home->path() + "/no-such");
+    setSoundPlayer(nullptr);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    FeedbackTimer timer;
+    timer.start();
+    timer.tick(); // no bars to fill: the run ends at once
+    setInstallFolder(installed);
+    QVERIFY(!timer.isRunning());
+    QVERIFY(m_boxes.shown.isEmpty());
+    const QList<QObject *> made = QCoreApplication::instance()->findChildren<QObject *>();
+    QVERIFY(std::none_of(made.begin(), made.end(), [](QObject *o) { return o->inherits("QSoundEffect"); }));
 }
 
 QTEST_MAIN(TestFeedbackTimer)

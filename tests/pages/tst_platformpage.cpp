@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "ConditionBoxes.h"
 #include "TestSupport.h"
 #include "pages/FeedbackTimer.h"
 #include "collection/PageSpec.h"
@@ -158,10 +159,12 @@ void TestPlatformPage::storedTextsAndColours()
         QCOMPARE(page.restoreBackupButton()->text(), QStringLiteral("Restore Backup!"));
         QCOMPARE(page.printButton()->text(), QStringLiteral("Print"));
         QCOMPARE(page.saveToButton()->text(), QStringLiteral("Save To Phone / PC"));
+        const test::ConditionBoxesOfPage *boxes = test::conditionBoxesOf(spec.code);
+        QVERIFY2(boxes, qPrintable(spec.code));
         for (int i = 0; i < kConditionCount; ++i) {
             QCOMPARE(page.conditionBox(i)->text(), QString());
-            QCOMPARE(page.conditionBox(i)->palette().color(QPalette::Window), spec.boxColour(i));
-            QCOMPARE(page.conditionBox(i)->property("conditionWord").toString(), spec.conditionWord(i));
+            QCOMPARE(page.conditionBox(i)->palette().color(QPalette::Window), boxes->colours.at(i));
+            QCOMPARE(page.conditionBox(i)->property("conditionWord").toString(), boxes->words.at(i));
         }
     }
     // The page rows that differ.
