@@ -8,14 +8,14 @@
 #include "pages/BackupActions.h"
 #include "pages/PrintAndSave.h"
 #include "pages/ButtonLook.h"
+#include "collection/CollectionFile.h"
 #include "collection/PageActionTexts.h"
 #include "pages/PageActions.h"
 #include "pages/PlatformPage.h"
 #include "collection/PrintAndExport.h"
 #include "platform/AppInfo.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <cerrno>
 #include <unistd.h>
 
 using namespace hoardlin;
@@ -35,22 +35,16 @@ bool looksFaceColoured(const QPushButton &button)
     return button.palette().color(QPalette::Button) == QPalette().color(QPalette::Button);
 }
 
-// Puts a socket where a file is looked for: it exists, but no one, not even
-// the super-user, can read it, so what it held can never be put back.
-bool makeUnreadable(const QString &path)
+// A sync that fails, with EIO, at one chosen call: a write that the disk
+// refuses only at the end.
+int syncCallsLeft = 0;
+int failingSync(int handle)
 {
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    if (name.size() >= qsizetype(sizeof address.sun_path))
-        return false;
-    address.sun_family = AF_UNIX;
-    memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
+    if (--syncCallsLeft == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fdatasync(handle);
 }
 
 } // namespace
@@ -361,47 +355,50 @@ void TestActions::failureMessagesTellWhatIsLeft_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QStringList>("files");      // written with a few bytes each
     QTest::addColumn<QStringList>("folders");    // folders in place of files: they cannot be written
-    QTest::addColumn<QStringList>("unreadable"); // there, but cannot be read
+    QTest::addColumn<int>("failingCall");        // the sync call that fails (1 = the first), or 0
     QTest::addColumn<QString>("message");        // %1: the data folder
     QTest::addColumn<bool>("systemReason");      // the message goes on with the system's reason
 
+    const QString notAFile =
+        QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so nothing was written over it.");
     QTest::newRow("backup, notes never saved")
-        << false << "SNES" << QStringList{"SNES.txt"} << QStringList{} << QStringList{}
+        << false << "SNES" << QStringList{"SNES.txt"} << QStringList{} << 0
         << QStringLiteral("\"SNESstuff.txt\" could not be read, so no backup was made; your earlier backups are as "
                           "they were.\n\nThe file could not be read:\n%1SNESstuff.txt\n")
         << true;
     QTest::newRow("backup, notes backup cannot be written")
-        << false << "SNES" << QStringList{"SNES.txt", "SNESstuff.txt"} << QStringList{"SNESstuffbackup.txt"}
-        << QStringList{}
+        << false << "SNES" << QStringList{"SNES.txt", "SNESstuff.txt"} << QStringList{"SNESstuffbackup.txt"} << 0
         << QStringLiteral("\"SNESstuffbackup.txt\" could not be written, so no backup was made; your earlier "
-                          "backups are as they were.\n\nThe file could not be written:\n%1SNESstuffbackup.txt\n"
-                          "Filename refers to a directory")
+                          "backups are as they were.\n\nThe file could not be written:\n%1SNESstuffbackup.txt\n") +
+            notAFile
         << false;
+    // The list backup is written, the notes backup fails, and the list
+    // backup's old bytes cannot be synced back.
     QTest::newRow("backup, old list backup cannot be put back")
-        << false << "NES" << QStringList{"NES.txt", "NESstuff.txt"} << QStringList{"NESstuffbackup.txt"}
-        << QStringList{"NESbackup.txt"}
+        << false << "NES" << QStringList{"NES.txt", "NESstuff.txt", "NESbackup.txt"}
+        << QStringList{"NESstuffbackup.txt"} << 2
         << QStringLiteral("\"NESstuffbackup.txt\" could not be written, so your backup is not complete: the files "
-                          "before it were backed up.\n\nThe file could not be written:\n%1NESstuffbackup.txt\n"
-                          "Filename refers to a directory")
+                          "before it were backed up.\n\nThe file could not be written:\n%1NESstuffbackup.txt\n") +
+            notAFile
         << false;
     QTest::newRow("restore, set with a gap")
-        << true << "N64" << QStringList{"N64.txt", "N64stuff.txt", "N64stuffbackup.txt"} << QStringList{}
-        << QStringList{}
+        << true << "N64" << QStringList{"N64.txt", "N64stuff.txt", "N64stuffbackup.txt"} << QStringList{} << 0
         << QStringLiteral("Your backup is not complete: \"N64backup.txt\" is missing or cannot be read.\n\n"
                           "Nothing has been restored; your lists are as they were.")
         << false;
     QTest::newRow("restore, notes cannot be replaced")
         << true << "DS" << QStringList{"DS.txt", "DSbackup.txt", "DSstuffbackup.txt"} << QStringList{"DSstuff.txt"}
-        << QStringList{}
+        << 0
         << QStringLiteral("\"DSstuff.txt\" could not be written, so nothing has been restored; your lists are as "
-                          "they were.\n\nThe file could not be written:\n%1DSstuff.txt\nFilename refers to a directory")
+                          "they were.\n\nThe file could not be written:\n%1DSstuff.txt\n") +
+            notAFile
         << false;
     QTest::newRow("restore, old list cannot be put back")
-        << true << "DS" << QStringList{"DSbackup.txt", "DSstuffbackup.txt"} << QStringList{"DSstuff.txt"}
-        << QStringList{"DS.txt"}
+        << true << "DS" << QStringList{"DS.txt", "DSbackup.txt", "DSstuffbackup.txt"} << QStringList{"DSstuff.txt"}
+        << 2
         << QStringLiteral("\"DSstuff.txt\" could not be written, so the restore is not complete: the files before "
-                          "it were restored.\n\nThe file could not be written:\n%1DSstuff.txt\n"
-                          "Filename refers to a directory")
+                          "it were restored.\n\nThe file could not be written:\n%1DSstuff.txt\n") +
+            notAFile
         << false;
 }
 
@@ -411,16 +408,18 @@ void TestActions::failureMessagesTellWhatIsLeft()
     QFETCH(QString, code);
     QFETCH(QStringList, files);
     QFETCH(QStringList, folders);
-    QFETCH(QStringList, unreadable);
+    QFETCH(int, failingCall);
     QFETCH(QString, message);
     QFETCH(bool, systemReason);
     for (const QString &name : files)
         QVERIFY(f->write(name, name.toLatin1() + "\r\n"));
     for (const QString &name : folders)
         QVERIFY(QDir().mkpath(f->path(name)));
-    for (const QString &name : unreadable)
-        QVERIFY(makeUnreadable(f->path(name)));
 
+    syncCallsLeft = failingCall;
+    if (failingCall > 0)
+        SetSyncCallForTesting(&failingSync);
+    const auto restoreSync = qScopeGuard([] { SetSyncCallForTesting(nullptr); });
     QPushButton button;
     if (restore)
         runRestoreFiles(code, &button);
