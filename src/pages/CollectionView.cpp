@@ -39,6 +39,9 @@ void showCollectionText(QTextEdit *view, const QString &fileText)
     const QString wanted = documentTextOf(fileText);
     const QString shown = document->toRawText();
     if (shown == wanted) {
+        // Typed edits that happen to equal the file are the file now: undoing
+        // them would leave a view that no longer shows it.
+        document->clearUndoRedoStacks();
         caretToStart(view);
         return;
     }

@@ -14,7 +14,8 @@ namespace hoardlin {
 // a lone LF, which stays inside its entry, becomes a line break within the
 // paragraph, so that the view gives it back unchanged. Lines the view already
 // shows as the file has them are kept, so an add or a save that changes a few
-// lines of a long list changes only those. Leaves no undo steps behind.
+// lines of a long list changes only those. Leaves no undo steps behind, also
+// when the view showed the text already.
 void showCollectionText(QTextEdit *view, const QString &fileText);
 
 // The document's text as a file holds it: CR LF between paragraphs, a line

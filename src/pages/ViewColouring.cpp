@@ -1,5 +1,6 @@
 #include "pages/ViewColouring.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QTextBlock>
@@ -56,6 +57,37 @@ QList<QTextLayout::FormatRange> rangesOf(QStringView line, const QList<ViewWord>
     return ranges;
 }
 
+// While an input method composes text in a line, the line's layout shows
+// that text at `at` without it being part of the document, and holds the
+// composing text's own formats (its underline) there. The words' styles,
+// found in the document's text, move past the composing text, and its own
+// formats stay.
+QList<QTextLayout::FormatRange> aroundComposing(const QList<QTextLayout::FormatRange> &ranges,
+                                                const QTextLayout *layout)
+{
+    const int at = layout->preeditAreaPosition();
+    const int size = int(layout->preeditAreaText().size());
+    QList<QTextLayout::FormatRange> out;
+    for (const QTextLayout::FormatRange &r : layout->formats()) {
+        if (r.start >= at && r.start + r.length <= at + size)
+            out.append(r);
+    }
+    for (QTextLayout::FormatRange r : ranges) {
+        const int end = r.start + r.length;
+        if (end <= at) {
+            out.append(r);
+        } else if (r.start >= at) {
+            r.start += size;
+            out.append(r);
+        } else { // a word the composing text stands in
+            out.append({r.start, at - r.start, r.format});
+            out.append({at + size, end - at, r.format});
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
+    return out;
+}
+
 QList<QTextCharFormat> formatsOf(const QList<ViewWord> &words)
 {
     QList<QTextCharFormat> formats;
@@ -105,8 +137,10 @@ void ViewColouring::colourLines(int from, int to)
         const QString own = many ? QString() : block.text();
         const QStringView line =
             many ? QStringView(text).mid(block.position(), block.length() - 1) : QStringView(own);
-        const QList<QTextLayout::FormatRange> ranges = rangesOf(line, m_words, formats);
+        QList<QTextLayout::FormatRange> ranges = rangesOf(line, m_words, formats);
         QTextLayout *layout = block.layout();
+        if (!layout->preeditAreaText().isEmpty())
+            ranges = aroundComposing(ranges, layout);
         if (!ranges.isEmpty() || !layout->formats().isEmpty())
             layout->setFormats(ranges);
         if (block == last)

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/InstallLayout.h"
+
 namespace hoardlin {
 namespace {
 QString &storedFolder()
@@ -19,12 +21,17 @@ bool holdsAssets(const QString &folder)
 }
 } // namespace
 
+QString installedShareFromProgram()
+{
+    return QString::fromUtf8(kShareFromProgramFolder);
+}
+
 QString installFolderFor(const QString &programFolder)
 {
     const QString own = QDir::cleanPath(programFolder);
     if (holdsAssets(own))
         return own;
-    const QString shared = QDir::cleanPath(own + QStringLiteral("/../share/hoardlin"));
+    const QString shared = QDir::cleanPath(own + QLatin1Char('/') + installedShareFromProgram());
     if (QFileInfo(shared).isDir())
         return shared;
     return own;

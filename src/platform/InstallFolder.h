@@ -12,9 +12,16 @@ QString installFolder();
 
 // The installation folder of a program that lies in programFolder: the
 // program's own folder when the assets lie beside it (the build tree), else
-// "../share/hoardlin" when that exists (an installed program, "<prefix>/bin"
-// and "<prefix>/share/hoardlin"), else the program's own folder.
+// the folder an install puts them in when that exists (see
+// installedShareFromProgram), else the program's own folder.
 QString installFolderFor(const QString &programFolder);
+
+// Where an install puts the assets, relative to the folder it puts the
+// program in, as the build's install folders were configured:
+// "../share/hoardlin" for "<prefix>/bin" and "<prefix>/share/hoardlin",
+// "../share/games/hoardlin" for a distribution's "<prefix>/games" and
+// "<prefix>/share/games/hoardlin".
+QString installedShareFromProgram();
 
 // Tests may point the program at a folder of their own.
 void setInstallFolder(const QString &path);

@@ -1,32 +1,70 @@
 #include "platform/Printing.h"
 
+#include <cmath>
+
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QImage>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QTextDocument>
 
 namespace hoardlin {
 
+namespace {
+
+// The lines are laid out at this resolution, whatever the device's, and then
+// painted scaled to the device: every printer gets the same line breaks and
+// pages, and the margins keep their size.
+constexpr int kLayoutDpi = 1200;
+constexpr qreal kMarginInches = 2.0 / 2.54;
+
+// The part of the paper painted on, in inches: from the page layout where
+// the device has one (its size does not depend on the resolution), else from
+// the device's dots.
+QSizeF paintedInches(QPaintDevice *device)
+{
+    if (const auto *paged = dynamic_cast<QPagedPaintDevice *>(device))
+        return paged->pageLayout().paintRect(QPageLayout::Millimeter).size() / 25.4;
+    return QSizeF(device->width() / qreal(device->logicalDpiX()), device->height() / qreal(device->logicalDpiY()));
+}
+
+} // namespace
+
 bool paintTextPages(QPaintDevice *device, const QString &text, const std::function<bool()> &newPage)
 {
+    QImage layoutPaper(1, 1, QImage::Format_Mono);
+    layoutPaper.setDotsPerMeterX(qRound(kLayoutDpi / 0.0254));
+    layoutPaper.setDotsPerMeterY(qRound(kLayoutDpi / 0.0254));
+
     QTextDocument document;
-    document.documentLayout()->setPaintDevice(device);
+    document.documentLayout()->setPaintDevice(&layoutPaper);
     document.setDefaultFont(QFont(QStringLiteral("Tahoma"), 10));
+    // The document's own margin would be scaled by the screen's resolution:
+    // the pages are placed inside the margins below instead.
+    document.setDocumentMargin(0);
     document.setPlainText(text);
-    document.setDocumentMargin(2.0 / 2.54 * device->logicalDpiY());
-    const QSizeF page(device->width(), device->height());
-    document.setPageSize(page);
+    const qreal margin = kMarginInches * kLayoutDpi;
+    const QSizeF paper = paintedInches(device) * kLayoutDpi;
+    // Whole dots, so that a line moved to the next page starts exactly where
+    // this page's part of the document ends.
+    const QSizeF body(std::floor(paper.width() - 2 * margin), std::floor(paper.height() - 2 * margin));
+    document.setPageSize(body);
 
     QPainter painter;
     if (!painter.begin(device))
         return false;
+    painter.scale(device->logicalDpiX() / qreal(kLayoutDpi), device->logicalDpiY() / qreal(kLayoutDpi));
     for (int i = 0; i < document.pageCount(); ++i) {
         if (i > 0 && !newPage())
             return false;
         painter.save();
-        painter.translate(0, -i * page.height());
-        document.drawContents(&painter, QRectF(QPointF(0, i * page.height()), page));
+        painter.translate(margin, margin - i * body.height());
+        // The last line of a page ends where the first of the next begins,
+        // and a line touching the painted part would be painted too: the
+        // part stops half a dot inside the page's own lines at either end.
+        document.drawContents(&painter, QRectF(0, i * body.height() + 0.5, body.width(), body.height() - 1));
         painter.restore();
     }
     return painter.end();

@@ -27,8 +27,9 @@ public:
 
 // Paints plain lines (ended by "\n") on the pages of a device, page after
 // page, with a margin of 2 cm: the lines and nothing else (no page numbers,
-// headers or footers). `newPage` starts the next page and says whether it
-// could. False when the device cannot be painted on.
+// headers or footers). The same paper gives the same line breaks and pages
+// at any resolution of the device. `newPage` starts the next page and says
+// whether it could. False when the device cannot be painted on.
 bool paintTextPages(QPaintDevice *device, const QString &text, const std::function<bool()> &newPage);
 
 // The real one, on QPrintDialog and QPrinter.

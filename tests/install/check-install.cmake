@@ -1,35 +1,71 @@
-# Installs the build into a fresh prefix and checks the layout: the program
-# alone in bin/, its assets in share/hoardlin/, the menu entry and the icon.
-# Run as: cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -P check-install.cmake
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-                RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${result}")
-endif()
+# Installs and checks the layout: the program alone in its folder, its assets
+# in <datadir>/hoardlin, the menu entry and the icon under share/.
+#
+# The built program, installed as the build was configured (bin/, share/):
+#   cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -P check-install.cmake
+#
+# Configured as distributions configure games (games/, share/games/), staged
+# through DESTDIR as packages are: a small program with the program's own
+# folder lookup and install rules (tests/install/probe), which then runs from
+# where it was installed and must find its installation folder:
+#   cmake -DSOURCE_DIR=<source> -DWORK_DIR=<folder> -DGENERATOR=<generator>
+#         -DCXX=<compiler> -DQT_DIR=<Qt6_DIR> -P check-install.cmake
 
-file(GLOB in_bin RELATIVE ${PREFIX}/bin ${PREFIX}/bin/*)
-if(NOT in_bin STREQUAL "hoardlin")
-  message(FATAL_ERROR "bin/ should hold the program alone, holds: ${in_bin}")
-endif()
-
-foreach(path
-    share/hoardlin/button.wav
-    share/hoardlin/Box-Art/NES/no.png
-    share/hoardlin/Box-Art/Amiibo/amiibo.jpg
-    share/hoardlin/8-Bit-Music
-    share/hoardlin/Images
-    share/applications/hoardlin.desktop
-    share/icons/hicolor/scalable/apps/hoardlin.svg)
-  if(NOT EXISTS ${PREFIX}/${path})
-    message(FATAL_ERROR "missing after install: ${path}")
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${result}):\n${out}")
   endif()
-endforeach()
+endfunction()
 
-file(READ ${PREFIX}/share/applications/hoardlin.desktop entry)
-foreach(line "Exec=hoardlin" "Icon=hoardlin" "Type=Application")
-  string(FIND "${entry}" "${line}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "menu entry lacks ${line}")
+# root: the installed tree; bindir, datadir: the install folders under it.
+function(check_layout root bindir datadir program)
+  file(GLOB in_bin RELATIVE ${root}/${bindir} ${root}/${bindir}/*)
+  if(NOT in_bin STREQUAL program)
+    message(FATAL_ERROR "${bindir}/ should hold the program alone, holds: ${in_bin}")
   endif()
-endforeach()
+  foreach(path
+      ${datadir}/hoardlin/button.wav
+      ${datadir}/hoardlin/Box-Art/NES/no.png
+      ${datadir}/hoardlin/Box-Art/Amiibo/amiibo.jpg
+      ${datadir}/hoardlin/8-Bit-Music
+      ${datadir}/hoardlin/Images
+      share/applications/hoardlin.desktop
+      share/icons/hicolor/scalable/apps/hoardlin.svg)
+    if(NOT EXISTS ${root}/${path})
+      message(FATAL_ERROR "missing after install: ${path}")
+    endif()
+  endforeach()
+
+  file(READ ${root}/share/applications/hoardlin.desktop entry)
+  foreach(line "Exec=hoardlin" "Icon=hoardlin" "Type=Application")
+    string(FIND "${entry}" "${line}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "menu entry lacks ${line}")
+    endif()
+  endforeach()
+endfunction()
+
+if(DEFINED BUILD_DIR)
+  file(REMOVE_RECURSE ${PREFIX})
+  run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
+  check_layout(${PREFIX} bin share hoardlin)
+else()
+  set(build ${WORK_DIR}/build)
+  set(stage ${WORK_DIR}/stage)
+  file(REMOVE_RECURSE ${WORK_DIR})
+  run("configuring the probe" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/probe -B ${build} -G ${GENERATOR}
+      -DCMAKE_CXX_COMPILER=${CXX} -DQt6_DIR=${QT_DIR} -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games)
+  run("building the probe" ${CMAKE_COMMAND} --build ${build})
+  set(ENV{DESTDIR} ${stage})
+  run("installing the probe" ${CMAKE_COMMAND} --install ${build})
+  check_layout(${stage}/usr games share/games installprobe)
+
+  execute_process(COMMAND ${stage}/usr/games/installprobe RESULT_VARIABLE result OUTPUT_VARIABLE found
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT result EQUAL 0 OR NOT found STREQUAL "${stage}/usr/share/games/hoardlin")
+    message(FATAL_ERROR "the installed program finds \"${found}\" (${result}), "
+                        "not ${stage}/usr/share/games/hoardlin")
+  endif()
+endif()

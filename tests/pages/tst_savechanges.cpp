@@ -29,6 +29,7 @@ private slots:
     void viewText_data();
     void viewText();
     void lineFeedInsideAnEntrySurvives();
+    void savedViewKeepsNoUndo();
     void countTextsOfSave();
     void missingFileIsWritten();
     void failedWriteKeepsTheEdit();
@@ -102,6 +103,27 @@ void TestSaveChanges::lineFeedInsideAnEntrySurvives()
     click(page->saveListButton());
     QCOMPARE(readDataFile("N64.txt"), QByteArray("a game\r\nb first\nb second\r\n"));
     QCOMPARE(page->countBox()->text(), QStringLiteral("Total N64 Games 2"));
+}
+
+void TestSaveChanges::savedViewKeepsNoUndo()
+{
+    // Typed in sorted order, so the file written reads back as the view
+    // already shows it: the view is still refreshed from the file, and Undo
+    // must not take it away from what the file holds.
+    QVERIFY(writeDataFile("NES.txt", "Contra\r\n"));
+    PlatformPage *page = load(WindowKind::Consoles).page("NES");
+    QTextEdit *view = page->collectionView();
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view, "Zelda");
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(view->document()->isUndoAvailable());
+
+    click(page->saveListButton());
+    const QByteArray saved("Contra\r\nZelda\r\n");
+    QCOMPARE(readDataFile("NES.txt"), saved);
+    QVERIFY(!view->document()->isUndoAvailable());
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(encodeWindows1252(fileTextOf(view->document())), saved);
 }
 
 void TestSaveChanges::countTextsOfSave()

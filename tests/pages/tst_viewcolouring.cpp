@@ -45,6 +45,30 @@ QString styleMask(QTextEdit &view)
     return mask;
 }
 
+// The same for the line of a layout as it is shown, with the text an input
+// method is composing inside it; an underlined character shows as '_'.
+QString layoutMask(const QTextLayout *layout, const QString &line)
+{
+    QString shown = line;
+    shown.insert(layout->preeditAreaPosition(), layout->preeditAreaText());
+    QString mask;
+    for (int i = 0; i < shown.size(); ++i) {
+        QTextCharFormat f;
+        for (const QTextLayout::FormatRange &r : layout->formats()) {
+            if (i >= r.start && i < r.start + r.length)
+                f.merge(r.format);
+        }
+        const QColor c = f.foreground().color();
+        mask += f.fontUnderline()                ? QLatin1Char('_')
+                : f.fontWeight() != QFont::Bold  ? QLatin1Char('.')
+                : !f.hasProperty(QTextFormat::ForegroundBrush) ? QLatin1Char('b')
+                : c == kWordRed                  ? QLatin1Char('R')
+                : c == kWordOrange               ? QLatin1Char('O')
+                                                 : QLatin1Char('?');
+    }
+    return mask;
+}
+
 } // namespace
 
 class TestViewColouring : public QObject {
@@ -57,6 +81,8 @@ private slots:
     void showKeepsTheFileText_data();
     void showKeepsTheFileText();
     void manyLines();
+    void composingText_data();
+    void composingText();
 };
 
 void TestViewColouring::styles_data()
@@ -175,6 +201,58 @@ void TestViewColouring::manyLines()
     showCollectionText(&view, text);
     const QString line = QStringLiteral("......b....b...OOOOOO../");
     QCOMPARE(styleMask(view), line.repeated(5000));
+}
+
+void TestViewColouring::composingText_data()
+{
+    QTest::addColumn<int>("caret"); // in the line "a | Cart Only | Sealed"
+    QTest::addColumn<QString>("composing");
+    QTest::addColumn<QString>("mask"); // of the line with the composing text
+    QTest::newRow("before a word") << 4 << "xy" << "..b.__RRRRRRRRR.b.OOOOOO";
+    QTest::newRow("inside a word") << 6 << "xy" << "..b.RR__RRRRRRR.b.OOOOOO";
+    QTest::newRow("at the start") << 0 << "xyz" << "___..b.RRRRRRRRR.b.OOOOOO";
+    QTest::newRow("at the end") << 22 << "x" << "..b.RRRRRRRRR.b.OOOOOO_";
+}
+
+void TestViewColouring::composingText()
+{
+    QFETCH(int, caret);
+    QFETCH(QString, composing);
+    QFETCH(QString, mask);
+    const QString line = QStringLiteral("a | Cart Only | Sealed");
+    QTextEdit view;
+    view.resize(300, 200);
+    view.show();
+    colourView(&view, kNesWords);
+    showCollectionText(&view, QStringLiteral("z | Cart Only\r\n") + line + QStringLiteral("\r\n"));
+    const QTextBlock block = view.document()->findBlockByNumber(1);
+    QTextCursor c(block);
+    c.setPosition(block.position() + caret);
+    view.setTextCursor(c);
+
+    // The input method composes: its text is shown at the caret, underlined,
+    // and is not yet part of the document.
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    QInputMethodEvent compose(composing, {{QInputMethodEvent::TextFormat, 0, int(composing.size()), underlined}});
+    QCoreApplication::sendEvent(&view, &compose);
+    QCOMPARE(block.layout()->preeditAreaText(), composing);
+    QCOMPARE(layoutMask(block.layout(), line), mask);
+    QCOMPARE(styleMask(view).section(QLatin1Char('/'), 0, 0), QStringLiteral("..b.RRRRRRRRR"));
+
+    // The text composed goes in and is styled as if it had been there.
+    QInputMethodEvent commit;
+    commit.setCommitString(composing);
+    QCoreApplication::sendEvent(&view, &commit);
+    QVERIFY(block.layout()->preeditAreaText().isEmpty());
+    QString typedLine = line;
+    typedLine.insert(caret, composing);
+    const QString typed = QStringLiteral("z | Cart Only\r\n") + typedLine + QStringLiteral("\r\n");
+    QCOMPARE(fileTextOf(view.document()), typed);
+    QTextEdit fresh;
+    colourView(&fresh, kNesWords);
+    showCollectionText(&fresh, typed);
+    QCOMPARE(styleMask(view), styleMask(fresh));
 }
 
 QTEST_MAIN(TestViewColouring)

@@ -8,7 +8,8 @@
 using namespace hoardlin;
 
 // Where the program looks for its pictures, music and sound, by what lies
-// around its own folder "<root>/bin".
+// around its own folder "<root>/bin". "<share>" stands for the folder an
+// install puts them in, as configured ("share/hoardlin" for bin/ and share/).
 class TestInstallFolder : public QObject {
     Q_OBJECT
 private slots:
@@ -25,14 +26,12 @@ void TestInstallFolder::foundBesideOrUnderShare_data()
         << QStringList{"bin/Box-Art/NES"} << QStringList{"bin/button.wav"} << "bin";
     QTest::newRow("build tree: only the sound beside it") << QStringList{"bin"} << QStringList{"bin/button.wav"}
                                                           << "bin";
-    QTest::newRow("installed: <prefix>/share/hoardlin")
-        << QStringList{"bin", "share/hoardlin/Box-Art/NES"} << QStringList{"share/hoardlin/button.wav"}
-        << "share/hoardlin";
-    QTest::newRow("assets beside win over share") << QStringList{"bin/Box-Art", "share/hoardlin/Box-Art"}
+    QTest::newRow("installed: <prefix>/<share>")
+        << QStringList{"bin", "<share>/Box-Art/NES"} << QStringList{"<share>/button.wav"} << "<share>";
+    QTest::newRow("assets beside win over share") << QStringList{"bin/Box-Art", "<share>/Box-Art"}
                                                   << QStringList{} << "bin";
     QTest::newRow("nothing anywhere: the program's folder") << QStringList{"bin"} << QStringList{} << "bin";
-    QTest::newRow("share/hoardlin is a file, not a folder")
-        << QStringList{"bin", "share"} << QStringList{"share/hoardlin"} << "bin";
+    QTest::newRow("<share> is a file, not a folder") << QStringList{"bin"} << QStringList{"<share>"} << "bin";
 }
 
 void TestInstallFolder::foundBesideOrUnderShare()
@@ -40,12 +39,21 @@ void TestInstallFolder::foundBesideOrUnderShare()
     QFETCH(QStringList, folders);
     QFETCH(QStringList, files);
     QFETCH(QString, expected);
+    const QString share = QDir::cleanPath(QStringLiteral("bin/") + installedShareFromProgram());
+    if (share.startsWith(QLatin1String("..")))
+        QSKIP("the install folders were configured outside one prefix");
+    const QString shareMark = QStringLiteral("<share>");
+    folders.replaceInStrings(shareMark, share);
+    files.replaceInStrings(shareMark, share);
+    expected.replace(shareMark, share);
     QTemporaryDir root;
     QVERIFY(root.isValid());
     for (const QString &folder : std::as_const(folders))
         QVERIFY(QDir(root.path()).mkpath(folder));
-    for (const QString &file : std::as_const(files))
+    for (const QString &file : std::as_const(files)) {
+        QVERIFY(QDir(root.path()).mkpath(QFileInfo(file).path()));
         QVERIFY(test::writeBytes(root.path() + QLatin1Char('/') + file, "x"));
+    }
     QCOMPARE(installFolderFor(root.path() + QStringLiteral("/bin")), QDir::cleanPath(root.path() + QLatin1Char('/') + expected));
     // A trailing separator or a "bin/." changes nothing.
     QCOMPARE(installFolderFor(root.path() + QStringLiteral("/bin/./")), QDir::cleanPath(root.path() + QLatin1Char('/') + expected));

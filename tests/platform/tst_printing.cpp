@@ -1,22 +1,28 @@
-// What goes on the printed pages: the lines given and nothing else.
+// What goes on the printed pages: the lines given and nothing else, laid out
+// the same on every printer.
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextItem>
 #include <QtTest>
 
+#include "TestSupport.h"
 #include "platform/Printing.h"
 
 using namespace hoardlin;
 
 namespace {
 
-// A paper-sized device that keeps every piece of text painted on it, with
-// its page and line.
+// A sheet of US Letter paper (8.5 by 11 inches, a whole number of dots at
+// every resolution) that keeps every piece of text painted on it, with its
+// page and its place in dots.
 class RecordingPaper : public QPaintDevice {
 public:
     struct Piece {
         int page;
-        qreal y;
+        QPointF at;
         QString text;
     };
 
@@ -29,8 +35,7 @@ public:
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
         void drawTextItem(const QPointF &at, const QTextItem &item) override
         {
-            const QPointF onPage = painter()->transform().map(at);
-            m_paper->pieces.append({m_paper->page, onPage.y(), item.text()});
+            m_paper->pieces.append({m_paper->page, painter()->transform().map(at), item.text()});
         }
         Type type() const override { return QPaintEngine::User; }
 
@@ -38,18 +43,20 @@ public:
         RecordingPaper *m_paper;
     };
 
+    explicit RecordingPaper(int dpi = 96) : m_dpi(dpi) {}
+
     QPaintEngine *paintEngine() const override { return &m_engine; }
 
     // The text of each line, page by page, pieces on one line joined.
-    QStringList lines() const
+    QStringList lines(bool withPage = false) const
     {
         QStringList out;
         const Piece *last = nullptr;
         for (const Piece &piece : pieces) {
-            if (last && last->page == piece.page && qFuzzyCompare(last->y, piece.y))
+            if (last && last->page == piece.page && qFuzzyCompare(last->at.y(), piece.at.y()))
                 out.last() += piece.text;
             else
-                out.append(piece.text);
+                out.append(withPage ? QStringLiteral("%1: %2").arg(piece.page).arg(piece.text) : piece.text);
             last = &piece;
         }
         return out;
@@ -62,14 +69,14 @@ protected:
     int metric(PaintDeviceMetric metric) const override
     {
         switch (metric) {
-        case PdmWidth: return 794; // A4 at 96 dots per inch
-        case PdmHeight: return 1123;
-        case PdmWidthMM: return 210;
-        case PdmHeightMM: return 297;
+        case PdmWidth: return m_dpi * 17 / 2;
+        case PdmHeight: return m_dpi * 11;
+        case PdmWidthMM: return 216;
+        case PdmHeightMM: return 279;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
+        case PdmPhysicalDpiY: return m_dpi;
         case PdmDepth: return 32;
         case PdmNumColors: return INT_MAX;
         case PdmDevicePixelRatio: return 1;
@@ -79,8 +86,32 @@ protected:
     }
 
 private:
+    int m_dpi;
     mutable Engine m_engine{this};
 };
+
+// A list long enough for several pages, with notes long enough to wrap.
+QStringList listLines()
+{
+    QStringList lines{QStringLiteral("NES Games List")};
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("\u2022 Game %1 | Company | 1990 | Cart Only").arg(i);
+    lines << QString() << QStringLiteral("NES Systems and Accessories") << QStringLiteral("Zapper");
+    return lines;
+}
+
+QString printed(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool paint(RecordingPaper &paper, const QString &text)
+{
+    return paintTextPages(&paper, text, [&paper] {
+        ++paper.page;
+        return true;
+    });
+}
 
 } // namespace
 
@@ -88,24 +119,79 @@ class TestPrinting : public QObject {
     Q_OBJECT
 private slots:
     void pagesHoldTheLinesAndNothingElse();
+    void sameAtAnyResolution_data();
+    void sameAtAnyResolution();
 };
 
 void TestPrinting::pagesHoldTheLinesAndNothingElse()
 {
-    // Enough lines for several pages.
-    QStringList lines{QStringLiteral("NES Games List")};
-    for (int i = 1; i <= 150; ++i)
-        lines << QStringLiteral("\u2022 Game %1 | Company | 1990 | Cart Only").arg(i);
-    lines << QString() << QStringLiteral("NES Systems and Accessories") << QStringLiteral("Zapper");
+    const QStringList lines = listLines();
     RecordingPaper paper;
-    QVERIFY(paintTextPages(&paper, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), [&paper] {
-        ++paper.page;
-        return true;
-    }));
+    QVERIFY(paint(paper, printed(lines)));
     QVERIFY(paper.page >= 2);
     QStringList shown = lines;
     shown.removeAll(QString()); // an empty line paints nothing
     QCOMPARE(paper.lines(), shown);
+}
+
+void TestPrinting::sameAtAnyResolution_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("96 dpi") << 96;
+    QTest::newRow("300 dpi") << 300;
+    QTest::newRow("600 dpi") << 600;
+}
+
+void TestPrinting::sameAtAnyResolution()
+{
+    QFETCH(int, dpi);
+    QStringList lines = listLines();
+    lines << QStringLiteral("Two controllers, a Zapper and the Power Pad, all boxed; ").repeated(6);
+    const QString text = printed(lines);
+
+    // The lines, their breaks and their pages, as on a screen-like device.
+    RecordingPaper screenLike(96);
+    QVERIFY(paint(screenLike, text));
+    RecordingPaper paper(dpi);
+    QVERIFY(paint(paper, text));
+    QCOMPARE(paper.lines(true), screenLike.lines(true));
+    QVERIFY(paper.lines().size() > lines.size() - 1); // the long note wrapped
+
+    // 2 cm from the left and top edges of every page, and nothing in the
+    // bottom margin.
+    const qreal margin = 2.0 / 2.54 * dpi;
+    const qreal lineHeight = QFontMetricsF(QFont(QStringLiteral("Tahoma"), 10), &paper).height();
+    for (int page = 0; page <= paper.page; ++page) {
+        QList<RecordingPaper::Piece> on;
+        for (const RecordingPaper::Piece &piece : std::as_const(paper.pieces)) {
+            if (piece.page == page)
+                on.append(piece);
+        }
+        QVERIFY(!on.isEmpty());
+        const qreal top = on.first().at.y(); // the first line's base line
+        QVERIFY2(top > margin && top < margin + lineHeight, qPrintable(QString::number(top)));
+        for (const RecordingPaper::Piece &piece : std::as_const(on)) {
+            QVERIFY2(qAbs(piece.at.x() - margin) <= 1, qPrintable(QString::number(piece.at.x())));
+            QVERIFY(piece.at.y() <= paper.height() - margin);
+        }
+    }
+
+    // The real printer, printing to a PDF file at this resolution on the
+    // same paper, gives as many pages.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QtPrintService service;
+    QPrinter &printer = service.printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("list.pdf")));
+    printer.setResolution(dpi);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setFullPage(true);
+    QString error;
+    QVERIFY2(service.printText(text, &error), qPrintable(error));
+    const QByteArray pdf = test::readBytes(dir.filePath(QStringLiteral("list.pdf")));
+    const qsizetype pages = QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b")));
+    QCOMPARE(pages, qsizetype(paper.page + 1));
 }
 
 QTEST_MAIN(TestPrinting)
