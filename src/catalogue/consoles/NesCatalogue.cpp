@@ -218,7 +218,7 @@ const CatalogueEntry kNesCatalogue[753] = {
     /* 196 */ {"• Elevator Action | Taito Software | Aug. 1987", "Elevator Action.png"},
     /* 197 */ {"• Eliminator Boat Duel | Electro Brain | Nov. 1991", "no.png"},
     /* 198 */ {"• Empire Strikes Back , The | JVC | Mar. 1992", "no.png"},
-    /* 199 */ {"• Evert & Lendl Top Player's Tennis | Asmik | Jan. 1990", "Chris Evert & Ivan Lendl in Top Players' Tennis.png"},
+    /* 199 */ {"• Evert & Lendl Top Players' Tennis | Asmik | Jan. 1990", "Chris Evert & Ivan Lendl in Top Players' Tennis.png"},
     /* 200 */ {"• Excitebike | Dediredo | Oct. 1985", "Excitebike.png"},
     /* 201 */ {"• F-117A Stealth Fighter | Microprose | Dec. 1992", "F-117A Stealth Fighter.png"},
     /* 202 */ {"• F-15 Strike Eagle | Microprose | Feb. 1992", "F-15 Strike Eagle.png"},

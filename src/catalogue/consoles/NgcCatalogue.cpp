@@ -516,7 +516,7 @@ const CatalogueEntry kNgcCatalogue[563] = {
     /* 499 */ {"• Tom Clancy's Rainbow Six: Lockdown | Ubisoft | Sept. 2005", "Tom Clancy's Rainbow Six Lockdown (USA).png"},
     /* 500 */ {"• Tom Clancy's Splinter Cell | Ubisoft | Apr. 2003", "Tom Clancy's Splinter Cell (USA).png"},
     /* 501 */ {"• Tom Clancy's Splinter Cell: Chaos Theory | Ubisoft | Mar. 2005", "Tom Clancy's Splinter Cell Chaos Theory (USA).png"},
-    /* 502 */ {"• Tom Clancy's Splinter Cell: Double Agent | Ubisoft | Nov. 2006", "Tom Clancy's Splinter Cell Double Agent (USA).png"},
+    /* 502 */ {"• Tom Clancy's Splinter Cell: Double Agent | Ubisoft | Oct. 2006", "Tom Clancy's Splinter Cell Double Agent (USA).png"},
     /* 503 */ {"• Tom Clancy's Splinter Cell: Pandora Tomorrow | Ubisoft | June 2004", "Tom Clancy's Splinter Cell Pandora Tomorrow (USA).png"},
     /* 504 */ {"• Tomb Raider: Legend | Eidos Interactive | Nov. 2006", "Tomb Raider Legend (USA).png"},
     /* 505 */ {"• Tonka: Rescue Patrol | TDK Mediactive | Nov. 2003", "Tonka Rescue Patrol (USA).png"},

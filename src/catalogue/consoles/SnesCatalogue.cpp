@@ -261,7 +261,7 @@ const CatalogueEntry kSnesCatalogue[711] = {
     /* 241 */ {"• James Bond Jr. | THQ | Oct. 1992", "James Bond Jr (USA).png"},
     /* 242 */ {"• Jammit! | GTE | Nov. 1994", "Jammit! (USA).png"},
     /* 243 */ {"• Jeopardy! Deluxe Edition | Majesco | June 1994", "Jeopardy! Deluxe Edition (USA).png"},
-    /* 244 */ {"• Jeopardy! | Gametek | Dec. 1992", "Jeopardy! (USA).png"},
+    /* 244 */ {"• Jeopardy! featuring Alex Trebek | Gametek | Dec. 1992", "Jeopardy! (USA).png"},
     /* 245 */ {"• Jeopardy! Sports Edition | Gametek | May 1994", "Jeopardy! Sports Edition (USA).png"},
     /* 246 */ {"• Jetsons The | Taito Software | June 1994", "Jetsons The (USA).png"},
     /* 247 */ {"• Jim Power | Electro Brain | Dec. 1993", "Jim Power (USA).png"},
