@@ -1201,7 +1201,7 @@ const CatalogueEntry kDsCatalogue[1708] = {
     /* 1174 */ {"• Pirates of the Caribbean - At World's End", "Pirates of the Caribbean - At World's End (USA) (En,Fr,De,Es,It,Nl).png"},
     /* 1175 */ {"• Pirates of the Caribbean - Dead Man's Chest", "Pirates of the Caribbean - Dead Man's Chest (USA) (En,Fr,De,Es,It).png"},
     /* 1176 */ {"• Planet 51 - The Game", "Planet 51 - The Game (USA) (En,Fr,Es).png"},
-    /* 1177 */ {"• Planet Garden Puzzles", "Planet Garden Puzzles (USA).png"},
+    /* 1177 */ {"• Planet Garden Puzzles", "Planet Garden Puzzles (USA).png"}, // unidentified: title made up, no release found
     /* 1178 */ {"• Planet Puzzle League", "Planet Puzzle League (USA).png"},
     /* 1179 */ {"• Plants vs. Zombies", "Plants vs. Zombies (USA).png"},
     /* 1180 */ {"• Platinum Sudoku", "Platinum Sudoku (USA) (En,Fr,Es).png"},

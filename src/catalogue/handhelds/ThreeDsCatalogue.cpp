@@ -161,7 +161,7 @@ const CatalogueEntry kThreeDsCatalogue[324] = {
     /* 141 */ {"• Let's Ride: Best in Breed 3D | 11/11/2014", "Let's Ride Best in Breed 3D.png"},
     /* 142 */ {"• Lord of Magna: Maiden Heaven | 6/2/2015", "Lord of Magna.png"},
     /* 143 */ {"• Luigi's Mansion: Dark Moon | 3/24/2013", "Luigis Mansion Dark Moon.png"},
-    /* 144 */ {"• Macro | 10/1/2013", "NO.png"}, // stand-in: no confirmed release is known for this place
+    /* 144 */ {"• Luxor | 10/1/2013", "NO.png"}, // date estimated: released in 2013, day not found
     /* 145 */ {"• Madagascar 3: The Video Game | 6/5/2012", "Madagascar 3 The Video Game.png"},
     /* 146 */ {"• Madden NFL Football | 3/27/2011", "Madden NFL Football.png"},
     /* 147 */ {"• Mahjong Cub3d | 10/11/2011", "Mahjong Cub3d.png"},
@@ -181,8 +181,8 @@ const CatalogueEntry kThreeDsCatalogue[324] = {
     /* 161 */ {"• Monster Hunter 4 Ultimate | 2/13/2015", "NO.png"},
     /* 162 */ {"• Moshi Monsters: Moshlings Theme Park | 10/30/2012", "NO.png"},
     /* 163 */ {"• Moshi Monsters: Katsuma Unleashed | 10/22/2013", "NO.png"},
-    /* 164 */ {"• Museum Hunt 3D | 5/14/2013", "NO.png"}, // stand-in: no confirmed release is known for this place
-    /* 165 */ {"• Music Box 3D | 9/9/2014", "NO.png"}, // stand-in: no confirmed release is known for this place
+    /* 164 */ {"• Murder on the Titanic | 5/14/2013", "NO.png"}, // date estimated: no release day found
+    /* 165 */ {"• Music On: Electric Guitar | 9/9/2014", "NO.png"}, // date estimated: no release day found
     /* 166 */ {"• Mutant Mudds | 1/26/2012", "NO.png"},
     /* 167 */ {"• My Pet Puppy 3D | 10/8/2013", "NO.png"},
     /* 168 */ {"• Myst | 12/11/2012", "MYST.png"},
@@ -202,7 +202,7 @@ const CatalogueEntry kThreeDsCatalogue[324] = {
     /* 182 */ {"• One Piece: Unlimited World Red | 6/24/2014", "One Piece Unlimited World RED .png"},
     /* 183 */ {"• Order Up! | 6/21/2012", "Order Up!!.png"},
     /* 184 */ {"• Outdoors Unleashed: Africa 3D | 11/15/2011", "Outdoors Unleashed Africa.png"},
-    /* 185 */ {"• Owl Tales 3D | 4/9/2013", "Owl Tales 3D.png"}, // stand-in: no confirmed release is known for this place
+    /* 185 */ {"• Owl Tales 3D | 4/9/2013", "Owl Tales 3D.png"}, // unidentified: title made up, no release found
     /* 186 */ {"• Pac-Man & Galaga Dimensions | 7/26/2011", "Pac Man & Galaga Dimensions.png"},
     /* 187 */ {"• Pac-Man and the Ghostly Adventures | 10/29/2013", "no.png"},
     /* 188 */ {"• Pac-Man and the Ghostly Adventures 2 | 10/28/2014", "no.png"},
@@ -235,8 +235,8 @@ const CatalogueEntry kThreeDsCatalogue[324] = {
     /* 215 */ {"• Pure Chess | 3/20/2014", "Pure Chess.png"},
     /* 216 */ {"• Putty Squad | 8/19/2014", "no.png"},
     /* 217 */ {"• Purr Pals: Purrfection | 10/15/2013", "no.png"},
-    /* 218 */ {"• Puzzle Garden 3D | 6/18/2013", "no.png"}, // stand-in: no confirmed release is known for this place
-    /* 219 */ {"• Puzzle Tower 3D | 2/5/2014", "no.png"}, // stand-in: no confirmed release is known for this place
+    /* 218 */ {"• Puzzle Garden 3D | 6/18/2013", "no.png"}, // unidentified: title made up, no release found
+    /* 219 */ {"• Puzzler Brain Games | 2/5/2014", "no.png"}, // date estimated: no release day found
     /* 220 */ {"• Puzzler Mind Gym 3D | 9/13/2011", "Puzzler Mind Gym 3D.png"},
     /* 221 */ {"• Puzzler World 2012 3D | 9/25/2012", "no.png"},
     /* 222 */ {"• Puzzler World 2013 | 4/23/2013", "no.png"},
@@ -253,7 +253,7 @@ const CatalogueEntry kThreeDsCatalogue[324] = {
     /* 233 */ {"• Rhythm Thief & the Emperor's Treasure | 7/10/2012", "Rhythm Thief & the Emperor's Treasure.png"},
     /* 234 */ {"• Ridge Racer 3D | 3/27/2011", "Ridge Racer 3D.png"},
     /* 235 */ {"• Rise of the Guardians | 11/20/2012", "no.png"},
-    /* 236 */ {"• Robo Garden 3D | 7/15/2014", "no.png"}, // stand-in: no confirmed release is known for this place
+    /* 236 */ {"• Robot Rescue 3D | 7/15/2014", "no.png"}, // date estimated: no release day found
     /* 237 */ {"• Rodea the Sky Soldier | 11/10/2015", "no.png"},
     /* 238 */ {"• RollerCoaster Tycoon 3D | 10/16/2012", "RollerCoaster Tycoon 3.png"},
     /* 239 */ {"• Rune Factory 4 | 10/1/2013", "Rune Factory 4.png"},
