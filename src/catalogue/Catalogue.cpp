@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include <QDir>
@@ -15,21 +16,21 @@
 namespace hoardlin {
 namespace {
 
-constexpr CatalogueData kNes{"NES", kNesStoredRows, kNesExtraRows, kNesBoxArt};
-constexpr CatalogueData kSnes{"SNES", kSnesStoredRows, kSnesExtraRows, kSnesBoxArt};
-constexpr CatalogueData kAmiibo{"Amiibo", kAmiiboStoredRows, {}, kAmiiboBoxArt};
-constexpr CatalogueData kN64{"N64", kN64StoredRows, {}, kN64BoxArt};
-constexpr CatalogueData kNgc{"NGC", kNgcStoredRows, {}, kNgcBoxArt};
-constexpr CatalogueData kWiiu{"Wiiu", kWiiuStoredRows, {}, kWiiuBoxArt};
-constexpr CatalogueData kSwitch{"SW", kSwitchStoredRows, {}, kSwitchBoxArt};
-constexpr CatalogueData kGb{"GB", kGbStoredRows, {}, kGbBoxArt};
-constexpr CatalogueData kGbc{"GBC", kGbcStoredRows, {}, kGbcBoxArt};
-constexpr CatalogueData kVb{"VB", kVbStoredRows, {}, kVbBoxArt};
-constexpr CatalogueData kGw{"GW", kGwStoredRows, {}, kGwBoxArt};
-constexpr CatalogueData kDs{"DS", kDsStoredRows, kDsExtraRows, kDsBoxArt};
-constexpr CatalogueData kGba{"GBA", kGbaStoredRows, {}, kGbaBoxArt};
-constexpr CatalogueData kWii{"Wii", kWiiStoredRows, kWiiExtraRows, kWiiBoxArt};
-constexpr CatalogueData kThreeDs{"3DS", kThreeDsStoredRows, {}, kThreeDsBoxArt};
+constexpr CatalogueData kNes{"NES", kNesCatalogue, kNesStoredCount};
+constexpr CatalogueData kSnes{"SNES", kSnesCatalogue, kSnesStoredCount};
+constexpr CatalogueData kN64{"N64", kN64Catalogue, std::size(kN64Catalogue)};
+constexpr CatalogueData kNgc{"NGC", kNgcCatalogue, std::size(kNgcCatalogue)};
+constexpr CatalogueData kWii{"Wii", kWiiCatalogue, kWiiStoredCount};
+constexpr CatalogueData kWiiu{"Wiiu", kWiiuCatalogue, std::size(kWiiuCatalogue)};
+constexpr CatalogueData kSwitch{"SW", kSwitchCatalogue, std::size(kSwitchCatalogue)};
+constexpr CatalogueData kGb{"GB", kGbCatalogue, std::size(kGbCatalogue)};
+constexpr CatalogueData kGbc{"GBC", kGbcCatalogue, std::size(kGbcCatalogue)};
+constexpr CatalogueData kGba{"GBA", kGbaCatalogue, std::size(kGbaCatalogue)};
+constexpr CatalogueData kDs{"DS", kDsCatalogue, kDsStoredCount};
+constexpr CatalogueData kThreeDs{"3DS", kThreeDsCatalogue, std::size(kThreeDsCatalogue)};
+constexpr CatalogueData kVb{"VB", kVbCatalogue, std::size(kVbCatalogue)};
+constexpr CatalogueData kGw{"GW", kGwCatalogue, std::size(kGwCatalogue)};
+constexpr CatalogueData kAmiibo{"Amiibo", kAmiiboCatalogue, std::size(kAmiiboCatalogue)};
 
 struct Registered {
     const char *platformCode;
@@ -55,6 +56,17 @@ constexpr std::array<Registered, 15> kRegistry{{
     {"Amiibo", &kAmiibo},
 }};
 
+// A table holds at least the rows its combo carries.
+constexpr bool storedCountsFit()
+{
+    for (const Registered &r : kRegistry) {
+        if (r.data && r.data->storedCount > r.data->entries.size())
+            return false;
+    }
+    return true;
+}
+static_assert(storedCountsFit());
+
 const CatalogueData *dataFor(const QString &platformCode)
 {
     for (const Registered &r : kRegistry) {
@@ -66,9 +78,12 @@ const CatalogueData *dataFor(const QString &platformCode)
 
 std::optional<QString> fileAt(const CatalogueData &data, int position)
 {
-    if (position < 0 || position >= int(data.boxArt.size()) || !data.boxArt[std::size_t(position)])
+    if (position < 0 || position >= int(data.entries.size()))
         return std::nullopt;
-    return QString::fromUtf8(data.boxArt[std::size_t(position)]);
+    const char *picture = data.entries[std::size_t(position)].picture;
+    if (!picture)
+        return std::nullopt;
+    return QString::fromUtf8(picture);
 }
 
 template <std::size_t I>
@@ -77,12 +92,12 @@ std::optional<QString> boxArtFileOf(int position)
     return fileAt(*kRegistry[I].data, position);
 }
 
-QStringList rowsOf(std::span<const char *const> rows)
+QStringList rowsOf(std::span<const CatalogueEntry> entries)
 {
     QStringList out;
-    out.reserve(qsizetype(rows.size()));
-    for (const char *row : rows)
-        out.append(QString::fromUtf8(row));
+    out.reserve(qsizetype(entries.size()));
+    for (const CatalogueEntry &entry : entries)
+        out.append(QString::fromUtf8(entry.row));
     return out;
 }
 
@@ -92,8 +107,8 @@ std::optional<Catalogue> makeCatalogue()
     const CatalogueData *data = kRegistry[I].data;
     if (!data)
         return std::nullopt;
-    return Catalogue{QString::fromLatin1(data->platformCode), rowsOf(data->storedRows), rowsOf(data->extraRows),
-                     &boxArtFileOf<I>};
+    return Catalogue{QString::fromLatin1(data->platformCode), rowsOf(data->entries.first(data->storedCount)),
+                     rowsOf(data->entries.subspan(data->storedCount)), &boxArtFileOf<I>};
 }
 
 template <std::size_t... I>

@@ -1,6 +1,7 @@
 // The Game Boy, Game Boy Color, Virtual Boy and Game & Watch catalogues:
 // their size, the rows and pictures that are easy to get wrong, and what
-// holds for every row of them.
+// holds for every row of them; and the order of the handheld lists that run
+// by name.
 #include <QtTest>
 
 #include <QHash>
@@ -22,6 +23,8 @@ private slots:
     void entries();
     void everyRow_data();
     void everyRow();
+    void rowsStandInOrder_data();
+    void rowsStandInOrder();
 };
 
 void TstCatalogueHandhelds::counts_data()
@@ -186,6 +189,49 @@ void TstCatalogueHandhelds::everyRow()
     }
     QCOMPARE(shapeless, otherShape);
     QCOMPARE(shownNoPicture, noPicture);
+}
+
+void TstCatalogueHandhelds::rowsStandInOrder_data()
+{
+    // The rows of these lists are never sorted by the combo; they stand in
+    // ascending order of their pictures' names or of their titles, case
+    // ignored, character by character in the code page's order. The listed
+    // positions stand before a row that sorts ahead of them.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("byPicture"); // else by the title before " | "
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QList<int>>("outOfOrder");
+    // Position 0 of the Game Boy is the custom row. The Game Boy's 365, the
+    // DS's 1079 and the 3DS's 178 carry the maker's written name where the
+    // game's own title sorts under "N"; the other 3DS positions are the
+    // list's own departures.
+    QTest::newRow("GB") << "GB" << true << 1 << QList<int>{364};
+    QTest::newRow("GBC") << "GBC" << true << 0 << QList<int>{};
+    QTest::newRow("DS") << "DS" << true << 0 << QList<int>{1078};
+    QTest::newRow("3DS") << "3DS" << false << 0
+                         << QList<int>{3, 64, 101, 102, 116, 135, 162, 177, 216, 222, 224, 228, 252, 276, 307, 312};
+}
+
+void TstCatalogueHandhelds::rowsStandInOrder()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, byPicture);
+    QFETCH(int, first);
+    QFETCH(QList<int>, outOfOrder);
+    const Catalogue *c = catalogueFor(code);
+    QVERIFY(c);
+    const QStringList rows = c->storedRows + c->extraRows;
+    const auto key = [&](int p) {
+        const QString name = byPicture ? c->boxArtFile(p).value_or(QString())
+                                       : rows.at(p).mid(2, rows.at(p).lastIndexOf(QLatin1String(" | ")) - 2);
+        return encodeWindows1252(name).toLower();
+    };
+    QList<int> breaks;
+    for (int p = first; p + 1 < rows.size(); ++p) {
+        if (key(p) > key(p + 1))
+            breaks.append(p);
+    }
+    QCOMPARE(breaks, outOfOrder);
 }
 
 QTEST_MAIN(TstCatalogueHandhelds)
