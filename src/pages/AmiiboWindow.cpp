@@ -21,6 +21,7 @@
 #include "pages/ViewColouring.h"
 #include "collection/PageSpec.h"
 #include "pages/PageTexts.h"
+#include "pages/ProgramIcon.h"
 #include "collection/PrintAndExport.h"
 #include "pages/WindowHost.h"
 #include "pages/Twips.h"
@@ -64,6 +65,7 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("Amiibo"));
     setWindowTitle(QStringLiteral("Amiibo Hoardlin"));
+    setWindowIcon(programIcon());
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(twipsRect(0, 0, 6030, 5805).size());
     buildControls();

@@ -21,6 +21,7 @@
 #include "frame/Frame.h"
 #include "frame/LaunchCounters.h"
 #include "frame/MusicPlayer.h"
+#include "pages/ProgramIcon.h"
 #include "platform/DataFolder.h"
 
 using namespace hoardlin;
@@ -40,6 +41,7 @@ private slots:
     void switchingKeepsThePlaceAndStopsOnlyTheMusicLeft();
     void helpStandsAtTheCallerAndStopsItsMusic();
     void windowFrames();
+    void everyWindowCarriesTheProgramIcon();
     void clockAndCountersTick();
     void funFactsShowWhole_data();
     void screenReadersTellWindowsAndBoxesApart();
@@ -354,6 +356,21 @@ void TestWindows::windowFrames()
                              "txtProgramName"})
         QVERIFY(child<QWidget>(about, name));
     QCOMPARE(child<QLabel>(m_frame->splash(), "Image1")->pixmap().size(), QSize(405, 261));
+}
+
+void TestWindows::everyWindowCarriesTheProgramIcon()
+{
+    // Each window its own: the application sets none here.
+    QVERIFY(QGuiApplication::windowIcon().isNull());
+    m_frame->start();
+    const QImage icon = programIcon().pixmap(QSize(32, 32)).toImage();
+    QVERIFY(!icon.isNull());
+    for (QWidget *window : {static_cast<QWidget *>(m_frame->splash()), static_cast<QWidget *>(m_frame->hoardlin()),
+                            static_cast<QWidget *>(m_frame->handheld()), static_cast<QWidget *>(m_frame->about()),
+                            static_cast<QWidget *>(m_frame->amiibo())}) {
+        QVERIFY2(!window->windowIcon().isNull(), qPrintable(window->objectName()));
+        QCOMPARE(window->windowIcon().pixmap(QSize(32, 32)).toImage(), icon);
+    }
 }
 
 void TestWindows::clockAndCountersTick()
