@@ -100,9 +100,12 @@ void AmiiboWindow::buildControls()
     m_nothing->setEnabled(false);
     setBack(m_nothing, kSilver, QPalette::Button);
 
-    m_sealedLabel = place(new QLineEdit(QStringLiteral("Sealed -----------------"), this), "txtSealed",
-                          twipsRect(200, 1760, 1455, 260));
+    m_sealedLabel = place(new QLineEdit(this), "txtSealed", twipsRect(200, 1760, 1455, 260));
     m_sealedLabel->setFrame(false);
+    // "Sealed -----------------", with as many dashes as the font fits: a
+    // line edit keeps 2 pixels free on either side of its text.
+    m_sealedLabel->setText(
+        dashedLabel(QStringLiteral("Sealed"), m_sealedLabel->font(), m_sealedLabel->contentsRect().width() - 4));
     m_sealedLabel->setCursorPosition(0);
     setBack(m_sealedLabel, kSilver, QPalette::Base);
 

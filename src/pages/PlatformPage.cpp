@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -217,7 +218,11 @@ void PlatformPage::buildSelectArea()
     for (int top : kBoxTops)
         centres << (top - 800) / kTwipsPerPixel + 195 / kTwipsPerPixel / 2;
     auto *label = make<QLabel>(tab, m_spec.labelPicture, labelPlace);
-    label->setPixmap(drawLabelPicture(m_spec.labelLines(), centres, labelPlace.size()));
+    QFont lettering(QGuiApplication::font().family());
+    lettering.setPixelSize(10);
+    lettering.setBold(true);
+    label->setFont(lettering);
+    label->setPixmap(drawLabelPicture(m_spec.labelLines(), centres, labelPlace.size(), label->font()));
 
     for (int i = 0; i < kConditionCount; ++i) {
         auto *box = make<QCheckBox>(tab, m_spec.boxes[i], twips(6220, kBoxTops[i], 255, 195));
