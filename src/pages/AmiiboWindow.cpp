@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "pages/AltCodeTyping.h"
 #include "pages/BackupActions.h"
 #include "pages/CatalogueCombo.h"
 #include "pages/ButtonLook.h"
@@ -69,6 +70,9 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(twipsRect(0, 0, 6030, 5805).size());
     buildControls();
+    for (QWidget *field : {static_cast<QWidget *>(m_combo), static_cast<QWidget *>(m_note),
+                           static_cast<QWidget *>(m_view)})
+        AltCodeTyping::install(field);
 }
 
 void AmiiboWindow::buildControls()

@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "pages/AltCodeTyping.h"
 #include "pages/CatalogueCombo.h"
 #include "collection/CollectionFile.h"
 #include "pages/CollectionView.h"
@@ -142,6 +143,11 @@ PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
     buildSelectArea();
     buildEditArea();
     buildListArea();
+    // Every field the user types in takes Alt codes (the help text's
+    // "ALT + 7 (on number pad) makes a •").
+    for (QWidget *field : {static_cast<QWidget *>(m_catalogueCombo), static_cast<QWidget *>(m_infoBox),
+                           static_cast<QWidget *>(m_collectionView), static_cast<QWidget *>(m_accessoriesText)})
+        AltCodeTyping::install(field);
 }
 
 QComboBox *PlatformPage::catalogueCombo() const
