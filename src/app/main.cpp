@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "pages/ProgramIcon.h"
 #include "pages/WindowHost.h"
 #include "frame/Frame.h"
 #include "frame/Startup.h"
@@ -20,6 +21,10 @@ int main(int argc, char *argv[])
                                             .arg(hoardlin::kVersionMajor)
                                             .arg(hoardlin::kVersionMinor)
                                             .arg(hoardlin::kVersionRevision));
+    // Message boxes and dialogs carry the program's icon as its windows do;
+    // the menu entry names the icon where the window system asks for it.
+    QApplication::setWindowIcon(hoardlin::programIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("hoardlin"));
     // The program ends when the user closes a platform window, not when the
     // last visible window goes (a window reloaded by a restore closes first).
     QApplication::setQuitOnLastWindowClosed(false);

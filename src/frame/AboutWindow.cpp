@@ -10,6 +10,7 @@
 #include "pages/Twips.h"
 #include "frame/WebAddresses.h"
 #include "frame/WebPageView.h"
+#include "pages/ProgramIcon.h"
 
 namespace hoardlin {
 namespace {
@@ -35,6 +36,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     useNarrowFallbackFaces();
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("Help / About"));
+    setWindowIcon(programIcon());
     setFixedSize(twipsToPixels(13440), twipsToPixels(6870));
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPointSizeF(8.25);

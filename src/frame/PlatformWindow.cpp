@@ -12,6 +12,7 @@
 
 #include "pages/PlatformPage.h"
 #include "pages/WindowPages.h"
+#include "pages/ProgramIcon.h"
 #include "frame/Colours.h"
 #include "frame/Fonts.h"
 #include "frame/LaunchCounters.h"
@@ -141,6 +142,7 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
     const WindowTable &t = tableOf(kind);
     setObjectName(QString::fromLatin1(t.name));
     setWindowTitle(t.caption);
+    setWindowIcon(programIcon());
     setFixedSize(twipsToPixels(13440), twipsToPixels(7275));
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPointSizeF(8.25);

@@ -7,6 +7,7 @@
 #include "frame/Colours.h"
 #include "frame/Pictures.h"
 #include "frame/Screen.h"
+#include "pages/ProgramIcon.h"
 #include "pages/Twips.h"
 #include "platform/AppInfo.h"
 
@@ -40,6 +41,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     setObjectName(QStringLiteral("frmSplash"));
     // The splash has no caption; a screen reader names it by the program.
     setAccessibleName(kAppTitle);
+    setWindowIcon(programIcon());
     setFixedSize(twipsToPixels(6075), twipsToPixels(3915));
     setColours(this, bgr(0x404040), bgr(0x000000));
 

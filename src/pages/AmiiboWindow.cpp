@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "pages/AltCodeTyping.h"
 #include "pages/BackupActions.h"
 #include "pages/CatalogueCombo.h"
 #include "pages/ButtonLook.h"
@@ -22,6 +23,7 @@
 #include "pages/ViewColouring.h"
 #include "collection/PageSpec.h"
 #include "pages/PageTexts.h"
+#include "pages/ProgramIcon.h"
 #include "collection/PrintAndExport.h"
 #include "pages/WindowHost.h"
 #include "pages/Twips.h"
@@ -65,9 +67,13 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("Amiibo"));
     setWindowTitle(QStringLiteral("Amiibo Hoardlin"));
+    setWindowIcon(programIcon());
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(twipsRect(0, 0, 6030, 5805).size());
     buildControls();
+    for (QWidget *field : {static_cast<QWidget *>(m_combo), static_cast<QWidget *>(m_note),
+                           static_cast<QWidget *>(m_view)})
+        AltCodeTyping::install(field);
 }
 
 void AmiiboWindow::buildControls()
@@ -99,9 +105,12 @@ void AmiiboWindow::buildControls()
     m_nothing->setEnabled(false);
     setBack(m_nothing, kSilver, QPalette::Button);
 
-    m_sealedLabel = place(new QLineEdit(QStringLiteral("Sealed -----------------"), this), "txtSealed",
-                          twipsRect(200, 1760, 1455, 260));
+    m_sealedLabel = place(new QLineEdit(this), "txtSealed", twipsRect(200, 1760, 1455, 260));
     m_sealedLabel->setFrame(false);
+    // "Sealed -----------------", with as many dashes as the font fits: a
+    // line edit keeps 2 pixels free on either side of its text.
+    m_sealedLabel->setText(
+        dashedLabel(QStringLiteral("Sealed"), m_sealedLabel->font(), m_sealedLabel->contentsRect().width() - 4));
     m_sealedLabel->setCursorPosition(0);
     setBack(m_sealedLabel, kSilver, QPalette::Base);
 

@@ -118,26 +118,32 @@ QString customEditHelp(CustomEditHelpText which)
     });
 }
 
-QPixmap drawLabelPicture(const QStringList &labelLines, const QList<int> &boxCentres, const QSize &size)
+QString dashedLabel(const QString &words, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    QString text = words + u' ';
+    while (metrics.horizontalAdvance(text + u'-') <= width)
+        text += u'-';
+    return text;
+}
+
+QPixmap drawLabelPicture(const QStringList &labelLines, const QList<int> &boxCentres, const QSize &size,
+                         const QFont &font)
 {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setBold(true);
     painter.setFont(font);
+    painter.setPen(Qt::black);
     const QFontMetrics metrics(font);
     for (qsizetype i = 0; i < labelLines.size() && i < boxCentres.size(); ++i) {
+        const QString &words = labelLines.at(i);
+        const QString line = dashedLabel(words, font, size.width());
+        const QString dashes = line.mid(words.size() + 1);
         const int baseline = boxCentres.at(i) + metrics.ascent() / 2 - 1;
-        painter.setPen(Qt::black);
-        painter.drawText(0, baseline, labelLines.at(i));
-        int x = metrics.horizontalAdvance(labelLines.at(i)) + 3;
-        const int dash = metrics.horizontalAdvance(u'-');
-        while (x + dash <= size.width()) {
-            painter.drawText(x, baseline, QStringLiteral("-"));
-            x += dash + 1;
-        }
+        painter.drawText(0, baseline, words);
+        // The dashes end where the picture ends, on every line alike.
+        painter.drawText(size.width() - metrics.horizontalAdvance(dashes), baseline, dashes);
     }
     return pixmap;
 }

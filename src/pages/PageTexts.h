@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -21,10 +22,17 @@ QString selectAreaCaption();
 QString selectHelp(SelectHelpText which);
 QString customEditHelp(CustomEditHelpText which);
 
-// The label picture beside the condition boxes: five lines, each followed by
-// a row of dashes that leads to its box. `boxTops` are the boxes' centres,
-// in pixels from the picture's top.
-QPixmap drawLabelPicture(const QStringList &lines, const QList<int> &boxCentres, const QSize &size);
+// A condition label: its words, a blank and as many dashes as `font` fits
+// into `width` pixels, so that the dashes run up to the label's right edge
+// whatever the font is.
+QString dashedLabel(const QString &words, const QFont &font, int width);
+
+// The label picture beside the condition boxes: five lines in `font`, each
+// followed by a row of dashes that leads to its box; every row of dashes ends
+// at the picture's right edge. `boxCentres` are in pixels from the
+// picture's top.
+QPixmap drawLabelPicture(const QStringList &lines, const QList<int> &boxCentres, const QSize &size,
+                         const QFont &font);
 // The picture box before a row is picked.
 QPixmap drawBoxArtPlaceholder(const QSize &size);
 // The platform logo: its name in large lettering.

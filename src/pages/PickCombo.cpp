@@ -1,6 +1,7 @@
 #include "pages/PickCombo.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
@@ -17,6 +18,12 @@ PickCombo::PickCombo(QWidget *parent)
     setCompleter(nullptr);
     // The wheel alone must not give the combo the focus.
     setFocusPolicy(Qt::StrongFocus);
+    // A picked row shows from its start: the field leaves its caret at the
+    // end of the new text, which scrolls a long row's beginning out of sight.
+    connect(this, &QComboBox::activated, this, [this] {
+        if (QLineEdit *edit = lineEdit())
+            edit->setCursorPosition(0);
+    });
 }
 
 // Leaving the field with text equal to a row makes the combo select that row

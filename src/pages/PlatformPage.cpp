@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "pages/AltCodeTyping.h"
 #include "pages/CatalogueCombo.h"
 #include "collection/CollectionFile.h"
 #include "pages/CollectionView.h"
@@ -142,6 +144,11 @@ PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
     buildSelectArea();
     buildEditArea();
     buildListArea();
+    // Every field the user types in takes Alt codes (the help text's
+    // "ALT + 7 (on number pad) makes a •").
+    for (QWidget *field : {static_cast<QWidget *>(m_catalogueCombo), static_cast<QWidget *>(m_infoBox),
+                           static_cast<QWidget *>(m_collectionView), static_cast<QWidget *>(m_accessoriesText)})
+        AltCodeTyping::install(field);
 }
 
 QComboBox *PlatformPage::catalogueCombo() const
@@ -218,7 +225,11 @@ void PlatformPage::buildSelectArea()
     for (int top : kBoxTops)
         centres << (top - 800) / kTwipsPerPixel + 195 / kTwipsPerPixel / 2;
     auto *label = make<QLabel>(tab, m_spec.labelPicture, labelPlace);
-    label->setPixmap(drawLabelPicture(m_spec.labelLines(), centres, labelPlace.size()));
+    QFont lettering(QGuiApplication::font().family());
+    lettering.setPixelSize(10);
+    lettering.setBold(true);
+    label->setFont(lettering);
+    label->setPixmap(drawLabelPicture(m_spec.labelLines(), centres, labelPlace.size(), label->font()));
 
     for (int i = 0; i < kConditionCount; ++i) {
         auto *box = make<QCheckBox>(tab, m_spec.boxes[i], twips(6220, kBoxTops[i], 255, 195));

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include "frame/Frame.h"
 #include "frame/LaunchCounters.h"
 #include "frame/MusicPlayer.h"
+#include "pages/ProgramIcon.h"
 #include "platform/DataFolder.h"
 
 using namespace hoardlin;
@@ -41,6 +43,9 @@ private slots:
     void switchingKeepsThePlaceAndStopsOnlyTheMusicLeft();
     void helpStandsAtTheCallerAndStopsItsMusic();
     void windowFrames();
+    void everyWindowCarriesTheProgramIcon();
+    void pickedTextShowsFromItsStart_data();
+    void pickedTextShowsFromItsStart();
     void clockAndCountersTick();
     void funFactsShowWhole_data();
     void screenReadersTellWindowsAndBoxesApart();
@@ -355,6 +360,79 @@ void TestWindows::windowFrames()
                              "txtProgramName"})
         QVERIFY(child<QWidget>(about, name));
     QCOMPARE(child<QLabel>(m_frame->splash(), "Image1")->pixmap().size(), QSize(405, 261));
+}
+
+void TestWindows::everyWindowCarriesTheProgramIcon()
+{
+    // Each window its own: the application sets none here.
+    QVERIFY(QGuiApplication::windowIcon().isNull());
+    m_frame->start();
+    const QImage icon = programIcon().pixmap(QSize(32, 32)).toImage();
+    QVERIFY(!icon.isNull());
+    for (QWidget *window : {static_cast<QWidget *>(m_frame->splash()), static_cast<QWidget *>(m_frame->hoardlin()),
+                            static_cast<QWidget *>(m_frame->handheld()), static_cast<QWidget *>(m_frame->about()),
+                            static_cast<QWidget *>(m_frame->amiibo())}) {
+        QVERIFY2(!window->windowIcon().isNull(), qPrintable(window->objectName()));
+        QCOMPARE(window->windowIcon().pixmap(QSize(32, 32)).toImage(), icon);
+    }
+}
+
+void TestWindows::pickedTextShowsFromItsStart_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("combo");
+    QTest::newRow("NES catalogue") << "Hoardlin" << "Combo1";
+    QTest::newRow("DS catalogue") << "Handheld" << "ComboDS";
+    QTest::newRow("amiibo catalogue") << "Amiibo" << "ComboAmiibo";
+    QTest::newRow("console tracks") << "Hoardlin" << "Combo2";
+    QTest::newRow("handheld tracks") << "Handheld" << "ComboHmusic";
+}
+
+void TestWindows::pickedTextShowsFromItsStart()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, combo);
+    pastSplash();
+    QWidget *shown = m_frame->hoardlin();
+    if (window == QLatin1String("Handheld")) {
+        m_frame->switchFrom(WindowKind::Consoles);
+        shown = m_frame->handheld();
+    } else if (window == QLatin1String("Amiibo")) {
+        m_frame->openAmiiboFrom(WindowKind::Consoles);
+        shown = m_frame->amiibo();
+    }
+    auto *picker = child<QComboBox>(shown, qPrintable(combo));
+    QVERIFY(picker);
+    // The tabs it stands on come to the front.
+    for (QWidget *w = picker; w->parentWidget(); w = w->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()); tabs && tabs->indexOf(w) >= 0)
+            tabs->setCurrentWidget(w);
+    }
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QVERIFY(picker->isVisible());
+
+    // The longest of the first rows, picked with the mouse.
+    int row = 0;
+    for (int i = 1; i < qMin(picker->count(), 40); ++i) {
+        if (picker->itemText(i).size() > picker->itemText(row).size())
+            row = i;
+    }
+    picker->setFocus();
+    picker->showPopup();
+    QAbstractItemView *list = picker->view();
+    QTRY_VERIFY(list->isVisible());
+    const QModelIndex index = picker->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(picker->currentText(), picker->itemText(row));
+
+    QLineEdit *edit = picker->lineEdit();
+    QCOMPARE(edit->cursorPosition(), 0);
+    // Drawn from its start: the caret stands at the field's left edge.
+    edit->grab();
+    QVERIFY(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() <= 4);
 }
 
 void TestWindows::clockAndCountersTick()

@@ -81,7 +81,16 @@ void TestAmiibo::controlsAndFirstState()
     QCOMPARE(window->size(), QSize(402, 387));
     QCOMPARE(child<QComboBox>("ComboAmiibo")->currentText(), QStringLiteral("Select Amiibo"));
     QCOMPARE(child<QComboBox>("ComboAmiibo")->geometry(), QRect(0, 88, 272, 21));
-    QCOMPARE(child<QLineEdit>("txtSealed")->text(), QStringLiteral("Sealed -----------------"));
+    // "Sealed " and as many dashes as reach the label's right edge in the
+    // font it has (a line edit keeps 2 pixels free either side of its text).
+    auto *sealed = child<QLineEdit>("txtSealed");
+    const QString label = sealed->text();
+    QVERIFY(label.startsWith(QStringLiteral("Sealed -")));
+    QCOMPARE(label.mid(7), QString(label.size() - 7, u'-'));
+    const QFontMetrics metrics(sealed->font());
+    const int room = sealed->contentsRect().width() - 4;
+    QVERIFY(metrics.horizontalAdvance(label) <= room);
+    QVERIFY(metrics.horizontalAdvance(label) > room - metrics.horizontalAdvance(u'-'));
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo"));
     QCOMPARE(child<QPushButton>("cmdAmiiboSave")->text(), QStringLiteral("Save To Phone/PC"));
     QVERIFY(!child<QPushButton>("cmdNothing")->isEnabled());

@@ -108,6 +108,8 @@ void TestPickCombo::picksOnlyOnARealPick()
         QCOMPARE(picks.count(), 1);
         QCOMPARE(picks.first().first().toInt(), picked);
         QCOMPARE(combo->currentText(), combo->itemText(picked));
+        // The picked row shows from its start.
+        QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
     }
 }
 

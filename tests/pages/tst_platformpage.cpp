@@ -25,6 +25,8 @@ class TestPlatformPage : public QObject {
 private slots:
     void everyControlByName_data();
     void everyControlByName();
+    void conditionLabelsRunUpToTheirEdge_data() { everyControlByName_data(); }
+    void conditionLabelsRunUpToTheirEdge();
     void comboIgnoresTypedRowsAndKeepsItsText();
     void storedTextsAndColours();
     void accessorsAreTheNamedControls();
@@ -107,6 +109,44 @@ void TestPlatformPage::everyControlByName()
     QCOMPARE(page.addButton()->geometry(), QRect(8, (2040 - 360) / 15, 6360 / 15, 375 / 15));
     QCOMPARE(page.feedbackBar()->value(), 0);
     QCOMPARE(page.feedbackBar()->maximum(), 100);
+}
+
+void TestPlatformPage::conditionLabelsRunUpToTheirEdge()
+{
+    // Whatever font the system gives: each line's words, then dashes that
+    // end at the picture's right edge, the same on every line.
+    QFETCH(QString, code);
+    const PageSpec &spec = *pageSpec(code);
+    QWidget window;
+    PlatformPage page(spec, &window);
+    auto *label = page.findChild<QLabel *>(spec.labelPicture);
+    const QImage picture = label->pixmap().toImage();
+    QCOMPARE(picture.size(), label->size());
+    const QFontMetrics metrics(label->font());
+    const int dash = metrics.horizontalAdvance(u'-');
+    QList<int> ends;
+    for (int i = 0; i < kConditionCount; ++i) {
+        const QString words = spec.labelLines().at(i);
+        QVERIFY2(metrics.horizontalAdvance(words + QStringLiteral(" -")) <= label->width(), qPrintable(words));
+        // The line drawn level with its box, 16 pixels from the next.
+        const int middle = page.conditionBox(i)->geometry().center().y() - label->y();
+        int first = picture.width();
+        int last = -1;
+        for (int y = qMax(0, middle - 7); y <= qMin(picture.height() - 1, middle + 7); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(picture.pixel(x, y)) > 96) {
+                    first = qMin(first, x);
+                    last = qMax(last, x);
+                }
+            }
+        }
+        QVERIFY2(first <= 2, qPrintable(words));
+        QVERIFY2(last >= picture.width() - dash, qPrintable(words));
+        ends << last;
+    }
+    // Even, to the pixel that smoothing adds or takes away.
+    const auto [shortest, longest] = std::minmax_element(ends.begin(), ends.end());
+    QVERIFY(*longest - *shortest <= 1);
 }
 
 void TestPlatformPage::comboIgnoresTypedRowsAndKeepsItsText()
