@@ -1,7 +1,6 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <cerrno>
 #include <csignal>
 #include <grp.h>
 #include <sys/resource.h>
@@ -10,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FailingSync.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
@@ -74,17 +74,6 @@ bool writeAsOrdinaryUser(const QString &path, const QList<gid_t> &groups)
     }
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The sync call that fails, with EIO, at one chosen call of a write.
-int syncCallsLeft = 0;
-int failingSync(int handle)
-{
-    if (--syncCallsLeft == 0) {
-        errno = EIO;
-        return -1;
-    }
-    return ::fdatasync(handle);
 }
 
 } // namespace
@@ -520,9 +509,7 @@ void TestCollectionFile::syncFailureKeepsOldFile()
                  0);
     const QStringList before = everyFileIn(dir.path());
 
-    syncCallsLeft = failingCall;
-    SetSyncCallForTesting(&failingSync);
-    const auto restore = qScopeGuard([] { SetSyncCallForTesting(nullptr); });
+    const test::FailingSync disk(failingCall);
     QString error;
     QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Tetris")}, &error));
 

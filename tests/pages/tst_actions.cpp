@@ -5,18 +5,16 @@
 #include <QtTest>
 
 #include "ActionDoubles.h"
+#include "FailingSync.h"
 #include "pages/BackupActions.h"
 #include "pages/PrintAndSave.h"
 #include "pages/ButtonLook.h"
-#include "collection/CollectionFile.h"
 #include "collection/PageActionTexts.h"
 #include "pages/PageActions.h"
 #include "pages/PlatformPage.h"
 #include "collection/PrintAndExport.h"
 #include "platform/AppInfo.h"
 
-#include <cerrno>
-#include <unistd.h>
 
 using namespace hoardlin;
 using test::ActionFixture;
@@ -33,18 +31,6 @@ const QString kNoBackup = QStringLiteral("You have no backup, create one first!"
 bool looksFaceColoured(const QPushButton &button)
 {
     return button.palette().color(QPalette::Button) == QPalette().color(QPalette::Button);
-}
-
-// A sync that fails, with EIO, at one chosen call: a write that the disk
-// refuses only at the end.
-int syncCallsLeft = 0;
-int failingSync(int handle)
-{
-    if (--syncCallsLeft == 0) {
-        errno = EIO;
-        return -1;
-    }
-    return ::fdatasync(handle);
 }
 
 } // namespace
@@ -416,10 +402,7 @@ void TestActions::failureMessagesTellWhatIsLeft()
     for (const QString &name : folders)
         QVERIFY(QDir().mkpath(f->path(name)));
 
-    syncCallsLeft = failingCall;
-    if (failingCall > 0)
-        SetSyncCallForTesting(&failingSync);
-    const auto restoreSync = qScopeGuard([] { SetSyncCallForTesting(nullptr); });
+    const test::FailingSync disk(failingCall);
     QPushButton button;
     if (restore)
         runRestoreFiles(code, &button);

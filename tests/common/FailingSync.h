@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "collection/CollectionFile.h"
+
+namespace hoardlin::test {
+
+// A disk that refuses a write only when its data is synced: while the object
+// lives, the chosen sync call of the file writes (1 = the first) fails with
+// EIO; the others sync as usual. 0 fails none.
+class FailingSync {
+public:
+    explicit FailingSync(int failingCall)
+    {
+        callsLeft() = failingCall;
+        if (failingCall > 0)
+            SetSyncCallForTesting(&sync);
+    }
+    ~FailingSync() { SetSyncCallForTesting(nullptr); }
+
+    FailingSync(const FailingSync &) = delete;
+    FailingSync &operator=(const FailingSync &) = delete;
+
+private:
+    static int &callsLeft()
+    {
+        static int left = 0;
+        return left;
+    }
+    static int sync(int handle)
+    {
+        if (--callsLeft() == 0) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fdatasync(handle);
+    }
+};
+
+} // namespace hoardlin::test
