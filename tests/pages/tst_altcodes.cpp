@@ -141,6 +141,8 @@ void TestAltCodes::typesTheCharacterOfTheCode_data()
     QTest::newRow("263 wraps round to 7") << "RichTextBox1" << "263" << true << QStringLiteral("\u2022");
     QTest::newRow("0013: a control, nothing typed") << "RichTextBox1" << "0013" << true << QString();
     QTest::newRow("0: nothing typed") << "RichTextBox1" << "0" << true << QString();
+    QTest::newRow("0009: a tab, nothing typed") << "RichTextBox1" << "0009" << true << QString();
+    QTest::newRow("0173: the soft hyphen, nothing typed") << "RichTextBox1" << "0173" << true << QString();
     QTest::newRow("Num Lock off: the same codes") << "RichTextBox1" << "0149" << false << QStringLiteral("\u2022");
 
     // Every kind of field the user types in, on a page and on the amiibo
