@@ -104,7 +104,10 @@ QString AltCodeTyping::characterFor(const QString &digits)
     const QChar character = digits.startsWith(u'0')
         ? decodeWindows1252(QByteArray(1, char(code))).at(0)
         : dosCharacter(code);
-    if (!character.isPrint())
+    // A control character (Tab, CR, the C1 codes of Windows-1252) or an
+    // invisible formatting one (the soft hyphen of 0173) types nothing.
+    const QChar::Category category = character.category();
+    if (category == QChar::Other_Control || category == QChar::Other_Format)
         return {};
     return QString(character);
 }

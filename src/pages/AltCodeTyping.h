@@ -19,7 +19,8 @@ public:
     static void install(QWidget *field);
 
     // The character a code typed as `digits` gives; empty when it gives none
-    // (a control character, or no digits).
+    // (a control character, Tab included; an invisible formatting character
+    // such as the soft hyphen; or no digits).
     static QString characterFor(const QString &digits);
 
 protected:

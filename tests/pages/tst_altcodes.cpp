@@ -49,10 +49,21 @@ void key(QWidget *target, bool press, int code, Qt::KeyboardModifiers modifiers,
 }
 
 // Alt down, the digits on the number pad, Alt up: as the keyboard sends them.
+// An "n" among the digits is the Num Lock key pressed there, "N" the same key
+// reported as one of the pad's; the digits after it come as the pad sends
+// them in the other Num Lock state.
 void typeCode(QWidget *target, const QString &digits, bool numLock = true)
 {
     key(target, true, Qt::Key_Alt, Qt::NoModifier);
     for (QChar digit : digits) {
+        if (digit == u'n' || digit == u'N') {
+            const Qt::KeyboardModifiers modifiers =
+                digit == u'N' ? Qt::AltModifier | Qt::KeypadModifier : Qt::AltModifier;
+            key(target, true, Qt::Key_NumLock, modifiers);
+            key(target, false, Qt::Key_NumLock, modifiers);
+            numLock = !numLock;
+            continue;
+        }
         const int value = digit.digitValue();
         const int code = numLock ? Qt::Key_0 + value : kPadWithoutNumLock[value];
         const QString text = numLock ? QString(digit) : QString();
@@ -141,7 +152,13 @@ void TestAltCodes::typesTheCharacterOfTheCode_data()
     QTest::newRow("263 wraps round to 7") << "RichTextBox1" << "263" << true << QStringLiteral("\u2022");
     QTest::newRow("0013: a control, nothing typed") << "RichTextBox1" << "0013" << true << QString();
     QTest::newRow("0: nothing typed") << "RichTextBox1" << "0" << true << QString();
+    QTest::newRow("0009: a tab, nothing typed") << "RichTextBox1" << "0009" << true << QString();
+    QTest::newRow("0173: the soft hyphen, nothing typed") << "RichTextBox1" << "0173" << true << QString();
     QTest::newRow("Num Lock off: the same codes") << "RichTextBox1" << "0149" << false << QStringLiteral("\u2022");
+    QTest::newRow("Num Lock turned off within the code")
+        << "RichTextBox1" << "01n49" << true << QStringLiteral("\u2022");
+    QTest::newRow("Num Lock turned on within the code, as a pad key")
+        << "RichTextBox1" << "0N149" << false << QStringLiteral("\u2022");
 
     // Every kind of field the user types in, on a page and on the amiibo
     // window.

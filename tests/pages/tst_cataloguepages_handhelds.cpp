@@ -1,5 +1,7 @@
 // The Game Boy, Game Boy Color, Virtual Boy and Game & Watch catalogues on
 // the pages of the handheld window: rows, picks and what Add stores.
+#include <iterator>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -30,6 +32,8 @@ private slots:
     void combosCarryTheirRows();
     void pickShowsTheRowsOwnPicture_data();
     void pickShowsTheRowsOwnPicture();
+    void everyVirtualBoyRowShowsItsPicture_data();
+    void everyVirtualBoyRowShowsItsPicture();
     void noRowAndTypedTextLeaveThePicture();
     void oddRowsAreStoredAndReadBackExactly_data();
     void oddRowsAreStoredAndReadBackExactly();
@@ -135,6 +139,84 @@ void TestCataloguePagesHandhelds::pickShowsTheRowsOwnPicture()
     QVERIFY(!shown.isNull());
     QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2),
              QColor(shows == QLatin1String("own") ? Qt::red : Qt::blue));
+}
+
+namespace {
+
+// The Virtual Boy list as it must read, row by row, with the picture each row
+// shows from "Box-Art/VB/".
+const struct {
+    const char *row;
+    const char *picture;
+} kVirtualBoy[] = {
+    {"• 3D Tetris | T & E Soft | 1996", "Tetris.png"},
+    {"• Galactic Pinball | Dediredo | 1995", "Pinball.png"},
+    {"• Golf | T & E Soft | 1995", "Golf.png"},
+    {"• Jack Bros. | Atlus | 1995", "JackBros.png"},
+    {"• Mario Clash | Dediredo | 1995", "Mario_Clash.png"},
+    {"• Mario's Tennis | Dediredo | 1995", "Tennis.png"},
+    {"• Nester's Funky Bowling | Dediredo | 1996", "NesterBowling.png"},
+    {"• Panic Bomber | Hudson | 1995", "PanicBomber.png"},
+    {"• Red Alarm | T & E Soft | 1995", "RedAlarm.png"},
+    {"• TeleroBoxer | Dediredo | 1995", "TelerBoxer.png"},
+    {"• Vertical Force | Hudson | 1995", "VForce.png"},
+    {"• Virtual League Baseball | Kemco | 1995", "Baseball.png"},
+    {"• Wario Land | Dediredo | 1995", "WarioLand.png"},
+    {"• Waterworld | Ocean | 1995", "WaterWorld.png"},
+    {"• JAPANESE ONLY RELEASES BELOW\t\t", "no.png"},
+    {"• Insmouse No Yakata | I\u2019Max | 1995", "InnsmouthYakata.png"},
+    {"• S.D. Gundam: Dimension War | BanDai | 1995", "Gundam_Dimension_War.png"},
+    {"• Space Invaders: Virtual Collection | Taito | 1995", "SpaceInvadersJP.png"},
+    {"• Space Squash | Coconuts | 1995", "SpaceSquash.png"},
+    {"• V-Tetris | Bulletproof Software | 1995", "VTetris.png"},
+    {"• Virtual Bowling | Athena | 1995", "VirtualBowling.png"},
+    {"• Virtual Fishing | Pack In Video | 1995", "Virtual_fishing.png"},
+    {"• Virtual Lab | J-Wing | 1995", "VirtualLab.png"},
+};
+
+} // namespace
+
+void TestCataloguePagesHandhelds::everyVirtualBoyRowShowsItsPicture_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("picture");
+    for (int p = 0; p < int(std::size(kVirtualBoy)); ++p)
+        QTest::addRow("VB %d", p) << p << QString::fromUtf8(kVirtualBoy[p].row)
+                                  << QString::fromUtf8(kVirtualBoy[p].picture);
+}
+
+void TestCataloguePagesHandhelds::everyVirtualBoyRowShowsItsPicture()
+{
+    QFETCH(int, position);
+    QFETCH(QString, row);
+    QFETCH(QString, picture);
+
+    // Every picture of the list lies in the folder: the row's own red, the
+    // others green and "no.png", unless it is the row's own, blue. A picture
+    // that went to the wrong row shows green.
+    QTemporaryDir install;
+    QVERIFY(install.isValid());
+    setInstallFolder(install.path());
+    const QString folder = install.path() + QStringLiteral("/Box-Art/VB/");
+    for (const auto &e : kVirtualBoy) {
+        const QString file = QString::fromUtf8(e.picture);
+        const QColor colour = file == picture ? Qt::red : file == QLatin1String("no.png") ? Qt::blue : Qt::green;
+        QVERIFY(test::writePicture(folder + file, QSize(40, 50), colour));
+    }
+
+    PlatformPage *page = load(WindowKind::Handhelds).page("VB");
+    QVERIFY(page);
+    QComboBox *vb = page->catalogueCombo();
+    QCOMPARE(vb->count(), int(std::size(kVirtualBoy)));
+    QCOMPARE(vb->itemText(position), row);
+    // Spelt exactly, case included: the lookup in the folder forgives case,
+    // so the shown picture alone would not tell.
+    QCOMPARE(catalogueFor(QStringLiteral("VB"))->boxArtFile(position).value_or(QString()), picture);
+    pick(vb, position);
+    const QImage shown = page->pictureBox()->pixmap().toImage();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
 }
 
 void TestCataloguePagesHandhelds::noRowAndTypedTextLeaveThePicture()
