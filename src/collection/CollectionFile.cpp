@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,30 +31,132 @@ QString describe(const QString &what, const QString &path, const QString &reason
     return QStringLiteral("%1\n%2\n%3").arg(what, QDir::toNativeSeparators(path), reason);
 }
 
-std::optional<QByteArray> readBytes(const QString &path, QString *error)
+QString systemError(int code = errno)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = describe(QStringLiteral("The file could not be read:"), path, file.errorString());
-        return std::nullopt;
+    return qt_error_string(code);
+}
+
+// ---------------------------------------------------------------------------
+// Stamps
+
+// How long after a file's last change its times are sure to tell a later
+// change apart: file systems keep times in steps of up to two seconds (FAT),
+// and a clock tick may pass before a write shows in them.
+constexpr qint64 kSettledAfterNs = 3'000'000'000;
+
+qint64 nanoseconds(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+qint64 nowNs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+std::array<quint64, 2> digestOf(const QByteArray &bytes)
+{
+    return {quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x5f3759df)),
+            quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x9e3779b9))};
+}
+
+// Where and when the file stood: `seenAtNs` is a time no later than the
+// moment `info` was read.
+void setWhereAndWhen(FileStamp &stamp, const struct stat &info, qint64 seenAtNs)
+{
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.modifiedNs = nanoseconds(info.st_mtim);
+    stamp.statusChangedNs = nanoseconds(info.st_ctim);
+    // A time ahead of the clock (another machine's, on a network folder)
+    // settles nothing.
+    const qint64 latest = std::max(stamp.modifiedNs, stamp.statusChangedNs);
+    stamp.settled = seenAtNs - latest >= kSettledAfterNs;
+}
+
+FileStamp stampOfBytes(const QByteArray &bytes)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.size = bytes.size();
+    stamp.digest = digestOf(bytes);
+    return stamp;
+}
+
+// The stamp of bytes just read from or written to an open file.
+FileStamp stampOf(const QByteArray &bytes, int handle)
+{
+    FileStamp stamp = stampOfBytes(bytes);
+    const qint64 seenAt = nowNs();
+    struct stat info {};
+    if (::fstat(handle, &info) == 0 && qint64(info.st_size) == bytes.size())
+        setWhereAndWhen(stamp, info, seenAt);
+    return stamp;
+}
+
+bool sameWhereAndWhen(const FileStamp &stamp, const struct stat &info)
+{
+    return stamp.inode != 0 && stamp.device == quint64(info.st_dev) && stamp.inode == quint64(info.st_ino) &&
+        stamp.size == qint64(info.st_size) && stamp.modifiedNs == nanoseconds(info.st_mtim) &&
+        stamp.statusChangedNs == nanoseconds(info.st_ctim);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+// Reads everything from the start of an open file.
+bool readAll(int handle, QByteArray &bytes, QString *reason)
+{
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) {
+        *reason = systemError();
+        return false;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = describe(QStringLiteral("The file could not be read:"), path, file.errorString());
-        return std::nullopt;
+    bytes.resize(qsizetype(info.st_size > 0 ? info.st_size : 0));
+    qsizetype done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(done + 65536); // grown since, or a size the file system does not know
+        const ssize_t n = ::pread(handle, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *reason = systemError();
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += n;
     }
+    bytes.truncate(done);
+    return true;
+}
+
+std::optional<QByteArray> readBytes(const QString &path, QString *error, FileStamp *stamp = nullptr)
+{
+    const auto fail = [&](const QString &reason) -> std::optional<QByteArray> {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be read:"), path, reason);
+        return std::nullopt;
+    };
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return fail(systemError());
+    QByteArray bytes;
+    QString reason;
+    const bool read = readAll(handle, bytes, &reason);
+    if (read && stamp)
+        *stamp = stampOf(bytes, handle);
+    ::close(handle);
+    if (!read)
+        return fail(reason);
     return bytes;
 }
 
-std::optional<QByteArray> readStamped(const QString &path, QString *error, FileStamp *stamp)
-{
-    std::optional<QByteArray> bytes = readBytes(path, error);
-    if (bytes && stamp)
-        *stamp = StampOf(*bytes);
-    return bytes;
-}
+// ---------------------------------------------------------------------------
+// Writing
 
 // Everything written must be on the disk before the old file is replaced. On a
 // full disk the last buffered bytes fail only when flushed, and commit() would
@@ -64,7 +169,7 @@ bool syncedToDisk(QFileDevice &file, QString *reason)
         return false;
     }
     if (syncCall()(file.handle()) != 0) {
-        *reason = qt_error_string(errno);
+        *reason = systemError();
         return false;
     }
     return true;
@@ -94,9 +199,7 @@ void takeOwnerAndMode(int handle, const struct stat &old)
     [[maybe_unused]] const int modeKept = ::fchmod(handle, old.st_mode & 07777);
 }
 
-// Writes all the bytes at the start of an open file and cuts it there, then
-// puts the data on the disk.
-bool overwrite(int handle, const QByteArray &bytes, QString *reason)
+bool writeFully(int handle, const QByteArray &bytes, QString *reason)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -104,106 +207,166 @@ bool overwrite(int handle, const QByteArray &bytes, QString *reason)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            *reason = qt_error_string(n < 0 ? errno : ENOSPC);
+            *reason = systemError(n < 0 ? errno : ENOSPC);
             return false;
         }
         done += n;
     }
+    return true;
+}
+
+// Writes all the bytes at the start of an open file, cuts it there, then
+// puts the data on the disk.
+bool overwrite(int handle, const QByteArray &bytes, QString *reason)
+{
+    if (!writeFully(handle, bytes, reason))
+        return false;
     if (::ftruncate(handle, off_t(bytes.size())) != 0 || syncCall()(handle) != 0) {
-        *reason = qt_error_string(errno);
+        *reason = systemError();
         return false;
     }
     return true;
 }
 
-// A copy of a file's old bytes, kept until the file itself has been written:
-// beside it where its folder allows, else in the temporary folder.
-bool keepCopy(const QString &path, const QByteArray &old, QTemporaryFile &copy, QString *reason)
+// Puts a folder's entries (a name just made) on the disk. A file system that
+// cannot sync a folder keeps its entries by other means.
+bool folderSynced(const QString &folder, QString *reason)
+{
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        *reason = systemError();
+        return false;
+    }
+    const bool synced = ::fsync(handle) == 0 || errno == EINVAL || errno == EROFS;
+    if (!synced)
+        *reason = systemError();
+    ::close(handle);
+    return synced;
+}
+
+// ---------------------------------------------------------------------------
+// Copies of old bytes
+
+const QString kCopyMark = QStringLiteral(".before-saving-");
+
+// A copy in the temporary folder names the folder of its file by this tag.
+QString folderTag(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QByteArray id =
+        QCryptographicHash::hash((canonical.isEmpty() ? folder : canonical).toUtf8(), QCryptographicHash::Sha1);
+    return QString::fromLatin1(id.toHex().left(16));
+}
+
+// The copy's name: ".<file name>.before-saving-" (then the folder's tag in
+// the temporary folder) and six characters that make it unique.
+QString copyTemplate(const QString &folder, const QString &fileName, const QString &tag)
+{
+    // A file name near the longest allowed leaves room for the rest.
+    return folder + QStringLiteral("/.") + fileName.left(120) + kCopyMark + (tag.isEmpty() ? QString() : tag + '-') +
+        QStringLiteral("XXXXXX");
+}
+
+// Makes a copy of a file's old bytes that has a name on the disk: beside the
+// file where its folder allows, else in the temporary folder. Its data and
+// its name are synced before it counts as made.
+bool makeCopy(const QString &path, const QByteArray &old, QString *copyPath, QString *reason)
 {
     const QFileInfo info(path);
-    const QString pattern = QStringLiteral("/.%1.before-saving-XXXXXX").arg(info.fileName());
-    for (const QString &folder : {info.absolutePath(), QDir::tempPath()}) {
-        copy.setFileTemplate(folder + pattern);
-        if (!copy.open())
+    const QString folder = info.absolutePath();
+    const QList<std::pair<QString, QString>> places = {{folder, QString()},
+                                                       {QDir::tempPath(), folderTag(folder)}};
+    QString why;
+    for (const auto &[place, tag] : places) {
+        QByteArray name = QFile::encodeName(copyTemplate(place, info.fileName(), tag));
+        const int handle = ::mkostemp(name.data(), O_CLOEXEC);
+        if (handle < 0) {
+            why = systemError();
             continue;
-        QString ignored;
-        if (copy.write(old) == old.size() && syncedToDisk(copy, &ignored))
+        }
+        bool made = writeFully(handle, old, &why);
+        if (made && syncCall()(handle) != 0) {
+            why = systemError();
+            made = false;
+        }
+        ::close(handle);
+        if (made && folderSynced(place, &why)) {
+            *copyPath = QFile::decodeName(name);
             return true;
-        copy.remove();
+        }
+        ::unlink(name.constData());
     }
-    *reason = QStringLiteral("No safe copy of its old content could be made first: ") + copy.errorString();
+    *reason = QStringLiteral("No safe copy of its old content could be made first: ") + why;
     return false;
 }
 
 // Writes the file itself, so that every name it has (hard links) and
-// whatever is mounted on it sees the new bytes. Should the write fail, the
-// old bytes are put back; should even that fail, their copy stays and the
+// whatever is mounted on it sees the new bytes. Its old bytes stand in a
+// named copy until the new ones are on the disk. Should the write fail, the
+// old bytes are put back; should even that fail, the copy stays and the
 // message says where.
-bool rewriteInPlace(const QString &path, const QByteArray &bytes, QString *reason)
+bool rewriteInPlace(const QString &path, const QByteArray &bytes, QString *reason, FileStamp *written)
 {
-    const std::optional<QByteArray> old = readBytes(path, reason);
-    if (!old)
-        return false;
-    QTemporaryFile copy;
-    if (!keepCopy(path, *old, copy, reason))
-        return false;
-    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (handle < 0) {
-        *reason = qt_error_string(errno);
+        *reason = systemError();
         return false;
     }
-    if (overwrite(handle, bytes, reason)) {
-        if (::close(handle) == 0)
-            return true;
-        *reason = qt_error_string(errno);
-        // The data was synced before the close failed: the new bytes stand.
+    QByteArray old;
+    QString copy;
+    if (!readAll(handle, old, reason) || !makeCopy(path, old, &copy, reason)) {
+        ::close(handle);
         return false;
+    }
+    const QByteArray copyName = QFile::encodeName(copy);
+    if (overwrite(handle, bytes, reason)) {
+        if (written)
+            *written = stampOf(bytes, handle);
+        // The new bytes are on the disk: closing cannot lose them.
+        ::close(handle);
+        ::unlink(copyName.constData());
+        return true;
     }
     QString ignored;
-    const bool putBack = overwrite(handle, *old, &ignored);
+    const bool putBack = overwrite(handle, old, &ignored);
     ::close(handle);
-    if (!putBack) {
-        copy.setAutoRemove(false);
+    if (putBack) {
+        ::unlink(copyName.constData());
+    } else {
         *reason += QStringLiteral("\nIts old content could not be put back; a copy of it is kept in ") +
-            QDir::toNativeSeparators(copy.fileName());
+            QDir::toNativeSeparators(copy);
     }
     return false;
 }
 
-// How a file is replaced: always through a new file renamed into place, or,
-// where the folder refuses that new file or its rename, by writing the file
-// itself.
-enum class Replace { Atomically, InPlaceWhereRefused };
-
-bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
-                Replace replace = Replace::Atomically)
+// Replaces the file through a new file renamed into place. Where the file
+// has several names, or its folder refuses the new file or the rename (a
+// file of another user in a shared folder, a file mounted on its own, a
+// folder that takes no new file), the file itself is written instead.
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written)
 {
     const auto fail = [&](const QString &reason) {
         if (error)
             *error = describe(QStringLiteral("The file could not be written:"), path, reason);
         return false;
     };
-    const auto done = [&] {
-        if (written)
-            *written = StampOf(bytes);
-        return true;
-    };
+    const QByteArray native = QFile::encodeName(path);
     struct stat old {};
-    const bool replacing = ::stat(QFile::encodeName(path).constData(), &old) == 0;
+    const bool replacing = ::stat(native.constData(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode))
         return fail(QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so nothing was written "
                                    "over it."));
     if (replacing && !mayWrite(path, old))
         return fail(QStringLiteral("The file is read-only: its permissions do not allow it to be written."));
     QString reason;
-    if (replacing && old.st_nlink > 1)
-        return rewriteInPlace(path, bytes, &reason) ? done() : fail(reason);
-
     const auto inPlaceOr = [&](const QString &refused) {
-        if (replace != Replace::InPlaceWhereRefused || !replacing)
+        if (!replacing)
             return fail(refused);
-        return rewriteInPlace(path, bytes, &reason) ? done() : fail(reason);
+        return rewriteInPlace(path, bytes, &reason, written) || fail(reason);
     };
+    if (replacing && old.st_nlink > 1)
+        return inPlaceOr(QString());
+
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return inPlaceOr(file.errorString());
@@ -212,31 +375,59 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, Fi
     if (file.write(bytes) != bytes.size()) {
         reason = file.errorString();
     } else if (syncedToDisk(file, &reason)) {
+        struct stat made {};
+        const bool known = ::fstat(file.handle(), &made) == 0;
         // The new file is whole; only its rename into place can fail now.
         if (!file.commit())
             return inPlaceOr(file.errorString());
-        return done();
+        if (written) {
+            // The renamed file's times, as long as nobody has put another
+            // file in its place since.
+            *written = stampOfBytes(bytes);
+            const qint64 seenAt = nowNs();
+            struct stat now {};
+            if (known && ::stat(native.constData(), &now) == 0 && now.st_dev == made.st_dev &&
+                now.st_ino == made.st_ino && qint64(now.st_size) == bytes.size())
+                setWhereAndWhen(*written, now, seenAt);
+        }
+        return true;
     }
     file.cancelWriting();
     return fail(reason);
 }
 
-} // namespace
-
-FileStamp StampOf(const QByteArray &bytes)
+QByteArray encodeLines(const QStringList &items)
 {
-    return {true, bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha1)};
+    QByteArray bytes;
+    qsizetype total = 0;
+    for (const QString &item : items)
+        total += item.size() + 2;
+    bytes.reserve(total);
+    for (const QString &item : items) {
+        appendWindows1252(bytes, item);
+        bytes.append("\r\n", 2);
+    }
+    return bytes;
 }
 
-bool ChangedSince(const QString &path, const FileStamp &stamp)
+} // namespace
+
+bool ChangedSince(const QString &path, FileStamp &stamp)
 {
-    const QFileInfo now(path);
-    if (!now.isFile())
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    if (!stamp.exists || now.size() != stamp.size)
+    if (!stamp.exists || qint64(info.st_size) != stamp.size)
         return true;
-    const std::optional<QByteArray> bytes = readBytes(path, nullptr);
-    return !bytes || StampOf(*bytes) != stamp;
+    if (stamp.settled && sameWhereAndWhen(stamp, info))
+        return false;
+    FileStamp now;
+    const std::optional<QByteArray> bytes = readBytes(path, nullptr, &now);
+    if (!bytes || now.digest != stamp.digest || now.size != stamp.size)
+        return true;
+    // The same bytes: only the times moved (or they were too fresh to tell).
+    stamp = now;
+    return false;
 }
 
 void SetSyncCallForTesting(SyncCall call)
@@ -264,7 +455,7 @@ QStringList SplitCollectionLines(const QString &text)
 
 std::optional<QStringList> ReadCollectionLines(const QString &path, QString *error, FileStamp *stamp)
 {
-    const auto bytes = readStamped(path, error, stamp);
+    const auto bytes = readBytes(path, error, stamp);
     if (!bytes)
         return std::nullopt;
     return SplitCollectionLines(decodeWindows1252(*bytes));
@@ -272,7 +463,7 @@ std::optional<QStringList> ReadCollectionLines(const QString &path, QString *err
 
 std::optional<QString> ReadCollectionText(const QString &path, QString *error, FileStamp *stamp)
 {
-    const auto bytes = readStamped(path, error, stamp);
+    const auto bytes = readBytes(path, error, stamp);
     if (!bytes)
         return std::nullopt;
     return decodeWindows1252(*bytes);
@@ -280,16 +471,7 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error, F
 
 bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error, FileStamp *written)
 {
-    QByteArray bytes;
-    qsizetype total = 0;
-    for (const QString &item : items)
-        total += item.size() + 2;
-    bytes.reserve(total);
-    for (const QString &item : items) {
-        bytes.append(encodeWindows1252(item));
-        bytes.append("\r\n", 2);
-    }
-    return writeBytes(path, bytes, error, written);
+    return writeBytes(path, encodeLines(items), error, written);
 }
 
 bool WriteCollectionText(const QString &path, const QString &text, QString *error, FileStamp *written)
@@ -299,7 +481,7 @@ bool WriteCollectionText(const QString &path, const QString &text, QString *erro
 
 bool WriteExportText(const QString &path, const QString &text, QString *error)
 {
-    return writeBytes(path, encodeWindows1252(text), error, nullptr, Replace::InPlaceWhereRefused);
+    return writeBytes(path, encodeWindows1252(text), error, nullptr);
 }
 
 bool CopyFileAtomically(const QString &from, const QString &to, QString *error)
@@ -318,6 +500,45 @@ std::optional<QByteArray> ReadFileBytes(const QString &path, QString *error)
 bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     return writeBytes(path, bytes, error, nullptr);
+}
+
+QList<InterruptedSave> FindInterruptedSaves(const QString &folder)
+{
+    QList<InterruptedSave> found;
+    const QString mark = QRegularExpression::escape(kCopyMark);
+    const auto look = [&](const QString &place, const QString &tag) {
+        const QRegularExpression copyName(QStringLiteral("^\\.(.+)") + mark +
+                                          (tag.isEmpty() ? QString() : QRegularExpression::escape(tag + '-')) +
+                                          QStringLiteral("[A-Za-z0-9]{6}$"));
+        const QStringList names =
+            QDir(place).entryList({QStringLiteral(".*") + kCopyMark + QLatin1Char('*')},
+                                  QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString &name : names) {
+            const QRegularExpressionMatch match = copyName.match(name);
+            if (match.hasMatch())
+                found.append({QDir(folder).filePath(match.captured(1)), QDir(place).filePath(name)});
+        }
+    };
+    look(folder, QString());
+    look(QDir::tempPath(), folderTag(folder));
+    return found;
+}
+
+bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
+{
+    const auto bytes = readBytes(save.copy, error);
+    if (!bytes || !writeBytes(save.file, *bytes, error, nullptr))
+        return false;
+    return DiscardInterruptedSave(save, error);
+}
+
+bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
+{
+    if (::unlink(QFile::encodeName(save.copy).constData()) == 0 || errno == ENOENT)
+        return true;
+    if (error)
+        *error = describe(QStringLiteral("The copy could not be removed:"), save.copy, systemError());
+    return false;
 }
 
 } // namespace hoardlin

@@ -1,31 +1,48 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace hoardlin {
 
-// What a file held when the program last read or wrote it: enough to tell
-// whether someone else (another program, a sync tool, a hand edit) has
-// written it since.
+// What a file held when the program last read or wrote it, and where and
+// when it stood then: enough to tell whether someone else (another program,
+// a sync tool, a hand edit) has written it since.
 struct FileStamp {
     bool exists = false;
     qint64 size = 0;
-    QByteArray digest;
-    friend bool operator==(const FileStamp &, const FileStamp &) = default;
-};
+    std::array<quint64, 2> digest{}; // of the bytes
+    // The file's identity and times as they were with those bytes (an
+    // unknown identity is all zero).
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 statusChangedNs = 0;
+    // Whether the times were old enough, when seen, that any later write
+    // must change them; until then only the bytes tell.
+    bool settled = false;
 
-// The stamp of a file that holds exactly these bytes.
-FileStamp StampOf(const QByteArray &bytes);
+    // The same bytes in the same file at the same times.
+    friend bool operator==(const FileStamp &a, const FileStamp &b)
+    {
+        return a.exists == b.exists && a.size == b.size && a.digest == b.digest && a.device == b.device &&
+            a.inode == b.inode && a.modifiedNs == b.modifiedNs && a.statusChangedNs == b.statusChangedNs;
+    }
+};
 
 // Whether another writer has put lines into the file since the stamp was
 // taken: it holds other bytes, was made since, or can no longer be read. A
 // file that is gone, or that is no regular file any more, holds no one's
-// lines and does not count.
-bool ChangedSince(const QString &path, const FileStamp &stamp);
+// lines and does not count. A file whose identity, size and times are as
+// stamped is taken as unchanged without being read; where they differ the
+// bytes decide, so touching a file, or changing it and changing it back,
+// is no change (and the stamp takes the file's new times).
+bool ChangedSince(const QString &path, FileStamp &stamp);
 
 // Splits collection text into entries: a line ends at CR LF or at a lone CR;
 // a lone LF stays inside its line; text after the last line end is a last
@@ -45,12 +62,16 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error = 
 
 // Writes every item followed by CR LF, all or nothing: a failed write leaves
 // the old file whole and returns false with a message in *error. A missing
-// file is created (its folder must exist). A file that is there keeps its
-// owner (where the super-user writes it), group and mode, and every name it
-// has: a file with hard links is written in place, its old bytes kept in a
-// copy beside it until the new ones are on the disk. What is not a regular
-// file (a folder, a pipe, a device) is never replaced. On success *written
-// gets the stamp of the new content.
+// file is created (its folder must exist). A file that is there is replaced
+// by a new file renamed into its place and keeps its owner (where the
+// super-user writes it), group and mode. A file with several names (hard
+// links), or one its folder does not let be replaced (another user's file in
+// a shared folder, a file mounted on its own, a folder that takes no new
+// file), is written in place instead: its old bytes first go to a copy with
+// a name of its own, on the disk before the file's first byte changes and
+// removed once the new bytes are (see InterruptedSave). What is not a
+// regular file (a folder, a pipe, a device) is never written over. On
+// success *written gets the stamp of the new content.
 bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error = nullptr,
                           FileStamp *written = nullptr);
 
@@ -60,9 +81,7 @@ bool WriteCollectionText(const QString &path, const QString &text, QString *erro
                          FileStamp *written = nullptr);
 
 // Writes the text as WriteCollectionText does, for a file the user chose
-// outside the data folder. Where that folder refuses the new file or its
-// rename into place (a phone's storage, a file mounted on its own), the file
-// itself is written instead, flushed and checked the same way.
+// outside the data folder (a phone's storage, say).
 bool WriteExportText(const QString &path, const QString &text, QString *error = nullptr);
 
 // Replaces the file at `to` by a byte copy of `from`, all or nothing.
@@ -74,6 +93,25 @@ std::optional<QByteArray> ReadFileBytes(const QString &path, QString *error = nu
 
 // Replaces the file by exactly these bytes, all or nothing.
 bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// A copy of a file's old bytes left by a write in place that did not end
+// (the program was killed, the machine went off): `copy` holds what `file`
+// held before that write began.
+struct InterruptedSave {
+    QString file;
+    QString copy;
+};
+
+// The copies such writes left for the files of a folder: beside them, or in
+// the temporary folder where the folder took no copy.
+QList<InterruptedSave> FindInterruptedSaves(const QString &folder);
+
+// Puts a copy's bytes back in its file (as WriteFileBytes does), then
+// removes the copy.
+bool PutBackInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
+
+// Removes a copy, leaving its file as it is.
+bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
 
 // The call that puts a written file's data on the disk (fdatasync), which
 // tests replace to make it fail; nullptr restores the real one.

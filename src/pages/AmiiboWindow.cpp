@@ -291,7 +291,7 @@ void AmiiboWindow::caretToLastSealed()
 bool AmiiboWindow::writeList(const QStringList &previous)
 {
     QString error;
-    if (WriteCollectionLines(dataFilePath(kAmiiboFile), m_listAmiibo.items(), &error, &m_listStamp))
+    if (makeDataFolder(&error) && WriteCollectionLines(dataFilePath(kAmiiboFile), m_listAmiibo.items(), &error, &m_listStamp))
         return true;
     m_listAmiibo.clear();
     m_listAmiibo.insertAll(previous);

@@ -5,7 +5,7 @@
 
 namespace hoardlin {
 
-bool saveMayGoOn(const QString &path, const FileStamp &shown, const QString &fileName,
+bool saveMayGoOn(const QString &path, FileStamp &shown, const QString &fileName,
                  const std::function<void()> &showFile)
 {
     if (!ChangedSince(path, shown))

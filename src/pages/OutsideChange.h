@@ -12,7 +12,8 @@ namespace hoardlin {
 // tool) has changed it since it was shown (`shown`), asks the user whether
 // to write over it, to show the file as it now is (`showFile` runs) or to
 // do nothing; closing the box does nothing. True when the save may go on.
-bool saveMayGoOn(const QString &path, const FileStamp &shown, const QString &fileName,
+// A file only touched since takes its new times into `shown`.
+bool saveMayGoOn(const QString &path, FileStamp &shown, const QString &fileName,
                  const std::function<void()> &showFile);
 
 } // namespace hoardlin

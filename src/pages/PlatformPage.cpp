@@ -123,15 +123,6 @@ void tell(const QString &text)
     messageBox().show(text, kStyleExclamation, kAppTitle);
 }
 
-// The data folder must be there before a file in it can be written.
-bool makeDataFolder(QString *error)
-{
-    if (QDir().mkpath(dataFolder()))
-        return true;
-    *error = QStringLiteral("The data folder could not be made:\n") + QDir::toNativeSeparators(dataFolder());
-    return false;
-}
-
 } // namespace
 
 PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)

@@ -13,15 +13,31 @@ constexpr std::array<char16_t, 32> kHighTable = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char encodeOne(char16_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    for (std::size_t i = 0; i < kHighTable.size(); ++i) {
-        if (kHighTable[i] == c)
-            return static_cast<char>(0x80 + i);
+// The byte of every character up to the highest one the code page holds
+// (U+2122); "?" where it holds none. Every character above is a "?" too.
+constexpr char16_t kHighest = 0x2122;
+
+struct EncodeTable {
+    std::array<char, kHighest + 1> byteOf{};
+    constexpr EncodeTable()
+    {
+        for (char16_t c = 0; c <= kHighest; ++c)
+            byteOf[c] = (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) ? char(c) : '?';
+        for (std::size_t i = 0; i < kHighTable.size(); ++i)
+            byteOf[kHighTable[i]] = char(0x80 + i);
     }
-    return '?';
+};
+constexpr EncodeTable kEncode;
+
+inline char encodeOne(char16_t c)
+{
+    return c <= kHighest ? kEncode.byteOf[c] : '?';
+}
+
+// Whether the character comes back as itself from a write and a read.
+inline bool heldAsItself(char16_t c)
+{
+    return c == u'?' || encodeOne(c) != '?';
 }
 
 } // namespace
@@ -31,28 +47,48 @@ QString decodeWindows1252(const QByteArray &bytes)
     QString out;
     out.resize(bytes.size());
     QChar *dst = out.data();
+    const char *src = bytes.constData();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(src[i]);
         dst[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kHighTable[b - 0x80]) : QChar(b);
     }
     return out;
 }
 
-QByteArray encodeWindows1252(const QString &text)
+void appendWindows1252(QByteArray &out, QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *dst = out.data() + start;
+    const char16_t *src = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
             // One character outside the basic plane: one "?".
-            out.append('?');
+            *dst++ = '?';
             ++i;
             continue;
         }
-        out.append(encodeOne(c.unicode()));
+        *dst++ = encodeOne(c);
     }
+    out.truncate(dst - out.constData());
+}
+
+QByteArray encodeWindows1252(const QString &text)
+{
+    QByteArray out;
+    appendWindows1252(out, text);
     return out;
+}
+
+bool heldByWindows1252(QStringView text)
+{
+    for (const QChar c : text) {
+        if (!heldAsItself(c.unicode()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace hoardlin

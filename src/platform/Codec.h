@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace hoardlin {
 
@@ -11,5 +12,12 @@ namespace hoardlin {
 // A character the code page cannot hold is written as "?".
 QString decodeWindows1252(const QByteArray &bytes);
 QByteArray encodeWindows1252(const QString &text);
+
+// Appends the text's bytes to `out`, as encodeWindows1252 gives them.
+void appendWindows1252(QByteArray &out, QStringView text);
+
+// Whether the text comes back unchanged from a write and a read: every
+// character is one the code page holds.
+bool heldByWindows1252(QStringView text);
 
 } // namespace hoardlin

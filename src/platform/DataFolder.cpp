@@ -28,6 +28,14 @@ QString dataFilePath(const QString &fileName)
     return dataFolder() + fileName;
 }
 
+bool makeDataFolder(QString *error)
+{
+    if (QDir().mkpath(dataFolder()))
+        return true;
+    *error = QStringLiteral("The data folder could not be made:\n") + QDir::toNativeSeparators(dataFolder());
+    return false;
+}
+
 bool ensureDataFiles(const QStringList &fileNames, QString *error)
 {
     const QString folder = dataFolder();

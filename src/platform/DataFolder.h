@@ -19,6 +19,11 @@ QString dataFolder();
 // program (never user text).
 QString dataFilePath(const QString &fileName);
 
+// Makes the data folder where it is missing (say, deleted while the program
+// runs), so that a file in it can be written. False, with a message naming
+// the folder in *error, when it cannot be made.
+bool makeDataFolder(QString *error);
+
 // First start: makes the data folder and every listed file that is missing, as
 // an empty file. Files that exist are never touched. Returns false (with a
 // message naming the path in *error) when the folder or a file cannot be made.

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
+#include "platform/Codec.h"
 
 using namespace hoardlin;
 
@@ -31,8 +33,9 @@ private slots:
     void failedWriteOnFullDeviceKeepsOldFile();
     void fullDiskKeepsOldFile_data();
     void permissionsAreKept_data();
-    void exportWritesInPlaceOnlyWhereReplacingIsRefused_data();
-    void exportWritesInPlaceOnlyWhereReplacingIsRefused();
+    void writesInPlaceOnlyWhereReplacingIsRefused_data();
+    void writesInPlaceOnlyWhereReplacingIsRefused();
+    void anotherUsersFileInASharedFolder();
     void permissionsAreKept();
     void fullDiskKeepsOldFile();
     void writeTextIsExact();
@@ -44,7 +47,9 @@ private slots:
     void specialFilesAreNeverReplaced();
     void syncFailureKeepsOldFile_data();
     void syncFailureKeepsOldFile();
+    void stampTellsAnotherWritersChange_data();
     void stampTellsAnotherWritersChange();
+    void settledStampsStillSeeChanges();
 };
 
 namespace {
@@ -276,6 +281,9 @@ void TestCollectionFile::permissionsAreKept_data()
     QTest::newRow("private") << 0600 << true;
     QTest::newRow("group may read") << 0640 << true;
     QTest::newRow("group may write") << 0664 << true;
+    // A list shared through a group keeps the group's bit on the new file.
+    QTest::newRow("set-group-id") << 02664 << true;
+    QTest::newRow("sticky") << 01644 << true;
 }
 
 void TestCollectionFile::permissionsAreKept()
@@ -304,17 +312,22 @@ void TestCollectionFile::permissionsAreKept()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"NES.txt"});
 }
 
-void TestCollectionFile::exportWritesInPlaceOnlyWhereReplacingIsRefused_data()
+void TestCollectionFile::writesInPlaceOnlyWhereReplacingIsRefused_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::newRow("an ordinary folder") << "ordinary";
-    QTest::newRow("a file mounted on its own") << "mounted file";
-    QTest::newRow("a folder that takes no new file") << "closed folder";
+    QTest::addColumn<bool>("exported");
+    for (const bool exported : {false, true}) {
+        const char *what = exported ? "a file saved to" : "a collection file";
+        QTest::addRow("%s, an ordinary folder", what) << "ordinary" << exported;
+        QTest::addRow("%s, a file mounted on its own", what) << "mounted file" << exported;
+        QTest::addRow("%s, a folder that takes no new file", what) << "closed folder" << exported;
+    }
 }
 
-void TestCollectionFile::exportWritesInPlaceOnlyWhereReplacingIsRefused()
+void TestCollectionFile::writesInPlaceOnlyWhereReplacingIsRefused()
 {
     QFETCH(QString, folder);
+    QFETCH(bool, exported);
     const bool root = ::geteuid() == 0;
     QTemporaryDir dir;
     const QString path = dir.filePath("NES.txt");
@@ -334,27 +347,47 @@ void TestCollectionFile::exportWritesInPlaceOnlyWhereReplacingIsRefused()
         mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), mountedFrom, path}) == 0;
         if (!mounted)
             QSKIP("mount --bind failed");
-        QVERIFY(!WriteCollectionText(path, QStringLiteral("data files are only ever replaced whole")));
     } else if (folder == QLatin1String("closed folder")) {
         if (root)
             QSKIP("root may make a file in any folder");
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     }
-    const auto inode = [&path] {
-        struct stat info {};
-        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
-    };
-    const ino_t before = inode();
+    const ino_t before = statOf(path).st_ino;
 
     QString error;
-    QVERIFY2(WriteExportText(path, QStringLiteral("NES Games Collection\r\n\u2022 Contra\r\n"), &error),
+    const QString text = QStringLiteral("NES Games Collection\r\n\u2022 Contra\r\n");
+    QVERIFY2(exported ? WriteExportText(path, text, &error) : WriteCollectionText(path, text, &error),
              qPrintable(error));
     QCOMPARE(test::readBytes(path), QByteArray("NES Games Collection\r\n\x95 Contra\r\n"));
     // A new file renamed into place wherever the folder allows it.
-    QCOMPARE(inode() != before, folder == QLatin1String("ordinary"));
+    QCOMPARE(statOf(path).st_ino != before, folder == QLatin1String("ordinary"));
     if (mounted)
         QCOMPARE(test::readBytes(mountedFrom), test::readBytes(path));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), mounted ? 2 : 1);
+    QCOMPARE(everyFileIn(dir.path()), mounted ? (QStringList{"NES.txt", "behind.txt"}) : QStringList{"NES.txt"});
+}
+
+void TestCollectionFile::anotherUsersFileInASharedFolder()
+{
+    // A folder like /tmp (sticky, open to all) holds a list of another user
+    // that anyone may write: it cannot be replaced, so it is written in place.
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const QString path = dir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n\x95 Metroid\r\n"));
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chown(native.constData(), 1000, 1000), 0);
+    QCOMPARE(::chmod(native.constData(), 0666), 0);
+    const ino_t before = statOf(path).st_ino;
+
+    QVERIFY(writeAsOrdinaryUser(path, {}));
+    QCOMPARE(test::readBytes(path), QByteArray("new\r\n"));
+    const struct stat after = statOf(path);
+    QCOMPARE(after.st_ino, before);
+    QCOMPARE(int(after.st_uid), 1000);
+    QCOMPARE(int(after.st_mode & 07777), 0666);
+    QCOMPARE(everyFileIn(dir.path()), QStringList{"NES.txt"});
 }
 
 void TestCollectionFile::writeTextIsExact()
@@ -422,30 +455,42 @@ void TestCollectionFile::ownerGroupAndModeAreKept()
 void TestCollectionFile::hardLinksSeeTheNewList_data()
 {
     QTest::addColumn<bool>("exported");
-    QTest::newRow("a collection file") << false;
-    QTest::newRow("a file saved to") << true;
+    QTest::addColumn<QStringList>("lines");
+    const QStringList sameSize{"\u2022 Contra", "\u2022 Metroix"};
+    const QStringList shorter{"\u2022 Kid"};
+    const QStringList longer{"\u2022 Contra", "\u2022 Metroid", "\u2022 Tetris", "\u2022 Zelda II"};
+    for (const bool exported : {false, true}) {
+        const char *what = exported ? "a file saved to" : "a collection file";
+        QTest::addRow("%s, as long as before", what) << exported << sameSize;
+        QTest::addRow("%s, shorter", what) << exported << shorter;
+        QTest::addRow("%s, longer", what) << exported << longer;
+    }
 }
 
 void TestCollectionFile::hardLinksSeeTheNewList()
 {
     // A list with a second name (say in a sync folder): both names show
-    // the new list, and nothing is left beside them.
+    // the new list, whole and nothing after it, and nothing is left beside
+    // them.
     QFETCH(bool, exported);
+    QFETCH(QStringList, lines);
     QTemporaryDir dir;
     const QString path = dir.filePath("NES.txt");
     const QString other = dir.filePath("synced NES.txt");
-    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
+    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n\x95 Metroid\r\n"));
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     QCOMPARE(int(statOf(path).st_nlink), 2);
 
     QString error;
-    const bool written = exported ? WriteExportText(path, QStringLiteral("\u2022 Tetris\r\n"), &error)
-                                  : WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error);
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const bool written = exported ? WriteExportText(path, text, &error) : WriteCollectionLines(path, lines, &error);
     QVERIFY2(written, qPrintable(error));
-    QCOMPARE(test::readBytes(path), QByteArray("\x95 Tetris\r\n"));
-    QCOMPARE(test::readBytes(other), QByteArray("\x95 Tetris\r\n"));
+    const QByteArray expected = encodeWindows1252(text);
+    QCOMPARE(test::readBytes(path), expected);
+    QCOMPARE(test::readBytes(other), expected);
     QCOMPARE(statOf(path).st_ino, statOf(other).st_ino);
     QCOMPARE(everyFileIn(dir.path()), (QStringList{"NES.txt", "synced NES.txt"}));
+    QCOMPARE(FindInterruptedSaves(dir.path()).size(), 0);
 }
 
 void TestCollectionFile::specialFilesAreNeverReplaced_data()
@@ -489,10 +534,13 @@ void TestCollectionFile::syncFailureKeepsOldFile_data()
 {
     QTest::addColumn<bool>("linked");
     QTest::addColumn<int>("failingCall");
+    QTest::addColumn<int>("failingCount");
     // A new file: its one sync fails. A file with two names, written in
     // place: the copy of the old bytes is synced first, then the file.
-    QTest::newRow("replaced whole") << false << 1;
-    QTest::newRow("written in place") << true << 2;
+    QTest::newRow("replaced whole") << false << 1 << 1;
+    QTest::newRow("written in place") << true << 2 << 1;
+    // The old bytes cannot be synced back either: their copy stays.
+    QTest::newRow("written in place, not put back") << true << 2 << 2;
 }
 
 void TestCollectionFile::syncFailureKeepsOldFile()
@@ -500,6 +548,7 @@ void TestCollectionFile::syncFailureKeepsOldFile()
     // A file system that reports a lost write only when the data is synced.
     QFETCH(bool, linked);
     QFETCH(int, failingCall);
+    QFETCH(int, failingCount);
     QTemporaryDir dir;
     const QString path = dir.filePath("NES.txt");
     const QByteArray old("\x95 Contra | Konami | 1988 | * Sealed *\r\n");
@@ -509,40 +558,169 @@ void TestCollectionFile::syncFailureKeepsOldFile()
                  0);
     const QStringList before = everyFileIn(dir.path());
 
-    const test::FailingSync disk(failingCall);
+    const test::FailingSync disk(failingCall, failingCount);
     QString error;
     QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Tetris")}, &error));
 
-    QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nInput/output error").arg(path));
     QCOMPARE(test::readBytes(path), old);
-    QCOMPARE(everyFileIn(dir.path()), before);
+    if (failingCount == 1) {
+        QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nInput/output error").arg(path));
+        QCOMPARE(everyFileIn(dir.path()), before);
+        return;
+    }
+    const QList<InterruptedSave> left = FindInterruptedSaves(dir.path());
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left[0].file, path);
+    QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nInput/output error\nIts old content could not "
+                                   "be put back; a copy of it is kept in %2")
+                        .arg(path, left[0].copy));
+    QCOMPARE(test::readBytes(left[0].copy), old);
+}
+
+namespace {
+
+// What another writer does to a file the program has stamped, and whether
+// that is a change of its lines.
+struct OutsideWrite {
+    const char *name;
+    bool changed;
+};
+const OutsideWrite kOutsideWrites[] = {
+    {"nothing", false},
+    {"touched", false},
+    {"changed and changed back", false},
+    {"the same size, other bytes", true},
+    {"the same size and times, other bytes", true},
+    {"replaced by the same bytes", false},
+    {"replaced by other bytes of the same size", true},
+    {"grown", true},
+    {"gone", false},
+    {"a folder in its place", false},
+};
+
+const QByteArray kStamped("\x95 Contra\r\n\x95 Metroid\r\n");
+
+bool setTimes(const QString &path, const struct timespec &modified)
+{
+    const struct timespec times[2] = {modified, modified};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+bool writeOutside(const QString &path, const QString &what)
+{
+    const QByteArray other("\x95 Contra\r\n\x95 Metroix\r\n");
+    const struct stat before = statOf(path);
+    if (what == QLatin1String("nothing"))
+        return true;
+    if (what == QLatin1String("touched")) {
+        struct timespec later = before.st_mtim;
+        later.tv_sec += 10;
+        return setTimes(path, later);
+    }
+    if (what == QLatin1String("changed and changed back"))
+        return test::writeBytes(path, other) && test::writeBytes(path, kStamped);
+    if (what == QLatin1String("the same size, other bytes"))
+        return test::writeBytes(path, other);
+    if (what == QLatin1String("the same size and times, other bytes"))
+        return test::writeBytes(path, other) && setTimes(path, before.st_mtim);
+    if (what.startsWith(QLatin1String("replaced by"))) {
+        const QString fresh = path + ".new";
+        return test::writeBytes(fresh, what.endsWith(QLatin1String("same bytes")) ? kStamped : other) &&
+            ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
+    }
+    if (what == QLatin1String("grown"))
+        return test::writeBytes(path, kStamped + "\x95 Zelda\r\n");
+    if (what == QLatin1String("gone"))
+        return QFile::remove(path);
+    return QFile::remove(path) && QDir().mkpath(path);
+}
+
+} // namespace
+
+void TestCollectionFile::stampTellsAnotherWritersChange_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("coarse");
+    for (const bool coarse : {false, true}) {
+        for (const OutsideWrite &w : kOutsideWrites)
+            QTest::addRow("%s%s", w.name, coarse ? ", times in clock ticks" : "")
+                << QString::fromLatin1(w.name) << w.changed << coarse;
+    }
 }
 
 void TestCollectionFile::stampTellsAnotherWritersChange()
 {
+    // Right after the program's own write: the file's times may not have
+    // moved yet for a change made within the same tick, so the bytes tell.
+    // A file system that keeps its times in clock ticks (ramfs) shows it.
+    QFETCH(QString, what);
+    QFETCH(bool, changed);
+    QFETCH(bool, coarse);
     QTemporaryDir dir;
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {dir.path()});
+    });
+    if (coarse) {
+        if (::geteuid() != 0)
+            QSKIP("mounting a file system needs root");
+        mounted = QProcess::execute(QStringLiteral("mount"),
+                                    {QStringLiteral("-t"), QStringLiteral("ramfs"), QStringLiteral("ramfs"), dir.path()}) == 0;
+        if (!mounted)
+            QSKIP("mount -t ramfs failed");
+    }
     const QString path = dir.filePath("NES.txt");
-    FileStamp missing;
-    QVERIFY(!ChangedSince(path, missing));
-
     FileStamp stamp;
-    QVERIFY(WriteCollectionLines(path, {QStringLiteral("a")}, nullptr, &stamp));
-    QVERIFY(ChangedSince(path, missing));
-    QVERIFY(!ChangedSince(path, stamp));
+    QVERIFY(WriteCollectionLines(path, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Metroid")}, nullptr,
+                                 &stamp));
     FileStamp read;
     QVERIFY(ReadCollectionText(path, nullptr, &read));
     QCOMPARE(read, stamp);
 
-    // The same size and the same time of day are not enough to look alike.
-    QVERIFY(test::writeBytes(path, "b\r\n"));
-    QVERIFY(ChangedSince(path, stamp));
-    QVERIFY(test::writeBytes(path, "a\r\n"));
-    QVERIFY(!ChangedSince(path, stamp));
-    // Nobody's lines are lost with a file that is gone.
-    QVERIFY(QFile::remove(path));
-    QVERIFY(!ChangedSince(path, stamp));
-    QVERIFY(QDir().mkpath(path));
-    QVERIFY(!ChangedSince(path, stamp));
+    QVERIFY(writeOutside(path, what));
+    QCOMPARE(ChangedSince(path, stamp), changed);
+    // A file only touched takes its new times: no change the next time either.
+    if (!changed)
+        QVERIFY(!ChangedSince(path, stamp));
+}
+
+void TestCollectionFile::settledStampsStillSeeChanges()
+{
+    // Once a file's times are old enough to tell a later change, the stamp
+    // trusts them and reads nothing; a change that keeps the size and sets
+    // the modification time back still moves the status-change time.
+    QTemporaryDir dir;
+    QMap<QString, QString> paths;
+    for (const OutsideWrite &w : kOutsideWrites) {
+        const QString path = dir.filePath(QString::fromLatin1(w.name));
+        QVERIFY(test::writeBytes(path, kStamped));
+        paths.insert(QString::fromLatin1(w.name), path);
+    }
+    QTest::qSleep(3200);
+    QMap<QString, FileStamp> stamps;
+    for (const OutsideWrite &w : kOutsideWrites) {
+        FileStamp stamp;
+        QVERIFY(ReadCollectionText(paths.value(QString::fromLatin1(w.name)), nullptr, &stamp));
+        QVERIFY(stamp.settled);
+        stamps.insert(QString::fromLatin1(w.name), stamp);
+    }
+    for (const OutsideWrite &w : kOutsideWrites) {
+        const QString name = QString::fromLatin1(w.name);
+        const QString path = paths.value(name);
+        FileStamp stamp = stamps.value(name);
+        QVERIFY2(writeOutside(path, name), w.name);
+        QVERIFY2(ChangedSince(path, stamp) == w.changed, w.name);
+        if (!w.changed && name != QLatin1String("gone") && name != QLatin1String("a folder in its place")) {
+            // The stamp took the file's new times.
+            QCOMPARE(stamp.modifiedNs, qint64(statOf(path).st_mtim.tv_sec) * 1000000000 + statOf(path).st_mtim.tv_nsec);
+            QCOMPARE(stamp.inode, quint64(statOf(path).st_ino));
+        }
+    }
+    // A file that exists is a change from one that did not.
+    FileStamp none;
+    QVERIFY(ChangedSince(paths.value("nothing"), none));
 }
 
 QTEST_GUILESS_MAIN(TestCollectionFile)

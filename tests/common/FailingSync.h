@@ -8,13 +8,14 @@
 namespace hoardlin::test {
 
 // A disk that refuses a write only when its data is synced: while the object
-// lives, the chosen sync call of the file writes (1 = the first) fails with
-// EIO; the others sync as usual. 0 fails none.
+// lives, the chosen sync call of the file writes (1 = the first), and the
+// `count` - 1 after it, fail with EIO; the others sync as usual. 0 fails none.
 class FailingSync {
 public:
-    explicit FailingSync(int failingCall)
+    explicit FailingSync(int failingCall, int count = 1)
     {
         callsLeft() = failingCall;
+        failing() = count;
         if (failingCall > 0)
             SetSyncCallForTesting(&sync);
     }
@@ -29,9 +30,14 @@ private:
         static int left = 0;
         return left;
     }
+    static int &failing()
+    {
+        static int count = 1;
+        return count;
+    }
     static int sync(int handle)
     {
-        if (--callsLeft() == 0) {
+        if (--callsLeft() <= 0 && callsLeft() > -failing()) {
             errno = EIO;
             return -1;
         }

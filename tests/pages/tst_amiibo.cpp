@@ -164,22 +164,15 @@ void TestAmiibo::addCreatesAMissingFile()
 
 void TestAmiibo::addThatCannotBeWrittenChangesNothing()
 {
-    // No data folder: the add is refused with a message; the list stays.
-    QVERIFY(QDir(f->home.dataFolder()).removeRecursively());
+    // A file that is there but cannot be read is never overwritten by an
+    // add: the add is refused with a message; the list stays.
+    QVERIFY(QDir().mkpath(f->path("Amiibo.txt")));
+    window = std::make_unique<AmiiboWindow>();
     click("cmdAmiibo");
     QCOMPARE(f->messages.shown.size(), 1);
     QCOMPARE(f->messages.shown[0].style, int(kStyleExclamation));
     QCOMPARE(window->listAmiibo().count(), 0);
     QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Add To Collection"));
-    QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
-    QVERIFY(!QFileInfo::exists(f->home.dataFolder()));
-
-    // A file that is there but cannot be read is never overwritten by an add.
-    QVERIFY(QDir().mkpath(f->path("Amiibo.txt")));
-    f->messages.shown.clear();
-    window = std::make_unique<AmiiboWindow>();
-    click("cmdAmiibo");
-    QCOMPARE(f->messages.shown.size(), 1);
     QVERIFY(QFileInfo(f->path("Amiibo.txt")).isDir());
     QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
 }

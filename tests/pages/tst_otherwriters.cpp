@@ -3,7 +3,11 @@
 // before it writes over them.
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,6 +35,10 @@ private slots:
     void addKeepsTheOtherWritersLines();
     void saveAsksBeforeWritingOverThem_data();
     void saveAsksBeforeWritingOverThem();
+    void touchingIsNoChange_data();
+    void touchingIsNoChange();
+    void addAfterTheDataFolderWasDeleted_data();
+    void addAfterTheDataFolderWasDeleted();
 
 private:
     // The shown list or notes of a target: "list" (the NES page), "notes"
@@ -201,6 +209,66 @@ void TestOtherWriters::saveAsksBeforeWritingOverThem()
         pressSave(target);
         QCOMPARE(m_boxes.shown.size(), 1);
     }
+}
+
+void TestOtherWriters::touchingIsNoChange_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("what");
+    for (const char *target : {"list", "notes", "amiibo"}) {
+        for (const char *what : {"touched", "changed and changed back"})
+            QTest::addRow("%s, %s", target, what) << target << what;
+    }
+}
+
+void TestOtherWriters::touchingIsNoChange()
+{
+    // A sync tool that only sets the file's time, or an editor that saves
+    // and then undoes, has changed no line: the save asks nothing.
+    QFETCH(QString, target);
+    QFETCH(QString, what);
+    const QByteArray earlier = target == QLatin1String("notes") ? "Earlier" : "Earlier\r\n";
+    QVERIFY(writeDataFile(fileOf(target), earlier));
+    loadTarget(target);
+    setShownText(target, QStringLiteral("Mine"));
+    const QString path = dataFilePath(fileOf(target));
+    if (what == QLatin1String("touched")) {
+        struct timespec later[2] = {{0, UTIME_NOW}, {0, 0}};
+        ::clock_gettime(CLOCK_REALTIME, &later[1]);
+        later[1].tv_sec += 60;
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0), 0);
+    } else {
+        QVERIFY(writeDataFile(fileOf(target), "Theirs\r\n"));
+        QVERIFY(writeDataFile(fileOf(target), earlier));
+    }
+
+    pressSave(target);
+    QVERIFY(m_boxes.shown.isEmpty());
+    QCOMPARE(readDataFile(fileOf(target)), target == QLatin1String("notes") ? QByteArray("Mine") : QByteArray("Mine\r\n"));
+}
+
+void TestOtherWriters::addAfterTheDataFolderWasDeleted_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("a page") << "list" << QByteArray("Metroid\r\nZelda\r\n");
+    QTest::newRow("amiibo") << "amiibo" << QByteArray("Metroid | \r\nZelda | \r\n");
+}
+
+void TestOtherWriters::addAfterTheDataFolderWasDeleted()
+{
+    // The whole data folder goes while the program runs: an add makes it
+    // again and writes what the window holds, the new line with it.
+    QFETCH(QString, target);
+    QFETCH(QByteArray, after);
+    QVERIFY(writeDataFile(fileOf(target), target == QLatin1String("amiibo") ? "Metroid | \r\n" : "Metroid\r\n"));
+    loadTarget(target);
+    QVERIFY(QDir(dataFolder()).removeRecursively());
+
+    pressAdd(target, QStringLiteral("Zelda"));
+    QVERIFY(m_boxes.shown.isEmpty());
+    QCOMPARE(readDataFile(fileOf(target)), after);
+    QCOMPARE(shownText(target), QString::fromLatin1(after).replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }
 
 QTEST_MAIN(TestOtherWriters)
