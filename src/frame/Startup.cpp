@@ -1,7 +1,9 @@
 #include "frame/Startup.h"
 
 #include <QDir>
+#include <QFileInfo>
 
+#include "collection/CollectionFile.h"
 #include "collection/PageSpec.h"
 #include "frame/Frame.h"
 #include "platform/AppInfo.h"
@@ -10,16 +12,72 @@
 #include "platform/MessageBox.h"
 
 namespace hoardlin {
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Says what kept the guard from being taken; the program goes on.
+void tellGuardFailed(const InstanceLock &lock)
+{
+    messageBox().show(
+        QStringLiteral("Dediredo Hoardlin could not make sure that no other copy of it is running with the collection "
+                       "in\n%1\n\nIts guard file could not be %2:\n%3\n%4\n\nThe program starts all the same. Before "
+                       "it adds to a list or saves one, it still checks whether another program has changed it.")
+            .arg(native(dataFolder()), lock.failedStep(), native(lock.path()), lock.failureReason()),
+        kStyleExclamation, kAppTitle);
+}
+
+// Asks, for every copy an interrupted save left behind, whether to put it
+// back, to drop it, or to leave both as they are until the next start.
+void offerInterruptedSaves()
+{
+    for (const InterruptedSave &save : FindInterruptedSaves(dataFolder())) {
+        const QString name = QFileInfo(save.file).fileName();
+        const MessageAnswer answer = messageBox().show(
+            QStringLiteral("The last save of %1 did not end: the program or the computer stopped while the file was "
+                           "being written, so it may hold part of the new list and part of the old one.\n\n"
+                           "A copy of %1 as it was before that save is kept in\n%2\n\n"
+                           "Yes: put that copy back in place of %1.\n"
+                           "No: keep %1 as it is now and delete the copy.\n"
+                           "Cancel: leave both as they are; you will be asked again at the next start.")
+                .arg(name, native(save.copy)),
+            kStyleExclamationYesNoCancel, kAppTitle);
+        QString error;
+        bool done = true;
+        if (answer == MessageAnswer::Yes)
+            done = PutBackInterruptedSave(save, &error);
+        else if (answer == MessageAnswer::No)
+            done = DiscardInterruptedSave(save, &error);
+        if (!done) {
+            messageBox().show(QStringLiteral("%1 and its copy are left as they are; you will be asked again at the "
+                                             "next start.\n\n%2")
+                                  .arg(name, error),
+                              kStyleExclamation, kAppTitle);
+        }
+    }
+}
+
+} // namespace
 
 bool startProgram(InstanceLock &lock, Frame &frame)
 {
-    if (!lock.tryLock()) {
+    switch (lock.tryLock()) {
+    case InstanceLock::Outcome::HeldByAnother:
         messageBox().show(QStringLiteral("Dediredo Hoardlin is already running with the collection in\n%1\n\n"
                                          "Use the window that is open. This copy ends without changing anything.")
-                              .arg(QDir::toNativeSeparators(dataFolder())),
+                              .arg(native(dataFolder())),
                           kStyleExclamation, kAppTitle);
         return false;
+    case InstanceLock::Outcome::Failed:
+        tellGuardFailed(lock);
+        break;
+    case InstanceLock::Outcome::Held:
+        break;
     }
+    offerInterruptedSaves();
     QString error;
     if (!ensureDataFiles(requiredDataFiles(), &error)) {
         messageBox().show(error, kStyleExclamation, kAppTitle);

@@ -1,58 +1,96 @@
 #include "platform/InstanceLock.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hoardlin {
 namespace {
 
-// One name for the folder however it is reached (links, "..", a trailing
-// "/"), also before it exists: the nearest existing parent is resolved and
-// the rest appended.
-QString folderIdentity(const QString &folder)
+const QString kGuardName = QStringLiteral(".hoardlin.lock");
+
+// Locks the whole file for this open file (not for the process, so that a
+// second open in the same process conflicts too). 0, or the error.
+int lockWhole(int handle)
 {
-    QString rest;
-    QString existing = QDir::cleanPath(QDir(folder).absolutePath());
-    while (!QFileInfo(existing).exists()) {
-        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            break;
-        rest.prepend(existing.mid(slash));
-        existing.truncate(slash);
-    }
-    const QString resolved = QFileInfo(existing).canonicalFilePath();
-    return (resolved.isEmpty() ? existing : resolved) + rest;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(handle, F_OFD_SETLK, &whole) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno == EACCES ? EAGAIN : errno;
+    // A system without locks per open file has flock, which the network file
+    // systems map onto their own locks as well.
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0)
+        return 0;
+    return errno == EWOULDBLOCK ? EAGAIN : errno;
 }
 
-QString lockFolder()
+bool sameFile(int handle, const QByteArray &path)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
-}
-
-QString lockPathFor(const QString &dataFolder)
-{
-    const QByteArray id = QCryptographicHash::hash(folderIdentity(dataFolder).toUtf8(), QCryptographicHash::Sha1);
-    return lockFolder() + QStringLiteral("/hoardlin-") + QString::fromLatin1(id.toHex().left(16)) +
-        QStringLiteral(".lock");
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(handle, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
 
 InstanceLock::InstanceLock(const QString &dataFolder)
-    : m_path(lockPathFor(dataFolder))
-    , m_lock(m_path)
+    : m_folder(dataFolder)
+    , m_path(QDir(dataFolder).filePath(kGuardName))
 {
-    // Held for as long as the program runs: only a holder that is gone
-    // makes it stale, never its age.
-    m_lock.setStaleLockTime(0);
 }
 
-bool InstanceLock::tryLock()
+InstanceLock::~InstanceLock()
 {
-    return m_lock.tryLock(0);
+    // Closing releases the lock; the file stays for the next start.
+    if (m_handle >= 0)
+        ::close(m_handle);
+}
+
+InstanceLock::Outcome InstanceLock::fail(const QString &step, int error)
+{
+    m_failedStep = step;
+    m_failureReason = qt_error_string(error);
+    return Outcome::Failed;
+}
+
+InstanceLock::Outcome InstanceLock::tryLock()
+{
+    if (m_handle >= 0)
+        return Outcome::Held;
+    const QByteArray native = QFile::encodeName(m_path);
+    // A guard file removed or replaced between its opening and its locking
+    // is opened again, so that the lock is always on the file under its name.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        int handle = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (handle < 0 && errno == ENOENT) {
+            QDir().mkpath(m_folder);
+            handle = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        }
+        if (handle < 0)
+            return fail(QStringLiteral("made or opened"), errno);
+        const int locked = lockWhole(handle);
+        if (locked != 0) {
+            ::close(handle);
+            if (locked == EAGAIN)
+                return Outcome::HeldByAnother;
+            return fail(QStringLiteral("locked"), locked);
+        }
+        if (sameFile(handle, native)) {
+            m_handle = handle;
+            return Outcome::Held;
+        }
+        ::close(handle);
+    }
+    return fail(QStringLiteral("locked"), EBUSY);
 }
 
 } // namespace hoardlin

@@ -1,32 +1,49 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
 namespace hoardlin {
 
 // Keeps a second running copy of the program off a data folder that one copy
-// already uses, so that neither writes over the other's lines. The lock is a
-// file in the user's runtime folder, named after the data folder (so that
-// the data folder holds nothing but the user's files); one left behind by a
-// copy that crashed or was killed is taken over.
+// already uses, so that neither writes over the other's lines. The guard is a
+// small file in the data folder itself, locked by the running copy; the
+// system releases the lock when the copy ends, however it ends (a crash, a
+// kill, the machine switched off), so whatever a file left behind holds never
+// keeps a later start out. Where the folder is shared over a network, the
+// lock reaches the other machines as far as the file system's locks do.
 class InstanceLock {
 public:
     explicit InstanceLock(const QString &dataFolder);
+    ~InstanceLock();
 
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
 
-    // True once this copy holds the folder; false while another running copy
-    // holds it (or the lock file cannot be made).
-    bool tryLock();
+    enum class Outcome {
+        Held,          // this copy holds the folder now
+        HeldByAnother, // another running copy holds it
+        Failed,        // the guard could not be taken (failure() says why)
+    };
+    // Takes the guard (makes the data folder where it is missing); held
+    // until this object goes.
+    Outcome tryLock();
 
-    // The lock file's path.
+    // The guard file's path.
     QString path() const { return m_path; }
 
+    // After Failed: what could not be done to the guard file, and the
+    // system's reason, e.g. "made or opened" and "Read-only file system".
+    QString failedStep() const { return m_failedStep; }
+    QString failureReason() const { return m_failureReason; }
+
 private:
+    Outcome fail(const QString &step, int error);
+
+    QString m_folder;
     QString m_path;
-    QLockFile m_lock;
+    int m_handle = -1;
+    QString m_failedStep;
+    QString m_failureReason;
 };
 
 } // namespace hoardlin
