@@ -396,20 +396,6 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, Fi
     return fail(reason);
 }
 
-QByteArray encodeLines(const QStringList &items)
-{
-    QByteArray bytes;
-    qsizetype total = 0;
-    for (const QString &item : items)
-        total += item.size() + 2;
-    bytes.reserve(total);
-    for (const QString &item : items) {
-        appendWindows1252(bytes, item);
-        bytes.append("\r\n", 2);
-    }
-    return bytes;
-}
-
 } // namespace
 
 bool ChangedSince(const QString &path, FileStamp &stamp)
@@ -471,7 +457,7 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error, F
 
 bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error, FileStamp *written)
 {
-    return writeBytes(path, encodeLines(items), error, written);
+    return writeBytes(path, encodeWindows1252Lines(items), error, written);
 }
 
 bool WriteCollectionText(const QString &path, const QString &text, QString *error, FileStamp *written)

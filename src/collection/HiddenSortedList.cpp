@@ -53,13 +53,24 @@ qsizetype HiddenSortedList::insert(const QString &item)
 
 void HiddenSortedList::insertAll(const QStringList &items)
 {
+    // A few items (an add) each find their place by halving.
+    if (items.size() <= 8) {
+        for (const QString &item : items)
+            insert(item);
+        return;
+    }
     const qsizetype oldCount = m_items.size();
     m_items.append(items);
     // A stable sort of the new items, merged after the old ones, gives the
-    // same order as inserting them one by one.
+    // same order as inserting them one by one. Items that come in order
+    // already (a saved list read back) are only checked, and there is nothing
+    // to merge where they all go after the old ones.
     const auto less = [this](const QString &a, const QString &b) { return compare(a, b) < 0; };
-    std::stable_sort(m_items.begin() + oldCount, m_items.end(), less);
-    std::inplace_merge(m_items.begin(), m_items.begin() + oldCount, m_items.end(), less);
+    const auto added = m_items.begin() + oldCount;
+    if (!std::is_sorted(added, m_items.end(), less))
+        std::stable_sort(added, m_items.end(), less);
+    if (oldCount > 0 && added != m_items.end() && less(*added, *(added - 1)))
+        std::inplace_merge(m_items.begin(), added, m_items.end(), less);
 }
 
 } // namespace hoardlin

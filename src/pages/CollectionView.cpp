@@ -1,10 +1,12 @@
 #include "pages/CollectionView.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextOption>
 
 #include "pages/ViewColouring.h"
 #include "platform/Codec.h"
@@ -17,11 +19,95 @@ namespace {
 // is a paragraph, a lone LF a line break within it.
 QString documentTextOf(const QString &fileText)
 {
-    QString text = fileText;
-    text.replace(QLatin1String("\r\n"), QString(QChar::ParagraphSeparator));
-    text.replace(u'\r', QChar::ParagraphSeparator);
-    text.replace(u'\n', QChar::LineSeparator);
+    QString text(fileText.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    const QChar *in = fileText.constData();
+    const qsizetype n = fileText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = in[i];
+        if (c == u'\r') {
+            *out++ = QChar::ParagraphSeparator;
+            if (i + 1 < n && in[i + 1] == u'\n')
+                ++i;
+        } else {
+            *out++ = c == u'\n' ? QChar(QChar::LineSeparator) : c;
+        }
+    }
+    text.truncate(out - text.constData());
     return text;
+}
+
+// Every line runs left to right: the code page holds no right-to-left
+// script. Left to find out, the layout would read every line of a long list
+// again at every change of one.
+void linesLeftToRight(QTextDocument *document)
+{
+    QTextOption option = document->defaultTextOption();
+    if (option.textDirection() == Qt::LeftToRight)
+        return;
+    option.setTextDirection(Qt::LeftToRight);
+    document->setDefaultTextOption(option);
+}
+
+// The file's text read as the document holds it (see documentTextOf), one
+// document character at a time, from the front or from the back: a CR LF
+// or a lone CR is a paragraph end, a lone LF a line break.
+struct FileTextReader {
+    const QChar *text;
+    qsizetype size;
+
+    // The document character at `at`, and how many file characters it takes.
+    QChar forward(qsizetype at, qsizetype *taken) const
+    {
+        const QChar c = text[at];
+        *taken = 1;
+        if (c == u'\r') {
+            if (at + 1 < size && text[at + 1] == u'\n')
+                *taken = 2;
+            return QChar(QChar::ParagraphSeparator);
+        }
+        return c == u'\n' ? QChar(QChar::LineSeparator) : c;
+    }
+    // The document character that ends just before `end`, not reaching back
+    // before `start`.
+    QChar backward(qsizetype start, qsizetype end, qsizetype *taken) const
+    {
+        const QChar c = text[end - 1];
+        *taken = 1;
+        if (c == u'\n') {
+            if (end - 2 >= start && text[end - 2] == u'\r') {
+                *taken = 2;
+                return QChar(QChar::ParagraphSeparator);
+            }
+            return QChar(QChar::LineSeparator);
+        }
+        return c == u'\r' ? QChar(QChar::ParagraphSeparator) : c;
+    }
+};
+
+// How many characters two texts have in common from `a` and `b` on (at most
+// `most`), compared a block at a time.
+qsizetype commonAhead(const QChar *a, const QChar *b, qsizetype most)
+{
+    constexpr qsizetype kBlock = 16;
+    qsizetype n = 0;
+    while (n + kBlock <= most && std::memcmp(a + n, b + n, kBlock * sizeof(QChar)) == 0)
+        n += kBlock;
+    while (n < most && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// The same going back from just before `a` and `b`.
+qsizetype commonBehind(const QChar *a, const QChar *b, qsizetype most)
+{
+    constexpr qsizetype kBlock = 16;
+    qsizetype n = 0;
+    while (n + kBlock <= most && std::memcmp(a - n - kBlock, b - n - kBlock, kBlock * sizeof(QChar)) == 0)
+        n += kBlock;
+    while (n < most && a[-n - 1] == b[-n - 1])
+        ++n;
+    return n;
 }
 
 // Puts the caret at the start without the view looking for the caret's old
@@ -33,48 +119,87 @@ void caretToStart(QTextEdit *view)
 
 } // namespace
 
-void showCollectionText(QTextEdit *view, const QString &fileText)
+void showCollectionText(QTextEdit *view, const QString &fileText, const QString *shownAsFile)
 {
     QTextDocument *document = view->document();
-    const QString wanted = documentTextOf(fileText);
-    const QString shown = document->toRawText();
-    if (shown == wanted) {
+    linesLeftToRight(document);
+    if (shownAsFile && *shownAsFile == fileText) {
         // Typed edits that happen to equal the file are the file now: undoing
         // them would leave a view that no longer shows it.
         document->clearUndoRedoStacks();
         caretToStart(view);
         return;
     }
+    const QString shown = document->toRawText();
 
     // The lines both texts begin and end with stay as they are; only the
     // lines between change (an add changes one line, a save often a few).
-    const qsizetype most = std::min(shown.size(), wanted.size());
+    // The file's text is compared as the document would hold it, without
+    // making that text for all of it.
     const QChar *a = shown.constData();
-    const QChar *b = wanted.constData();
-    qsizetype head = std::mismatch(a, a + most, b).first - a;
-    const auto ra = std::make_reverse_iterator(a + shown.size());
-    const auto rb = std::make_reverse_iterator(b + wanted.size());
-    qsizetype tail = std::mismatch(ra, ra + (most - head), rb).first - ra;
+    const qsizetype shownSize = shown.size();
+    const FileTextReader file{fileText.constData(), fileText.size()};
+    qsizetype head = 0;     // in the document
+    qsizetype fileHead = 0; // the same place in the file's text
+    qsizetype taken = 0;
+    // Runs of characters the two texts share as they are (the document holds
+    // no CR or LF), then a line end read as the document holds it.
+    for (;;) {
+        const qsizetype same =
+            commonAhead(a + head, file.text + fileHead, std::min(shownSize - head, file.size - fileHead));
+        head += same;
+        fileHead += same;
+        if (head == shownSize || fileHead == file.size || a[head] != file.forward(fileHead, &taken))
+            break;
+        ++head;
+        fileHead += taken;
+    }
+    if (head == shownSize && fileHead == file.size) {
+        document->clearUndoRedoStacks();
+        caretToStart(view);
+        return;
+    }
+    qsizetype tail = 0;
+    qsizetype fileTailStart = file.size;
+    for (;;) {
+        const qsizetype same = commonBehind(a + shownSize - tail, file.text + fileTailStart,
+                                            std::min(shownSize - tail - head, fileTailStart - fileHead));
+        tail += same;
+        fileTailStart -= same;
+        if (shownSize - tail == head || fileTailStart == fileHead ||
+            a[shownSize - tail - 1] != file.backward(fileHead, fileTailStart, &taken))
+            break;
+        ++tail;
+        fileTailStart -= taken;
+    }
     // Whole lines only: the head ends after a line end, the tail starts
-    // after one (or at the very start).
-    head = head == 0 ? 0 : shown.lastIndexOf(QChar::ParagraphSeparator, head - 1) + 1;
-    while (tail > 0 && shown.size() - tail > 0 && shown.at(shown.size() - tail - 1) != QChar::ParagraphSeparator)
+    // after one (or at the very start). The characters the head gives back
+    // hold no line end, so each is one character of the file as well.
+    const qsizetype lineHead = head == 0 ? 0 : shown.lastIndexOf(QChar::ParagraphSeparator, head - 1) + 1;
+    fileHead -= head - lineHead;
+    head = lineHead;
+    while (tail > 0 && shownSize - tail > 0 && a[shownSize - tail - 1] != QChar::ParagraphSeparator) {
+        file.forward(fileTailStart, &taken);
+        fileTailStart += taken;
         --tail;
+    }
+    const QString between = documentTextOf(fileText.mid(fileHead, fileTailStart - fileHead));
+    const qsizetype wantedSize = head + between.size() + tail;
 
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
-    if (head + tail < wanted.size() / 2) {
+    if (head + tail < wantedSize / 2) {
         // Mostly new: a new text, laid out in sight first and the rest in the
         // background. Through the view, which keeps no caret while the text
         // goes in and so never looks for one at the far end. The styles of
         // the document are plain (the words' styles lie over it), so the
         // view's style at the caret gives the text nothing.
-        view->setPlainText(wanted);
+        view->setPlainText(documentTextOf(fileText));
     } else {
         QTextCursor change(document);
         change.setPosition(int(head));
-        change.setPosition(int(shown.size() - tail), QTextCursor::KeepAnchor);
-        change.insertText(wanted.mid(head, wanted.size() - tail - head), QTextCharFormat());
+        change.setPosition(int(shownSize - tail), QTextCursor::KeepAnchor);
+        change.insertText(between, QTextCharFormat());
     }
     document->setUndoRedoEnabled(undo);
     caretToStart(view);
@@ -82,9 +207,25 @@ void showCollectionText(QTextEdit *view, const QString &fileText)
 
 QString fileTextOf(const QTextDocument *document)
 {
-    QString text = document->toRawText();
-    text.replace(QChar::LineSeparator, u'\n');
-    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    const QString raw = document->toRawText();
+    const QChar *in = raw.constData();
+    const qsizetype n = raw.size();
+    qsizetype paragraphs = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        paragraphs += in[i] == QChar::ParagraphSeparator;
+    if (paragraphs == 0 && !raw.contains(QChar::LineSeparator))
+        return raw;
+    QString text(n + paragraphs, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = in[i];
+        if (c == QChar::ParagraphSeparator) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c == QChar::LineSeparator ? QChar(u'\n') : c;
+        }
+    }
     return text;
 }
 
@@ -95,7 +236,7 @@ void colourView(QTextEdit *view, const QStringList &sixWords)
 
 QString asStored(const QString &text)
 {
-    return decodeWindows1252(encodeWindows1252(text));
+    return heldByWindows1252(text) ? text : decodeWindows1252(encodeWindows1252(text));
 }
 
 } // namespace hoardlin

@@ -15,8 +15,9 @@ namespace hoardlin {
 // paragraph, so that the view gives it back unchanged. Lines the view already
 // shows as the file has them are kept, so an add or a save that changes a few
 // lines of a long list changes only those. Leaves no undo steps behind, also
-// when the view showed the text already.
-void showCollectionText(QTextEdit *view, const QString &fileText);
+// when the view showed the text already. `shownAsFile`, where the caller has
+// it at hand, is what the view shows now, as fileTextOf gives it.
+void showCollectionText(QTextEdit *view, const QString &fileText, const QString *shownAsFile = nullptr);
 
 // The document's text as a file holds it: CR LF between paragraphs, a line
 // break inside a paragraph as a lone LF, nothing after the last paragraph.

@@ -467,7 +467,8 @@ void PlatformPage::saveChanges()
     if (!saveMayGoOn(path, m_viewStamp, m_spec.code + QStringLiteral(".txt"), [this] { reloadFromFiles(); }))
         return;
     // The view's text as the file would hold it, line by line, sorted.
-    const QStringList lines = SplitCollectionLines(asStored(fileTextOf(m_collectionView->document())));
+    const QString shown = fileTextOf(m_collectionView->document());
+    const QStringList lines = SplitCollectionLines(asStored(shown));
     HiddenSortedList updated = m_sortedList;
     updated.clear();
     updated.insertAll(lines);
@@ -481,7 +482,7 @@ void PlatformPage::saveChanges()
     m_sortedList = updated;
     m_listStamp = written;
 
-    refreshViewFromFile(m_sortedList.items());
+    refreshViewFromFile(m_sortedList.items(), &shown);
     showCount(m_spec.saveCountText);
     m_saveListButton->setText(kSavedCaption);
     paintButton(m_saveListButton, kFeedbackGreen);
@@ -511,7 +512,7 @@ void PlatformPage::saveNotes()
     startFeedback();
 }
 
-void PlatformPage::refreshViewFromFile(const QStringList &fallbackItems)
+void PlatformPage::refreshViewFromFile(const QStringList &fallbackItems, const QString *shownAsFile)
 {
     QString text;
     if (const auto read = ReadCollectionText(collectionPath(), nullptr, &m_viewStamp)) {
@@ -522,7 +523,7 @@ void PlatformPage::refreshViewFromFile(const QStringList &fallbackItems)
             text += item + QLatin1String("\r\n");
         m_viewStamp = m_listStamp;
     }
-    showCollectionText(m_collectionView, text);
+    showCollectionText(m_collectionView, text, shownAsFile);
     colourView();
 }
 

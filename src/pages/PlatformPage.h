@@ -94,7 +94,7 @@ private:
     void buildListArea();
     void buildOutside();
     // Shows the file in the view, colours it and puts the caret at the start.
-    void refreshViewFromFile(const QStringList &fallbackItems);
+    void refreshViewFromFile(const QStringList &fallbackItems, const QString *shownAsFile = nullptr);
     void showCount(const QString &text);
     void startFeedback();
 

@@ -29,6 +29,16 @@ struct EncodeTable {
 };
 constexpr EncodeTable kEncode;
 
+struct DecodeTable {
+    std::array<char16_t, 256> characterOf{};
+    constexpr DecodeTable()
+    {
+        for (int b = 0; b < 256; ++b)
+            characterOf[std::size_t(b)] = (b >= 0x80 && b <= 0x9F) ? kHighTable[std::size_t(b - 0x80)] : char16_t(b);
+    }
+};
+constexpr DecodeTable kDecode;
+
 inline char encodeOne(char16_t c)
 {
     return c <= kHighest ? kEncode.byteOf[c] : '?';
@@ -40,26 +50,10 @@ inline bool heldAsItself(char16_t c)
     return c == u'?' || encodeOne(c) != '?';
 }
 
-} // namespace
-
-QString decodeWindows1252(const QByteArray &bytes)
+// Encodes the text at `dst`; returns the end of what it wrote (at most one
+// byte a character).
+char *encodeInto(char *dst, QStringView text)
 {
-    QString out;
-    out.resize(bytes.size());
-    QChar *dst = out.data();
-    const char *src = bytes.constData();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(src[i]);
-        dst[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kHighTable[b - 0x80]) : QChar(b);
-    }
-    return out;
-}
-
-void appendWindows1252(QByteArray &out, QStringView text)
-{
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char *dst = out.data() + start;
     const char16_t *src = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -72,13 +66,41 @@ void appendWindows1252(QByteArray &out, QStringView text)
         }
         *dst++ = encodeOne(c);
     }
+    return dst;
+}
+
+} // namespace
+
+QString decodeWindows1252(const QByteArray &bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    const auto *src = reinterpret_cast<const unsigned char *>(bytes.constData());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = kDecode.characterOf[src[i]];
+    return out;
+}
+
+QByteArray encodeWindows1252Lines(const QStringList &lines)
+{
+    qsizetype total = 0;
+    for (const QString &line : lines)
+        total += line.size() + 2;
+    QByteArray out(total, Qt::Uninitialized);
+    char *dst = out.data();
+    for (const QString &line : lines) {
+        dst = encodeInto(dst, line);
+        *dst++ = '\r';
+        *dst++ = '\n';
+    }
     out.truncate(dst - out.constData());
+    return out;
 }
 
 QByteArray encodeWindows1252(const QString &text)
 {
-    QByteArray out;
-    appendWindows1252(out, text);
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(encodeInto(out.data(), text) - out.constData());
     return out;
 }
 

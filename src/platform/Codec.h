@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace hoardlin {
@@ -13,8 +14,8 @@ namespace hoardlin {
 QString decodeWindows1252(const QByteArray &bytes);
 QByteArray encodeWindows1252(const QString &text);
 
-// Appends the text's bytes to `out`, as encodeWindows1252 gives them.
-void appendWindows1252(QByteArray &out, QStringView text);
+// Every line's bytes, as encodeWindows1252 gives them, each followed by CR LF.
+QByteArray encodeWindows1252Lines(const QStringList &lines);
 
 // Whether the text comes back unchanged from a write and a read: every
 // character is one the code page holds.

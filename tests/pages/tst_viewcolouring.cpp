@@ -169,6 +169,13 @@ void TestViewColouring::showKeepsTheFileText_data()
     QTest::newRow("no line end at the end") << "a\r\nb\r\n" << "a\r\nb";
     QTest::newRow("blank lines") << "a\r\n\r\nb\r\n" << "a\r\n\r\n\r\nb\r\n";
     QTest::newRow("lone LF inside, lone CR") << "a\nb\r\nc\r\n" << "a\nb\r\nx\rc\r\n";
+    // Where the change begins and ends next to line ends of every kind.
+    QTest::newRow("a line added after a lone CR") << "a\rb\r\nc\r\n" << "a\rb\r\nx\r\nc\r\n";
+    QTest::newRow("a line changed before a lone CR") << "a\r\nbb\rc\r\n" << "a\r\nbx\rc\r\n";
+    QTest::newRow("a line changed after a lone LF") << "a\nb\r\nc\nd\r\n" << "a\nb\r\nc\ne\r\n";
+    QTest::newRow("a lone CR becomes CR LF") << "a\rb\r\n" << "a\r\nb\r\n";
+    QTest::newRow("CR LF becomes a lone LF") << "a\r\nb\r\nc\r\n" << "a\r\nb\nc\r\n";
+    QTest::newRow("the tail starts at a line end") << "a\r\nb\r\n\r\nc\r\n" << "a\r\nx\r\n\r\nc\r\n";
 }
 
 void TestViewColouring::showKeepsTheFileText()
