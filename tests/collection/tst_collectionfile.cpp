@@ -47,6 +47,7 @@ private slots:
     void specialFilesAreNeverReplaced();
     void syncFailureKeepsOldFile_data();
     void syncFailureKeepsOldFile();
+    void aCopyThatFindsNoRoomBesideGoesToTheTemporaryFolder();
     void stampTellsAnotherWritersChange_data();
     void stampTellsAnotherWritersChange();
     void settledStampsStillSeeChanges();
@@ -636,6 +637,42 @@ bool writeOutside(const QString &path, const QString &what)
 }
 
 } // namespace
+
+void TestCollectionFile::aCopyThatFindsNoRoomBesideGoesToTheTemporaryFolder()
+{
+    // The list's folder is full: its old bytes go to the temporary folder,
+    // where they are found for that folder (and no other) when they stay.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("data");
+    QVERIFY(QDir().mkpath(folder));
+    test::SmallDisk disk(folder);
+    if (!disk.ready())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QString path = folder + "/NES.txt";
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(path, old));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(folder + "/NES 2.txt").constData()), 0);
+    QVERIFY(disk.fill());
+    // A temporary folder of the test's own, gone with it.
+    QTemporaryDir temporary;
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", savedTemporary); });
+
+    // The copy is synced, the list is written, and neither it nor its old
+    // bytes can be synced after that.
+    const test::FailingSync failing(2, 2);
+    QString error;
+    QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error));
+    const QList<InterruptedSave> left = FindInterruptedSaves(folder);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left[0].file, path);
+    QCOMPARE(QFileInfo(left[0].copy).absolutePath(), temporary.path());
+    QVERIFY2(error.endsWith(left[0].copy), qPrintable(error));
+    QCOMPARE(test::readBytes(left[0].copy), old);
+    QTemporaryDir another;
+    QCOMPARE(FindInterruptedSaves(another.path()).size(), 0);
+}
 
 void TestCollectionFile::stampTellsAnotherWritersChange_data()
 {
