@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -203,6 +204,26 @@ void showCollectionText(QTextEdit *view, const QString &fileText, const QString 
     }
     document->setUndoRedoEnabled(undo);
     caretToStart(view);
+}
+
+void insertCollectionLine(QTextEdit *view, qsizetype line, const QString &entry)
+{
+    QTextDocument *document = view->document();
+    linesLeftToRight(document);
+    // A list's text ends with a line end: the document's last block, after
+    // it, is empty, and a line at the end goes in before that one.
+    QTextCursor at(document);
+    at.setPosition(document->findBlockByNumber(int(line)).position());
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    at.insertText(documentTextOf(entry + QLatin1String("\r\n")), QTextCharFormat());
+    document->setUndoRedoEnabled(undo);
+    caretToStart(view);
+}
+
+bool showsAsWrittenList(const QString &fileText)
+{
+    return fileText.isEmpty() || fileText.endsWith(u'\r') || fileText.endsWith(QLatin1String("\r\n"));
 }
 
 QString fileTextOf(const QTextDocument *document)

@@ -19,6 +19,16 @@ namespace hoardlin {
 // it at hand, is what the view shows now, as fileTextOf gives it.
 void showCollectionText(QTextEdit *view, const QString &fileText, const QString *shownAsFile = nullptr);
 
+// Puts one entry into a view that shows a list line by line, as a line of its
+// own before line `line` (the line count: at the end), as showCollectionText
+// would show the file with that line in it; no undo step, caret at the start.
+void insertCollectionLine(QTextEdit *view, qsizetype line, const QString &entry);
+
+// Whether a view shows a file's text as it shows its lines written one by
+// one, each ended by CR LF: where the text ends with a line end (or is
+// empty), as every line end is a paragraph end in the view.
+bool showsAsWrittenList(const QString &fileText);
+
 // The document's text as a file holds it: CR LF between paragraphs, a line
 // break inside a paragraph as a lone LF, nothing after the last paragraph.
 // Characters stay as they are (no blank is made of a no-break space).

@@ -317,6 +317,8 @@ void PlatformPage::loadViewFromFile()
             text = *read;
     }
     showCollectionText(m_collectionView, text);
+    m_viewTextIsList = showsAsWrittenList(text);
+    noteViewShowsList(false); // until the list is read from the same file
 }
 
 void PlatformPage::loadListFromFile()
@@ -324,13 +326,19 @@ void PlatformPage::loadListFromFile()
     m_sortedList.clear();
     m_listInStep = true;
     m_listStamp = {};
+    m_viewShowsList = false;
     const QString path = collectionPath();
     // A missing file is an empty collection; the first add writes it.
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path)) {
+        m_viewShowsList = m_viewTextIsList && !m_viewStamp.exists;
         return;
+    }
     QString error;
     if (const auto lines = ReadCollectionLines(path, &error, &m_listStamp)) {
         m_sortedList.insertAll(*lines);
+        // The view was filled from the same bytes, in the file's order: it
+        // shows the list line by line where that order is the list's.
+        m_viewShowsList = m_viewTextIsList && m_viewStamp == m_listStamp && m_sortedList.items() == *lines;
     } else {
         m_listInStep = false;
         tell(error + QStringLiteral("\n\nNothing will be written over it until it can be read."));
@@ -430,10 +438,14 @@ void PlatformPage::addToCollection()
         m_sortedList.clear();
         m_sortedList.insertAll(*lines);
         m_listStamp = stamp;
+        m_viewShowsList = false;
     }
 
+    // Where each entry goes, in turn.
     HiddenSortedList updated = m_sortedList;
-    updated.insertAll(entries);
+    QList<qsizetype> places;
+    for (const QString &entry : entries)
+        places.append(updated.insert(entry));
     QString error;
     FileStamp written;
     if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
@@ -444,7 +456,17 @@ void PlatformPage::addToCollection()
     m_sortedList = updated;
     m_listStamp = written;
 
-    refreshViewFromFile(m_sortedList.items());
+    if (viewShowsList()) {
+        // The view showed the list line by line: the file now holds it with
+        // the new lines, which go into the view at their places.
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            insertCollectionLine(m_collectionView, places.at(i), entries.at(i));
+        m_viewStamp = written;
+        noteViewShowsList(true);
+        colourView();
+    } else {
+        refreshViewFromFile(written);
+    }
     startFeedback();
     showCount(m_spec.addCountText);
     for (QCheckBox *box : m_boxes)
@@ -482,7 +504,7 @@ void PlatformPage::saveChanges()
     m_sortedList = updated;
     m_listStamp = written;
 
-    refreshViewFromFile(m_sortedList.items(), &shown);
+    refreshViewFromFile(written, &shown);
     showCount(m_spec.saveCountText);
     m_saveListButton->setText(kSavedCaption);
     paintButton(m_saveListButton, kFeedbackGreen);
@@ -512,19 +534,33 @@ void PlatformPage::saveNotes()
     startFeedback();
 }
 
-void PlatformPage::refreshViewFromFile(const QStringList &fallbackItems, const QString *shownAsFile)
+void PlatformPage::refreshViewFromFile(const FileStamp &written, const QString *shownAsFile)
 {
     QString text;
     if (const auto read = ReadCollectionText(collectionPath(), nullptr, &m_viewStamp)) {
         text = *read;
     } else {
         // Just written from the list: the list gives the same text.
-        for (const QString &item : fallbackItems)
+        for (const QString &item : m_sortedList.items())
             text += item + QLatin1String("\r\n");
-        m_viewStamp = m_listStamp;
+        m_viewStamp = written;
     }
     showCollectionText(m_collectionView, text, shownAsFile);
+    // The file holds what was written (nobody wrote in between): the list,
+    // line by line.
+    noteViewShowsList(m_viewStamp.size == written.size && m_viewStamp.digest == written.digest);
     colourView();
+}
+
+bool PlatformPage::viewShowsList() const
+{
+    return m_viewShowsList && m_collectionView->document()->revision() == m_viewRevision;
+}
+
+void PlatformPage::noteViewShowsList(bool shows)
+{
+    m_viewShowsList = shows;
+    m_viewRevision = m_collectionView->document()->revision();
 }
 
 void PlatformPage::showCount(const QString &text)

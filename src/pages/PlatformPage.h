@@ -93,8 +93,13 @@ private:
     void buildEditArea();
     void buildListArea();
     void buildOutside();
-    // Shows the file in the view, colours it and puts the caret at the start.
-    void refreshViewFromFile(const QStringList &fallbackItems, const QString *shownAsFile = nullptr);
+    // Shows the file just `written` in the view, colours it and puts the
+    // caret at the start.
+    void refreshViewFromFile(const FileStamp &written, const QString *shownAsFile = nullptr);
+    // Whether the view shows the list, line by line, and nothing was typed
+    // into it since.
+    bool viewShowsList() const;
+    void noteViewShowsList(bool shows);
     void showCount(const QString &text);
     void startFeedback();
 
@@ -130,6 +135,13 @@ private:
     FileStamp m_listStamp;
     FileStamp m_viewStamp;
     FileStamp m_notesStamp;
+    // The view showed the list as its file holds it (line by line, each
+    // ended by CR LF) when the document stood at this revision: an add then
+    // only puts the new lines in. Read at a load: whether the view's text
+    // has that shape.
+    bool m_viewShowsList = false;
+    int m_viewRevision = -1;
+    bool m_viewTextIsList = false;
 };
 
 } // namespace hoardlin

@@ -13,8 +13,10 @@
 #include <QTextEdit>
 
 #include "PageTestSupport.h"
+#include "collection/CollectionFile.h"
 #include "pages/FeedbackTimer.h"
 #include "collection/PageSpec.h"
+#include "pages/CollectionView.h"
 #include "pages/PlatformPage.h"
 #include "pages/WindowPages.h"
 #include "platform/MessageBox.h"
@@ -40,6 +42,8 @@ private slots:
     void failedWriteKeepsEverything();
     void unreadableFileIsNeverWrittenOver();
     void pastedLineEndsKeepListAndFileInStep();
+    void theViewShowsTheFileAfterEveryAdd_data();
+    void theViewShowsTheFileAfterEveryAdd();
 
 private:
     void add(PlatformPage *page) { QTest::mouseClick(page->addButton(), Qt::LeftButton); }
@@ -302,6 +306,53 @@ void TestAddToCollection::pastedLineEndsKeepListAndFileInStep()
     QCOMPARE(page->sortedList().items(),
              (QStringList{"Another", "Mario 64", "with\nfeed | Cart Only", "Zelda | boxed"}));
     QCOMPARE(page->countBox()->text(), QStringLiteral("Total N64 Games 4"));
+    QCOMPARE(fileTextOf(page->collectionView()->document()), QString::fromLatin1(readDataFile("N64.txt")));
+}
+
+void TestAddToCollection::theViewShowsTheFileAfterEveryAdd_data()
+{
+    QTest::addColumn<QByteArray>("file"); // before the adds; null: no file
+    QTest::addColumn<bool>("typed");      // text typed into the view after the load
+    QTest::newRow("a sorted list") << QByteArray("Kirby\r\nMetroid\r\n") << false;
+    QTest::newRow("a line feed inside a line") << QByteArray("Kirby\r\nMetroid\nII\r\n") << false;
+    QTest::newRow("no file") << QByteArray() << false;
+    QTest::newRow("an empty file") << QByteArray("") << false;
+    QTest::newRow("out of order") << QByteArray("Metroid\r\nKirby\r\n") << false;
+    QTest::newRow("no line end at the end") << QByteArray("Kirby\r\nMetroid") << false;
+    QTest::newRow("a lone CR") << QByteArray("Kirby\rMetroid\r") << false;
+    QTest::newRow("a line feed at the end") << QByteArray("Kirby\r\nMetroid\n") << false;
+    QTest::newRow("a blank line") << QByteArray("\r\nKirby\r\n") << false;
+    QTest::newRow("typed into") << QByteArray("Kirby\r\nMetroid\r\n") << true;
+}
+
+void TestAddToCollection::theViewShowsTheFileAfterEveryAdd()
+{
+    // Adds at the start, in the middle, at the end, two lines at once: each
+    // time the view shows what the file holds, styled, with no undo step.
+    QFETCH(QByteArray, file);
+    QFETCH(bool, typed);
+    if (file.isNull())
+        QVERIFY(QFile::remove(dataFilePath("NES.txt")) || !QFileInfo::exists(dataFilePath("NES.txt")));
+    else
+        QVERIFY(writeDataFile("NES.txt", file));
+    PlatformPage *page = load(WindowKind::Consoles).page("NES");
+    QTextEdit *view = page->collectionView();
+    if (typed) {
+        QTest::keyClicks(view, "typed ");
+        QVERIFY(view->document()->isUndoAvailable());
+    }
+    const QString texts[] = {QStringLiteral("Contra"), QStringLiteral("Mario"), QStringLiteral("Zelda"),
+                             QStringLiteral("Double\r\nDragon")};
+    for (const QString &text : texts) {
+        page->catalogueCombo()->setEditText(text);
+        page->conditionBox(kComplete)->setChecked(true);
+        add(page);
+        QCOMPARE(fileTextOf(view->document()), QString::fromLatin1(readDataFile("NES.txt")));
+        QVERIFY(!view->document()->isUndoAvailable());
+        QCOMPARE(view->textCursor().position(), 0);
+    }
+    QCOMPARE(page->sortedList().count(), SplitCollectionLines(QString::fromLatin1(readDataFile("NES.txt"))).size());
+    QCOMPARE(styleOfWord(view, "Complete"), QStringLiteral("#008000"));
 }
 
 QTEST_MAIN(TestAddToCollection)
