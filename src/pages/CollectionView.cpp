@@ -120,17 +120,16 @@ void caretToStart(QTextEdit *view)
 
 } // namespace
 
-void showCollectionText(QTextEdit *view, const QString &fileText, const QString *shownAsFile)
+void keepCollectionText(QTextEdit *view)
+{
+    view->document()->clearUndoRedoStacks();
+    caretToStart(view);
+}
+
+void showCollectionText(QTextEdit *view, const QString &fileText)
 {
     QTextDocument *document = view->document();
     linesLeftToRight(document);
-    if (shownAsFile && *shownAsFile == fileText) {
-        // Typed edits that happen to equal the file are the file now: undoing
-        // them would leave a view that no longer shows it.
-        document->clearUndoRedoStacks();
-        caretToStart(view);
-        return;
-    }
     const QString shown = document->toRawText();
 
     // The lines both texts begin and end with stay as they are; only the
@@ -156,8 +155,9 @@ void showCollectionText(QTextEdit *view, const QString &fileText, const QString 
         fileHead += taken;
     }
     if (head == shownSize && fileHead == file.size) {
-        document->clearUndoRedoStacks();
-        caretToStart(view);
+        // Typed edits that happen to equal the file are the file now: undoing
+        // them would leave a view that no longer shows it.
+        keepCollectionText(view);
         return;
     }
     qsizetype tail = 0;
@@ -224,6 +224,32 @@ void insertCollectionLine(QTextEdit *view, qsizetype line, const QString &entry)
 bool showsAsWrittenList(const QString &fileText)
 {
     return fileText.isEmpty() || fileText.endsWith(u'\r') || fileText.endsWith(QLatin1String("\r\n"));
+}
+
+QStringList storedLinesOf(const QTextDocument *document, bool *shownAsWritten)
+{
+    const QString raw = document->toRawText();
+    QStringList lines;
+    bool asShown = true;
+    qsizetype start = 0;
+    while (start < raw.size()) {
+        qsizetype end = raw.indexOf(QChar::ParagraphSeparator, start);
+        const bool ended = end >= 0;
+        if (!ended) {
+            end = raw.size();
+            asShown = false; // the last line has no line end yet
+        }
+        QString line = raw.mid(start, end - start);
+        line.replace(QChar::LineSeparator, u'\n');
+        if (!heldByWindows1252(line)) {
+            line = asStored(line);
+            asShown = false;
+        }
+        lines.append(line);
+        start = end + 1;
+    }
+    *shownAsWritten = asShown;
+    return lines;
 }
 
 QString fileTextOf(const QTextDocument *document)

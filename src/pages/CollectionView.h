@@ -15,9 +15,8 @@ namespace hoardlin {
 // paragraph, so that the view gives it back unchanged. Lines the view already
 // shows as the file has them are kept, so an add or a save that changes a few
 // lines of a long list changes only those. Leaves no undo steps behind, also
-// when the view showed the text already. `shownAsFile`, where the caller has
-// it at hand, is what the view shows now, as fileTextOf gives it.
-void showCollectionText(QTextEdit *view, const QString &fileText, const QString *shownAsFile = nullptr);
+// when the view showed the text already.
+void showCollectionText(QTextEdit *view, const QString &fileText);
 
 // Puts one entry into a view that shows a list line by line, as a line of its
 // own before line `line` (the line count: at the end), as showCollectionText
@@ -28,6 +27,17 @@ void insertCollectionLine(QTextEdit *view, qsizetype line, const QString &entry)
 // one, each ended by CR LF: where the text ends with a line end (or is
 // empty), as every line end is a paragraph end in the view.
 bool showsAsWrittenList(const QString &fileText);
+
+// The document's lines as a list takes them from it: the text as
+// fileTextOf gives it, as the code page stores it (see asStored), split into
+// lines. *shownAsWritten tells whether the document shows exactly those
+// lines written one by one, each ended by CR LF (it showed no character the
+// code page changes, and its last line was ended).
+QStringList storedLinesOf(const QTextDocument *document, bool *shownAsWritten);
+
+// Leaves a view's text as it is, as a refresh that finds it showing the file
+// does: no undo step behind, caret at the start.
+void keepCollectionText(QTextEdit *view);
 
 // The document's text as a file holds it: CR LF between paragraphs, a line
 // break inside a paragraph as a lone LF, nothing after the last paragraph.

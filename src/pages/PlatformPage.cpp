@@ -489,8 +489,8 @@ void PlatformPage::saveChanges()
     if (!saveMayGoOn(path, m_viewStamp, m_spec.code + QStringLiteral(".txt"), [this] { reloadFromFiles(); }))
         return;
     // The view's text as the file would hold it, line by line, sorted.
-    const QString shown = fileTextOf(m_collectionView->document());
-    const QStringList lines = SplitCollectionLines(asStored(shown));
+    bool shownAsWritten = false;
+    const QStringList lines = storedLinesOf(m_collectionView->document(), &shownAsWritten);
     HiddenSortedList updated = m_sortedList;
     updated.clear();
     updated.insertAll(lines);
@@ -504,7 +504,15 @@ void PlatformPage::saveChanges()
     m_sortedList = updated;
     m_listStamp = written;
 
-    refreshViewFromFile(written, &shown);
+    if (shownAsWritten && updated.items() == lines) {
+        // The view showed the list in order, as the file now holds it.
+        m_viewStamp = written;
+        keepCollectionText(m_collectionView);
+        noteViewShowsList(true);
+        colourView();
+    } else {
+        refreshViewFromFile(written);
+    }
     showCount(m_spec.saveCountText);
     m_saveListButton->setText(kSavedCaption);
     paintButton(m_saveListButton, kFeedbackGreen);
@@ -534,7 +542,7 @@ void PlatformPage::saveNotes()
     startFeedback();
 }
 
-void PlatformPage::refreshViewFromFile(const FileStamp &written, const QString *shownAsFile)
+void PlatformPage::refreshViewFromFile(const FileStamp &written)
 {
     QString text;
     if (const auto read = ReadCollectionText(collectionPath(), nullptr, &m_viewStamp)) {
@@ -545,7 +553,7 @@ void PlatformPage::refreshViewFromFile(const FileStamp &written, const QString *
             text += item + QLatin1String("\r\n");
         m_viewStamp = written;
     }
-    showCollectionText(m_collectionView, text, shownAsFile);
+    showCollectionText(m_collectionView, text);
     // The file holds what was written (nobody wrote in between): the list,
     // line by line.
     noteViewShowsList(m_viewStamp.size == written.size && m_viewStamp.digest == written.digest);

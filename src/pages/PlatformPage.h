@@ -95,7 +95,7 @@ private:
     void buildOutside();
     // Shows the file just `written` in the view, colours it and puts the
     // caret at the start.
-    void refreshViewFromFile(const FileStamp &written, const QString *shownAsFile = nullptr);
+    void refreshViewFromFile(const FileStamp &written);
     // Whether the view shows the list, line by line, and nothing was typed
     // into it since.
     bool viewShowsList() const;

@@ -68,6 +68,10 @@ void TestSaveChanges::viewText_data()
     QTest::newRow("trailing blanks and tabs") << "b \t\na" << QByteArray("a\r\nb \t\r\n") << 2;
     QTest::newRow("bullet and no-break space") << "\u2022 caf\u00A0e" << QByteArray("\x95 caf\xA0" "e\r\n") << 1;
     QTest::newRow("outside the code page") << "\u65E5\u672C" << QByteArray("??\r\n") << 1;
+    // In order and ended: the view shows the file already, but for what the
+    // code page cannot hold.
+    QTest::newRow("in order") << "a\nb\n" << QByteArray("a\r\nb\r\n") << 2;
+    QTest::newRow("in order, outside the code page") << "a\nz\u65E5\n" << QByteArray("a\r\nz?\r\n") << 2;
     QTest::newRow("empty view") << "" << QByteArray() << 0;
 }
 
@@ -85,8 +89,9 @@ void TestSaveChanges::viewText()
     QCOMPARE(readDataFile("SNES.txt"), file);
     QCOMPARE(page->sortedList().count(), count);
     QCOMPARE(page->countBox()->text(), QStringLiteral("Total SNES Games %1").arg(count));
-    // The view shows the file as written; the list holds its lines.
-    QCOMPARE(encodeWindows1252(fileTextOf(page->collectionView()->document())), file);
+    // The view shows the file as written, characters the code page cannot
+    // hold as the "?" the file has; the list holds its lines.
+    QCOMPARE(fileTextOf(page->collectionView()->document()), decodeWindows1252(file));
     QCOMPARE(page->sortedList().items(), SplitCollectionLines(decodeWindows1252(file)));
     QCOMPARE(page->collectionView()->textCursor().position(), 0);
     QCOMPARE(page->saveListButton()->text(), QStringLiteral("Saved!!"));
