@@ -359,13 +359,10 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, Fi
     if (replacing && !mayWrite(path, old))
         return fail(QStringLiteral("The file is read-only: its permissions do not allow it to be written."));
     QString reason;
-    const auto inPlaceOr = [&](const QString &refused) {
-        if (!replacing)
-            return fail(refused);
-        return rewriteInPlace(path, bytes, &reason, written) || fail(reason);
-    };
+    const auto inPlace = [&] { return rewriteInPlace(path, bytes, &reason, written) || fail(reason); };
+    const auto inPlaceOr = [&](const QString &refused) { return replacing ? inPlace() : fail(refused); };
     if (replacing && old.st_nlink > 1)
-        return inPlaceOr(QString());
+        return inPlace();
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
