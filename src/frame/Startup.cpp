@@ -34,29 +34,30 @@ void tellGuardFailed(const InstanceLock &lock)
 // back, to drop it, or to leave both as they are until the next start.
 void offerInterruptedSaves()
 {
-    for (const InterruptedSave &save : FindInterruptedSaves(dataFolder())) {
+    for (const InterruptedSave &save : FindInterruptedSaves(dataFolder(), requiredDataFiles())) {
         const QString name = QFileInfo(save.file).fileName();
+        const QString copy = native(save.copy);
         const MessageAnswer answer = messageBox().show(
             QStringLiteral("The last save of %1 did not end: the program or the computer stopped while the file was "
                            "being written, so it may hold part of the new list and part of the old one.\n\n"
-                           "A copy of %1 as it was before that save is kept in\n%2\n\n"
+                           "A copy of %1 as it was before that save, made %2, is kept in\n%3\n\n"
                            "Yes: put that copy back in place of %1.\n"
                            "No: keep %1 as it is now and delete the copy.\n"
                            "Cancel: leave both as they are; you will be asked again at the next start.")
-                .arg(name, native(save.copy)),
+                .arg(name, save.made.toString(QStringLiteral("yyyy-MM-dd 'at' HH:mm:ss")), copy),
             kStyleExclamationYesNoCancel, kAppTitle);
         QString error;
-        bool done = true;
-        if (answer == MessageAnswer::Yes)
-            done = PutBackInterruptedSave(save, &error);
-        else if (answer == MessageAnswer::No)
-            done = DiscardInterruptedSave(save, &error);
-        if (!done) {
-            messageBox().show(QStringLiteral("%1 and its copy are left as they are; you will be asked again at the "
-                                             "next start.\n\n%2")
-                                  .arg(name, error),
-                              kStyleExclamation, kAppTitle);
-        }
+        QString failed;
+        if (answer == MessageAnswer::Yes && !PutBackInterruptedSave(save, &error))
+            failed = QStringLiteral("%1 could not be put back from its copy. The copy is kept in\n%2\nand you will "
+                                    "be asked again at the next start.\n\n%3");
+        else if (answer == MessageAnswer::Yes && !DiscardInterruptedSave(save, &error))
+            failed = QStringLiteral("%1 was put back from its copy, but the copy could not be deleted:\n%2\n\n%3");
+        else if (answer == MessageAnswer::No && !DiscardInterruptedSave(save, &error))
+            failed = QStringLiteral("The copy of %1 could not be deleted. It is kept in\n%2\nand you will be asked "
+                                    "again at the next start.\n\n%3");
+        if (!failed.isEmpty())
+            messageBox().show(failed.arg(name, copy, error), kStyleExclamation, kAppTitle);
     }
 }
 

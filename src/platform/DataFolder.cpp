@@ -23,6 +23,18 @@ QString dataFolder()
     return GetSpecialFolderA(kAppDataFolder) + QStringLiteral("DediredoHoardlin/");
 }
 
+QString stateFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    while (base.endsWith(QLatin1Char('/')) && base.size() > 1)
+        base.chop(1);
+    if (!base.endsWith(QLatin1Char('/')))
+        base.append(QLatin1Char('/'));
+    return base + QStringLiteral("DediredoHoardlin/");
+}
+
 QString dataFilePath(const QString &fileName)
 {
     return dataFolder() + fileName;

@@ -15,6 +15,11 @@ QString GetSpecialFolderA(int folderNumber);
 // The program's own folder inside it: GetSpecialFolderA(26) + "DediredoHoardlin/".
 QString dataFolder();
 
+// The data folder's counterpart for what the program keeps for itself, not
+// for the user to move around: "DediredoHoardlin/" under $XDG_STATE_HOME
+// (an absolute path), else under ~/.local/state; with one trailing "/".
+QString stateFolder();
+
 // Full path of a file in the data folder. The name is a fixed file name of the
 // program (never user text).
 QString dataFilePath(const QString &fileName);

@@ -69,11 +69,14 @@ InstanceLock::Outcome InstanceLock::tryLock()
     const QByteArray native = QFile::encodeName(m_path);
     // A guard file removed or replaced between its opening and its locking
     // is opened again, so that the lock is always on the file under its name.
+    // A link in the guard's place is not followed: nothing is made or locked
+    // outside the folder.
+    constexpr int kOpenGuard = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        int handle = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        int handle = ::open(native.constData(), kOpenGuard, 0666);
         if (handle < 0 && errno == ENOENT) {
             QDir().mkpath(m_folder);
-            handle = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            handle = ::open(native.constData(), kOpenGuard, 0666);
         }
         if (handle < 0)
             return fail(QStringLiteral("made or opened"), errno);

@@ -10,9 +10,33 @@
 
 namespace hoardlin::test {
 
+// Points XDG_STATE_HOME at a folder still to be made in a fresh temporary
+// folder, so that the copies a test leaves there are its own. Keep the object
+// alive.
+class TempStateHome {
+public:
+    TempStateHome()
+        : m_old(qgetenv("XDG_STATE_HOME"))
+    {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(path()));
+    }
+    ~TempStateHome() { qputenv("XDG_STATE_HOME", m_old); }
+    TempStateHome(const TempStateHome &) = delete;
+    TempStateHome &operator=(const TempStateHome &) = delete;
+
+    QString path() const { return m_dir.path() + QStringLiteral("/state"); }
+    // Where the program keeps the copies that find no room beside their file.
+    QString copiesFolder() const { return path() + QStringLiteral("/DediredoHoardlin"); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
 // Points XDG_DATA_HOME at a fresh temporary folder, so that the data folder of
-// the program under test is never a real user's. Call before anything asks for
-// the data folder (e.g. in initTestCase or init). Keep the object alive.
+// the program under test is never a real user's, and XDG_STATE_HOME beside
+// it. Call before anything asks for the data folder (e.g. in initTestCase or
+// init). Keep the object alive.
 class TempDataHome {
 public:
     TempDataHome()
@@ -23,9 +47,11 @@ public:
     QString path() const { return m_dir.path(); }
     QString dataFolder() const { return m_dir.path() + QStringLiteral("/DediredoHoardlin/"); }
     bool makeDataFolder() const { return QDir().mkpath(dataFolder()); }
+    QString copiesFolder() const { return m_state.copiesFolder(); }
 
 private:
     QTemporaryDir m_dir;
+    TempStateHome m_state;
 };
 
 inline QByteArray readBytes(const QString &path)

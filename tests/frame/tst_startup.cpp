@@ -2,7 +2,8 @@
 // second start on it ends without touching a file, a copy that was killed or
 // a guard file left with anything in it keeps no start out, and a guard that
 // cannot be taken is told as what it is. A save that was cut off midway is
-// offered back at the next start.
+// offered back at the next start: only a whole copy, only the user's own, only
+// of the program's own files; what needs no question goes without one.
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -10,8 +11,14 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,10 +38,11 @@ namespace {
 using Outcome = InstanceLock::Outcome;
 
 // Every file under the folder with its bytes: what "touching" would change.
+// Pipes and devices are not read.
 QMap<QString, QByteArray> contentsOf(const QString &folder)
 {
     QMap<QString, QByteArray> contents;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         contents.insert(path, test::readBytes(path));
@@ -107,10 +115,16 @@ private slots:
     void aLeftoverGuardFileKeepsNoStartOut();
     void aGuardThatCannotBeTakenIsTold_data();
     void aGuardThatCannotBeTakenIsTold();
+    void aLockTheSystemRefusesIsTold();
+    void aHeldFolderKeepsItsInterruptedSaves();
     void anInterruptedSaveIsOfferedBack_data();
     void anInterruptedSaveIsOfferedBack();
     void aSaveKilledMidwayIsOfferedBack_data();
     void aSaveKilledMidwayIsOfferedBack();
+    void aCopyCutOffUnfinishedAsksNothing();
+    void aPutBackCutOffMidwayIsOfferedAgain();
+    void leftoversThatAreNoQuestion_data();
+    void leftoversThatAreNoQuestion();
 
 private:
     // Starts the real program on the test's data folder and waits until it
@@ -300,6 +314,8 @@ void TestStartup::aGuardThatCannotBeTakenIsTold_data()
     QTest::addColumn<bool>("starts");
     // The program goes on; only the data files it cannot make end it.
     QTest::newRow("a folder where the guard file goes") << "folder" << "made or opened" << "Is a directory" << true;
+    QTest::newRow("a link where the guard file goes") << "link" << "made or opened"
+                                                      << "Too many levels of symbolic links" << true;
     if (::geteuid() == 0)
         QTest::newRow("a read-only file system") << "read-only" << "made or opened" << "Read-only file system" << false;
     else
@@ -322,8 +338,13 @@ void TestStartup::aGuardThatCannotBeTakenIsTold()
             QProcess::execute(QStringLiteral("umount"), {home.dataFolder()});
         QFile::setPermissions(home.dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
+    // Where a link in the guard's place points: nothing may be made there.
+    const QString pointedAt = home.path() + "/elsewhere/guard";
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(guard));
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(home.path() + "/elsewhere"));
+        QVERIFY(QFile::link(pointedAt, guard));
     } else if (::geteuid() == 0) {
         mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
                                                               QStringLiteral("-o"), QStringLiteral("ro,size=64k"),
@@ -350,19 +371,138 @@ void TestStartup::aGuardThatCannotBeTakenIsTold()
     // The guard's failure is no other copy's doing.
     for (const auto &shown : world.messages.shown)
         QVERIFY(!shown.text.contains(QStringLiteral("already running")));
+    QVERIFY(!QFileInfo::exists(pointedAt));
 }
 
 namespace {
 
+// From now on, every lock call of this process fails as on a file system
+// that keeps no locks. False where the system takes no such filter.
+bool refuseLocks()
+{
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLK, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program {};
+    program.len = sizeof filter / sizeof filter[0];
+    program.filter = filter;
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+} // namespace
+
+void TestStartup::aLockTheSystemRefusesIsTold()
+{
+    // A file system without locks (NFS without its lock service) refuses
+    // every lock: the guard failed, and no other copy holds the folder.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    int report[2];
+    QCOMPARE(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        if (!refuseLocks())
+            ::_exit(2);
+        InstanceLock lock(dataFolder());
+        const int outcome = int(lock.tryLock());
+        const QByteArray told =
+            QByteArray::number(outcome) + '\n' + lock.failedStep().toUtf8() + '\n' + lock.failureReason().toUtf8();
+        const bool sent = ::write(report[1], told.constData(), size_t(told.size())) == told.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    QVERIFY(child > 0);
+    ::close(report[1]);
+    QFile reader;
+    QVERIFY(reader.open(report[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QByteArray told = reader.readAll();
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        QSKIP("this system takes no system call filter");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(told, QByteArray::number(int(Outcome::Failed)) + "\nlocked\nNo locks available");
+}
+
+void TestStartup::aHeldFolderKeepsItsInterruptedSaves()
+{
+    // The running copy may be writing the list this very moment: a second
+    // start asks nothing about it and touches nothing.
+    test::TempDataHome home;
+    InstanceLock running(dataFolder());
+    QCOMPARE(running.tryLock(), Outcome::Held);
+    QVERIFY(test::writeBytes(dataFilePath("NES.txt"), "\x95 Contra\r\n\x95 Metro"));
+    QVERIFY(test::writeBytes(home.dataFolder() + ".NES.txt.before-saving-a1B2c3", "\x95 Contra\r\n\x95 Zelda\r\n"));
+    QVERIFY(test::writeBytes(home.dataFolder() + ".SNES.txt.copying-a1B2c3", "\x95 F-Zero\r\n"));
+    const QMap<QString, QByteArray> before = contentsOf(home.path());
+
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    Frame frame;
+    InstanceLock second(dataFolder());
+    QVERIFY(!startProgram(second, frame));
+    QCOMPARE(world.messages.shown.size(), 1);
+    QCOMPARE(world.messages.shown[0].text, kAlreadyRunning.arg(home.dataFolder()));
+    QCOMPARE(contentsOf(home.path()), before);
+}
+
+namespace {
+
+// The question about a copy that is there.
 QString offerText(const QString &name, const QString &copy)
 {
+    const QString made = QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy-MM-dd 'at' HH:mm:ss"));
     return QStringLiteral("The last save of %1 did not end: the program or the computer stopped while the file was "
                           "being written, so it may hold part of the new list and part of the old one.\n\n"
-                          "A copy of %1 as it was before that save is kept in\n%2\n\n"
+                          "A copy of %1 as it was before that save, made %2, is kept in\n%3\n\n"
                           "Yes: put that copy back in place of %1.\n"
                           "No: keep %1 as it is now and delete the copy.\n"
                           "Cancel: leave both as they are; you will be asked again at the next start.")
-        .arg(name, copy);
+        .arg(name, made, copy);
+}
+
+// Every copy and working file of a list, wherever copies go.
+QStringList copiesOf(const test::TempDataHome &home, const QString &name)
+{
+    QStringList found;
+    for (const QString &folder : {home.dataFolder(), home.copiesFolder() + '/'}) {
+        for (const QString &left : QDir(folder).entryList({'.' + name + ".*"}, QDir::AllEntries | QDir::Hidden | QDir::System))
+            found << folder + left;
+    }
+    return found;
+}
+
+// Runs `work` in a child process that is killed where a write would take a
+// file past `limit` bytes, as a kill or a power cut would at that point.
+// True when the child was killed there.
+template <typename Work>
+bool killedAtFileSize(qint64 limit, Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+        const rlimit size{rlim_t(limit), rlim_t(limit)};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Makes the list a file with a second name (say in a sync folder), which is
+// written in place.
+bool giveSecondName(const QString &list, const QString &secondName)
+{
+    return ::link(QFile::encodeName(list).constData(), QFile::encodeName(secondName).constData()) == 0;
 }
 
 } // namespace
@@ -370,27 +510,45 @@ QString offerText(const QString &name, const QString &copy)
 void TestStartup::anInterruptedSaveIsOfferedBack_data()
 {
     QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QByteArray>("listAfter");
     QTest::addColumn<bool>("copyStays");
+    QTest::addColumn<QString>("told");
     const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n\x95 Zelda\r\n");
     const QByteArray cut("\x95 Contra\r\n\x95 Metro");
-    QTest::newRow("put back") << int(MessageAnswer::Yes) << old << false;
-    QTest::newRow("kept as it is") << int(MessageAnswer::No) << cut << false;
-    QTest::newRow("asked again") << int(MessageAnswer::Cancel) << cut << true;
+    QTest::newRow("put back") << int(MessageAnswer::Yes) << false << old << false << QString();
+    QTest::newRow("kept as it is") << int(MessageAnswer::No) << false << cut << false << QString();
+    QTest::newRow("asked again") << int(MessageAnswer::Cancel) << false << cut << true << QString();
+    QTest::newRow("put back into a read-only list")
+        << int(MessageAnswer::Yes) << true << cut << true
+        << QStringLiteral("NES.txt could not be put back from its copy. The copy is kept in\n%2\nand you will be "
+                          "asked again at the next start.\n\nThe file could not be written:\n%1\nThe file is "
+                          "read-only: its permissions do not allow it to be written.");
 }
 
 void TestStartup::anInterruptedSaveIsOfferedBack()
 {
     QFETCH(int, answer);
+    QFETCH(bool, readOnly);
     QFETCH(QByteArray, listAfter);
     QFETCH(bool, copyStays);
+    QFETCH(QString, told);
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n\x95 Zelda\r\n");
-    QVERIFY(test::writeBytes(dataFilePath("NES.txt"), "\x95 Contra\r\n\x95 Metro"));
+    const QString list = dataFilePath("NES.txt");
+    QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Metro"));
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(list, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
     QVERIFY(test::writeBytes(copy, old));
+    // Made when that save began.
+    QFile made(copy);
+    QVERIFY(made.open(QIODevice::ReadWrite));
+    QVERIFY(made.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(13, 30, 15)), QFileDevice::FileModificationTime));
+    made.close();
 
+    const QString offered = offerText("NES.txt", copy);
     test::FrameWorld world;
     world.messages.answers = {MessageAnswer(answer)};
     {
@@ -398,76 +556,224 @@ void TestStartup::anInterruptedSaveIsOfferedBack()
         InstanceLock lock(dataFolder());
         QVERIFY(startProgram(lock, frame));
     }
-    QCOMPARE(world.messages.shown.size(), 1);
-    QCOMPARE(world.messages.shown[0].text, offerText("NES.txt", copy));
+    QCOMPARE(world.messages.shown.size(), told.isEmpty() ? 1 : 2);
+    QCOMPARE(world.messages.shown[0].text, offered);
+    QVERIFY(world.messages.shown[0].text.contains(QStringLiteral(", made 2026-03-05 at 13:30:15, is kept in\n")));
     QCOMPARE(world.messages.shown[0].style, int(kStyleExclamationYesNoCancel));
     QCOMPARE(world.messages.shown[0].title, QStringLiteral("Dediredo Hoardlin"));
-    QCOMPARE(test::readBytes(dataFilePath("NES.txt")), listAfter);
+    if (!told.isEmpty())
+        QCOMPARE(world.messages.shown[1].text, told.arg(list, copy));
+    QCOMPARE(test::readBytes(list), listAfter);
     QCOMPARE(QFileInfo::exists(copy), copyStays);
     if (copyStays)
         QCOMPARE(test::readBytes(copy), old);
 
     // The next start asks again only about a copy still there.
+    const qsizetype shownBefore = world.messages.shown.size();
     Frame frame;
     InstanceLock lock(dataFolder());
     QVERIFY(startProgram(lock, frame));
-    QCOMPARE(world.messages.shown.size(), copyStays ? 2 : 1);
+    QCOMPARE(world.messages.shown.size(), shownBefore + (copyStays ? 1 : 0));
 }
 
 void TestStartup::aSaveKilledMidwayIsOfferedBack_data()
 {
     QTest::addColumn<QStringList>("newList");
-    QTest::newRow("a shorter list") << QStringList{"\u2022 Tetris"};
-    QTest::newRow("a longer list") << QStringList{"\u2022 Contra", "\u2022 Metroid", "\u2022 Tetris", "\u2022 Zelda"};
+    QTest::addColumn<bool>("cutOff");
+    // Killed once its new bytes are all in the file, before they are synced.
+    QTest::newRow("a shorter list, killed at its sync") << QStringList{"\u2022 Tetris"} << false;
+    QTest::newRow("a longer list, killed at its sync")
+        << QStringList{"\u2022 Contra", "\u2022 Metroid", "\u2022 Tetris", "\u2022 Zelda"} << false;
+    // Killed with the new bytes half in the file.
+    QTest::newRow("a longer list, cut off halfway")
+        << QStringList{"\u2022 Contra", "\u2022 Metroid", "\u2022 Tetris", "\u2022 Zelda"} << true;
 }
 
 void TestStartup::aSaveKilledMidwayIsOfferedBack()
 {
-    // A list with a second name is written in place. The writer is killed
-    // once its new bytes are in the file and before they are synced: the
-    // old list stands in its copy, and the next start names both.
+    // The old list stands whole in its copy, and the next start offers
+    // exactly that copy.
     QFETCH(QStringList, newList);
+    QFETCH(bool, cutOff);
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const QString list = dataFilePath("NES.txt");
     const QString secondName = home.path() + "/synced NES.txt";
     const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
     QVERIFY(test::writeBytes(list, old));
-    QCOMPARE(::link(QFile::encodeName(list).constData(), QFile::encodeName(secondName).constData()), 0);
+    QVERIFY(giveSecondName(list, secondName));
 
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        // The first sync puts the copy on the disk, the second the list.
-        static int syncs = 0;
-        SetSyncCallForTesting([](int handle) {
-            if (++syncs == 2)
-                ::kill(::getpid(), SIGKILL);
-            return ::fdatasync(handle);
-        });
-        WriteCollectionLines(list, newList);
-        ::_exit(0);
+    if (cutOff) {
+        QVERIFY(killedAtFileSize(old.size() + 4, [&] { WriteCollectionLines(list, newList); }));
+        QCOMPARE(test::readBytes(list).size(), old.size() + 4);
+    } else {
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            // The first sync puts the copy on the disk, the second the list.
+            static int syncs = 0;
+            SetSyncCallForTesting([](int handle) {
+                if (++syncs == 2)
+                    ::kill(::getpid(), SIGKILL);
+                return ::fdatasync(handle);
+            });
+            WriteCollectionLines(list, newList);
+            ::_exit(0);
+        }
+        QVERIFY(writer > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(writer, &status, 0), writer);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
-    QVERIFY(writer > 0);
-    int status = 0;
-    QCOMPARE(::waitpid(writer, &status, 0), writer);
-    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     QVERIFY(test::readBytes(list) != old);
-
-    const QStringList copies = QDir(home.dataFolder()).entryList({".NES.txt.before-saving-*"}, QDir::Files | QDir::Hidden);
+    const QStringList copies = copiesOf(home, "NES.txt");
     QCOMPARE(copies.size(), 1);
-    const QString copy = home.dataFolder() + copies[0];
+    const QString copy = copies[0];
+    QVERIFY2(copy.startsWith(home.dataFolder() + ".NES.txt.before-saving-"), qPrintable(copy));
     QCOMPARE(test::readBytes(copy), old);
 
+    const QString offered = offerText("NES.txt", copy);
     test::FrameWorld world;
     world.messages.answers = {MessageAnswer::Yes};
     Frame frame;
     InstanceLock lock(dataFolder());
     QVERIFY(startProgram(lock, frame));
     QCOMPARE(world.messages.shown.size(), 1);
-    QCOMPARE(world.messages.shown[0].text, offerText("NES.txt", copy));
+    QCOMPARE(world.messages.shown[0].text, offered);
     QCOMPARE(test::readBytes(list), old);
     QCOMPARE(test::readBytes(secondName), old);
-    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
+
+void TestStartup::aCopyCutOffUnfinishedAsksNothing()
+{
+    // Killed at the first byte of the copy: the list was never touched, and
+    // what the copy's making left is no question.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(list, old));
+    QVERIFY(giveSecondName(list, home.path() + "/synced NES.txt"));
+    QVERIFY(killedAtFileSize(0, [&] { WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}); }));
+    QCOMPARE(test::readBytes(list), old);
+    QCOMPARE(copiesOf(home, "NES.txt").size(), 1);
+
+    test::FrameWorld world;
+    Frame frame;
+    InstanceLock lock(dataFolder());
+    QVERIFY(startProgram(lock, frame));
+    QCOMPARE(world.messages.shown.size(), 0);
+    QCOMPARE(test::readBytes(list), old);
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
+
+void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
+{
+    // The copy being put back is the only safety net: cut off halfway, the
+    // same copy is there, whole, for the next start.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    const QString secondName = home.path() + "/synced NES.txt";
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n\x95 Zelda\r\n");
+    const QByteArray damaged("\x95 Contra\r\n\x95 Te");
+    QVERIFY(test::writeBytes(list, damaged));
+    QVERIFY(giveSecondName(list, secondName));
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    QVERIFY(test::writeBytes(copy, old));
+
+    QVERIFY(killedAtFileSize(damaged.size() + 4, [] {
+        const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
+        if (saves.size() == 1)
+            PutBackInterruptedSave(saves[0]);
+    }));
+    QCOMPARE(test::readBytes(list), old.left(damaged.size() + 4));
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList{copy});
+    QCOMPARE(test::readBytes(copy), old);
+
+    const QString offered = offerText("NES.txt", copy);
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer::Yes};
+    Frame frame;
+    InstanceLock lock(dataFolder());
+    QVERIFY(startProgram(lock, frame));
+    QCOMPARE(world.messages.shown.size(), 1);
+    QCOMPARE(world.messages.shown[0].text, offered);
+    QCOMPARE(test::readBytes(list), old);
+    QCOMPARE(test::readBytes(secondName), old);
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
+
+void TestStartup::leftoversThatAreNoQuestion_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    // Nothing to choose: the list was not touched yet, or holds the copy's
+    // bytes already.
+    QTest::newRow("a copy's working file") << "file" << ".NES.txt.copying-a1B2c3" << true;
+    QTest::newRow("a copy that holds the list as it is") << "same" << ".NES.txt.before-saving-a1B2c3" << true;
+    // Not the program's: never opened, never offered, never removed.
+    QTest::newRow("another user's file") << "another user's" << ".NES.txt.before-saving-a1B2c3" << false;
+    QTest::newRow("a link to a private file") << "link" << ".NES.txt.before-saving-a1B2c3" << false;
+    QTest::newRow("a named pipe") << "pipe" << ".NES.txt.before-saving-a1B2c3" << false;
+    QTest::newRow("a named pipe for a working file") << "pipe" << ".NES.txt.copying-a1B2c3" << false;
+    QTest::newRow("a folder") << "folder" << ".NES.txt.before-saving-a1B2c3" << false;
+    QTest::newRow("named after the guard") << "file" << "..hoardlin.lock.before-saving-a1B2c3" << false;
+    QTest::newRow("named after the folder itself") << "file" << "...before-saving-a1B2c3" << false;
+    QTest::newRow("named after no file of the program") << "file" << ".Gone.txt.before-saving-a1B2c3" << false;
+    QTest::newRow("named after a backup") << "file" << ".NESbackup.txt.before-saving-a1B2c3" << false;
+}
+
+void TestStartup::leftoversThatAreNoQuestion()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    const QByteArray listBytes("\x95 Contra\r\n\x95 Metro");
+    QVERIFY(test::writeBytes(list, listBytes));
+    const QString left = home.dataFolder() + name;
+    const QByteArray native = QFile::encodeName(left);
+    const QString privateFile = home.path() + "/private.txt";
+    QVERIFY(test::writeBytes(privateFile, "\x95 A private line\r\n"));
+    QVERIFY(QFile::setPermissions(privateFile, QFile::ReadOwner | QFile::WriteOwner));
+    if (kind == QLatin1String("same")) {
+        QVERIFY(test::writeBytes(left, listBytes));
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(privateFile, left));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(left));
+    } else {
+        QVERIFY(test::writeBytes(left, "\x95 Contra\r\n\x95 Metroid\r\n"));
+        if (kind == QLatin1String("another user's")) {
+            if (::geteuid() != 0)
+                QSKIP("giving a file to another user needs root");
+            QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        }
+    }
+    const QMap<QString, QByteArray> before = contentsOf(home.path());
+
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer::Yes};
+    Frame frame;
+    InstanceLock lock(dataFolder());
+    QVERIFY(startProgram(lock, frame));
+    QCOMPARE(world.messages.shown.size(), 0);
+    struct stat info {};
+    QCOMPARE(::lstat(native.constData(), &info) == 0, !removed);
+    // The list and everything else that was there stay as they were; only
+    // the data files of a first start are new.
+    const QMap<QString, QByteArray> after = contentsOf(home.path());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!removed || it.key() != left)
+            QCOMPARE(after.value(it.key()), it.value());
+    }
+    QVERIFY(!QFileInfo::exists(home.dataFolder() + "Gone.txt"));
 }
 
 QTEST_MAIN(TestStartup)

@@ -176,6 +176,9 @@ void TestViewColouring::showKeepsTheFileText_data()
     QTest::newRow("a lone CR becomes CR LF") << "a\rb\r\n" << "a\r\nb\r\n";
     QTest::newRow("CR LF becomes a lone LF") << "a\r\nb\r\nc\r\n" << "a\r\nb\nc\r\n";
     QTest::newRow("the tail starts at a line end") << "a\r\nb\r\n\r\nc\r\n" << "a\r\nx\r\n\r\nc\r\n";
+    // Read back from the end, the CR of a CR LF is the first character the
+    // change may take.
+    QTest::newRow("a CR LF right after the change") << "aX\r\n\nb\r\n" << "a\r\nb\r\n";
 }
 
 void TestViewColouring::showKeepsTheFileText()

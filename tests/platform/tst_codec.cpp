@@ -28,18 +28,19 @@ void TestCodec::knownBytes_data()
 {
     QTest::addColumn<int>("byte");
     QTest::addColumn<int>("codePoint");
-    QTest::newRow("bullet") << 0x95 << 0x2022;
-    QTest::newRow("euro") << 0x80 << 0x20AC;
-    QTest::newRow("left quote") << 0x93 << 0x201C;
-    QTest::newRow("trade mark") << 0x99 << 0x2122;
+    // Every byte from 0x80 to 0x9F as Windows-1252 has it; its five unused
+    // bytes stand for the control characters of their own numbers.
+    const int windows1252[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
+    };
+    for (int i = 0; i < 32; ++i)
+        QTest::addRow("0x%X", 0x80 + i) << 0x80 + i << windows1252[i];
     QTest::newRow("degree") << 0xB0 << 0x00B0;
     QTest::newRow("one half") << 0xBD << 0x00BD;
     QTest::newRow("u umlaut") << 0xFC << 0x00FC;
-    QTest::newRow("undefined 81") << 0x81 << 0x0081;
-    QTest::newRow("undefined 8D") << 0x8D << 0x008D;
-    QTest::newRow("undefined 8F") << 0x8F << 0x008F;
-    QTest::newRow("undefined 90") << 0x90 << 0x0090;
-    QTest::newRow("undefined 9D") << 0x9D << 0x009D;
 }
 
 void TestCodec::knownBytes()
