@@ -498,6 +498,24 @@ bool killedAtFileSize(qint64 limit, Work work)
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// The next start offers exactly this copy of NES.txt, and Yes gives its
+// bytes back under every name of the list and leaves no copy.
+void yesPutsTheCopyBack(const test::TempDataHome &home, const QString &copy, const QStringList &names)
+{
+    const QByteArray old = test::readBytes(copy);
+    const QString offered = offerText("NES.txt", copy);
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer::Yes};
+    Frame frame;
+    InstanceLock lock(dataFolder());
+    QVERIFY(startProgram(lock, frame));
+    QCOMPARE(world.messages.shown.size(), 1);
+    QCOMPARE(world.messages.shown[0].text, offered);
+    for (const QString &name : names)
+        QCOMPARE(test::readBytes(name), old);
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
+
 // Makes the list a file with a second name (say in a sync folder), which is
 // written in place.
 bool giveSecondName(const QString &list, const QString &secondName)
@@ -631,17 +649,7 @@ void TestStartup::aSaveKilledMidwayIsOfferedBack()
     QVERIFY2(copy.startsWith(home.dataFolder() + ".NES.txt.before-saving-"), qPrintable(copy));
     QCOMPARE(test::readBytes(copy), old);
 
-    const QString offered = offerText("NES.txt", copy);
-    test::FrameWorld world;
-    world.messages.answers = {MessageAnswer::Yes};
-    Frame frame;
-    InstanceLock lock(dataFolder());
-    QVERIFY(startProgram(lock, frame));
-    QCOMPARE(world.messages.shown.size(), 1);
-    QCOMPARE(world.messages.shown[0].text, offered);
-    QCOMPARE(test::readBytes(list), old);
-    QCOMPARE(test::readBytes(secondName), old);
-    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+    yesPutsTheCopyBack(home, copy, {list, secondName});
 }
 
 void TestStartup::aCopyCutOffUnfinishedAsksNothing()
@@ -691,17 +699,7 @@ void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList{copy});
     QCOMPARE(test::readBytes(copy), old);
 
-    const QString offered = offerText("NES.txt", copy);
-    test::FrameWorld world;
-    world.messages.answers = {MessageAnswer::Yes};
-    Frame frame;
-    InstanceLock lock(dataFolder());
-    QVERIFY(startProgram(lock, frame));
-    QCOMPARE(world.messages.shown.size(), 1);
-    QCOMPARE(world.messages.shown[0].text, offered);
-    QCOMPARE(test::readBytes(list), old);
-    QCOMPARE(test::readBytes(secondName), old);
-    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+    yesPutsTheCopyBack(home, copy, {list, secondName});
 }
 
 void TestStartup::leftoversThatAreNoQuestion_data()
