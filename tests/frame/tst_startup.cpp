@@ -100,6 +100,21 @@ const QString kAlreadyRunning = QStringLiteral("Dediredo Hoardlin is already run
                                                "Use the window that is open. This copy ends without changing "
                                                "anything.");
 
+// A start on a folder another copy holds: it says so, and only that (a
+// question it asked would be answered Yes), and opens no window.
+void startIsRefused(const test::TempDataHome &home)
+{
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    Frame frame;
+    InstanceLock lock(dataFolder());
+    QVERIFY(!startProgram(lock, frame));
+    QCOMPARE(world.messages.shown.size(), 1);
+    QCOMPARE(world.messages.shown[0].text, kAlreadyRunning.arg(home.dataFolder()));
+    QCOMPARE(world.messages.shown[0].title, QStringLiteral("Dediredo Hoardlin"));
+    QVERIFY(!frame.hoardlin() && !frame.handheld() && !frame.splash());
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -222,15 +237,7 @@ void TestStartup::theRuntimeFolderDecidesNothing()
     const QMap<QString, QByteArray> before = contentsOf(home.path());
 
     const EnvironmentSetting runtime("XDG_RUNTIME_DIR", QFile::encodeName(testRuntime.path()), testHasOne);
-    test::FrameWorld world;
-    Frame frame;
-    InstanceLock lock(dataFolder());
-    QVERIFY(!startProgram(lock, frame));
-
-    QCOMPARE(world.messages.shown.size(), 1);
-    QCOMPARE(world.messages.shown[0].text, kAlreadyRunning.arg(home.dataFolder()));
-    QCOMPARE(world.messages.shown[0].title, QStringLiteral("Dediredo Hoardlin"));
-    QVERIFY(!frame.hoardlin() && !frame.handheld() && !frame.splash());
+    startIsRefused(home);
     QCOMPARE(contentsOf(home.path()), before);
     QCOMPARE(running.state(), QProcess::Running);
     // Nothing of the guard lies in a runtime folder.
@@ -247,12 +254,7 @@ void TestStartup::aRefusedStartMakesNoFile()
     const QStringList before = namesIn(home.dataFolder());
     QCOMPARE(before, QStringList{".hoardlin.lock"});
 
-    test::FrameWorld world;
-    Frame frame;
-    InstanceLock second(dataFolder());
-    QVERIFY(!startProgram(second, frame));
-    QCOMPARE(world.messages.shown.size(), 1);
-    QCOMPARE(world.messages.shown[0].text, kAlreadyRunning.arg(home.dataFolder()));
+    startIsRefused(home);
     QCOMPARE(namesIn(home.dataFolder()), before);
     QCOMPARE(test::readBytes(running.path()), QByteArray());
 }
@@ -444,13 +446,7 @@ void TestStartup::aHeldFolderKeepsItsInterruptedSaves()
     QVERIFY(test::writeBytes(home.dataFolder() + ".SNES.txt.copying-a1B2c3", "\x95 F-Zero\r\n"));
     const QMap<QString, QByteArray> before = contentsOf(home.path());
 
-    test::FrameWorld world;
-    world.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
-    Frame frame;
-    InstanceLock second(dataFolder());
-    QVERIFY(!startProgram(second, frame));
-    QCOMPARE(world.messages.shown.size(), 1);
-    QCOMPARE(world.messages.shown[0].text, kAlreadyRunning.arg(home.dataFolder()));
+    startIsRefused(home);
     QCOMPARE(contentsOf(home.path()), before);
 }
 
