@@ -4,7 +4,6 @@
 #include <optional>
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -70,7 +69,7 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error = 
 // a shared folder, a file mounted on its own, a folder that takes no new
 // file), is written in place instead: its old bytes first go to a copy with
 // a name of its own, whole and on the disk before the file's first byte
-// changes and removed once the new bytes are (see InterruptedSave): beside
+// changes and removed once the new bytes are (see SafetyCopies.h): beside
 // the file where no other user may put a file in its folder, else in the
 // state folder (see stateFolder). What is not a regular file (a folder, a
 // pipe, a device) is never written over. On success *written gets the stamp
@@ -97,40 +96,9 @@ std::optional<QByteArray> ReadFileBytes(const QString &path, QString *error = nu
 // Replaces the file by exactly these bytes, all or nothing.
 bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
-// A copy of a file's old bytes left by a write in place that did not end
-// (the program was killed, the machine went off): `copy` holds what `file`
-// held before that write began; it was made at `made` and holds `bytes`.
-struct InterruptedSave {
-    QString file;
-    QString copy;
-    QDateTime made;
-    QByteArray bytes;
-};
-
-// The copies such writes left for the given files of a folder (names as
-// they stand in it): beside them, or in the state folder where the folder
-// took no copy; by file, then oldest first. Only ordinary files of the
-// running user count; a link, a pipe or anything else under a copy's name is
-// left alone and never opened. What needs no question is removed on the
-// way: a working file of a copy that was never finished (the file was not
-// touched yet), and a copy that holds what its file holds now.
-QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
-
-// Puts a copy's bytes back in its file (as WriteFileBytes does), without
-// making a copy of what the file holds now: the copy itself stays, as the
-// safety net, until DiscardInterruptedSave removes it once this returned
-// true.
-bool PutBackInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
-
-// Removes a copy, leaving its file as it is.
-bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
-
 // The call that puts a written file's data on the disk (fdatasync), which
 // tests replace to make it fail; nullptr restores the real one.
 using SyncCall = int (*)(int fd);
 void SetSyncCallForTesting(SyncCall call);
-
-// The same for the call that puts a folder's entries on the disk (fsync).
-void SetFolderSyncCallForTesting(SyncCall call);
 
 } // namespace hoardlin

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "collection/CollectionFile.h"
+#include "collection/SafetyCopies.h"
 #include "collection/PageSpec.h"
 #include "frame/Frame.h"
 #include "platform/AppInfo.h"

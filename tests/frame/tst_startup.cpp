@@ -25,6 +25,7 @@
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
+#include "collection/SafetyCopies.h"
 #include "collection/PageSpec.h"
 #include "frame/Frame.h"
 #include "frame/Startup.h"

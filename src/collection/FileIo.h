@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cerrno>
+
+#include <QByteArray>
+#include <QString>
+
+#include "collection/CollectionFile.h"
+
+// What the collection file writer and the copies of old bytes share: the
+// system calls behind every read and write of a user's file. Not for use
+// outside the collection layer.
+namespace hoardlin::fileio {
+
+// "<what>\n<path>\n<reason>", the shape of every file message.
+QString describe(const QString &what, const QString &path, const QString &reason);
+
+// The system's words for an error number.
+QString systemError(int code = errno);
+
+// Puts a written file's data on the disk (the call tests may replace).
+int syncData(int handle);
+
+// Reads everything from the start of an open file.
+bool readAll(int handle, QByteArray &bytes, QString *reason);
+
+// Writes all the bytes at the start of an open file.
+bool writeFully(int handle, const QByteArray &bytes, QString *reason);
+
+// Whether the old bytes go to a copy before a write in place.
+enum class OldBytes { Copied, NotCopied };
+
+// The whole-file write behind every public writer (see WriteCollectionLines).
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
+                OldBytes keep = OldBytes::Copied);
+
+} // namespace hoardlin::fileio
