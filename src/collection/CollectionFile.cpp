@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <new>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +127,14 @@ bool sameWhereAndWhen(const FileStamp &stamp, const struct stat &info)
 // ---------------------------------------------------------------------------
 // Reading
 
+QString fileio::tooLargeReason(qint64 size)
+{
+    const QLocale c = QLocale::c();
+    return QStringLiteral("It is %1 (%2 bytes), more than the %3 that the program reads of any one file, so it is "
+                          "left as it is.")
+        .arg(c.formattedDataSize(size, 1), QString::number(size), c.formattedDataSize(kLargestFileRead, 0));
+}
+
 bool fileio::readAll(int handle, QByteArray &bytes, QString *reason)
 {
     struct stat info {};
@@ -132,28 +142,46 @@ bool fileio::readAll(int handle, QByteArray &bytes, QString *reason)
         *reason = systemError();
         return false;
     }
-    bytes.resize(qsizetype(info.st_size > 0 ? info.st_size : 0));
-    qsizetype done = 0;
-    for (;;) {
-        if (done == bytes.size())
-            bytes.resize(done + 65536); // grown since, or a size the file system does not know
-        const ssize_t n = ::pread(handle, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *reason = systemError();
-            return false;
-        }
-        if (n == 0)
-            break;
-        done += n;
+    if (qint64(info.st_size) > kLargestFileRead) {
+        *reason = tooLargeReason(info.st_size);
+        return false;
     }
-    bytes.truncate(done);
+    try {
+        bytes.resize(qsizetype(info.st_size > 0 ? info.st_size : 0));
+        qsizetype done = 0;
+        for (;;) {
+            if (done == bytes.size()) {
+                // Grown since, or a size the file system does not know.
+                if (done >= kLargestFileRead) {
+                    *reason = tooLargeReason(qMax(qint64(done) + 1, qint64(info.st_size)));
+                    return false;
+                }
+                bytes.resize(qMin(done + 65536, qsizetype(kLargestFileRead)));
+            }
+            const ssize_t n = ::pread(handle, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                *reason = systemError();
+                return false;
+            }
+            if (n == 0)
+                break;
+            done += n;
+        }
+        bytes.truncate(done);
+    } catch (const std::bad_alloc &) {
+        bytes = QByteArray();
+        *reason = kNoMemoryReason;
+        return false;
+    }
     return true;
 }
 
 namespace {
 
+// The file's bytes, read only when it is an ordinary file no larger than
+// the program reads (a pipe is not waited on, nor read).
 std::optional<QByteArray> readBytes(const QString &path, QString *error, FileStamp *stamp = nullptr)
 {
     const auto fail = [&](const QString &reason) -> std::optional<QByteArray> {
@@ -161,18 +189,40 @@ std::optional<QByteArray> readBytes(const QString &path, QString *error, FileSta
             *error = describe(QStringLiteral("The file could not be read:"), path, reason);
         return std::nullopt;
     };
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0)
         return fail(systemError());
+    struct stat info {};
     QByteArray bytes;
     QString reason;
-    const bool read = readAll(handle, bytes, &reason);
+    bool read = false;
+    if (::fstat(handle, &info) != 0)
+        reason = systemError();
+    else if (!S_ISREG(info.st_mode))
+        reason = QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so it was not read.");
+    else
+        read = readAll(handle, bytes, &reason);
     if (read && stamp)
         *stamp = stampOf(bytes, handle);
     ::close(handle);
     if (!read)
         return fail(reason);
     return bytes;
+}
+
+// Decodes what was read; a text too large for the memory left is a read
+// that failed.
+template <typename Decode>
+auto decoded(const QString &path, const QByteArray &bytes, QString *error, Decode decode)
+    -> std::optional<decltype(decode(bytes))>
+{
+    try {
+        return decode(bytes);
+    } catch (const std::bad_alloc &) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be read:"), path, kNoMemoryReason);
+        return std::nullopt;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -315,6 +365,8 @@ bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *e
     if (replacing && !S_ISREG(old.st_mode))
         return fail(QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so nothing was written "
                                    "over it."));
+    if (replacing && qint64(old.st_size) > kLargestFileRead)
+        return fail(tooLargeReason(old.st_size));
     if (replacing && !mayWrite(path, old))
         return fail(QStringLiteral("The file is read-only: its permissions do not allow it to be written."));
     QString reason;
@@ -398,7 +450,7 @@ std::optional<QStringList> ReadCollectionLines(const QString &path, QString *err
     const auto bytes = readBytes(path, error, stamp);
     if (!bytes)
         return std::nullopt;
-    return SplitCollectionLines(decodeWindows1252(*bytes));
+    return decoded(path, *bytes, error, [](const QByteArray &b) { return SplitCollectionLines(decodeWindows1252(b)); });
 }
 
 std::optional<QString> ReadCollectionText(const QString &path, QString *error, FileStamp *stamp)
@@ -406,7 +458,7 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error, F
     const auto bytes = readBytes(path, error, stamp);
     if (!bytes)
         return std::nullopt;
-    return decodeWindows1252(*bytes);
+    return decoded(path, *bytes, error, [](const QByteArray &b) { return decodeWindows1252(b); });
 }
 
 bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error, FileStamp *written)

@@ -21,8 +21,14 @@ QString systemError(int code = errno);
 // Puts a written file's data on the disk (the call tests may replace).
 int syncData(int handle);
 
-// Reads everything from the start of an open file.
+// Reads everything from the start of an open file, as long as it is no
+// larger than kLargestFileRead; memory that runs out fails the read.
 bool readAll(int handle, QByteArray &bytes, QString *reason);
+
+// Why a file of this size is neither read nor written over.
+QString tooLargeReason(qint64 size);
+
+inline const QString kNoMemoryReason = QStringLiteral("There is not enough memory to read it.");
 
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);

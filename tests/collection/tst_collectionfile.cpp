@@ -28,6 +28,9 @@ private slots:
     void readLines();
     void readTextIsTheWholeFile();
     void missingFileIsAnError();
+    void aFileAboveTheBoundIsNeitherReadNorWritten_data();
+    void aFileAboveTheBoundIsNeitherReadNorWritten();
+    void aPipeIsNotWaitedOn();
     void writeEndsEveryLineWithCrLf_data();
     void writeEndsEveryLineWithCrLf();
     void writeCreatesMissingFile();
@@ -136,6 +139,83 @@ void TestCollectionFile::missingFileIsAnError()
     QVERIFY(!ReadCollectionLines(dir.filePath("none.txt"), &error).has_value());
     QVERIFY(error.contains(QStringLiteral("none.txt")));
     QVERIFY(!ReadCollectionText(dir.filePath("none.txt")).has_value());
+}
+
+void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("told");
+    // Sparse: they take no room on the disk.
+    QTest::newRow("one byte above") << kLargestFileRead + 1 << QStringLiteral("64.0 MiB (67108865 bytes)");
+    QTest::newRow("100 GiB") << qint64(100) * 1024 * 1024 * 1024 << QStringLiteral("100.0 GiB (107374182400 bytes)");
+}
+
+void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten()
+{
+    // Every reader and writer gives the same reason, naming the file and its
+    // size, and the file stays exactly as it was.
+    QFETCH(qint64, size);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    const QString small = dir.filePath("small.txt");
+    QVERIFY(test::writeBytes(small, "\x95 Contra\r\n"));
+    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
+    FileStamp stamp;
+    QVERIFY(ReadCollectionText(path, nullptr, &stamp));
+    QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(size)), 0);
+    const struct stat before = statOf(path);
+    const QString reason = QStringLiteral("It is %1, more than the 64 MiB that the program reads of any one file, so "
+                                          "it is left as it is.")
+                               .arg(told);
+    const QString cannotRead = QStringLiteral("The file could not be read:\n%1\n%2").arg(path, reason);
+    const QString cannotWrite = QStringLiteral("The file could not be written:\n%1\n%2").arg(path, reason);
+
+    QString error;
+    QVERIFY(!ReadCollectionLines(path, &error));
+    QCOMPARE(error, cannotRead);
+    QVERIFY(!ReadCollectionText(path, &error));
+    QCOMPARE(error, cannotRead);
+    QVERIFY(!ReadFileBytes(path, &error));
+    QCOMPARE(error, cannotRead);
+    QVERIFY(!CopyFileAtomically(path, dir.filePath("NESbackup.txt"), &error));
+    QCOMPARE(error, cannotRead);
+    QVERIFY(ChangedSince(path, stamp));
+
+    QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error));
+    QCOMPARE(error, cannotWrite);
+    QVERIFY(!WriteCollectionText(path, QStringLiteral("notes"), &error));
+    QCOMPARE(error, cannotWrite);
+    QVERIFY(!WriteFileBytes(path, "x", &error));
+    QCOMPARE(error, cannotWrite);
+    QVERIFY(!CopyFileAtomically(small, path, &error));
+    QCOMPARE(error, cannotWrite);
+    // A file with a second name would be written in place.
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("NES 2.txt")).constData()), 0);
+    QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error));
+    QCOMPARE(error, cannotWrite);
+
+    const struct stat after = statOf(path);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_blocks, before.st_blocks);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QCOMPARE(everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt", "small.txt"}));
+}
+
+void TestCollectionFile::aPipeIsNotWaitedOn()
+{
+    // No writer will ever come: a read that waited would never return.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QString error;
+    QVERIFY(!ReadCollectionLines(path, &error));
+    QCOMPARE(error, QStringLiteral("The file could not be read:\n%1\nIt is not an ordinary file (a folder, a device "
+                                   "or a pipe), so it was not read.")
+                        .arg(path));
+    FileStamp stamp;
+    QVERIFY(!ChangedSince(path, stamp));
 }
 
 void TestCollectionFile::writeEndsEveryLineWithCrLf_data()
