@@ -316,31 +316,37 @@ bool rewriteInPlace(const QString &path, const QByteArray &bytes, OldBytes keep,
         return false;
     }
     QByteArray old;
-    QString copy;
-    if (!readAll(handle, old, reason) || (keep == OldBytes::Copied && !MakeSafetyCopy(path, old, &copy, reason))) {
+    if (!readAll(handle, old, reason)) {
         ::close(handle);
         return false;
     }
-    const QByteArray copyName = QFile::encodeName(copy);
+    std::optional<SafetyCopy> copy;
+    if (keep == OldBytes::Copied) {
+        copy = MakeSafetyCopy(path, old, bytes, reason);
+        if (!copy) {
+            ::close(handle);
+            return false;
+        }
+    }
     if (overwrite(handle, bytes, reason)) {
         if (written)
             *written = stampOf(bytes, handle);
         // The new bytes are on the disk: closing cannot lose them.
         ::close(handle);
-        if (!copy.isEmpty())
-            ::unlink(copyName.constData());
+        if (copy)
+            copy->remove();
         return true;
     }
     QString ignored;
     const bool putBack = overwrite(handle, old, &ignored);
     ::close(handle);
-    if (copy.isEmpty())
+    if (!copy)
         return false;
     if (putBack) {
-        ::unlink(copyName.constData());
+        copy->remove();
     } else {
         *reason += QStringLiteral("\nIts old content could not be put back; a copy of it is kept in ") +
-            QDir::toNativeSeparators(copy);
+            QDir::toNativeSeparators(copy->path());
     }
     return false;
 }

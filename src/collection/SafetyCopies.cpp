@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,56 +21,51 @@ namespace hoardlin {
 
 using namespace fileio;
 
+// A folder held open: everything done in it (making, renaming, syncing,
+// removing, reading) goes through this handle, never through its name again.
+struct SafetyCopyPlace {
+    int handle = -1;
+    QString path; // as named when opened, without a final "/"
+    QString tag;  // in the state folder: the tag of the files' folder
+    ~SafetyCopyPlace()
+    {
+        if (handle >= 0)
+            ::close(handle);
+    }
+};
+
 namespace {
+
+using Place = std::shared_ptr<const SafetyCopyPlace>;
+
+// Names: "." and the file's name, then ".before-saving-" for a copy or
+// ".copying-" for a working file, then (in the state folder) the tag of the
+// file's folder and "-", then (for a copy) what its write was putting in the
+// file and "-", then six letters or digits that make the name unique.
+const QString kCopyMark = QStringLiteral(".before-saving-");
+const QString kWorkingMark = QStringLiteral(".copying-");
+constexpr qsizetype kUniqueLength = 6;
+// What a write was putting in the file: the start of its SHA-256, in hex.
+constexpr qsizetype kWroteLength = 32;
+// The longest name a file system takes, in bytes.
+constexpr qsizetype kLongestName = 255;
+// Names tried before a copy gives up on a folder where every one is taken.
+constexpr int kNameAttempts = 100;
 
 qint64 nanoseconds(const struct timespec &t)
 {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-enum class Links { Followed, NotFollowed };
-
-// The bytes of an ordinary file, and what it is, in *info. Anything else (a
-// pipe, a device, a folder, with NotFollowed a link) is never opened, so
-// nothing waits on it; it gives nothing, as does a file that cannot be read.
-std::optional<QByteArray> readOrdinaryFile(const QString &path, Links links, struct stat *info = nullptr)
+QByteArray native(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const bool follow = links == Links::Followed;
-    struct stat named {};
-    if ((follow ? ::stat(native.constData(), &named) : ::lstat(native.constData(), &named)) != 0 ||
-        !S_ISREG(named.st_mode))
-        return std::nullopt;
-    // Should something else take its place meanwhile, the open does not wait
-    // on it, and what it opened is looked at again.
-    const int handle = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
-    if (handle < 0)
-        return std::nullopt;
-    struct stat opened {};
-    QByteArray bytes;
-    QString ignored;
-    const bool read = ::fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == named.st_dev &&
-        opened.st_ino == named.st_ino && readAll(handle, bytes, &ignored);
-    ::close(handle);
-    if (!read)
-        return std::nullopt;
-    if (info)
-        *info = opened;
-    return bytes;
+    return QFile::encodeName(path);
 }
 
-// A copy is written and synced under a working name, then given its copy
-// name, and its folder is synced: whatever stands under a copy's name was
-// finished by the program. Names: "." and the file's name, then
-// ".before-saving-" for a copy or ".copying-" for a working file, then (in
-// the state folder) the tag of the file's folder and "-", then six letters
-// or digits that make the name unique.
-
-const QString kCopyMark = QStringLiteral(".before-saving-");
-const QString kWorkingMark = QStringLiteral(".copying-");
-constexpr qsizetype kUniqueLength = 6;
-// The longest name a file system takes, in bytes.
-constexpr qsizetype kLongestName = 255;
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 SyncCall &folderSyncCall()
 {
@@ -77,20 +73,46 @@ SyncCall &folderSyncCall()
     return call;
 }
 
+QString randomEnding()
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString ending;
+    for (qsizetype i = 0; i < kUniqueLength; ++i)
+        ending += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    return ending;
+}
+
+UniqueEndingCall &uniqueEndingCall()
+{
+    static UniqueEndingCall call = &randomEnding;
+    return call;
+}
+
 // Puts a folder's entries (a name just made) on the disk. A file system that
 // cannot sync a folder keeps its entries by other means.
+bool folderSynced(int handle, QString *reason)
+{
+    if (folderSyncCall()(handle) == 0 || errno == EINVAL || errno == EROFS)
+        return true;
+    *reason = systemError();
+    return false;
+}
+
 bool folderSynced(const QString &folder, QString *reason)
 {
-    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int handle = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) {
         *reason = systemError();
         return false;
     }
-    const bool synced = folderSyncCall()(handle) == 0 || errno == EINVAL || errno == EROFS;
-    if (!synced)
-        *reason = systemError();
+    const bool synced = folderSynced(handle, reason);
     ::close(handle);
     return synced;
+}
+
+QString wroteOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(kWroteLength));
 }
 
 // A copy in the state folder names the folder of its file by this tag, the
@@ -103,16 +125,17 @@ QString folderTag(const QString &folder)
     return QString::fromLatin1(id.toHex().left(16));
 }
 
-// A copy's or a working file's name up to its unique ending. The file's name
-// is cut, between characters, where the whole name would not fit in a name's
-// bytes with either mark.
-QString copyStem(const QString &fileName, const QString &mark, const QString &tag)
+// A copy's or a working file's name up to what follows its mark. The file's
+// name is cut, between characters, where the longer of the two names would
+// not fit in a name's bytes.
+QString nameStart(const QString &fileName, const QString &mark, const QString &tag)
 {
     const QString tail = tag.isEmpty() ? QString() : tag + QLatin1Char('-');
-    const qsizetype room =
-        kLongestName - 1 - std::max(kCopyMark.size(), kWorkingMark.size()) - tail.size() - kUniqueLength;
+    const qsizetype longestEnd = std::max(kCopyMark.size() + kWroteLength + 1, kWorkingMark.size()) + tail.size() +
+        kUniqueLength;
+    const qsizetype room = kLongestName - 1 - longestEnd;
     QString name = fileName;
-    while (QFile::encodeName(name).size() > room) {
+    while (native(name).size() > room) {
         name.chop(1);
         if (!name.isEmpty() && name.back().isHighSurrogate())
             name.chop(1);
@@ -120,113 +143,301 @@ QString copyStem(const QString &fileName, const QString &mark, const QString &ta
     return QLatin1Char('.') + name + mark + tail;
 }
 
-// Whether no one but the running user may put a file in the folder.
-bool ownFolder(const QString &folder, QString *reason)
+// The names a search looks for in a place: captures the file's name, the
+// mark, and what the write was putting in the file (where the name tells).
+QRegularExpression leftoverName(const QString &tag)
 {
-    struct stat info {};
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
-        *reason = systemError();
-        return false;
-    }
-    if (S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0)
-        return true;
-    *reason = QStringLiteral("Other users may put files in %1").arg(QDir::toNativeSeparators(folder));
-    return false;
+    return QRegularExpression(
+        QStringLiteral("^\\.(.+)(%1|%2)%3(?:([0-9a-f]{%4})-)?[A-Za-z0-9]{%5}$")
+            .arg(QRegularExpression::escape(kCopyMark), QRegularExpression::escape(kWorkingMark),
+                 tag.isEmpty() ? QString() : QRegularExpression::escape(tag + QLatin1Char('-')))
+            .arg(kWroteLength)
+            .arg(kUniqueLength));
 }
 
-// The state folder, as long as it is the user's own; with Made, made where
-// missing (each missing folder on its way for the user alone).
-enum class Missing { Made, Left };
-bool ownStateFolder(Missing missing, QString *folder, QString *reason)
+Place placeOf(int handle, const QString &path, const QString &tag)
 {
-    const QString wanted = QDir::cleanPath(stateFolder());
-    if (missing == Missing::Made) {
-        QString made;
-        for (const QString &part : wanted.split(QLatin1Char('/'))) {
-            made += part;
-            if (!made.isEmpty() && ::mkdir(QFile::encodeName(made).constData(), 0700) != 0 && errno != EEXIST) {
-                *reason = systemError() + QLatin1Char(' ') + QDir::toNativeSeparators(made);
+    auto place = std::make_shared<SafetyCopyPlace>();
+    place->handle = handle;
+    place->path = path;
+    place->tag = tag;
+    return place;
+}
+
+// Why an open folder is no place for copies: it must be a folder of the
+// user's own that no one else may write in. Empty where it is one.
+QString whyNotOwnFolder(int handle, const QString &path)
+{
+    struct stat info {};
+    if (::fstat(handle, &info) != 0)
+        return shown(path) + QStringLiteral(": ") + systemError();
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(shown(path));
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to another user").arg(shown(path));
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("%1: other users may put files in it").arg(shown(path));
+    return {};
+}
+
+// The folder of the file, where only the user may put files in it.
+Place folderBeside(const QString &folder, QString *reason)
+{
+    const int handle = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        *reason = shown(folder) + QStringLiteral(": ") + systemError();
+        return {};
+    }
+    Place place = placeOf(handle, folder, QString());
+    *reason = whyNotOwnFolder(handle, folder);
+    return reason->isEmpty() ? place : Place();
+}
+
+// Makes each missing folder on the way to `folder` for the user alone, each
+// on the disk in its parent before anything goes into it.
+bool madeOnTheWay(const QString &folder, QString *reason)
+{
+    QString made; // without a final "/"
+    for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString parent = made.isEmpty() ? QStringLiteral("/") : made;
+        made += QLatin1Char('/') + part;
+        QString why;
+        if (::mkdir(native(made).constData(), 0700) == 0) {
+            if (!folderSynced(parent, &why)) {
+                *reason = shown(parent) + QStringLiteral(": ") + why;
                 return false;
             }
-            made += QLatin1Char('/');
+        } else if (errno != EEXIST) {
+            *reason = shown(made) + QStringLiteral(": ") + systemError();
+            return false;
         }
     }
-    if (!ownFolder(wanted, reason))
-        return false;
-    *folder = wanted;
     return true;
 }
 
-// Gives a whole working file a copy's name (stem and a unique ending),
-// never in place of another file.
-bool nameCopy(const QByteArray &working, const QString &stem, QString *copyPath, QString *reason)
+enum class Missing { Made, Left };
+
+// The state folder, opened without following a link, as long as it is the
+// user's own, no one else may write in it, and it stands in a folder from
+// which no other user may move it (one every user may write in needs the
+// sticky bit). With Made it is made where missing, for the user alone
+// whatever the umask, and on the disk in its parent before it is used.
+Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
 {
-    static const char kUnique[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = stem;
-        for (qsizetype i = 0; i < kUniqueLength; ++i)
-            name += QLatin1Char(kUnique[QRandomGenerator::global()->bounded(int(sizeof kUnique) - 1)]);
-        const QByteArray target = QFile::encodeName(name);
-        int renamed = ::renameat2(AT_FDCWD, working.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    const QString wanted = QDir::cleanPath(stateFolder());
+    const QString holder = QFileInfo(wanted).path();
+    const QByteArray name = native(QFileInfo(wanted).fileName());
+    const auto fail = [&](const QString &why) {
+        *reason = why;
+        return Place();
+    };
+    if (missing == Missing::Made && !madeOnTheWay(holder, reason))
+        return {};
+    const int holderHandle = ::open(native(holder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (holderHandle < 0)
+        return fail(shown(holder) + QStringLiteral(": ") + systemError());
+    const Place held = placeOf(holderHandle, holder, QString());
+    struct stat info {};
+    if (::fstat(holderHandle, &info) != 0)
+        return fail(shown(holder) + QStringLiteral(": ") + systemError());
+    if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0)
+        return fail(QStringLiteral("%1: every user may write in it, so another user could move %2 aside")
+                        .arg(shown(holder), shown(wanted)));
+    bool made = false;
+    if (missing == Missing::Made) {
+        QString why;
+        if (::mkdirat(holderHandle, name.constData(), 0700) == 0) {
+            made = true;
+            if (!folderSynced(holderHandle, &why))
+                return fail(shown(holder) + QStringLiteral(": ") + why);
+        } else if (errno != EEXIST) {
+            return fail(shown(wanted) + QStringLiteral(": ") + systemError());
+        }
+    }
+    struct stat named {};
+    if (::fstatat(holderHandle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(shown(wanted) + QStringLiteral(": ") + systemError());
+    if (S_ISLNK(named.st_mode))
+        return fail(QStringLiteral("%1 is a link, not a folder of its own").arg(shown(wanted)));
+    const int handle = ::openat(holderHandle, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return fail(shown(wanted) + QStringLiteral(": ") + systemError());
+    Place place = placeOf(handle, wanted, tag);
+    if (made) {
+        [[maybe_unused]] const int privateAnyway = ::fchmod(handle, 0700);
+    }
+    *reason = whyNotOwnFolder(handle, wanted);
+    return reason->isEmpty() ? place : Place();
+}
+
+// Gives a whole working file a copy's name, never in place of another file.
+std::optional<QString> nameCopy(const SafetyCopyPlace &place, const QByteArray &working, const QString &stem,
+                                QString *reason)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const QString name = stem + uniqueEndingCall()();
+        const QByteArray target = native(name);
+        int renamed = ::renameat2(place.handle, working.constData(), place.handle, target.constData(), RENAME_NOREPLACE);
         if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system that cannot be asked to keep a file: no other
             // writer makes copies in this folder while the program holds it.
             struct stat taken {};
-            if (::lstat(target.constData(), &taken) == 0)
+            if (::fstatat(place.handle, target.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
                 continue;
-            renamed = ::rename(working.constData(), target.constData());
+            renamed = ::renameat(place.handle, working.constData(), place.handle, target.constData());
         }
-        if (renamed == 0) {
-            *copyPath = name;
-            return true;
-        }
+        if (renamed == 0)
+            return name;
         if (errno != EEXIST) {
             *reason = systemError();
-            return false;
+            return std::nullopt;
         }
     }
     *reason = systemError(EEXIST);
-    return false;
+    return std::nullopt;
+}
+
+// Writes the old bytes to a new working file of the place, syncs them, names
+// the file as a copy and syncs the place: the copy's name.
+std::optional<QString> makeCopyIn(const SafetyCopyPlace &place, const QString &fileName, const QByteArray &old,
+                                  const QString &wrote, QString *reason)
+{
+    QByteArray working;
+    int handle = -1;
+    for (int attempt = 0; attempt < kNameAttempts && handle < 0; ++attempt) {
+        working = native(nameStart(fileName, kWorkingMark, place.tag) + uniqueEndingCall()());
+        handle = ::openat(place.handle, working.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (handle < 0 && errno != EEXIST)
+            break;
+    }
+    if (handle < 0) {
+        *reason = systemError();
+        return std::nullopt;
+    }
+    bool made = writeFully(handle, old, reason);
+    if (made && syncData(handle) != 0) {
+        *reason = systemError();
+        made = false;
+    }
+    ::close(handle);
+    std::optional<QString> name;
+    if (made)
+        name = nameCopy(place, working, nameStart(fileName, kCopyMark, place.tag) + wrote + QLatin1Char('-'), reason);
+    if (!name) {
+        ::unlinkat(place.handle, working.constData(), 0);
+        return std::nullopt;
+    }
+    if (!folderSynced(place.handle, reason)) {
+        ::unlinkat(place.handle, native(*name).constData(), 0);
+        return std::nullopt;
+    }
+    return name;
+}
+
+// What a search reads: an ordinary file of the user's, no larger than the
+// program reads.
+bool ownReadableFile(const struct stat &info)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && qint64(info.st_size) <= kLargestFileRead;
+}
+
+// The bytes of a leftover in a place, read only when what stands under its
+// name is known (type, owner, size) and is still the same file once open
+// without following a link or waiting on a pipe. When did it get there, in
+// *info.
+std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByteArray &name, struct stat *info)
+{
+    struct stat named {};
+    if (::fstatat(place.handle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !ownReadableFile(named))
+        return std::nullopt;
+    const int handle = ::openat(place.handle, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    QString ignored;
+    const bool read = ::fstat(handle, info) == 0 && ownReadableFile(*info) && info->st_dev == named.st_dev &&
+        info->st_ino == named.st_ino && readAll(handle, bytes, &ignored);
+    ::close(handle);
+    if (!read)
+        return std::nullopt;
+    return bytes;
+}
+
+// Every name in an open folder.
+QStringList namesIn(const SafetyCopyPlace &place)
+{
+    QStringList names;
+    // A handle of its own, so that reading the entries moves no one else's.
+    const int handle = ::openat(place.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *listing = handle < 0 ? nullptr : ::fdopendir(handle);
+    if (!listing) {
+        if (handle >= 0)
+            ::close(handle);
+        return names;
+    }
+    while (const struct dirent *entry = ::readdir(listing))
+        names.append(QFile::decodeName(entry->d_name));
+    ::closedir(listing);
+    names.sort();
+    return names;
+}
+
+// Whether a copy needs no question while its file holds `now`: that is
+// either the copy's bytes or all that the copy's write was putting there.
+bool settledBy(const InterruptedSave &save, const std::optional<QByteArray> &now)
+{
+    return now && (*now == save.bytes || (!save.wrote.isEmpty() && wroteOf(*now) == save.wrote));
+}
+
+bool removed(const SafetyCopyPlace &place, const QString &name)
+{
+    return ::unlinkat(place.handle, native(name).constData(), 0) == 0 || errno == ENOENT;
 }
 
 } // namespace
 
-bool MakeSafetyCopy(const QString &path, const QByteArray &old, QString *copyPath, QString *reason)
+SafetyCopy::SafetyCopy(std::shared_ptr<const SafetyCopyPlace> place, QString name)
+    : m_place(std::move(place))
+    , m_name(std::move(name))
+{
+}
+
+QString SafetyCopy::path() const
+{
+    return m_place->path + QLatin1Char('/') + m_name;
+}
+
+void SafetyCopy::remove() const
+{
+    removed(*m_place, m_name);
+}
+
+std::optional<SafetyCopy> MakeSafetyCopy(const QString &path, const QByteArray &old, const QByteArray &newBytes,
+                                         QString *reason)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
+    const QString wrote = wroteOf(newBytes);
+    QStringList tried;
+    const auto madeIn = [&](const Place &place, QString why) -> std::optional<SafetyCopy> {
+        if (place) {
+            if (const std::optional<QString> name = makeCopyIn(*place, info.fileName(), old, wrote, &why))
+                return SafetyCopy(place, *name);
+            why = shown(place->path) + QStringLiteral(": ") + why;
+        }
+        tried.append(why);
+        return std::nullopt;
+    };
+    // Beside the file, else in the state folder.
     QString why;
-    QList<std::pair<QString, QString>> places;
-    if (ownFolder(folder, &why))
-        places.append({folder, QString()});
-    QString state;
-    if (ownStateFolder(Missing::Made, &state, &why))
-        places.append({state, folderTag(folder)});
-    for (const auto &[place, tag] : places) {
-        const QString stem = place + QLatin1Char('/');
-        QByteArray working = QFile::encodeName(stem + copyStem(info.fileName(), kWorkingMark, tag)) +
-            QByteArray(kUniqueLength, 'X');
-        const int handle = ::mkostemp(working.data(), O_CLOEXEC);
-        if (handle < 0) {
-            why = systemError();
-            continue;
-        }
-        bool made = writeFully(handle, old, &why);
-        if (made && syncData(handle) != 0) {
-            why = systemError();
-            made = false;
-        }
-        ::close(handle);
-        if (!made || !nameCopy(working, stem + copyStem(info.fileName(), kCopyMark, tag), copyPath, &why)) {
-            ::unlink(working.constData());
-            continue;
-        }
-        if (folderSynced(place, &why))
-            return true;
-        ::unlink(QFile::encodeName(*copyPath).constData());
-    }
-    *reason = QStringLiteral("No safe copy of its old content could be made first: ") + why;
-    return false;
+    Place place = folderBeside(folder, &why);
+    if (std::optional<SafetyCopy> copy = madeIn(place, why))
+        return copy;
+    place = stateFolderPlace(Missing::Made, folderTag(folder), &why);
+    if (std::optional<SafetyCopy> copy = madeIn(place, why))
+        return copy;
+    *reason = QStringLiteral("No safe copy of its old content could be made first:\n") + tried.join(QLatin1Char('\n'));
+    return std::nullopt;
 }
 
 void SetFolderSyncCallForTesting(SyncCall call)
@@ -234,45 +445,67 @@ void SetFolderSyncCallForTesting(SyncCall call)
     folderSyncCall() = call ? call : &::fsync;
 }
 
+void SetUniqueEndingCallForTesting(UniqueEndingCall call)
+{
+    uniqueEndingCall() = call ? call : &randomEnding;
+}
+
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames)
 {
     QList<InterruptedSave> found;
-    const QString marks = QStringLiteral("(%1|%2)").arg(QRegularExpression::escape(kCopyMark),
-                                                        QRegularExpression::escape(kWorkingMark));
-    const auto look = [&](const QString &place, const QString &tag) {
-        const QRegularExpression leftName(QStringLiteral("^\\.(.+)") + marks +
-                                          (tag.isEmpty() ? QString() : QRegularExpression::escape(tag + '-')) +
-                                          QStringLiteral("[A-Za-z0-9]{%1}$").arg(kUniqueLength));
-        const QStringList names =
-            QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString &name : names) {
+    QList<Place> places;
+    const int beside = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (beside >= 0)
+        places.append(placeOf(beside, QDir::cleanPath(folder), QString()));
+    QString ignored;
+    if (const Place state = stateFolderPlace(Missing::Left, folderTag(folder), &ignored))
+        places.append(state);
+    for (const Place &place : std::as_const(places)) {
+        const QRegularExpression leftName = leftoverName(place->tag);
+        for (const QString &name : namesIn(*place)) {
             const QRegularExpressionMatch match = leftName.match(name);
             if (!match.hasMatch() || !fileNames.contains(match.captured(1)))
                 continue;
-            const QString left = QDir(place).filePath(name);
+            const QByteArray nativeName = native(name);
             struct stat info {};
-            const std::optional<QByteArray> bytes = readOrdinaryFile(left, Links::NotFollowed, &info);
-            if (!bytes || info.st_uid != ::geteuid())
-                continue;
-            const QString file = QDir(folder).filePath(match.captured(1));
-            // A working file: the kill came before the file was touched. A
-            // copy of what the file holds now: nothing to choose.
-            if (match.captured(2) == kWorkingMark || readOrdinaryFile(file, Links::Followed) == bytes) {
-                ::unlink(QFile::encodeName(left).constData());
+            if (match.captured(2) == kWorkingMark) {
+                // A working file: the kill came before the file was touched.
+                if (::fstatat(place->handle, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+                    removed(*place, name);
                 continue;
             }
-            found.append({file, left, QDateTime::fromMSecsSinceEpoch(nanoseconds(info.st_mtim) / 1'000'000), *bytes});
+            const std::optional<QByteArray> bytes = readLeftover(*place, nativeName, &info);
+            if (!bytes)
+                continue;
+            InterruptedSave save{QDir(folder).filePath(match.captured(1)),
+                                 place->path + QLatin1Char('/') + name,
+                                 QDateTime::fromMSecsSinceEpoch(nanoseconds(info.st_mtim) / 1'000'000),
+                                 *bytes,
+                                 match.captured(3),
+                                 place};
+            if (settledBy(save, ReadFileBytes(save.file)))
+                removed(*place, name);
+            else
+                found.append(std::move(save));
         }
-    };
-    look(folder, QString());
-    QString state;
-    QString ignored;
-    if (ownStateFolder(Missing::Left, &state, &ignored))
-        look(state, folderTag(folder));
+    }
     std::stable_sort(found.begin(), found.end(), [](const InterruptedSave &a, const InterruptedSave &b) {
-        return a.file != b.file ? a.file < b.file : a.made < b.made;
+        return a.file != b.file ? a.file < b.file : a.made > b.made;
     });
     return found;
+}
+
+bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fileNow)
+{
+    std::optional<QByteArray> now = ReadFileBytes(save.file);
+    if (settledBy(save, now)) {
+        DiscardInterruptedSave(save);
+        return false;
+    }
+    if (fileNow)
+        *fileNow = std::move(now);
+    return true;
 }
 
 bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
@@ -282,7 +515,9 @@ bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
 
 bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
 {
-    if (::unlink(QFile::encodeName(save.copy).constData()) == 0 || errno == ENOENT)
+    const bool gone = save.place ? removed(*save.place, QFileInfo(save.copy).fileName())
+                                 : ::unlink(native(save.copy).constData()) == 0 || errno == ENOENT;
+    if (gone)
         return true;
     if (error)
         *error = describe(QStringLiteral("The copy could not be removed:"), save.copy, systemError());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -10,28 +13,58 @@
 
 namespace hoardlin {
 
+// A folder that copies go to or are found in, held open (see SafetyCopies.cpp).
+struct SafetyCopyPlace;
+
 // Copies of a file's old bytes, made before the file is written in place
 // (see WriteCollectionLines), and what the next start does with those that a
 // write left behind.
+//
+// A copy is written and synced under a working name, then given its copy
+// name, and its folder is synced: whatever stands under a copy's name was
+// finished by the program. The name also records what that write was about
+// to put in the file, so that a write which ended, but whose copy's removal
+// never reached the disk, is not taken for one cut off.
+//
+// Copies stand beside their file where no one but the user may put a file in
+// its folder, else in the state folder (see stateFolder), which is used only
+// when it is a folder of the user's own that no one else may write in, held
+// in a folder from which no other user can move it, and only through a
+// handle on it, so that nothing put in its place later receives a copy.
 
 // A copy of a file's old bytes left by a write in place that did not end
 // (the program was killed, the machine went off): `copy` holds what `file`
 // held before that write began; it was made at `made` and holds `bytes`.
+// `wrote` identifies what the write was putting in the file (empty for a copy
+// whose name does not tell).
 struct InterruptedSave {
     QString file;
     QString copy;
     QDateTime made;
     QByteArray bytes;
+    QString wrote;
+    // The folder it was found in, held open.
+    std::shared_ptr<const SafetyCopyPlace> place;
 };
 
 // The copies such writes left for the given files of a folder (names as
 // they stand in it): beside them, or in the state folder where the folder
-// took no copy; by file, then oldest first. Only ordinary files of the
-// running user count; a link, a pipe or anything else under a copy's name is
-// left alone and never opened. What needs no question is removed on the
-// way: a working file of a copy that was never finished (the file was not
-// touched yet), and a copy that holds what its file holds now.
+// took no copy; by file, then the latest first. Only ordinary files of the
+// running user, no larger than kLargestFileRead, count: their type, owner and
+// size are looked at before they are opened, through a handle that follows
+// no link and waits on no pipe; anything else under a copy's name is left
+// alone. What needs no question is removed on the way: a working file of a
+// copy that was never finished (the file was not touched yet), a copy that
+// holds what its file holds now, and one whose write ended (the file holds
+// all that it was writing).
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
+
+// Looks at the copy's file as it is now (another copy of it may have been
+// put back since the copies were found). Where the copy needs no question any
+// more, as FindInterruptedSaves tells it, the copy is removed and false
+// returned. Otherwise *fileNow gets what the file holds, or nothing where it
+// cannot be read.
+bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fileNow = nullptr);
 
 // Puts a copy's bytes back in its file (as WriteFileBytes does), without
 // making a copy of what the file holds now: the copy itself stays, as the
@@ -42,14 +75,37 @@ bool PutBackInterruptedSave(const InterruptedSave &save, QString *error = nullpt
 // Removes a copy, leaving its file as it is.
 bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
 
+// A copy made for one write in place, on the disk under its name until
+// removed.
+class SafetyCopy {
+public:
+    SafetyCopy(std::shared_ptr<const SafetyCopyPlace> place, QString name);
+
+    // Where it stands, to tell the user.
+    QString path() const;
+    // Removes it from the folder it was made in.
+    void remove() const;
+
+private:
+    std::shared_ptr<const SafetyCopyPlace> m_place;
+    QString m_name;
+};
+
 // For the writer: makes a copy of the file's old bytes, whole and on the
-// disk under its name (in *copyPath): beside the file where only the user
-// may put files in its folder, else in the state folder. False, with the
-// reason in *reason, when no such copy could be made.
-bool MakeSafetyCopy(const QString &path, const QByteArray &old, QString *copyPath, QString *reason);
+// disk, before the file is written in place with `newBytes`. Nothing, with
+// every place tried and why it was not used in *reason, when no such copy
+// could be made.
+std::optional<SafetyCopy> MakeSafetyCopy(const QString &path, const QByteArray &old, const QByteArray &newBytes,
+                                         QString *reason);
 
 // The call that puts a folder's entries on the disk (fsync), which tests
 // replace to make it fail; nullptr restores the real one.
 void SetFolderSyncCallForTesting(SyncCall call);
+
+// The call that gives the six letters or digits that make a copy's or a
+// working file's name unique, which tests replace to make names meet;
+// nullptr restores the random one.
+using UniqueEndingCall = QString (*)();
+void SetUniqueEndingCallForTesting(UniqueEndingCall call);
 
 } // namespace hoardlin

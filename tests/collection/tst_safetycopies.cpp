@@ -124,9 +124,11 @@ void TestSafetyCopies::aCopyWhoseNameIsNotOnTheDiskIsNoCopy()
 
     QString error;
     QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error));
+    // Neither beside it nor in the state folder, which is made and must be
+    // on the disk first.
     QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nNo safe copy of its old content could be made "
-                                   "first: Input/output error")
-                        .arg(path));
+                                   "first:\n%2: Input/output error\n%3: Input/output error")
+                        .arg(path, dir.path(), QFileInfo(state.path()).path()));
     QCOMPARE(test::readBytes(path), old);
     QCOMPARE(everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt"}));
     QCOMPARE(everyFileIn(state.copiesFolder()), QStringList());

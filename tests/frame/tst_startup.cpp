@@ -137,6 +137,8 @@ private slots:
     void anInterruptedSaveIsOfferedBack();
     void aSaveKilledMidwayIsOfferedBack_data();
     void aSaveKilledMidwayIsOfferedBack();
+    void aFinishedSaveIsNotOfferedBack_data();
+    void aFinishedSaveIsNotOfferedBack();
     void aCopyCutOffUnfinishedAsksNothing();
     void aPutBackCutOffMidwayIsOfferedAgain();
     void leftoversThatAreNoQuestion_data();
@@ -593,52 +595,29 @@ void TestStartup::anInterruptedSaveIsOfferedBack()
 
 void TestStartup::aSaveKilledMidwayIsOfferedBack_data()
 {
-    QTest::addColumn<QStringList>("newList");
-    QTest::addColumn<bool>("cutOff");
-    // Killed once its new bytes are all in the file, before they are synced.
-    QTest::newRow("a shorter list, killed at its sync") << QStringList{"\u2022 Tetris"} << false;
-    QTest::newRow("a longer list, killed at its sync")
-        << QStringList{"\u2022 Contra", "\u2022 Metroid", "\u2022 Tetris", "\u2022 Zelda"} << false;
-    // Killed with the new bytes half in the file.
-    QTest::newRow("a longer list, cut off halfway")
-        << QStringList{"\u2022 Contra", "\u2022 Metroid", "\u2022 Tetris", "\u2022 Zelda"} << true;
+    QTest::addColumn<qint64>("cutAt"); // bytes past the old list's end
+    // Killed with the new bytes half in the file, or with only as many of
+    // them as the old list had.
+    QTest::newRow("cut off halfway") << qint64(4);
+    QTest::newRow("cut off at the old list's end") << qint64(0);
 }
 
 void TestStartup::aSaveKilledMidwayIsOfferedBack()
 {
-    // The old list stands whole in its copy, and the next start offers
-    // exactly that copy.
-    QFETCH(QStringList, newList);
-    QFETCH(bool, cutOff);
+    // The list holds neither the old list nor the new one: the old list
+    // stands whole in its copy, and the next start offers exactly that copy.
+    QFETCH(qint64, cutAt);
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const QString list = dataFilePath("NES.txt");
     const QString secondName = home.path() + "/synced NES.txt";
     const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    const QStringList newList{"\u2022 Castlevania", "\u2022 Contra", "\u2022 Metroid", "\u2022 Zelda"};
     QVERIFY(test::writeBytes(list, old));
     QVERIFY(giveSecondName(list, secondName));
 
-    if (cutOff) {
-        QVERIFY(killedAtFileSize(old.size() + 4, [&] { WriteCollectionLines(list, newList); }));
-        QCOMPARE(test::readBytes(list).size(), old.size() + 4);
-    } else {
-        const pid_t writer = ::fork();
-        if (writer == 0) {
-            // The first sync puts the copy on the disk, the second the list.
-            static int syncs = 0;
-            SetSyncCallForTesting([](int handle) {
-                if (++syncs == 2)
-                    ::kill(::getpid(), SIGKILL);
-                return ::fdatasync(handle);
-            });
-            WriteCollectionLines(list, newList);
-            ::_exit(0);
-        }
-        QVERIFY(writer > 0);
-        int status = 0;
-        QCOMPARE(::waitpid(writer, &status, 0), writer);
-        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    }
+    QVERIFY(killedAtFileSize(old.size() + cutAt, [&] { WriteCollectionLines(list, newList); }));
+    QCOMPARE(test::readBytes(list).size(), old.size() + cutAt);
     QVERIFY(test::readBytes(list) != old);
     const QStringList copies = copiesOf(home, "NES.txt");
     QCOMPARE(copies.size(), 1);
@@ -647,6 +626,66 @@ void TestStartup::aSaveKilledMidwayIsOfferedBack()
     QCOMPARE(test::readBytes(copy), old);
 
     yesPutsTheCopyBack(home, copy, {list, secondName});
+}
+
+void TestStartup::aFinishedSaveIsNotOfferedBack_data()
+{
+    QTest::addColumn<bool>("synced");
+    // The new bytes are all in the list; the kill comes as they are synced,
+    // or once they are on the disk, before the copy is removed (as a power
+    // cut would leave it when the removal had not reached the disk yet).
+    QTest::newRow("killed at the list's sync") << false;
+    QTest::newRow("killed after the list's sync") << true;
+}
+
+void TestStartup::aFinishedSaveIsNotOfferedBack()
+{
+    // Yes would have undone a save that ended: nothing is asked, the new
+    // list stands under both names, and its copy goes.
+    QFETCH(bool, synced);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    const QString secondName = home.path() + "/synced NES.txt";
+    QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Metroid\r\n"));
+    QVERIFY(giveSecondName(list, secondName));
+    const QStringList newList{"\u2022 Contra", "\u2022 Metroid", "\u2022 Tetris"};
+
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        // The first sync puts the copy on the disk, the second the list.
+        static int syncs = 0;
+        static bool afterSync = false;
+        afterSync = synced;
+        SetSyncCallForTesting([](int handle) {
+            const bool last = ++syncs == 2;
+            if (last && !afterSync)
+                ::kill(::getpid(), SIGKILL);
+            const int done = ::fdatasync(handle);
+            if (last)
+                ::kill(::getpid(), SIGKILL);
+            return done;
+        });
+        WriteCollectionLines(list, newList);
+        ::_exit(0);
+    }
+    QVERIFY(writer > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(writer, &status, 0), writer);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QByteArray written("\x95 Contra\r\n\x95 Metroid\r\n\x95 Tetris\r\n");
+    QCOMPARE(test::readBytes(list), written);
+    QCOMPARE(copiesOf(home, "NES.txt").size(), 1);
+
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer::Yes};
+    Frame frame;
+    InstanceLock lock(dataFolder());
+    QVERIFY(startProgram(lock, frame));
+    QCOMPARE(world.messages.shown.size(), 0);
+    QCOMPARE(test::readBytes(list), written);
+    QCOMPARE(test::readBytes(secondName), written);
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
 }
 
 void TestStartup::aCopyCutOffUnfinishedAsksNothing()
