@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "collection/SafetyCopies.h"
+#include <optional>
+
 #include "collection/PageSpec.h"
+#include "collection/SafetyCopies.h"
 #include "frame/Frame.h"
 #include "platform/AppInfo.h"
+#include "platform/Codec.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
@@ -30,22 +33,66 @@ void tellGuardFailed(const InstanceLock &lock)
         kStyleExclamation, kAppTitle);
 }
 
+QString linesText(const QByteArray &bytes)
+{
+    const qsizetype lines = SplitCollectionLines(decodeWindows1252(bytes)).size();
+    return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
+}
+
+// The question about one copy; `number` of `count` copies of its file.
+QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional<QByteArray> &fileNow,
+                                qsizetype number, qsizetype count)
+{
+    const QString name = QFileInfo(save.file).fileName();
+    QString text = QStringLiteral("A save of %1 that began on %2 at %3 did not end: the program or the computer "
+                                  "stopped while the file was being written, so it may hold part of the new list "
+                                  "and part of the old one.\n\n")
+                       .arg(name, save.made.toString(QStringLiteral("yyyy-MM-dd")),
+                            save.made.toString(QStringLiteral("HH:mm:ss")));
+    if (count > 1)
+        text += QStringLiteral("%1 has %2 copies left by saves that did not end, asked about from the latest save "
+                               "to the earliest; this is copy %3 of %2.\n\n")
+                    .arg(name)
+                    .arg(count)
+                    .arg(number);
+    text += QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n")
+                .arg(name, linesText(save.bytes), native(save.copy));
+    if (fileNow)
+        text += QStringLiteral("%1 now holds %2.\n\n").arg(name, linesText(*fileNow));
+    else if (QFileInfo::exists(save.file))
+        text += QStringLiteral("%1 cannot be read now.\n\n").arg(name);
+    else
+        text += QStringLiteral("%1 is not there now.\n\n").arg(name);
+    return text + QStringLiteral("Yes: put that copy back in place of %1.\n"
+                                 "No: keep %1 as it is now and delete the copy.\n"
+                                 "Cancel: leave both as they are; you will be asked again at the next start.")
+                      .arg(name);
+}
+
 // Asks, for every copy an interrupted save left behind, whether to put it
-// back, to drop it, or to leave both as they are until the next start.
+// back, to drop it, or to leave both as they are until the next start. A
+// file's copies come from its latest save to its earliest, so that Yes to
+// each undoes the saves in turn; each is looked at again just before it is
+// asked about, as the copy put back before it may have settled it.
 void offerInterruptedSaves()
 {
-    for (const InterruptedSave &save : FindInterruptedSaves(dataFolder(), requiredDataFiles())) {
+    const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
+    qsizetype first = 0; // the first copy of the file being asked about
+    for (qsizetype i = 0; i < saves.size(); ++i) {
+        const InterruptedSave &save = saves[i];
+        if (save.file != saves[first].file)
+            first = i;
+        qsizetype count = 0;
+        while (first + count < saves.size() && saves[first + count].file == save.file)
+            ++count;
+        std::optional<QByteArray> fileNow;
+        if (!StillInterrupted(save, &fileNow))
+            continue;
         const QString name = QFileInfo(save.file).fileName();
         const QString copy = native(save.copy);
-        const MessageAnswer answer = messageBox().show(
-            QStringLiteral("The last save of %1 did not end: the program or the computer stopped while the file was "
-                           "being written, so it may hold part of the new list and part of the old one.\n\n"
-                           "A copy of %1 as it was before that save, made %2, is kept in\n%3\n\n"
-                           "Yes: put that copy back in place of %1.\n"
-                           "No: keep %1 as it is now and delete the copy.\n"
-                           "Cancel: leave both as they are; you will be asked again at the next start.")
-                .arg(name, save.made.toString(QStringLiteral("yyyy-MM-dd 'at' HH:mm:ss")), copy),
-            kStyleExclamationYesNoCancel, kAppTitle);
+        const MessageAnswer answer =
+            messageBox().show(interruptedSaveQuestion(save, fileNow, i - first + 1, count),
+                              kStyleExclamationYesNoCancel, kAppTitle);
         QString error;
         QString failed;
         if (answer == MessageAnswer::Yes && !PutBackInterruptedSave(save, &error))

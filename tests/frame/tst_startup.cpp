@@ -29,6 +29,7 @@
 #include "collection/PageSpec.h"
 #include "frame/Frame.h"
 #include "frame/Startup.h"
+#include "platform/Codec.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 
@@ -135,6 +136,8 @@ private slots:
     void aHeldFolderKeepsItsInterruptedSaves();
     void anInterruptedSaveIsOfferedBack_data();
     void anInterruptedSaveIsOfferedBack();
+    void aListsCopiesAreAskedFromTheLatestSave_data();
+    void aListsCopiesAreAskedFromTheLatestSave();
     void aSaveKilledMidwayIsOfferedBack_data();
     void aSaveKilledMidwayIsOfferedBack();
     void aFinishedSaveIsNotOfferedBack_data();
@@ -455,17 +458,43 @@ void TestStartup::aHeldFolderKeepsItsInterruptedSaves()
 
 namespace {
 
-// The question about a copy that is there.
-QString offerText(const QString &name, const QString &copy)
+QString linesIn(const QByteArray &bytes)
 {
-    const QString made = QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy-MM-dd 'at' HH:mm:ss"));
-    return QStringLiteral("The last save of %1 did not end: the program or the computer stopped while the file was "
-                          "being written, so it may hold part of the new list and part of the old one.\n\n"
-                          "A copy of %1 as it was before that save, made %2, is kept in\n%3\n\n"
-                          "Yes: put that copy back in place of %1.\n"
-                          "No: keep %1 as it is now and delete the copy.\n"
-                          "Cancel: leave both as they are; you will be asked again at the next start.")
-        .arg(name, made, copy);
+    const qsizetype lines = SplitCollectionLines(decodeWindows1252(bytes)).size();
+    return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
+}
+
+// The question about a copy that is there, for a list with one copy, or the
+// `number`th of `count`; the list holds `listNow` when it is asked (as it
+// is now where not given).
+QString offerText(const QString &name, const QString &copy, int number = 1, int count = 1,
+                  const std::optional<QByteArray> &listNow = std::nullopt)
+{
+    const QDateTime made = QFileInfo(copy).lastModified();
+    return QStringLiteral("A save of %1 that began on %2 at %3 did not end: the program or the computer stopped "
+                          "while the file was being written, so it may hold part of the new list and part of the old "
+                          "one.\n\n")
+               .arg(name, made.toString(QStringLiteral("yyyy-MM-dd")), made.toString(QStringLiteral("HH:mm:ss"))) +
+        (count == 1 ? QString()
+                    : QStringLiteral("%1 has %2 copies left by saves that did not end, asked about from the latest "
+                                     "save to the earliest; this is copy %3 of %2.\n\n")
+                          .arg(name)
+                          .arg(count)
+                          .arg(number)) +
+        QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n%1 now holds %4.\n\n"
+                       "Yes: put that copy back in place of %1.\n"
+                       "No: keep %1 as it is now and delete the copy.\n"
+                       "Cancel: leave both as they are; you will be asked again at the next start.")
+            .arg(name, linesIn(test::readBytes(copy)), copy,
+                 linesIn(listNow ? *listNow : test::readBytes(dataFilePath(name))));
+}
+
+// Sets when a copy was made (its save began).
+bool madeAt(const QString &copy, const QTime &time)
+{
+    QFile file(copy);
+    return file.open(QIODevice::ReadWrite) &&
+        file.setFileTime(QDateTime(QDate(2026, 3, 5), time), QFileDevice::FileModificationTime);
 }
 
 // Every copy and working file of a list, wherever copies go.
@@ -559,11 +588,7 @@ void TestStartup::anInterruptedSaveIsOfferedBack()
         QVERIFY(QFile::setPermissions(list, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
     QVERIFY(test::writeBytes(copy, old));
-    // Made when that save began.
-    QFile made(copy);
-    QVERIFY(made.open(QIODevice::ReadWrite));
-    QVERIFY(made.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(13, 30, 15)), QFileDevice::FileModificationTime));
-    made.close();
+    QVERIFY(madeAt(copy, QTime(13, 30, 15)));
 
     const QString offered = offerText("NES.txt", copy);
     test::FrameWorld world;
@@ -575,7 +600,10 @@ void TestStartup::anInterruptedSaveIsOfferedBack()
     }
     QCOMPARE(world.messages.shown.size(), told.isEmpty() ? 1 : 2);
     QCOMPARE(world.messages.shown[0].text, offered);
-    QVERIFY(world.messages.shown[0].text.contains(QStringLiteral(", made 2026-03-05 at 13:30:15, is kept in\n")));
+    QVERIFY(world.messages.shown[0].text.startsWith(
+        QStringLiteral("A save of NES.txt that began on 2026-03-05 at 13:30:15 did not end: ")));
+    QVERIFY(world.messages.shown[0].text.contains(
+        QStringLiteral(", with 3 lines, is kept in\n%1\nNES.txt now holds 2 lines.\n\n").arg(copy)));
     QCOMPARE(world.messages.shown[0].style, int(kStyleExclamationYesNoCancel));
     QCOMPARE(world.messages.shown[0].title, QStringLiteral("Dediredo Hoardlin"));
     if (!told.isEmpty())
@@ -591,6 +619,76 @@ void TestStartup::anInterruptedSaveIsOfferedBack()
     InstanceLock lock(dataFolder());
     QVERIFY(startProgram(lock, frame));
     QCOMPARE(world.messages.shown.size(), shownBefore + (copyStays ? 1 : 0));
+}
+
+void TestStartup::aListsCopiesAreAskedFromTheLatestSave_data()
+{
+    // A save cut off (its copy holds the old list), Cancel at the next start,
+    // then the next save cut off too (its copy holds the half-written list
+    // the first one left).
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("laterHoldsTheOldList"); // the later copy holds what the earlier one does
+    QTest::addColumn<QByteArray>("listAfter");
+    QTest::addColumn<QStringList>("copiesLeft");
+    const int yes = int(MessageAnswer::Yes);
+    const int no = int(MessageAnswer::No);
+    const int cancel = int(MessageAnswer::Cancel);
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n\x95 Zelda\r\n");
+    const QByteArray firstCut("\x95 Castlevania\r\n\x95 Con");
+    const QByteArray secondCut("\x95 Castlevania\r\n\x95 Contra\r\n\x95 Dr");
+    // Each Yes undoes one more save.
+    QTest::newRow("Yes, Yes: both saves undone") << QList<int>{yes, yes} << false << old << QStringList();
+    QTest::newRow("Yes, No: the later save undone") << QList<int>{yes, no} << false << firstCut << QStringList();
+    QTest::newRow("No, Yes") << QList<int>{no, yes} << false << old << QStringList();
+    QTest::newRow("Cancel, Cancel") << QList<int>{cancel, cancel} << false << secondCut
+                                    << QStringList{"earlier", "later"};
+    // Once the later copy is back, the earlier one holds what the list holds.
+    QTest::newRow("Yes settles the earlier copy") << QList<int>{yes} << true << old << QStringList();
+}
+
+void TestStartup::aListsCopiesAreAskedFromTheLatestSave()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, laterHoldsTheOldList);
+    QFETCH(QByteArray, listAfter);
+    QFETCH(QStringList, copiesLeft);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n\x95 Zelda\r\n");
+    const QByteArray firstCut("\x95 Castlevania\r\n\x95 Con");
+    const QByteArray secondCut("\x95 Castlevania\r\n\x95 Contra\r\n\x95 Dr");
+    const QString list = dataFilePath("NES.txt");
+    QVERIFY(test::writeBytes(list, secondCut));
+    const QMap<QString, QString> copies{{"earlier", home.dataFolder() + ".NES.txt.before-saving-zzzzz1"},
+                                        {"later", home.dataFolder() + ".NES.txt.before-saving-aaaaa2"}};
+    QVERIFY(test::writeBytes(copies["earlier"], old));
+    QVERIFY(test::writeBytes(copies["later"], laterHoldsTheOldList ? old : firstCut));
+    QVERIFY(madeAt(copies["earlier"], QTime(13, 30, 15)));
+    QVERIFY(madeAt(copies["later"], QTime(14, 2, 7)));
+    QStringList expected{offerText("NES.txt", copies["later"], 1, 2)};
+    if (!laterHoldsTheOldList) {
+        const QByteArray afterFirst = answers[0] == int(MessageAnswer::Yes) ? test::readBytes(copies["later"]) : secondCut;
+        expected << offerText("NES.txt", copies["earlier"], 2, 2, afterFirst);
+    }
+
+    test::FrameWorld world;
+    for (const int answer : answers)
+        world.messages.answers.append(MessageAnswer(answer));
+    Frame frame;
+    InstanceLock lock(dataFolder());
+    QVERIFY(startProgram(lock, frame));
+    QStringList asked;
+    for (const auto &shown : world.messages.shown)
+        asked << shown.text;
+    QCOMPARE(asked, expected);
+    QVERIFY(asked[0].contains(QStringLiteral("began on 2026-03-05 at 14:02:07")));
+    QCOMPARE(test::readBytes(list), listAfter);
+    QStringList left;
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        if (QFileInfo::exists(it.value()))
+            left << it.key();
+    }
+    QCOMPARE(left, copiesLeft);
 }
 
 void TestStartup::aSaveKilledMidwayIsOfferedBack_data()
