@@ -164,15 +164,13 @@ Place placeOf(int handle, const QString &path, const QString &tag)
     return place;
 }
 
-// Why an open folder is no place for copies: it must be a folder of the
+// Why a folder (opened as one) is no place for copies: it must be a folder of the
 // user's own that no one else may write in. Empty where it is one.
 QString whyNotOwnFolder(int handle, const QString &path)
 {
     struct stat info {};
     if (::fstat(handle, &info) != 0)
         return shown(path) + QStringLiteral(": ") + systemError();
-    if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("%1 is not a folder").arg(shown(path));
     if (info.st_uid != ::geteuid())
         return QStringLiteral("%1 belongs to another user").arg(shown(path));
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
@@ -342,15 +340,24 @@ bool ownReadableFile(const struct stat &info)
 }
 
 // The bytes of a leftover in a place, read only when what stands under its
-// name is known (type, owner, size) and is still the same file once open
-// without following a link or waiting on a pipe. When did it get there, in
-// *info.
+// name is known (type, owner, size). The name is looked up once, without
+// following a link, into a handle that opens nothing (a pipe swapped in is
+// not opened, nor waited on); only what that handle holds is then opened, and
+// looked at again. When it got there, in *info.
 std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByteArray &name, struct stat *info)
 {
-    struct stat named {};
-    if (::fstatat(place.handle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !ownReadableFile(named))
+    const int found = ::openat(place.handle, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (found < 0)
         return std::nullopt;
-    const int handle = ::openat(place.handle, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat named {};
+    int handle = -1;
+    if (::fstat(found, &named) == 0 && ownReadableFile(named)) {
+        handle = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(found)).constData(),
+                        O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (handle < 0 && errno == ENOENT) // no /proc: the name once more, still followed by no link
+            handle = ::openat(place.handle, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    ::close(found);
     if (handle < 0)
         return std::nullopt;
     QByteArray bytes;

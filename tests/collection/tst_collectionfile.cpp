@@ -318,7 +318,9 @@ void TestCollectionFile::fullDiskKeepsOldFile_data()
 void TestCollectionFile::fullDiskKeepsOldFile()
 {
     // A few bytes, well under any write buffer: they fail only when flushed.
+    // (The small disk is open to all, so a copy goes to the state folder.)
     QFETCH(QString, writer);
+    const test::TempStateHome state;
     QTemporaryDir dir;
     const QString folder = dir.filePath("data");
     QVERIFY(QDir().mkpath(folder));

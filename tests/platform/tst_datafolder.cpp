@@ -10,6 +10,8 @@ class TestDataFolder : public QObject {
 private slots:
     void exactlyOneTrailingSeparator_data();
     void exactlyOneTrailingSeparator();
+    void stateFolderOnlyFromAnAbsolutePath_data();
+    void stateFolderOnlyFromAnAbsolutePath();
     void firstStartCreatesOnlyMissingFiles();
     void folderThatCannotBeMadeIsReported();
 };
@@ -32,6 +34,41 @@ void TestDataFolder::exactlyOneTrailingSeparator()
     QCOMPARE(GetSpecialFolderA(kAppDataFolder), folder);
     QCOMPARE(dataFolder(), dir.path() + QStringLiteral("/DediredoHoardlin/"));
     QCOMPARE(dataFilePath(QStringLiteral("NES.txt")), dir.path() + QStringLiteral("/DediredoHoardlin/NES.txt"));
+}
+
+void TestDataFolder::stateFolderOnlyFromAnAbsolutePath_data()
+{
+    // A path that is not absolute would depend on the folder the program was
+    // started from: ~/.local/state stands in for it.
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("under"); // "~" for the home folder
+    QTest::newRow("not set") << false << QByteArray() << "~/.local/state";
+    QTest::newRow("empty") << true << QByteArray() << "~/.local/state";
+    QTest::newRow("relative") << true << QByteArray("state") << "~/.local/state";
+    QTest::newRow("relative, from the current folder") << true << QByteArray("./state/") << "~/.local/state";
+    QTest::newRow("absolute") << true << QByteArray("/var/tmp/state") << "/var/tmp/state";
+    QTest::newRow("absolute, with a final /") << true << QByteArray("/var/tmp/state//") << "/var/tmp/state";
+}
+
+void TestDataFolder::stateFolderOnlyFromAnAbsolutePath()
+{
+    QFETCH(bool, set);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, under);
+    const QByteArray old = qgetenv("XDG_STATE_HOME");
+    const bool had = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    const auto restore = qScopeGuard([&] {
+        if (had)
+            qputenv("XDG_STATE_HOME", old);
+        else
+            qunsetenv("XDG_STATE_HOME");
+    });
+    if (set)
+        qputenv("XDG_STATE_HOME", value);
+    else
+        qunsetenv("XDG_STATE_HOME");
+    QCOMPARE(stateFolder(), under.replace(QLatin1Char('~'), QDir::homePath()) + QStringLiteral("/DediredoHoardlin/"));
 }
 
 void TestDataFolder::firstStartCreatesOnlyMissingFiles()
