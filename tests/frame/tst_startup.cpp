@@ -40,14 +40,20 @@ namespace {
 using Outcome = InstanceLock::Outcome;
 
 // Every file under the folder with its bytes: what "touching" would change.
-// Pipes and devices are not read.
+// Pipes and devices are not read, nor a file of more than a megabyte, which
+// only its size, blocks and time stand for.
 QMap<QString, QByteArray> contentsOf(const QString &folder)
 {
     QMap<QString, QByteArray> contents;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        contents.insert(path, test::readBytes(path));
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_size > 1024 * 1024)
+            contents.insert(path, QByteArray::number(qint64(info.st_size)) + ' ' + QByteArray::number(qint64(info.st_blocks)) +
+                                      ' ' + QByteArray::number(qint64(info.st_mtim.tv_nsec)));
+        else
+            contents.insert(path, test::readBytes(path));
     }
     return contents;
 }
@@ -847,6 +853,11 @@ void TestStartup::leftoversThatAreNoQuestion_data()
     QTest::newRow("a copy that holds the list as it is") << "same" << ".NES.txt.before-saving-a1B2c3" << true;
     // Not the program's: never opened, never offered, never removed.
     QTest::newRow("another user's file") << "another user's" << ".NES.txt.before-saving-a1B2c3" << false;
+    QTest::newRow("another user's working file") << "another user's" << ".NES.txt.copying-a1B2c3" << false;
+    // Sparse: it takes no room, and would take all memory if read.
+    QTest::newRow("another user's 100 GiB file in a folder open to all")
+        << "another user's, huge" << ".NES.txt.before-saving-a1B2c3" << false;
+    QTest::newRow("a copy larger than any list") << "huge" << ".NES.txt.before-saving-a1B2c3" << false;
     QTest::newRow("a link to a private file") << "link" << ".NES.txt.before-saving-a1B2c3" << false;
     QTest::newRow("a named pipe") << "pipe" << ".NES.txt.before-saving-a1B2c3" << false;
     QTest::newRow("a named pipe for a working file") << "pipe" << ".NES.txt.copying-a1B2c3" << false;
@@ -882,10 +893,14 @@ void TestStartup::leftoversThatAreNoQuestion()
         QVERIFY(QDir().mkpath(left));
     } else {
         QVERIFY(test::writeBytes(left, "\x95 Contra\r\n\x95 Metroid\r\n"));
-        if (kind == QLatin1String("another user's")) {
+        if (kind.endsWith(QLatin1String("huge")))
+            QCOMPARE(::truncate(native.constData(), off_t(100) * 1024 * 1024 * 1024), 0);
+        if (kind.startsWith(QLatin1String("another user's"))) {
             if (::geteuid() != 0)
                 QSKIP("giving a file to another user needs root");
             QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+            if (kind.endsWith(QLatin1String("huge")))
+                QCOMPARE(::chmod(QFile::encodeName(home.dataFolder()).constData(), 01777), 0);
         }
     }
     const QMap<QString, QByteArray> before = contentsOf(home.path());
