@@ -67,6 +67,12 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// "<path>: <why>", why a place was not used; by default the last system error.
+QString at(const QString &path, const QString &why = systemError())
+{
+    return shown(path) + QStringLiteral(": ") + why;
+}
+
 SyncCall &folderSyncCall()
 {
     static SyncCall call = &::fsync;
@@ -164,17 +170,17 @@ Place placeOf(int handle, const QString &path, const QString &tag)
     return place;
 }
 
-// Why a folder (opened as one) is no place for copies: it must be a folder of the
-// user's own that no one else may write in. Empty where it is one.
+// Why a folder (opened as one) is no place for copies: it must be the user's
+// own, and no one else may write in it. Empty where it is such a folder.
 QString whyNotOwnFolder(int handle, const QString &path)
 {
     struct stat info {};
     if (::fstat(handle, &info) != 0)
-        return shown(path) + QStringLiteral(": ") + systemError();
+        return at(path);
     if (info.st_uid != ::geteuid())
         return QStringLiteral("%1 belongs to another user").arg(shown(path));
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return QStringLiteral("%1: other users may put files in it").arg(shown(path));
+        return at(path, QStringLiteral("other users may put files in it"));
     return {};
 }
 
@@ -183,7 +189,7 @@ Place folderBeside(const QString &folder, QString *reason)
 {
     const int handle = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) {
-        *reason = shown(folder) + QStringLiteral(": ") + systemError();
+        *reason = at(folder);
         return {};
     }
     Place place = placeOf(handle, folder, QString());
@@ -202,11 +208,11 @@ bool madeOnTheWay(const QString &folder, QString *reason)
         QString why;
         if (::mkdir(native(made).constData(), 0700) == 0) {
             if (!folderSynced(parent, &why)) {
-                *reason = shown(parent) + QStringLiteral(": ") + why;
+                *reason = at(parent, why);
                 return false;
             }
         } else if (errno != EEXIST) {
-            *reason = shown(made) + QStringLiteral(": ") + systemError();
+            *reason = at(made);
             return false;
         }
     }
@@ -233,33 +239,33 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
         return {};
     const int holderHandle = ::open(native(holder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (holderHandle < 0)
-        return fail(shown(holder) + QStringLiteral(": ") + systemError());
-    const Place held = placeOf(holderHandle, holder, QString());
+        return fail(at(holder));
+    const Place held = placeOf(holderHandle, holder, QString()); // closes it on every way out
     struct stat info {};
     if (::fstat(holderHandle, &info) != 0)
-        return fail(shown(holder) + QStringLiteral(": ") + systemError());
+        return fail(at(holder));
     if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0)
-        return fail(QStringLiteral("%1: every user may write in it, so another user could move %2 aside")
-                        .arg(shown(holder), shown(wanted)));
+        return fail(at(holder, QStringLiteral("every user may write in it, so another user could move %1 aside")
+                                   .arg(shown(wanted))));
     bool made = false;
     if (missing == Missing::Made) {
         QString why;
         if (::mkdirat(holderHandle, name.constData(), 0700) == 0) {
             made = true;
             if (!folderSynced(holderHandle, &why))
-                return fail(shown(holder) + QStringLiteral(": ") + why);
+                return fail(at(holder, why));
         } else if (errno != EEXIST) {
-            return fail(shown(wanted) + QStringLiteral(": ") + systemError());
+            return fail(at(wanted));
         }
     }
     struct stat named {};
     if (::fstatat(holderHandle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-        return fail(shown(wanted) + QStringLiteral(": ") + systemError());
+        return fail(at(wanted));
     if (S_ISLNK(named.st_mode))
         return fail(QStringLiteral("%1 is a link, not a folder of its own").arg(shown(wanted)));
     const int handle = ::openat(holderHandle, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (handle < 0)
-        return fail(shown(wanted) + QStringLiteral(": ") + systemError());
+        return fail(at(wanted));
     Place place = placeOf(handle, wanted, tag);
     if (made) {
         [[maybe_unused]] const int privateAnyway = ::fchmod(handle, 0700);
@@ -430,7 +436,7 @@ std::optional<SafetyCopy> MakeSafetyCopy(const QString &path, const QByteArray &
         if (place) {
             if (const std::optional<QString> name = makeCopyIn(*place, info.fileName(), old, wrote, &why))
                 return SafetyCopy(place, *name);
-            why = shown(place->path) + QStringLiteral(": ") + why;
+            why = at(place->path, why);
         }
         tried.append(why);
         return std::nullopt;
