@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "collection/CollectionFile.h"
 #include "platform/DataFolder.h"
 
@@ -29,10 +32,15 @@ FileCopy restoreOf(const QString &fileName)
     return {backupNameOf(fileName), fileName};
 }
 
+// Whether the file opens for reading; a pipe is not waited on (the copy
+// then refuses it with its reason).
 bool readable(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    ::close(handle);
+    return true;
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // Another writer (a text editor, a sync tool) changes a list while the
 // program shows it: an add keeps the other writer's lines, and a save asks
-// before it writes over them.
+// before it writes over them. Should it leave a file far larger than any
+// list, or a pipe, in the place of a list or a backup, the program names it
+// and leaves it as it is.
 #include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -14,7 +17,9 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "ActionDoubles.h"
 #include "PageTestSupport.h"
+#include "collection/CollectionFile.h"
 #include "pages/AmiiboWindow.h"
 #include "pages/PlatformPage.h"
 #include "pages/WindowPages.h"
@@ -25,10 +30,17 @@ using namespace hoardlin::test;
 class TestOtherWriters : public PageTestCase {
     Q_OBJECT
 private slots:
-    void init() { QVERIFY(setUpPages()); }
+    void init()
+    {
+        QVERIFY(setUpPages());
+        m_host.platformReloads.clear();
+        m_host.consoleAndAmiiboReloads = 0;
+        setWindowHost(&m_host);
+    }
     void cleanup()
     {
         m_amiibo.reset();
+        setWindowHost(nullptr);
         tearDownPages();
     }
     void addKeepsTheOtherWritersLines_data();
@@ -39,6 +51,10 @@ private slots:
     void touchingIsNoChange();
     void addAfterTheDataFolderWasDeleted_data();
     void addAfterTheDataFolderWasDeleted();
+    void anOutsizedFileIsNamedAndLeftAlone_data();
+    void anOutsizedFileIsNamedAndLeftAlone();
+    void anUnreadableBackupIsNotRestored_data();
+    void anUnreadableBackupIsNotRestored();
 
 private:
     // The shown list or notes of a target: "list" (the NES page), "notes"
@@ -49,10 +65,51 @@ private:
     void setShownText(const QString &target, const QString &text);
     void pressSave(const QString &target);
     void pressAdd(const QString &target, const QString &comboText);
+    void pressRestore(const QString &target);
 
     PlatformPage *m_page = nullptr;
     std::unique_ptr<AmiiboWindow> m_amiibo;
+    RecordingWindowHost m_host;
 };
+
+namespace {
+
+constexpr qint64 k100GiB = qint64(100) * 1024 * 1024 * 1024;
+constexpr qint64 kPipe = -1;
+
+// What a file is on the disk: where it stands, its size, the room it takes
+// and its times. Empty when it is not there.
+QList<qint64> onDisk(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {qint64(info.st_dev), qint64(info.st_ino),        qint64(info.st_size),
+            qint64(info.st_blocks), qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec),
+            qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)};
+}
+
+// Puts what the program does not read in a file's place: a file of the given
+// size that takes no room on the disk, or for kPipe a pipe.
+bool putInPlace(const QString &path, qint64 size)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (size == kPipe)
+        return (!QFile::exists(path) || QFile::remove(path)) && ::mkfifo(native.constData(), 0644) == 0;
+    return ::truncate(native.constData(), off_t(size)) == 0;
+}
+
+// The reason the program gives for not reading it (or writing over it).
+QString refusedReason(qint64 size, const QString &told)
+{
+    if (size == kPipe)
+        return QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so it was not read.");
+    return QStringLiteral("It is %1, more than the 64 MiB that the program reads of any one file, so it is left as "
+                          "it is.")
+        .arg(told);
+}
+
+} // namespace
 
 void TestOtherWriters::loadTarget(const QString &target)
 {
@@ -108,6 +165,14 @@ void TestOtherWriters::pressAdd(const QString &target, const QString &comboText)
         m_page->catalogueCombo()->setEditText(comboText);
         QTest::mouseClick(m_page->addButton(), Qt::LeftButton);
     }
+}
+
+void TestOtherWriters::pressRestore(const QString &target)
+{
+    QAbstractButton *button = target == QLatin1String("amiibo")
+        ? m_amiibo->findChild<QAbstractButton *>("cmdAmiiboRES")
+        : m_page->restoreBackupButton();
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 void TestOtherWriters::addKeepsTheOtherWritersLines_data()
@@ -269,6 +334,139 @@ void TestOtherWriters::addAfterTheDataFolderWasDeleted()
     QVERIFY(m_boxes.shown.isEmpty());
     QCOMPARE(readDataFile(fileOf(target)), after);
     QCOMPARE(shownText(target), QString::fromLatin1(after).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+}
+
+void TestOtherWriters::anOutsizedFileIsNamedAndLeftAlone_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("presses"); // each refused with a message naming the file
+    QTest::addColumn<QString>("otherPage");   // a page of the same window that still adds
+    QTest::newRow("list, one byte above") << "list" << kLargestFileRead + 1 << "64.0 MiB (67108865 bytes)"
+                                          << QStringList{"add", "save", "restore"} << "SNES";
+    QTest::newRow("list, 100 GiB") << "list" << k100GiB << "100.0 GiB (107374182400 bytes)"
+                                   << QStringList{"add", "save", "restore"} << "SNES";
+    QTest::newRow("notes, 100 GiB") << "notes" << k100GiB << "100.0 GiB (107374182400 bytes)"
+                                    << QStringList{"save", "restore"} << "NES";
+    QTest::newRow("amiibo, 100 GiB") << "amiibo" << k100GiB << "100.0 GiB (107374182400 bytes)"
+                                     << QStringList{"add", "save", "restore"} << "";
+}
+
+void TestOtherWriters::anOutsizedFileIsNamedAndLeftAlone()
+{
+    // The window loads and names the file with its size; every press that
+    // would read it or write over it says so again, and the file stays
+    // exactly as it was.
+    QFETCH(QString, target);
+    QFETCH(qint64, size);
+    QFETCH(QString, told);
+    QFETCH(QStringList, presses);
+    QFETCH(QString, otherPage);
+    const bool amiibo = target == QLatin1String("amiibo");
+    const QString name = fileOf(target);
+    const QString path = dataFilePath(name);
+    QVERIFY(writeDataFile("NES.txt", "Metroid\r\n"));
+    QVERIFY(writeDataFile("NESbackup.txt", "Saved\r\n"));
+    QVERIFY(writeDataFile("NESstuffbackup.txt", "Saved notes"));
+    QVERIFY(writeDataFile("Amiibobackup.txt", "Saved | \r\n"));
+    QVERIFY(writeDataFile(name, amiibo ? "Metroid | \r\n" : "Metroid\r\n"));
+    QVERIFY(putInPlace(path, size));
+    const QList<qint64> before = onDisk(path);
+    const QStringList files = QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QString named = QDir::toNativeSeparators(path) + QLatin1Char('\n') + refusedReason(size, told);
+    const QString cannotRead = QStringLiteral("The file could not be read:\n") + named;
+    const QString cannotWrite = QStringLiteral("The file could not be written:\n") + named;
+
+    loadTarget(target);
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QVERIFY2(m_boxes.shown[0].text.contains(cannotRead), qPrintable(m_boxes.shown[0].text));
+
+    for (const QString &press : presses) {
+        m_boxes.shown.clear();
+        if (press == QLatin1String("add")) {
+            pressAdd(target, QStringLiteral("Zelda"));
+            QCOMPARE(m_boxes.shown.size(), 1);
+            QVERIFY2(m_boxes.shown[0].text.contains(cannotRead), qPrintable(m_boxes.shown[0].text));
+        } else if (press == QLatin1String("save")) {
+            setShownText(target, QStringLiteral("Typed"));
+            pressSave(target);
+            QCOMPARE(m_boxes.shown.size(), 1);
+            QVERIFY2(m_boxes.shown[0].text.contains(cannotRead), qPrintable(m_boxes.shown[0].text));
+        } else {
+            pressRestore(target);
+            QCOMPARE(m_boxes.shown.size(), 2); // the question, then why nothing was restored
+            QCOMPARE(m_boxes.shown[1].text,
+                     QStringLiteral("\"%1\" could not be written, so nothing has been restored; your lists are as "
+                                    "they were.\n\n%2")
+                         .arg(name, cannotWrite));
+            QVERIFY(m_host.platformReloads.isEmpty());
+            QCOMPARE(m_host.consoleAndAmiiboReloads, 0);
+            if (target != QLatin1String("list")) // the list written first has its bytes back
+                QCOMPARE(readDataFile("NES.txt"), QByteArray("Metroid\r\n"));
+        }
+        QCOMPARE(onDisk(path), before);
+    }
+    QCOMPARE(QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System), files);
+
+    // The rest of the window is unharmed.
+    if (!otherPage.isEmpty()) {
+        m_boxes.shown.clear();
+        m_page = m_pages->page(otherPage);
+        pressAdd(target, QStringLiteral("Zelda"));
+        QVERIFY(m_boxes.shown.isEmpty());
+        QCOMPARE(readDataFile(otherPage + QStringLiteral(".txt")),
+                 otherPage == QLatin1String("NES") ? QByteArray("Metroid\r\nZelda\r\n") : QByteArray("Zelda\r\n"));
+        QCOMPARE(onDisk(path), before);
+    }
+}
+
+void TestOtherWriters::anUnreadableBackupIsNotRestored_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("backup");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("list backup, 100 GiB") << "list" << "NESbackup.txt" << k100GiB << "100.0 GiB (107374182400 bytes)";
+    QTest::newRow("notes backup, one byte above")
+        << "list" << "NESstuffbackup.txt" << kLargestFileRead + 1 << "64.0 MiB (67108865 bytes)";
+    QTest::newRow("amiibo backup, 100 GiB") << "amiibo" << "Amiibobackup.txt" << k100GiB
+                                            << "100.0 GiB (107374182400 bytes)";
+    // Nothing writes into it: a restore that waited on it would never end.
+    QTest::newRow("list backup, a pipe") << "list" << "NESbackup.txt" << kPipe << "";
+}
+
+void TestOtherWriters::anUnreadableBackupIsNotRestored()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, backup);
+    QFETCH(qint64, size);
+    QFETCH(QString, told);
+    const QMap<QString, QByteArray> live = {
+        {"NES.txt", "Metroid\r\n"}, {"NESstuff.txt", "Console"}, {"Amiibo.txt", "Metroid | \r\n"}};
+    for (auto it = live.begin(); it != live.end(); ++it)
+        QVERIFY(writeDataFile(it.key(), it.value()));
+    for (const char *name : {"NESbackup.txt", "NESstuffbackup.txt", "Amiibobackup.txt"})
+        QVERIFY(writeDataFile(name, "Saved\r\n"));
+    const QString path = dataFilePath(backup);
+    QVERIFY(putInPlace(path, size));
+    const QList<qint64> before = onDisk(path);
+    loadTarget(target);
+    QVERIFY(m_boxes.shown.isEmpty());
+
+    pressRestore(target);
+
+    QCOMPARE(m_boxes.shown.size(), 2);
+    QCOMPARE(m_boxes.shown[1].text,
+             QStringLiteral("\"%1\" could not be read, so nothing has been restored; your lists are as they were.\n\n"
+                            "The file could not be read:\n%2\n%3")
+                 .arg(backup, QDir::toNativeSeparators(path), refusedReason(size, told)));
+    for (auto it = live.begin(); it != live.end(); ++it)
+        QCOMPARE(readDataFile(it.key()), it.value());
+    QCOMPARE(onDisk(path), before);
+    QVERIFY(m_host.platformReloads.isEmpty());
+    QCOMPARE(m_host.consoleAndAmiiboReloads, 0);
+    QCOMPARE(shownText(target), QStringLiteral("Metroid") + (target == QLatin1String("amiibo") ? " | \n" : "\n"));
 }
 
 QTEST_MAIN(TestOtherWriters)
