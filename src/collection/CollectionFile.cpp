@@ -151,12 +151,13 @@ bool fileio::readAll(int handle, QByteArray &bytes, QString *reason)
         qsizetype done = 0;
         for (;;) {
             if (done == bytes.size()) {
-                // Grown since, or a size the file system does not know.
-                if (done >= kLargestFileRead) {
-                    *reason = tooLargeReason(qMax(qint64(done) + 1, qint64(info.st_size)));
+                // Grown since, or a size the file system does not know: a
+                // byte past the bound tells a file above it.
+                if (done > kLargestFileRead) {
+                    *reason = tooLargeReason(done);
                     return false;
                 }
-                bytes.resize(qMin(done + 65536, qsizetype(kLargestFileRead)));
+                bytes.resize(qMin(done + 65536, qsizetype(kLargestFileRead) + 1));
             }
             const ssize_t n = ::pread(handle, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
             if (n < 0 && errno == EINTR)

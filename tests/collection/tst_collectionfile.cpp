@@ -30,6 +30,7 @@ private slots:
     void missingFileIsAnError();
     void aFileAboveTheBoundIsNeitherReadNorWritten_data();
     void aFileAboveTheBoundIsNeitherReadNorWritten();
+    void aFileAtTheBoundIsRead();
     void aPipeIsNotWaitedOn();
     void writeEndsEveryLineWithCrLf_data();
     void writeEndsEveryLineWithCrLf();
@@ -201,6 +202,19 @@ void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten()
     QCOMPARE(after.st_blocks, before.st_blocks);
     QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     QCOMPARE(everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt", "small.txt"}));
+}
+
+void TestCollectionFile::aFileAtTheBoundIsRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
+    QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(kLargestFileRead)), 0);
+    QString error;
+    const std::optional<QByteArray> bytes = ReadFileBytes(path, &error);
+    QVERIFY2(bytes, qPrintable(error));
+    QCOMPARE(bytes->size(), kLargestFileRead);
+    QVERIFY(bytes->startsWith("\x95 Contra\r\n"));
 }
 
 void TestCollectionFile::aPipeIsNotWaitedOn()
