@@ -434,6 +434,8 @@ void TestCollectionFile::writesInPlaceOnlyWhereReplacingIsRefused()
     QFETCH(QString, folder);
     QFETCH(bool, exported);
     const bool root = ::geteuid() == 0;
+    // A folder that takes no new file takes no copy either.
+    const test::TempStateHome state;
     QTemporaryDir dir;
     const QString path = dir.filePath("NES.txt");
     QVERIFY(test::writeBytes(path, "an earlier export"));
