@@ -62,19 +62,6 @@ private slots:
 
 namespace {
 
-struct stat statOf(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        info.st_mode = 0;
-    return info;
-}
-
-QStringList everyFileIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 // Runs the write in a child process as user and group 65534 with the given
 // supplementary groups; true when the write succeeded there.
 bool writeAsOrdinaryUser(const QString &path, const QList<gid_t> &groups)
@@ -165,7 +152,7 @@ void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten()
     FileStamp stamp;
     QVERIFY(ReadCollectionText(path, nullptr, &stamp));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(size)), 0);
-    const struct stat before = statOf(path);
+    const struct stat before = test::statOf(path);
     const QString reason = QStringLiteral("It is %1, more than the 64 MiB that the program reads of any one file, so "
                                           "it is left as it is.")
                                .arg(told);
@@ -196,12 +183,12 @@ void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten()
     QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error));
     QCOMPARE(error, cannotWrite);
 
-    const struct stat after = statOf(path);
+    const struct stat after = test::statOf(path);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_size, before.st_size);
     QCOMPARE(after.st_blocks, before.st_blocks);
     QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    QCOMPARE(everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt", "small.txt"}));
+    QCOMPARE(test::everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt", "small.txt"}));
 }
 
 void TestCollectionFile::aFileAtTheBoundIsRead()
@@ -459,7 +446,7 @@ void TestCollectionFile::writesInPlaceOnlyWhereReplacingIsRefused()
             QSKIP("root may make a file in any folder");
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     }
-    const ino_t before = statOf(path).st_ino;
+    const ino_t before = test::statOf(path).st_ino;
 
     QString error;
     const QString text = QStringLiteral("NES Games Collection\r\n\u2022 Contra\r\n");
@@ -467,10 +454,10 @@ void TestCollectionFile::writesInPlaceOnlyWhereReplacingIsRefused()
              qPrintable(error));
     QCOMPARE(test::readBytes(path), QByteArray("NES Games Collection\r\n\x95 Contra\r\n"));
     // A new file renamed into place wherever the folder allows it.
-    QCOMPARE(statOf(path).st_ino != before, folder == QLatin1String("ordinary"));
+    QCOMPARE(test::statOf(path).st_ino != before, folder == QLatin1String("ordinary"));
     if (mounted)
         QCOMPARE(test::readBytes(mountedFrom), test::readBytes(path));
-    QCOMPARE(everyFileIn(dir.path()), mounted ? (QStringList{"NES.txt", "behind.txt"}) : QStringList{"NES.txt"});
+    QCOMPARE(test::everyFileIn(dir.path()), mounted ? (QStringList{"NES.txt", "behind.txt"}) : QStringList{"NES.txt"});
 }
 
 void TestCollectionFile::anotherUsersFileInASharedFolder()
@@ -486,15 +473,15 @@ void TestCollectionFile::anotherUsersFileInASharedFolder()
     const QByteArray native = QFile::encodeName(path);
     QCOMPARE(::chown(native.constData(), 1000, 1000), 0);
     QCOMPARE(::chmod(native.constData(), 0666), 0);
-    const ino_t before = statOf(path).st_ino;
+    const ino_t before = test::statOf(path).st_ino;
 
     QVERIFY(writeAsOrdinaryUser(path, {}));
     QCOMPARE(test::readBytes(path), QByteArray("new\r\n"));
-    const struct stat after = statOf(path);
+    const struct stat after = test::statOf(path);
     QCOMPARE(after.st_ino, before);
     QCOMPARE(int(after.st_uid), 1000);
     QCOMPARE(int(after.st_mode & 07777), 0666);
-    QCOMPARE(everyFileIn(dir.path()), QStringList{"NES.txt"});
+    QCOMPARE(test::everyFileIn(dir.path()), QStringList{"NES.txt"});
 }
 
 void TestCollectionFile::writeTextIsExact()
@@ -553,7 +540,7 @@ void TestCollectionFile::ownerGroupAndModeAreKept()
         written = writeAsOrdinaryUser(path, {});
     QVERIFY(written);
     QCOMPARE(test::readBytes(path), QByteArray("new\r\n"));
-    const struct stat after = statOf(path);
+    const struct stat after = test::statOf(path);
     QCOMPARE(int(after.st_uid), owner);
     QCOMPARE(int(after.st_gid), groupAfter);
     QCOMPARE(int(after.st_mode & 07777), mode);
@@ -586,7 +573,7 @@ void TestCollectionFile::hardLinksSeeTheNewList()
     const QString other = dir.filePath("synced NES.txt");
     QVERIFY(test::writeBytes(path, "\x95 Contra\r\n\x95 Metroid\r\n"));
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
-    QCOMPARE(int(statOf(path).st_nlink), 2);
+    QCOMPARE(int(test::statOf(path).st_nlink), 2);
 
     QString error;
     const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
@@ -595,8 +582,8 @@ void TestCollectionFile::hardLinksSeeTheNewList()
     const QByteArray expected = encodeWindows1252(text);
     QCOMPARE(test::readBytes(path), expected);
     QCOMPARE(test::readBytes(other), expected);
-    QCOMPARE(statOf(path).st_ino, statOf(other).st_ino);
-    QCOMPARE(everyFileIn(dir.path()), (QStringList{"NES.txt", "synced NES.txt"}));
+    QCOMPARE(test::statOf(path).st_ino, test::statOf(other).st_ino);
+    QCOMPARE(test::everyFileIn(dir.path()), (QStringList{"NES.txt", "synced NES.txt"}));
     QCOMPARE(FindInterruptedSaves(dir.path(), {"NES.txt"}).size(), 0);
 }
 
@@ -624,7 +611,7 @@ void TestCollectionFile::specialFilesAreNeverReplaced()
         // The null device's numbers: harmless even if it were written.
         QCOMPARE(::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
     }
-    const mode_t type = statOf(path).st_mode & S_IFMT;
+    const mode_t type = test::statOf(path).st_mode & S_IFMT;
 
     QString error;
     const bool written = exported ? WriteExportText(path, QStringLiteral("NES Games Collection\r\n"), &error)
@@ -633,8 +620,8 @@ void TestCollectionFile::specialFilesAreNeverReplaced()
     QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nIt is not an ordinary file (a folder, a "
                                    "device or a pipe), so nothing was written over it.")
                         .arg(path));
-    QCOMPARE(statOf(path).st_mode & S_IFMT, type);
-    QCOMPARE(everyFileIn(dir.path()), QStringList{"NES.txt"});
+    QCOMPARE(test::statOf(path).st_mode & S_IFMT, type);
+    QCOMPARE(test::everyFileIn(dir.path()), QStringList{"NES.txt"});
 }
 
 void TestCollectionFile::syncFailureKeepsOldFile_data()
@@ -663,7 +650,7 @@ void TestCollectionFile::syncFailureKeepsOldFile()
     if (linked)
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("second name.txt")).constData()),
                  0);
-    const QStringList before = everyFileIn(dir.path());
+    const QStringList before = test::everyFileIn(dir.path());
 
     const test::FailingSync disk(failingCall, failingCount);
     QString error;
@@ -672,10 +659,10 @@ void TestCollectionFile::syncFailureKeepsOldFile()
     QCOMPARE(test::readBytes(path), old);
     if (failingCount == 1) {
         QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nInput/output error").arg(path));
-        QCOMPARE(everyFileIn(dir.path()), before);
+        QCOMPARE(test::everyFileIn(dir.path()), before);
         return;
     }
-    const QStringList copies = everyFileIn(dir.path()).filter(QStringLiteral(".NES.txt.before-saving-"));
+    const QStringList copies = test::everyFileIn(dir.path()).filter(QStringLiteral(".NES.txt.before-saving-"));
     QCOMPARE(copies.size(), 1);
     QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nInput/output error\nIts old content could not "
                                    "be put back; a copy of it is kept in %2")
@@ -715,7 +702,7 @@ bool setTimes(const QString &path, const struct timespec &modified)
 bool writeOutside(const QString &path, const QString &what)
 {
     const QByteArray other("\x95 Contra\r\n\x95 Metroix\r\n");
-    const struct stat before = statOf(path);
+    const struct stat before = test::statOf(path);
     if (what == QLatin1String("nothing"))
         return true;
     if (what == QLatin1String("touched")) {
@@ -820,8 +807,8 @@ void TestCollectionFile::settledStampsStillSeeChanges()
         QVERIFY2(ChangedSince(path, stamp) == w.changed, w.name);
         if (!w.changed && name != QLatin1String("gone") && name != QLatin1String("a folder in its place")) {
             // The stamp took the file's new times.
-            QCOMPARE(stamp.modifiedNs, qint64(statOf(path).st_mtim.tv_sec) * 1000000000 + statOf(path).st_mtim.tv_nsec);
-            QCOMPARE(stamp.inode, quint64(statOf(path).st_ino));
+            QCOMPARE(stamp.modifiedNs, qint64(test::statOf(path).st_mtim.tv_sec) * 1000000000 + test::statOf(path).st_mtim.tv_nsec);
+            QCOMPARE(stamp.inode, quint64(test::statOf(path).st_ino));
         }
     }
     // A file that exists is a change from one that did not.

@@ -33,23 +33,6 @@ private slots:
     void aLongNameGetsACopyThatFits();
 };
 
-namespace {
-
-struct stat statOf(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        info.st_mode = 0;
-    return info;
-}
-
-QStringList everyFileIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-} // namespace
-
 void TestSafetyCopies::copiesStandWhereNoOtherUserPutsFiles_data()
 {
     QTest::addColumn<QString>("folderKind");
@@ -117,11 +100,11 @@ void TestSafetyCopies::copiesStandWhereNoOtherUserPutsFiles()
     QCOMPARE(copyNames.size(), 1);
     QVERIFY2(error.endsWith(copies + '/' + copyNames[0]), qPrintable(error));
     QCOMPARE(test::readBytes(copies + '/' + copyNames[0]), old);
-    QCOMPARE(everyFileIn(beside ? state.copiesFolder() : folder).filter(".NES.txt."), QStringList());
+    QCOMPARE(test::everyFileIn(beside ? state.copiesFolder() : folder).filter(".NES.txt."), QStringList());
     if (!beside) {
         // The folders made for copies are the user's alone, whatever the umask.
-        QCOMPARE(int(statOf(state.copiesFolder()).st_mode & 07777), 0700);
-        QCOMPARE(int(statOf(state.path()).st_mode & 07777), stateHolderMode == 0 ? 0700 : stateHolderMode);
+        QCOMPARE(int(test::statOf(state.copiesFolder()).st_mode & 07777), 0700);
+        QCOMPARE(int(test::statOf(state.path()).st_mode & 07777), stateHolderMode == 0 ? 0700 : stateHolderMode);
     }
 
     // What the list holds once the disk has lost the new bytes.
@@ -208,10 +191,10 @@ void TestSafetyCopies::withNoPlaceForACopyNothingIsWritten()
                                    "first:\n%2\n%3")
                         .arg(path, placed(besideReason), placed(stateReason)));
     QCOMPARE(test::readBytes(path), old);
-    QCOMPARE(everyFileIn(folder), (QStringList{"NES 2.txt", "NES.txt"}));
-    QCOMPARE(everyFileIn(elsewhere), QStringList());
+    QCOMPARE(test::everyFileIn(folder), (QStringList{"NES 2.txt", "NES.txt"}));
+    QCOMPARE(test::everyFileIn(elsewhere), QStringList());
     if (stateKind != QLatin1String("file"))
-        QCOMPARE(everyFileIn(state.copiesFolder()), QStringList());
+        QCOMPARE(test::everyFileIn(state.copiesFolder()), QStringList());
 }
 
 namespace {
@@ -252,8 +235,8 @@ void TestSafetyCopies::aStateFolderReplacedMidwayTakesNoCopy()
     const test::FailingSync failing(2, 2);
     QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}));
     QVERIFY(g_stateFolderToSwap.isEmpty());
-    QCOMPARE(everyFileIn(state.copiesFolder()), QStringList());
-    const QStringList kept = everyFileIn(state.copiesFolder() + ".moved");
+    QCOMPARE(test::everyFileIn(state.copiesFolder()), QStringList());
+    const QStringList kept = test::everyFileIn(state.copiesFolder() + ".moved");
     QCOMPARE(kept.size(), 1);
     QCOMPARE(test::readBytes(state.copiesFolder() + ".moved/" + kept[0]), old);
 }
@@ -287,7 +270,7 @@ void TestSafetyCopies::aCopyNeverTakesAnotherCopysName()
         const test::FailingSync failing(2, 2);
         QVERIFY(!WriteCollectionLines(path, lines));
     }
-    const QStringList left = everyFileIn(dir.path()).filter(".before-saving-");
+    const QStringList left = test::everyFileIn(dir.path()).filter(".before-saving-");
     QCOMPARE(left.size(), 1);
     QVERIFY2(left[0].endsWith("-AAAAAA"), qPrintable(left[0]));
     QVERIFY(test::writeBytes(dir.filePath(left[0]), "\x95 The copy left\r\n"));
@@ -296,7 +279,7 @@ void TestSafetyCopies::aCopyNeverTakesAnotherCopysName()
     QString error;
     QVERIFY2(WriteCollectionLines(path, lines, &error), qPrintable(error));
     QCOMPARE(test::readBytes(path), QByteArray("\x95 Tetris\r\n"));
-    QCOMPARE(everyFileIn(dir.path()), (QStringList{left[0], "NES 2.txt", "NES.txt"}));
+    QCOMPARE(test::everyFileIn(dir.path()), (QStringList{left[0], "NES 2.txt", "NES.txt"}));
     QCOMPARE(test::readBytes(dir.filePath(left[0])), QByteArray("\x95 The copy left\r\n"));
 }
 
@@ -394,8 +377,8 @@ void TestSafetyCopies::aCopyWhoseNameIsNotOnTheDiskIsNoCopy()
                                    "first:\n%2: Input/output error\n%3: Input/output error")
                         .arg(path, dir.path(), QFileInfo(state.path()).path()));
     QCOMPARE(test::readBytes(path), old);
-    QCOMPARE(everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt"}));
-    QCOMPARE(everyFileIn(state.copiesFolder()), QStringList());
+    QCOMPARE(test::everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt"}));
+    QCOMPARE(test::everyFileIn(state.copiesFolder()), QStringList());
 }
 
 void TestSafetyCopies::aLongNameGetsACopyThatFits_data()
@@ -423,10 +406,10 @@ void TestSafetyCopies::aLongNameGetsACopyThatFits()
     QVERIFY2(WriteExportText(path, QStringLiteral("NES Games Collection\r\n"), &error), qPrintable(error));
     QCOMPARE(test::readBytes(path), QByteArray("NES Games Collection\r\n"));
     QCOMPARE(test::readBytes(dir.filePath("NES 2.txt")), QByteArray("NES Games Collection\r\n"));
-    QStringList left = everyFileIn(dir.path());
+    QStringList left = test::everyFileIn(dir.path());
     left.sort();
     QCOMPARE(left, (QStringList{"NES 2.txt", name}));
-    QCOMPARE(everyFileIn(state.copiesFolder()), QStringList());
+    QCOMPARE(test::everyFileIn(state.copiesFolder()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSafetyCopies)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <sys/stat.h>
+
 namespace hoardlin::test {
 
 // Points XDG_STATE_HOME at a folder still to be made in a fresh temporary
@@ -53,6 +55,22 @@ private:
     QTemporaryDir m_dir;
     TempStateHome m_state;
 };
+
+// What stands under the name (a link followed); all zero, with no type,
+// where nothing does.
+inline struct stat statOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        info = {};
+    return info;
+}
+
+// The names of the files in a folder, hidden ones included, sorted.
+inline QStringList everyFileIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
 
 inline QByteArray readBytes(const QString &path)
 {

@@ -550,11 +550,13 @@ void yesPutsTheCopyBack(const test::TempDataHome &home, const QString &copy, con
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
 }
 
-// Makes the list a file with a second name (say in a sync folder), which is
-// written in place.
-bool giveSecondName(const QString &list, const QString &secondName)
+// Makes NES.txt, holding these bytes, a file with a second name (say in a
+// sync folder), which is written in place: "synced NES.txt" in the home.
+bool listWithSecondName(const test::TempDataHome &home, const QByteArray &bytes)
 {
-    return ::link(QFile::encodeName(list).constData(), QFile::encodeName(secondName).constData()) == 0;
+    return home.makeDataFolder() && test::writeBytes(dataFilePath("NES.txt"), bytes) &&
+        ::link(QFile::encodeName(dataFilePath("NES.txt")).constData(),
+               QFile::encodeName(home.path() + "/synced NES.txt").constData()) == 0;
 }
 
 } // namespace
@@ -712,13 +714,11 @@ void TestStartup::aSaveKilledMidwayIsOfferedBack()
     // stands whole in its copy, and the next start offers exactly that copy.
     QFETCH(qint64, cutAt);
     test::TempDataHome home;
-    QVERIFY(home.makeDataFolder());
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(listWithSecondName(home, old));
     const QString list = dataFilePath("NES.txt");
     const QString secondName = home.path() + "/synced NES.txt";
-    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
     const QStringList newList{"\u2022 Castlevania", "\u2022 Contra", "\u2022 Metroid", "\u2022 Zelda"};
-    QVERIFY(test::writeBytes(list, old));
-    QVERIFY(giveSecondName(list, secondName));
 
     QVERIFY(killedAtFileSize(old.size() + cutAt, [&] { WriteCollectionLines(list, newList); }));
     QCOMPARE(test::readBytes(list).size(), old.size() + cutAt);
@@ -748,11 +748,9 @@ void TestStartup::aFinishedSaveIsNotOfferedBack()
     // list stands under both names, and its copy goes.
     QFETCH(bool, synced);
     test::TempDataHome home;
-    QVERIFY(home.makeDataFolder());
+    QVERIFY(listWithSecondName(home, "\x95 Contra\r\n\x95 Metroid\r\n"));
     const QString list = dataFilePath("NES.txt");
     const QString secondName = home.path() + "/synced NES.txt";
-    QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Metroid\r\n"));
-    QVERIFY(giveSecondName(list, secondName));
     const QStringList newList{"\u2022 Contra", "\u2022 Metroid", "\u2022 Tetris"};
 
     const pid_t writer = ::fork();
@@ -797,11 +795,9 @@ void TestStartup::aCopyCutOffUnfinishedAsksNothing()
     // Killed at the first byte of the copy: the list was never touched, and
     // what the copy's making left is no question.
     test::TempDataHome home;
-    QVERIFY(home.makeDataFolder());
-    const QString list = dataFilePath("NES.txt");
     const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
-    QVERIFY(test::writeBytes(list, old));
-    QVERIFY(giveSecondName(list, home.path() + "/synced NES.txt"));
+    QVERIFY(listWithSecondName(home, old));
+    const QString list = dataFilePath("NES.txt");
     QVERIFY(killedAtFileSize(0, [&] { WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}); }));
     QCOMPARE(test::readBytes(list), old);
     QCOMPARE(copiesOf(home, "NES.txt").size(), 1);
@@ -820,13 +816,11 @@ void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
     // The copy being put back is the only safety net: cut off halfway, the
     // same copy is there, whole, for the next start.
     test::TempDataHome home;
-    QVERIFY(home.makeDataFolder());
-    const QString list = dataFilePath("NES.txt");
-    const QString secondName = home.path() + "/synced NES.txt";
     const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n\x95 Zelda\r\n");
     const QByteArray damaged("\x95 Contra\r\n\x95 Te");
-    QVERIFY(test::writeBytes(list, damaged));
-    QVERIFY(giveSecondName(list, secondName));
+    QVERIFY(listWithSecondName(home, damaged));
+    const QString list = dataFilePath("NES.txt");
+    const QString secondName = home.path() + "/synced NES.txt";
     const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
     QVERIFY(test::writeBytes(copy, old));
 
