@@ -8,11 +8,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <new>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
