@@ -532,19 +532,29 @@ bool killedAtFileSize(qint64 limit, Work work)
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// Starts the program on the test's data folder, which must go through,
+// answering its questions in turn; the texts of every message it showed go
+// to *shown.
+void startAnswering(const QList<MessageAnswer> &answers, QStringList *shown)
+{
+    test::FrameWorld world;
+    world.messages.answers = answers;
+    Frame frame;
+    InstanceLock lock(dataFolder());
+    QVERIFY(startProgram(lock, frame));
+    for (const auto &message : world.messages.shown)
+        shown->append(message.text);
+}
+
 // The next start offers exactly this copy of NES.txt, and Yes gives its
 // bytes back under every name of the list and leaves no copy.
 void yesPutsTheCopyBack(const test::TempDataHome &home, const QString &copy, const QStringList &names)
 {
     const QByteArray old = test::readBytes(copy);
     const QString offered = offerText("NES.txt", copy);
-    test::FrameWorld world;
-    world.messages.answers = {MessageAnswer::Yes};
-    Frame frame;
-    InstanceLock lock(dataFolder());
-    QVERIFY(startProgram(lock, frame));
-    QCOMPARE(world.messages.shown.size(), 1);
-    QCOMPARE(world.messages.shown[0].text, offered);
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList{offered});
     for (const QString &name : names)
         QCOMPARE(test::readBytes(name), old);
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
@@ -679,15 +689,11 @@ void TestStartup::aListsCopiesAreAskedFromTheLatestSave()
         expected << offerText("NES.txt", copies["earlier"], 2, 2, afterFirst);
     }
 
-    test::FrameWorld world;
+    QList<MessageAnswer> given;
     for (const int answer : answers)
-        world.messages.answers.append(MessageAnswer(answer));
-    Frame frame;
-    InstanceLock lock(dataFolder());
-    QVERIFY(startProgram(lock, frame));
+        given.append(MessageAnswer(answer));
     QStringList asked;
-    for (const auto &shown : world.messages.shown)
-        asked << shown.text;
+    startAnswering(given, &asked);
     QCOMPARE(asked, expected);
     QVERIFY(asked[0].contains(QStringLiteral("began on 2026-03-05 at 14:02:07")));
     QCOMPARE(test::readBytes(list), listAfter);
@@ -779,12 +785,9 @@ void TestStartup::aFinishedSaveIsNotOfferedBack()
     QCOMPARE(test::readBytes(list), written);
     QCOMPARE(copiesOf(home, "NES.txt").size(), 1);
 
-    test::FrameWorld world;
-    world.messages.answers = {MessageAnswer::Yes};
-    Frame frame;
-    InstanceLock lock(dataFolder());
-    QVERIFY(startProgram(lock, frame));
-    QCOMPARE(world.messages.shown.size(), 0);
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList());
     QCOMPARE(test::readBytes(list), written);
     QCOMPARE(test::readBytes(secondName), written);
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
@@ -802,11 +805,9 @@ void TestStartup::aCopyCutOffUnfinishedAsksNothing()
     QCOMPARE(test::readBytes(list), old);
     QCOMPARE(copiesOf(home, "NES.txt").size(), 1);
 
-    test::FrameWorld world;
-    Frame frame;
-    InstanceLock lock(dataFolder());
-    QVERIFY(startProgram(lock, frame));
-    QCOMPARE(world.messages.shown.size(), 0);
+    QStringList shown;
+    startAnswering({}, &shown);
+    QCOMPARE(shown, QStringList());
     QCOMPARE(test::readBytes(list), old);
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
 }
@@ -899,12 +900,9 @@ void TestStartup::leftoversThatAreNoQuestion()
     }
     const QMap<QString, QByteArray> before = contentsOf(home.path());
 
-    test::FrameWorld world;
-    world.messages.answers = {MessageAnswer::Yes};
-    Frame frame;
-    InstanceLock lock(dataFolder());
-    QVERIFY(startProgram(lock, frame));
-    QCOMPARE(world.messages.shown.size(), 0);
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList());
     struct stat info {};
     QCOMPARE(::lstat(native.constData(), &info) == 0, !removed);
     // The list and everything else that was there stay as they were; only
