@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -127,12 +126,37 @@ bool sameWhereAndWhen(const FileStamp &stamp, const struct stat &info)
 // ---------------------------------------------------------------------------
 // Reading
 
-QString fileio::tooLargeReason(qint64 size)
+namespace {
+
+// A size above kLargestFileRead and the bound, as two figures that differ:
+// rounded where the rounding tells them apart, else in bytes.
+std::pair<QString, QString> sizeAndBound(qint64 size)
 {
     const QLocale c = QLocale::c();
-    return QStringLiteral("It is %1 (%2 bytes), more than the %3 that the program reads of any one file, so it is "
-                          "left as it is.")
-        .arg(c.formattedDataSize(size, 1), QString::number(size), c.formattedDataSize(kLargestFileRead, 0));
+    const QString rounded = c.formattedDataSize(size, 1);
+    const QString bound = c.formattedDataSize(kLargestFileRead, 0);
+    if (rounded != c.formattedDataSize(kLargestFileRead, 1))
+        return {QStringLiteral("%1 (%2 bytes)").arg(rounded).arg(size), bound};
+    return {QStringLiteral("%1 bytes").arg(size), QStringLiteral("%1 bytes (%2)").arg(kLargestFileRead).arg(bound)};
+}
+
+} // namespace
+
+QString fileio::tooLargeReason(qint64 size)
+{
+    const auto [sized, bound] = sizeAndBound(size);
+    return QStringLiteral("It is %1, more than the %2 that the program reads of any one file, so it is left as it is.")
+        .arg(sized, bound);
+}
+
+QString fileio::tooLargeToWriteInPlaceReason(qint64 size)
+{
+    const auto [sized, bound] = sizeAndBound(size);
+    return QStringLiteral("It can only be written in place (it has a second name, or its folder does not let it be "
+                          "replaced), and before the program writes a file in place it keeps a copy of what the file "
+                          "holds: at %1 it is more than the %2 that the program copies, so nothing was written over "
+                          "it.")
+        .arg(sized, bound);
 }
 
 bool fileio::readAll(int handle, QByteArray &bytes, QString *reason)
@@ -228,23 +252,6 @@ auto decoded(const QString &path, const QByteArray &bytes, QString *error, Decod
 
 // ---------------------------------------------------------------------------
 // Writing
-
-// Everything written must be on the disk before the old file is replaced. On a
-// full disk the last buffered bytes fail only when flushed, and commit() would
-// still put the short temporary file in place of the old one; a file system
-// that reports its errors only when the data is synced is caught the same way.
-bool syncedToDisk(QFileDevice &file, QString *reason)
-{
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        *reason = file.errorString();
-        return false;
-    }
-    if (syncCall()(file.handle()) != 0) {
-        *reason = systemError();
-        return false;
-    }
-    return true;
-}
 
 // Whether the running user may write the file. The super-user may write any
 // file, but one that nobody may write (no write bit at all) was made
@@ -354,12 +361,90 @@ bool rewriteInPlace(const QString &path, const QByteArray &bytes, OldBytes keep,
 
 } // namespace
 
+namespace {
+
+// Where the file stands: a link is followed to the file it names, as far as
+// that goes, so that the link stays and the file it names gets the new bytes.
+QString followedPath(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+// Writes the bytes to a new file beside the one at `path` (see NewFileName),
+// puts them on the disk and renames the new file into its place. False with
+// *refused set where the folder did not take the new file or its rename,
+// so that the file may be written in place instead; false with *refused
+// clear where the write itself failed. Nothing of the new file stays.
+bool replaceThroughNewFile(const QString &path, const QByteArray &bytes, const struct stat *old, QString *reason,
+                           bool *refused, FileStamp *written)
+{
+    const QFileInfo target(followedPath(path));
+    const QByteArray name = QFile::encodeName(target.fileName());
+    *refused = true;
+    const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        *reason = systemError();
+        return false;
+    }
+    QByteArray newName;
+    int handle = -1;
+    for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
+        newName = QFile::encodeName(NewFileName(target.fileName()));
+        handle = ::openat(folder, newName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (handle < 0 && errno != EEXIST)
+            break;
+    }
+    if (handle < 0) {
+        *reason = systemError();
+        ::close(folder);
+        return false;
+    }
+    if (old)
+        takeOwnerAndMode(handle, *old);
+    bool done = false;
+    if (!writeFully(handle, bytes, reason) || syncCall()(handle) != 0) {
+        if (reason->isEmpty())
+            *reason = systemError();
+        *refused = false;
+    } else {
+        struct stat made {};
+        const bool known = ::fstat(handle, &made) == 0;
+        // The new file is whole and on the disk; only its rename into place
+        // can fail now.
+        if (::renameat(folder, newName.constData(), folder, name.constData()) != 0) {
+            *reason = systemError();
+        } else {
+            done = true;
+            if (written) {
+                // The renamed file's times, as long as nobody has put another
+                // file in its place since.
+                *written = stampOfBytes(bytes);
+                const qint64 seenAt = nowNs();
+                struct stat now {};
+                if (known && ::fstatat(folder, name.constData(), &now, 0) == 0 && now.st_dev == made.st_dev &&
+                    now.st_ino == made.st_ino && qint64(now.st_size) == bytes.size())
+                    setWhereAndWhen(*written, now, seenAt);
+            }
+        }
+    }
+    ::close(handle);
+    if (!done)
+        ::unlinkat(folder, newName.constData(), 0);
+    ::close(folder);
+    return done;
+}
+
+} // namespace
+
 // Replaces the file through a new file renamed into place. Where the file
 // has several names, or its folder refuses the new file or the rename (a
 // file of another user in a shared folder, a file mounted on its own, a
 // folder that takes no new file), the file itself is written instead.
 bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
-                        OldBytes keep)
+                        OldBytes keep, OldSize oldSize)
 {
     const auto fail = [&](const QString &reason) {
         if (error)
@@ -372,43 +457,23 @@ bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *e
     if (replacing && !S_ISREG(old.st_mode))
         return fail(QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so nothing was written "
                                    "over it."));
-    if (replacing && qint64(old.st_size) > kLargestFileRead)
+    const bool tooLarge = replacing && qint64(old.st_size) > kLargestFileRead;
+    if (tooLarge && oldSize == OldSize::Bounded)
         return fail(tooLargeReason(old.st_size));
     if (replacing && !mayWrite(path, old))
         return fail(QStringLiteral("The file is read-only: its permissions do not allow it to be written."));
     QString reason;
-    const auto inPlace = [&] { return rewriteInPlace(path, bytes, keep, &reason, written) || fail(reason); };
-    const auto inPlaceOr = [&](const QString &refused) { return replacing ? inPlace() : fail(refused); };
+    const auto inPlace = [&] {
+        if (tooLarge)
+            return fail(tooLargeToWriteInPlaceReason(old.st_size));
+        return rewriteInPlace(path, bytes, keep, &reason, written) || fail(reason);
+    };
     if (replacing && old.st_nlink > 1)
         return inPlace();
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return inPlaceOr(file.errorString());
-    if (replacing)
-        takeOwnerAndMode(file.handle(), old);
-    if (file.write(bytes) != bytes.size()) {
-        reason = file.errorString();
-    } else if (syncedToDisk(file, &reason)) {
-        struct stat made {};
-        const bool known = ::fstat(file.handle(), &made) == 0;
-        // The new file is whole; only its rename into place can fail now.
-        if (!file.commit())
-            return inPlaceOr(file.errorString());
-        if (written) {
-            // The renamed file's times, as long as nobody has put another
-            // file in its place since.
-            *written = stampOfBytes(bytes);
-            const qint64 seenAt = nowNs();
-            struct stat now {};
-            if (known && ::stat(native.constData(), &now) == 0 && now.st_dev == made.st_dev &&
-                now.st_ino == made.st_ino && qint64(now.st_size) == bytes.size())
-                setWhereAndWhen(*written, now, seenAt);
-        }
+    bool refused = false;
+    if (replaceThroughNewFile(path, bytes, replacing ? &old : nullptr, &reason, &refused, written))
         return true;
-    }
-    file.cancelWriting();
-    return fail(reason);
+    return replacing && refused ? inPlace() : fail(reason);
 }
 
 bool ChangedSince(const QString &path, FileStamp &stamp)
@@ -480,7 +545,7 @@ bool WriteCollectionText(const QString &path, const QString &text, QString *erro
 
 bool WriteExportText(const QString &path, const QString &text, QString *error)
 {
-    return writeBytes(path, encodeWindows1252(text), error, nullptr);
+    return writeBytes(path, encodeWindows1252(text), error, nullptr, OldBytes::Copied, OldSize::Any);
 }
 
 bool CopyFileAtomically(const QString &from, const QString &to, QString *error)

@@ -28,6 +28,10 @@ bool readAll(int handle, QByteArray &bytes, QString *reason);
 // Why a file of this size is neither read nor written over.
 QString tooLargeReason(qint64 size);
 
+// Why a file of this size, which would have to be written in place, is not
+// written over.
+QString tooLargeToWriteInPlaceReason(qint64 size);
+
 inline const QString kNoMemoryReason = QStringLiteral("There is not enough memory to read it.");
 
 // Writes all the bytes at the start of an open file.
@@ -36,8 +40,13 @@ bool writeFully(int handle, const QByteArray &bytes, QString *reason);
 // Whether the old bytes go to a copy before a write in place.
 enum class OldBytes { Copied, NotCopied };
 
+// Whether a file above kLargestFileRead is refused (the program's own files)
+// or replaced all the same where it can be replaced whole (a file the user
+// chose to write over).
+enum class OldSize { Bounded, Any };
+
 // The whole-file write behind every public writer (see WriteCollectionLines).
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
-                OldBytes keep = OldBytes::Copied);
+                OldBytes keep = OldBytes::Copied, OldSize oldSize = OldSize::Bounded);
 
 } // namespace hoardlin::fileio

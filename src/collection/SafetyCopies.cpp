@@ -41,9 +41,12 @@ using Place = std::shared_ptr<const SafetyCopyPlace>;
 // Names: "." and the file's name, then ".before-saving-" for a copy or
 // ".copying-" for a working file, then (in the state folder) the tag of the
 // file's folder and "-", then (for a copy) what its write was putting in the
-// file and "-", then six letters or digits that make the name unique.
+// file and "-", then six letters or digits that make the name unique. A new
+// file that is to take its file's place is named the same way, with
+// ".saving-", beside its file.
 const QString kCopyMark = QStringLiteral(".before-saving-");
 const QString kWorkingMark = QStringLiteral(".copying-");
+const QString kNewFileMark = QStringLiteral(".saving-");
 constexpr qsizetype kUniqueLength = 6;
 // What a write was putting in the file: the start of its SHA-256, in hex.
 constexpr qsizetype kWroteLength = 32;
@@ -197,53 +200,77 @@ Place folderBeside(const QString &folder, QString *reason)
     return reason->isEmpty() ? place : Place();
 }
 
-// Makes each missing folder on the way to `folder` for the user alone, each
-// on the disk in its parent before anything goes into it.
-bool madeOnTheWay(const QString &folder, QString *reason)
+// Opens `folder`, an absolute path, making each missing folder on the way
+// for the user alone (mode 0700 whatever the umask), each on the disk in its
+// parent before anything goes into it. Links on the way are followed (a home
+// folder may be one). The open folder, or -1 with why in *reason.
+int openMadeOnTheWay(const QString &folder, QString *reason)
 {
-    QString made; // without a final "/"
+    if (!folder.startsWith(QLatin1Char('/'))) {
+        *reason = at(folder, QStringLiteral("not an absolute path"));
+        return -1;
+    }
+    int parent = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QString parentPath = QStringLiteral("/");
     for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const QString parent = made.isEmpty() ? QStringLiteral("/") : made;
-        made += QLatin1Char('/') + part;
+        if (parent < 0)
+            break;
+        const QString path = (parentPath == QLatin1String("/") ? QString() : parentPath) + QLatin1Char('/') + part;
+        const QByteArray name = native(part);
+        const bool made = ::mkdirat(parent, name.constData(), 0700) == 0;
+        int next = made || errno == EEXIST ? ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
         QString why;
-        if (::mkdir(native(made).constData(), 0700) == 0) {
-            if (!folderSynced(parent, &why)) {
-                *reason = at(parent, why);
-                return false;
-            }
-        } else if (errno != EEXIST) {
-            *reason = at(made);
-            return false;
+        if (next < 0) {
+            why = at(path);
+        } else if (made && (::fchmod(next, 0700) != 0 || !folderSynced(parent, &why))) {
+            why = why.isEmpty() ? at(path) : at(parentPath, why);
+            ::close(next);
+            next = -1;
+        }
+        ::close(parent);
+        parent = next;
+        parentPath = path;
+        if (parent < 0) {
+            *reason = why;
+            return -1;
         }
     }
-    return true;
+    if (parent < 0)
+        *reason = at(parentPath);
+    return parent;
 }
 
 enum class Missing { Made, Left };
 
 // The state folder, opened without following a link, as long as it is the
 // user's own, no one else may write in it, and it stands in a folder from
-// which no other user may move it (one every user may write in needs the
-// sticky bit). With Made it is made where missing, for the user alone
-// whatever the umask, and on the disk in its parent before it is used.
+// which no other user may move it: one of the user's own or of the
+// system's (another user may empty a folder of theirs whatever its mode),
+// and, where every user may write in it, with the sticky bit. With Made it
+// is made where missing, for the user alone whatever the umask, and on the
+// disk in its parent before it is used.
 Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
 {
-    const QString wanted = QDir::cleanPath(stateFolder());
-    const QString holder = QFileInfo(wanted).path();
-    const QByteArray name = native(QFileInfo(wanted).fileName());
     const auto fail = [&](const QString &why) {
         *reason = why;
         return Place();
     };
-    if (missing == Missing::Made && !madeOnTheWay(holder, reason))
-        return {};
-    const int holderHandle = ::open(native(holder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (stateFolder().isEmpty())
+        return fail(noHomeFolderReason());
+    const QString wanted = QDir::cleanPath(stateFolder());
+    const QString holder = QFileInfo(wanted).path();
+    const QByteArray name = native(QFileInfo(wanted).fileName());
+    const int holderHandle = missing == Missing::Made
+        ? openMadeOnTheWay(holder, reason)
+        : ::open(native(holder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (holderHandle < 0)
-        return fail(at(holder));
+        return missing == Missing::Made ? Place() : fail(at(holder));
     const Place held = placeOf(holderHandle, holder, QString()); // closes it on every way out
     struct stat info {};
     if (::fstat(holderHandle, &info) != 0)
         return fail(at(holder));
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return fail(at(holder, QStringLiteral("it belongs to another user, who could move %1 aside").arg(shown(wanted))));
     if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0)
         return fail(at(holder, QStringLiteral("every user may write in it, so another user could move %1 aside")
                                    .arg(shown(wanted))));
@@ -267,9 +294,8 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     if (handle < 0)
         return fail(at(wanted));
     Place place = placeOf(handle, wanted, tag);
-    if (made) {
-        [[maybe_unused]] const int privateAnyway = ::fchmod(handle, 0700);
-    }
+    if (made && ::fchmod(handle, 0700) != 0)
+        return fail(at(wanted));
     *reason = whyNotOwnFolder(handle, wanted);
     return reason->isEmpty() ? place : Place();
 }
@@ -407,6 +433,43 @@ bool removed(const SafetyCopyPlace &place, const QString &name)
     return ::unlinkat(place.handle, native(name).constData(), 0) == 0 || errno == ENOENT;
 }
 
+// Puts the file's data, and its name in its folder, on the disk, so that a
+// copy of it may go: nothing the disk has yet to write can tear the file
+// afterwards. A file that is not there has only its folder to put.
+bool fileOnDisk(const QString &file, QString *reason)
+{
+    const int handle = ::open(native(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0 && errno != ENOENT) {
+        *reason = systemError();
+        return false;
+    }
+    if (handle >= 0) {
+        struct stat info {};
+        bool synced = false;
+        if (::fstat(handle, &info) != 0)
+            *reason = systemError();
+        else if (!S_ISREG(info.st_mode))
+            *reason = QStringLiteral("It is not an ordinary file.");
+        else if (syncData(handle) != 0)
+            *reason = systemError();
+        else
+            synced = true;
+        ::close(handle);
+        if (!synced)
+            return false;
+    }
+    return folderSynced(QFileInfo(file).absolutePath(), reason);
+}
+
+// Whether an earlier copy of a file needs no question once a later copy of
+// it is there: the later one holds the same bytes, or all that the earlier
+// one's write was putting in the file (so that write ended).
+bool settledByLater(const InterruptedSave &earlier, const InterruptedSave &later)
+{
+    return earlier.file == later.file &&
+        (later.bytes == earlier.bytes || (!earlier.wrote.isEmpty() && wroteOf(later.bytes) == earlier.wrote));
+}
+
 } // namespace
 
 SafetyCopy::SafetyCopy(std::shared_ptr<const SafetyCopyPlace> place, QString name)
@@ -497,7 +560,8 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
                                  *bytes,
                                  match.captured(3),
                                  place};
-            if (settledBy(save, ReadFileBytes(save.file)))
+            QString unsynced;
+            if (settledBy(save, ReadFileBytes(save.file)) && fileOnDisk(save.file, &unsynced))
                 removed(*place, name);
             else
                 found.append(std::move(save));
@@ -506,16 +570,26 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
     std::stable_sort(found.begin(), found.end(), [](const InterruptedSave &a, const InterruptedSave &b) {
         return a.file != b.file ? a.file < b.file : a.made > b.made;
     });
-    return found;
+    // From the latest copy of a file to its earliest: one that a later copy
+    // settles goes, and what it held stays in that later copy.
+    QList<InterruptedSave> asked;
+    for (InterruptedSave &save : found) {
+        const bool settled = std::any_of(asked.cbegin(), asked.cend(), [&](const InterruptedSave &later) {
+            return settledByLater(save, later);
+        });
+        if (settled)
+            removed(*save.place, QFileInfo(save.copy).fileName());
+        else
+            asked.append(std::move(save));
+    }
+    return asked;
 }
 
 bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fileNow)
 {
     std::optional<QByteArray> now = ReadFileBytes(save.file);
-    if (settledBy(save, now)) {
-        DiscardInterruptedSave(save);
+    if (settledBy(save, now) && DiscardInterruptedSave(save))
         return false;
-    }
     if (fileNow)
         *fileNow = std::move(now);
     return true;
@@ -528,6 +602,14 @@ bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
 
 bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
 {
+    QString reason;
+    if (!fileOnDisk(save.file, &reason)) {
+        if (error)
+            *error = describe(QStringLiteral("The copy could not be removed:"), save.copy,
+                              QStringLiteral("%1 could not be put on the disk first: %2")
+                                  .arg(QFileInfo(save.file).fileName(), reason));
+        return false;
+    }
     const bool gone = save.place ? removed(*save.place, QFileInfo(save.copy).fileName())
                                  : ::unlink(native(save.copy).constData()) == 0 || errno == ENOENT;
     if (gone)
@@ -535,6 +617,35 @@ bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
     if (error)
         *error = describe(QStringLiteral("The copy could not be removed:"), save.copy, systemError());
     return false;
+}
+
+bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
+{
+    return !settledBy(save, fileNow);
+}
+
+QString NewFileName(const QString &fileName)
+{
+    return nameStart(fileName, kNewFileMark, QString()) + uniqueEndingCall()();
+}
+
+void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
+{
+    const int handle = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    const Place place = placeOf(handle, folder, QString());
+    const QRegularExpression newFile(QStringLiteral("^\\.(.+)%1[A-Za-z0-9]{%2}$")
+                                         .arg(QRegularExpression::escape(kNewFileMark))
+                                         .arg(kUniqueLength));
+    for (const QString &name : namesIn(*place)) {
+        const QRegularExpressionMatch match = newFile.match(name);
+        struct stat info {};
+        if (match.hasMatch() && fileNames.contains(match.captured(1)) &&
+            ::fstatat(handle, native(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            removed(*place, name);
+    }
 }
 
 } // namespace hoardlin

@@ -54,17 +54,24 @@ struct InterruptedSave {
 // size are looked at before they are opened, through a handle that follows
 // no link and waits on no pipe; anything else under a copy's name is left
 // alone. What needs no question is removed on the way: a working file of a
-// copy that was never finished (the file was not touched yet), a copy that
-// holds what its file holds now, and one whose write ended (the file holds
-// all that it was writing).
+// copy that was never finished (the file was not touched yet); once the file
+// is on the disk, a copy that holds what its file holds now, and one whose
+// write ended (the file holds all that it was writing); and a copy that a
+// later copy of the same file settles (it holds the same bytes, or all that
+// the earlier write was putting in the file).
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
 
 // Looks at the copy's file as it is now (another copy of it may have been
 // put back since the copies were found). Where the copy needs no question any
 // more, as FindInterruptedSaves tells it, the copy is removed and false
-// returned. Otherwise *fileNow gets what the file holds, or nothing where it
-// cannot be read.
+// returned. Otherwise (also where the file could not be put on the disk
+// first) *fileNow gets what the file holds, or nothing where it cannot be
+// read.
 bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fileNow = nullptr);
+
+// Whether the copy still needs a question while its file holds `fileNow`
+// (nothing: it cannot be read); removes nothing.
+bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
 
 // Puts a copy's bytes back in its file (as WriteFileBytes does), without
 // making a copy of what the file holds now: the copy itself stays, as the
@@ -72,8 +79,20 @@ bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fi
 // true.
 bool PutBackInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
 
-// Removes a copy, leaving its file as it is.
+// Removes a copy, leaving its file as it is, once the file's data and name
+// are on the disk; where they cannot be put there, the copy stays.
 bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
+
+// The name, beside the file, of a new file that is to take the file's place:
+// "." and the file's name, ".saving-" and six letters or digits, different
+// at each call.
+QString NewFileName(const QString &fileName);
+
+// Removes from the folder what a write cut off before its new file took its
+// place left behind: the new files (see NewFileName) of the given files,
+// where they are ordinary files of the running user; a link, a pipe,
+// another user's file or a name of another shape stays.
+void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames);
 
 // A copy made for one write in place, on the disk under its name until
 // removed.

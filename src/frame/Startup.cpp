@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
+#include "collection/BackupStore.h"
 #include "collection/PageSpec.h"
 #include "collection/SafetyCopies.h"
 #include "frame/Frame.h"
@@ -39,16 +41,20 @@ QString linesText(const QByteArray &bytes)
     return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
 }
 
-// The question about one copy; `number` of `count` copies of its file.
+// The question about one copy; `number` of `count` copies of its file that
+// are asked about at this start.
 QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional<QByteArray> &fileNow,
                                 qsizetype number, qsizetype count)
 {
     const QString name = QFileInfo(save.file).fileName();
+    const bool notes = std::any_of(pageSpecs().cbegin(), pageSpecs().cend(),
+                                   [&](const PageSpec &spec) { return spec.notesFile() == name; });
     QString text = QStringLiteral("A save of %1 that began on %2 at %3 did not end: the program or the computer "
-                                  "stopped while the file was being written, so it may hold part of the new list "
+                                  "stopped while the file was being written, so it may hold part of the new %4 "
                                   "and part of the old one.\n\n")
                        .arg(name, save.made.toString(QStringLiteral("yyyy-MM-dd")),
-                            save.made.toString(QStringLiteral("HH:mm:ss")));
+                            save.made.toString(QStringLiteral("HH:mm:ss")),
+                            notes ? QStringLiteral("text") : QStringLiteral("list"));
     if (count > 1)
         text += QStringLiteral("%1 has %2 copies left by saves that did not end, asked about from the latest save "
                                "to the earliest; this is copy %3 of %2.\n\n")
@@ -73,26 +79,32 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
 // back, to drop it, or to leave both as they are until the next start. A
 // file's copies come from its latest save to its earliest, so that Yes to
 // each undoes the saves in turn; each is looked at again just before it is
-// asked about, as the copy put back before it may have settled it.
+// asked about, as the copy put back before it may have settled it, and
+// counted among those still to be asked about then.
 void offerInterruptedSaves()
 {
+    QStringList written = requiredDataFiles();
+    for (const QString &name : requiredDataFiles())
+        written << backupNameOf(name);
+    RemoveUnfinishedSaves(dataFolder(), written);
     const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
-    qsizetype first = 0; // the first copy of the file being asked about
+    qsizetype asked = 0; // of the file being asked about
     for (qsizetype i = 0; i < saves.size(); ++i) {
         const InterruptedSave &save = saves[i];
-        if (save.file != saves[first].file)
-            first = i;
-        qsizetype count = 0;
-        while (first + count < saves.size() && saves[first + count].file == save.file)
-            ++count;
+        if (i > 0 && save.file != saves[i - 1].file)
+            asked = 0;
         std::optional<QByteArray> fileNow;
         if (!StillInterrupted(save, &fileNow))
             continue;
+        qsizetype count = ++asked;
+        for (qsizetype later = i + 1; later < saves.size() && saves[later].file == save.file; ++later) {
+            if (StillToBeAsked(saves[later], fileNow))
+                ++count;
+        }
         const QString name = QFileInfo(save.file).fileName();
         const QString copy = native(save.copy);
-        const MessageAnswer answer =
-            messageBox().show(interruptedSaveQuestion(save, fileNow, i - first + 1, count),
-                              kStyleExclamationYesNoCancel, kAppTitle);
+        const MessageAnswer answer = messageBox().show(interruptedSaveQuestion(save, fileNow, asked, count),
+                                                       kStyleExclamationYesNoCancel, kAppTitle);
         QString error;
         QString failed;
         if (answer == MessageAnswer::Yes && !PutBackInterruptedSave(save, &error))
@@ -112,6 +124,12 @@ void offerInterruptedSaves()
 
 bool startProgram(InstanceLock &lock, Frame &frame)
 {
+    if (dataFolder().isEmpty()) {
+        messageBox().show(QStringLiteral("Dediredo Hoardlin has no folder for your collection.\n\n") +
+                              noHomeFolderReason(),
+                          kStyleExclamation, kAppTitle);
+        return false;
+    }
     switch (lock.tryLock()) {
     case InstanceLock::Outcome::HeldByAnother:
         messageBox().show(QStringLiteral("Dediredo Hoardlin is already running with the collection in\n%1\n\n"

@@ -182,13 +182,16 @@ void AmiiboWindow::loadCollection()
     m_view->moveCursor(QTextCursor::Start);
 }
 
-void AmiiboWindow::fillFromFile()
+void AmiiboWindow::fillFromFile(const QString &lead)
 {
     m_listAmiibo.clear();
     m_listLoaded = false;
     m_viewStamp = {};
-    const std::optional<QString> text = readCollectionFile(&m_viewStamp);
-    showCollectionText(m_view, text.value_or(QString()));
+    const std::optional<QString> text = readCollectionFile(&m_viewStamp, lead);
+    // A file that cannot be read shows nothing in place of what the view
+    // holds, which may be what the user typed.
+    if (text)
+        showCollectionText(m_view, *text);
     if (text) {
         m_listAmiibo.insertAll(SplitCollectionLines(*text));
         m_listLoaded = true;
@@ -226,7 +229,8 @@ bool AmiiboWindow::ensureListLoaded()
         QString error;
         std::optional<QStringList> read = ReadCollectionLines(path, &error, &stamp);
         if (!read) {
-            messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was added.\n\n") +
+            messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was added; the "
+                                             "view keeps its text.\n\n") +
                                   error,
                               kStyleExclamation, kAppTitle);
             return false;
@@ -240,13 +244,12 @@ bool AmiiboWindow::ensureListLoaded()
     return true;
 }
 
-std::optional<QString> AmiiboWindow::readCollectionFile(FileStamp *stamp) const
+std::optional<QString> AmiiboWindow::readCollectionFile(FileStamp *stamp, const QString &lead) const
 {
     QString error;
     std::optional<QString> text = ReadCollectionText(dataFilePath(kAmiiboFile), &error, stamp);
     if (!text)
-        messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error, kStyleExclamation,
-                          kAppTitle);
+        messageBox().show(lead + error, kStyleExclamation, kAppTitle);
     return text;
 }
 
@@ -327,9 +330,12 @@ void AmiiboWindow::saveChanges()
     if (!m_listLoaded && QFile::exists(dataFilePath(kAmiiboFile))) {
         // The view never showed the file: show it now, once it can be read,
         // rather than write the view over it.
-        loadCollection();
-        if (m_listLoaded)
+        fillFromFile(QStringLiteral("Your amiibo collection could not be read, so nothing was saved; the view keeps "
+                                    "its text.\n\n"));
+        if (m_listLoaded) {
+            m_view->moveCursor(QTextCursor::Start);
             messageBox().show(kShownAgainNothingSaved, kStyleExclamation, kAppTitle);
+        }
         return;
     }
     if (!saveMayGoOn(dataFilePath(kAmiiboFile), m_viewStamp, kAmiiboFile, [this] { loadCollection(); }))

@@ -57,11 +57,14 @@ public slots:
 private:
     void buildControls();
     // The list, the view and the count from the file, the view coloured.
-    void fillFromFile();
+    // Where the file cannot be read, the view stays as it is and the user is
+    // told so, `lead` first.
+    void fillFromFile(const QString &lead = kCannotReadLead);
     void showFigure(const QImage &image);
     // The whole collection file and its stamp; the user is told when it
-    // cannot be read.
-    std::optional<QString> readCollectionFile(FileStamp *stamp) const;
+    // cannot be read, `lead` first.
+    std::optional<QString> readCollectionFile(FileStamp *stamp, const QString &lead = kCannotReadLead) const;
+    inline static const QString kCannotReadLead = QStringLiteral("Your amiibo collection could not be read.\n\n");
     // Reads the file back into the view.
     bool refreshView();
     void showWrittenList();

@@ -123,6 +123,9 @@ void tell(const QString &text)
     messageBox().show(text, kStyleExclamation, kAppTitle);
 }
 
+const QString kChangesNotSaved = QStringLiteral("The changes could not be saved; the view keeps them.\n\n");
+const QString kNotesNotSaved = QStringLiteral("The notes could not be saved; the box keeps them.\n\n");
+
 } // namespace
 
 PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
@@ -312,16 +315,22 @@ void PlatformPage::loadViewFromFile()
     const QString path = collectionPath();
     QString text;
     m_viewStamp = {};
+    m_viewTextIsList = false;
+    noteViewShowsList(false); // until the list is read from the same file
     if (QFileInfo::exists(path)) {
-        if (const auto read = ReadCollectionText(path, nullptr, &m_viewStamp))
-            text = *read;
+        const auto read = ReadCollectionText(path, nullptr, &m_viewStamp);
+        // A file that cannot be read shows nothing in place of what the
+        // view holds, which may be what the user typed.
+        if (!read)
+            return;
+        text = *read;
     }
     showCollectionText(m_collectionView, text);
     m_viewTextIsList = showsAsWrittenList(text);
-    noteViewShowsList(false); // until the list is read from the same file
+    noteViewShowsList(false);
 }
 
-void PlatformPage::loadListFromFile()
+void PlatformPage::loadListFromFile(const QString &lead)
 {
     m_sortedList.clear();
     m_listInStep = true;
@@ -341,7 +350,7 @@ void PlatformPage::loadListFromFile()
         m_viewShowsList = m_viewTextIsList && m_viewStamp == m_listStamp && m_sortedList.items() == *lines;
     } else {
         m_listInStep = false;
-        tell(error + QStringLiteral("\n\nNothing will be written over it until it can be read."));
+        tell(lead + error + QStringLiteral("\n\nNothing will be written over it until it can be read."));
     }
 }
 
@@ -363,7 +372,7 @@ void PlatformPage::reloadFromFiles()
     colourView();
 }
 
-void PlatformPage::readNotes()
+void PlatformPage::readNotes(const QString &lead)
 {
     m_notesInStep = true;
     m_notesStamp = {};
@@ -375,7 +384,7 @@ void PlatformPage::readNotes()
         m_accessoriesText->setPlainText(*text);
     } else {
         m_notesInStep = false;
-        tell(error + QStringLiteral("\n\nNothing will be written over it until it can be read."));
+        tell(lead + error + QStringLiteral("\n\nNothing will be written over it until it can be read."));
     }
 }
 
@@ -417,7 +426,7 @@ void PlatformPage::addToCollection()
     const QStringList entries = SplitCollectionLines(asStored(line) + QLatin1String("\r\n"));
 
     if (!m_listInStep) {
-        loadListFromFile();
+        loadListFromFile(QStringLiteral("The game could not be added; the view keeps its text.\n\n"));
         if (!m_listInStep) {
             giveButtonBack();
             return;
@@ -432,7 +441,7 @@ void PlatformPage::addToCollection()
         const auto lines = ReadCollectionLines(path, &error, &stamp);
         if (!lines) {
             giveButtonBack();
-            tell(QStringLiteral("The game could not be added.\n\n") + error);
+            tell(QStringLiteral("The game could not be added; the view keeps its text.\n\n") + error);
             return;
         }
         m_sortedList.clear();
@@ -450,7 +459,7 @@ void PlatformPage::addToCollection()
     FileStamp written;
     if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
         giveButtonBack();
-        tell(QStringLiteral("The game could not be added.\n\n") + error);
+        tell(QStringLiteral("The game could not be added; the view keeps its text.\n\n") + error);
         return;
     }
     m_sortedList = updated;
@@ -478,7 +487,7 @@ void PlatformPage::saveChanges()
     if (!m_listInStep) {
         // The view never showed the file: show it now, once it can be read,
         // rather than write the view over it.
-        loadListFromFile();
+        loadListFromFile(kChangesNotSaved);
         if (m_listInStep) {
             reloadFromFiles();
             tell(kShownAgainNothingSaved);
@@ -498,7 +507,7 @@ void PlatformPage::saveChanges()
     QString error;
     FileStamp written;
     if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
-        tell(QStringLiteral("The changes could not be saved; the view keeps them.\n\n") + error);
+        tell(kChangesNotSaved + error);
         return;
     }
     m_sortedList = updated;
@@ -524,7 +533,7 @@ void PlatformPage::saveNotes()
     if (!m_notesInStep) {
         // The box never showed the notes file: show it now, once it can be
         // read, rather than write the box over it.
-        readNotes();
+        readNotes(kNotesNotSaved);
         if (m_notesInStep)
             tell(kNotesShownAgainNothingSaved);
         return;
@@ -534,7 +543,7 @@ void PlatformPage::saveNotes()
         return;
     QString error;
     if (!makeDataFolder(&error) || !WriteCollectionText(path, notesFileText(m_accessoriesText), &error, &m_notesStamp)) {
-        tell(QStringLiteral("The notes could not be saved; the box keeps them.\n\n") + error);
+        tell(kNotesNotSaved + error);
         return;
     }
     m_saveNotesButton->setText(kSavedCaption);

@@ -69,16 +69,18 @@ public:
     void setFeedbackTimer(FeedbackTimer *timer) { m_feedback = timer; }
 
     // The steps of the window load for this page, in the order the load runs
-    // them across its pages.
+    // them across its pages. A file that cannot be read leaves the view as it
+    // is; the user is told, `lead` first, that nothing will be written over
+    // the file until it can be read.
     void loadViewFromFile();
-    void loadListFromFile();
+    void loadListFromFile(const QString &lead = QString());
     void showLoadCount();
     void colourView();
     // All four in a row.
     void reloadFromFiles();
-    // Puts the notes file's exact text into the notes box; a missing file
-    // leaves the box as it is.
-    void readNotes();
+    // Puts the notes file's exact text into the notes box; a missing file,
+    // or one that cannot be read, leaves the box as it is.
+    void readNotes(const QString &lead = QString());
 
 public slots:
     // "Add To Collection".

@@ -5,12 +5,19 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace hoardlin {
+#include <pwd.h>
+#include <unistd.h>
 
-QString GetSpecialFolderA(int folderNumber)
+#include <vector>
+
+namespace hoardlin {
+namespace {
+
+// The folder with exactly one trailing "/"; empty stays empty.
+QString withOneSeparator(QString path)
 {
-    Q_UNUSED(folderNumber);
-    QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (path.isEmpty())
+        return path;
     while (path.endsWith(QLatin1Char('/')) && path.size() > 1)
         path.chop(1);
     if (!path.endsWith(QLatin1Char('/')))
@@ -18,21 +25,57 @@ QString GetSpecialFolderA(int folderNumber)
     return path;
 }
 
+// The folder an XDG variable names, where it is an absolute path, else the
+// one under the home folder; empty where neither is known.
+QString xdgFolder(const char *variable, const QString &underHome)
+{
+    const QString set = qEnvironmentVariable(variable);
+    if (set.startsWith(QLatin1Char('/')))
+        return set;
+    const QString home = homeFolder();
+    if (home.isEmpty())
+        return {};
+    return (home == QLatin1String("/") ? QString() : home) + underHome;
+}
+
+} // namespace
+
+QString homeFolder()
+{
+    QString home = qEnvironmentVariable("HOME");
+    if (!home.startsWith(QLatin1Char('/'))) {
+        home.clear();
+        std::vector<char> buffer(16384);
+        struct passwd entry {};
+        struct passwd *found = nullptr;
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir && found->pw_dir[0] == '/')
+            home = QFile::decodeName(found->pw_dir);
+    }
+    while (home.endsWith(QLatin1Char('/')) && home.size() > 1)
+        home.chop(1);
+    return home;
+}
+
+QString GetSpecialFolderA(int folderNumber)
+{
+    Q_UNUSED(folderNumber);
+    // Where XDG_DATA_HOME names a folder, the toolkit's lookup gives it.
+    if (qEnvironmentVariable("XDG_DATA_HOME").startsWith(QLatin1Char('/')))
+        return withOneSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return withOneSeparator(xdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")));
+}
+
 QString dataFolder()
 {
-    return GetSpecialFolderA(kAppDataFolder) + QStringLiteral("DediredoHoardlin/");
+    const QString base = GetSpecialFolderA(kAppDataFolder);
+    return base.isEmpty() ? QString() : base + QStringLiteral("DediredoHoardlin/");
 }
 
 QString stateFolder()
 {
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    while (base.endsWith(QLatin1Char('/')) && base.size() > 1)
-        base.chop(1);
-    if (!base.endsWith(QLatin1Char('/')))
-        base.append(QLatin1Char('/'));
-    return base + QStringLiteral("DediredoHoardlin/");
+    const QString base = withOneSeparator(xdgFolder("XDG_STATE_HOME", QStringLiteral("/.local/state")));
+    return base.isEmpty() ? QString() : base + QStringLiteral("DediredoHoardlin/");
 }
 
 QString dataFilePath(const QString &fileName)
@@ -40,8 +83,18 @@ QString dataFilePath(const QString &fileName)
     return dataFolder() + fileName;
 }
 
+QString noHomeFolderReason()
+{
+    return QStringLiteral("The home folder is not known: HOME is not an absolute path, and the system names no home "
+                          "folder for this user, so no folder of the program's is made.");
+}
+
 bool makeDataFolder(QString *error)
 {
+    if (dataFolder().isEmpty()) {
+        *error = QStringLiteral("The data folder could not be made:\n") + noHomeFolderReason();
+        return false;
+    }
     if (QDir().mkpath(dataFolder()))
         return true;
     *error = QStringLiteral("The data folder could not be made:\n") + QDir::toNativeSeparators(dataFolder());
@@ -51,9 +104,10 @@ bool makeDataFolder(QString *error)
 bool ensureDataFiles(const QStringList &fileNames, QString *error)
 {
     const QString folder = dataFolder();
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
         if (error)
-            *error = QStringLiteral("The data folder could not be created:\n%1").arg(QDir::toNativeSeparators(folder));
+            *error = QStringLiteral("The data folder could not be created:\n%1")
+                         .arg(folder.isEmpty() ? noHomeFolderReason() : QDir::toNativeSeparators(folder));
         return false;
     }
     for (const QString &name : fileNames) {

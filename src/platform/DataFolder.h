@@ -8,16 +8,27 @@ namespace hoardlin {
 // The folder number every caller passes: the user's application-data folder.
 inline constexpr int kAppDataFolder = 26;
 
-// The user's data folder, with exactly one trailing "/". On Linux this follows
-// XDG_DATA_HOME. Any folder number gives the same folder here.
+// The user's home folder, without a final "/": $HOME where it is an absolute
+// path, else the one the system's user database names (absolute too); empty
+// where neither is known. No folder is ever made from a relative path.
+QString homeFolder();
+
+// Why no folder of the program's could be found, where homeFolder() is empty.
+QString noHomeFolderReason();
+
+// The user's data folder, with exactly one trailing "/": $XDG_DATA_HOME where
+// it is an absolute path, else ~/.local/share; empty where the home folder is
+// not known. Any folder number gives the same folder here.
 QString GetSpecialFolderA(int folderNumber);
 
-// The program's own folder inside it: GetSpecialFolderA(26) + "DediredoHoardlin/".
+// The program's own folder inside it: GetSpecialFolderA(26) +
+// "DediredoHoardlin/" (empty where that is).
 QString dataFolder();
 
 // The data folder's counterpart for what the program keeps for itself, not
 // for the user to move around: "DediredoHoardlin/" under $XDG_STATE_HOME
-// (an absolute path), else under ~/.local/state; with one trailing "/".
+// (an absolute path), else under ~/.local/state; with one trailing "/";
+// empty where the home folder is not known.
 QString stateFolder();
 
 // Full path of a file in the data folder. The name is a fixed file name of the

@@ -133,9 +133,16 @@ void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("told");
-    // Sparse: they take no room on the disk.
-    QTest::newRow("one byte above") << kLargestFileRead + 1 << QStringLiteral("64.0 MiB (67108865 bytes)");
-    QTest::newRow("100 GiB") << qint64(100) * 1024 * 1024 * 1024 << QStringLiteral("100.0 GiB (107374182400 bytes)");
+    const QString bound = QStringLiteral("%1 MiB").arg(kLargestFileRead / (1024 * 1024));
+    // Sparse: they take no room on the disk. Where the rounded sizes would
+    // read the same, the bytes tell them apart.
+    QTest::newRow("one byte above") << kLargestFileRead + 1
+                                    << QStringLiteral("%1 bytes, more than the %2 bytes (%3)")
+                                           .arg(kLargestFileRead + 1)
+                                           .arg(kLargestFileRead)
+                                           .arg(bound);
+    QTest::newRow("100 GiB") << qint64(100) * 1024 * 1024 * 1024
+                             << QStringLiteral("100.0 GiB (107374182400 bytes), more than the %1").arg(bound);
 }
 
 void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten()
@@ -153,9 +160,8 @@ void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten()
     QVERIFY(ReadCollectionText(path, nullptr, &stamp));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(size)), 0);
     const struct stat before = test::statOf(path);
-    const QString reason = QStringLiteral("It is %1, more than the 64 MiB that the program reads of any one file, so "
-                                          "it is left as it is.")
-                               .arg(told);
+    const QString reason =
+        QStringLiteral("It is %1 that the program reads of any one file, so it is left as it is.").arg(told);
     const QString cannotRead = QStringLiteral("The file could not be read:\n%1\n%2").arg(path, reason);
     const QString cannotWrite = QStringLiteral("The file could not be written:\n%1\n%2").arg(path, reason);
 

@@ -4,6 +4,7 @@
 // cannot be taken is told as what it is. A save that was cut off midway is
 // offered back at the next start: only a whole copy, only the user's own, only
 // of the program's own files; what needs no question goes without one.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -645,7 +646,7 @@ void TestStartup::aListsCopiesAreAskedFromTheLatestSave_data()
     // then the next save cut off too (its copy holds the half-written list
     // the first one left).
     QTest::addColumn<QList<int>>("answers");
-    QTest::addColumn<bool>("laterHoldsTheOldList"); // the later copy holds what the earlier one does
+    QTest::addColumn<QString>("laterHolds"); // what the later copy holds
     QTest::addColumn<QByteArray>("listAfter");
     QTest::addColumn<QStringList>("copiesLeft");
     const int yes = int(MessageAnswer::Yes);
@@ -655,19 +656,24 @@ void TestStartup::aListsCopiesAreAskedFromTheLatestSave_data()
     const QByteArray firstCut("\x95 Castlevania\r\n\x95 Con");
     const QByteArray secondCut("\x95 Castlevania\r\n\x95 Contra\r\n\x95 Dr");
     // Each Yes undoes one more save.
-    QTest::newRow("Yes, Yes: both saves undone") << QList<int>{yes, yes} << false << old << QStringList();
-    QTest::newRow("Yes, No: the later save undone") << QList<int>{yes, no} << false << firstCut << QStringList();
-    QTest::newRow("No, Yes") << QList<int>{no, yes} << false << old << QStringList();
-    QTest::newRow("Cancel, Cancel") << QList<int>{cancel, cancel} << false << secondCut
+    QTest::newRow("Yes, Yes: both saves undone") << QList<int>{yes, yes} << "cut" << old << QStringList();
+    QTest::newRow("Yes, No: the later save undone") << QList<int>{yes, no} << "cut" << firstCut << QStringList();
+    QTest::newRow("No, Yes") << QList<int>{no, yes} << "cut" << old << QStringList();
+    QTest::newRow("Cancel, Cancel") << QList<int>{cancel, cancel} << "cut" << secondCut
                                     << QStringList{"earlier", "later"};
-    // Once the later copy is back, the earlier one holds what the list holds.
-    QTest::newRow("Yes settles the earlier copy") << QList<int>{yes} << true << old << QStringList();
+    // The later copy stands for the earlier one: it holds the same list, or
+    // all that the earlier save wrote (which therefore ended). Only the later
+    // one is asked about, as the only copy, whatever the answer.
+    QTest::newRow("the same list, Yes") << QList<int>{yes} << "old" << old << QStringList();
+    QTest::newRow("the same list, Cancel") << QList<int>{cancel} << "old" << secondCut << QStringList{"later"};
+    QTest::newRow("what the earlier save wrote, Yes") << QList<int>{yes} << "written" << firstCut << QStringList();
+    QTest::newRow("what the earlier save wrote, No") << QList<int>{no} << "written" << secondCut << QStringList();
 }
 
 void TestStartup::aListsCopiesAreAskedFromTheLatestSave()
 {
     QFETCH(QList<int>, answers);
-    QFETCH(bool, laterHoldsTheOldList);
+    QFETCH(QString, laterHolds);
     QFETCH(QByteArray, listAfter);
     QFETCH(QStringList, copiesLeft);
     test::TempDataHome home;
@@ -677,14 +683,19 @@ void TestStartup::aListsCopiesAreAskedFromTheLatestSave()
     const QByteArray secondCut("\x95 Castlevania\r\n\x95 Contra\r\n\x95 Dr");
     const QString list = dataFilePath("NES.txt");
     QVERIFY(test::writeBytes(list, secondCut));
-    const QMap<QString, QString> copies{{"earlier", home.dataFolder() + ".NES.txt.before-saving-zzzzz1"},
+    // What the earlier save was writing, as its copy's name records it: the
+    // whole of firstCut for "written", else a longer list that it cut off.
+    const QByteArray wrote = laterHolds == QLatin1String("written") ? firstCut : firstCut + "tra\r\n";
+    const QString digest = QCryptographicHash::hash(wrote, QCryptographicHash::Sha256).toHex().left(32);
+    const QMap<QString, QString> copies{{"earlier", home.dataFolder() + ".NES.txt.before-saving-" + digest + "-zzzzz1"},
                                         {"later", home.dataFolder() + ".NES.txt.before-saving-aaaaa2"}};
     QVERIFY(test::writeBytes(copies["earlier"], old));
-    QVERIFY(test::writeBytes(copies["later"], laterHoldsTheOldList ? old : firstCut));
+    QVERIFY(test::writeBytes(copies["later"], laterHolds == QLatin1String("old") ? old : firstCut));
     QVERIFY(madeAt(copies["earlier"], QTime(13, 30, 15)));
     QVERIFY(madeAt(copies["later"], QTime(14, 2, 7)));
-    QStringList expected{offerText("NES.txt", copies["later"], 1, 2)};
-    if (!laterHoldsTheOldList) {
+    const bool bothAsked = laterHolds == QLatin1String("cut");
+    QStringList expected{bothAsked ? offerText("NES.txt", copies["later"], 1, 2) : offerText("NES.txt", copies["later"])};
+    if (bothAsked) {
         const QByteArray afterFirst = answers[0] == int(MessageAnswer::Yes) ? test::readBytes(copies["later"]) : secondCut;
         expected << offerText("NES.txt", copies["earlier"], 2, 2, afterFirst);
     }

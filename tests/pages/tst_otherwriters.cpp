@@ -55,6 +55,8 @@ private slots:
     void anOutsizedFileIsNamedAndLeftAlone();
     void anUnreadableBackupIsNotRestored_data();
     void anUnreadableBackupIsNotRestored();
+    void typedTextStaysWhenTheFileCannotBeRead_data();
+    void typedTextStaysWhenTheFileCannotBeRead();
 
 private:
     // The shown list or notes of a target: "list" (the NES page), "notes"
@@ -104,9 +106,21 @@ QString refusedReason(qint64 size, const QString &told)
 {
     if (size == kPipe)
         return QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so it was not read.");
-    return QStringLiteral("It is %1, more than the 64 MiB that the program reads of any one file, so it is left as "
-                          "it is.")
-        .arg(told);
+    return QStringLiteral("It is %1 that the program reads of any one file, so it is left as it is.").arg(told);
+}
+
+// How the refusal tells a size against the bound.
+QString oneByteAbove()
+{
+    return QStringLiteral("%1 bytes, more than the %2 bytes (%3 MiB)")
+        .arg(kLargestFileRead + 1)
+        .arg(kLargestFileRead)
+        .arg(kLargestFileRead / (1024 * 1024));
+}
+
+QString hundredGiB()
+{
+    return QStringLiteral("100.0 GiB (107374182400 bytes), more than the %1 MiB").arg(kLargestFileRead / (1024 * 1024));
 }
 
 } // namespace
@@ -343,13 +357,13 @@ void TestOtherWriters::anOutsizedFileIsNamedAndLeftAlone_data()
     QTest::addColumn<QString>("told");
     QTest::addColumn<QStringList>("presses"); // each refused with a message naming the file
     QTest::addColumn<QString>("otherPage");   // a page of the same window that still adds
-    QTest::newRow("list, one byte above") << "list" << kLargestFileRead + 1 << "64.0 MiB (67108865 bytes)"
+    QTest::newRow("list, one byte above") << "list" << kLargestFileRead + 1 << oneByteAbove()
                                           << QStringList{"add", "save", "restore"} << "SNES";
-    QTest::newRow("list, 100 GiB") << "list" << k100GiB << "100.0 GiB (107374182400 bytes)"
+    QTest::newRow("list, 100 GiB") << "list" << k100GiB << hundredGiB()
                                    << QStringList{"add", "save", "restore"} << "SNES";
-    QTest::newRow("notes, 100 GiB") << "notes" << k100GiB << "100.0 GiB (107374182400 bytes)"
+    QTest::newRow("notes, 100 GiB") << "notes" << k100GiB << hundredGiB()
                                     << QStringList{"save", "restore"} << "NES";
-    QTest::newRow("amiibo, 100 GiB") << "amiibo" << k100GiB << "100.0 GiB (107374182400 bytes)"
+    QTest::newRow("amiibo, 100 GiB") << "amiibo" << k100GiB << hundredGiB()
                                      << QStringList{"add", "save", "restore"} << "";
 }
 
@@ -421,17 +435,76 @@ void TestOtherWriters::anOutsizedFileIsNamedAndLeftAlone()
     }
 }
 
+void TestOtherWriters::typedTextStaysWhenTheFileCannotBeRead_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("inPlace"); // what stands where the file should be
+    QTest::addColumn<QString>("kept");    // what the message says of the typed text
+    for (const char *inPlace : {"above the bound", "a folder"}) {
+        QTest::addRow("list, %s", inPlace) << "list" << inPlace << "the view keeps";
+        QTest::addRow("notes, %s", inPlace) << "notes" << inPlace << "the box keeps";
+        QTest::addRow("amiibo, %s", inPlace) << "amiibo" << inPlace << "the view keeps";
+    }
+}
+
+void TestOtherWriters::typedTextStaysWhenTheFileCannotBeRead()
+{
+    // Lines typed into a view whose file cannot be read: Save Changes (and
+    // Add To Collection) write nothing, say so, and leave what was typed.
+    QFETCH(QString, target);
+    QFETCH(QString, inPlace);
+    QFETCH(QString, kept);
+    const QString path = dataFilePath(fileOf(target));
+    QVERIFY(writeDataFile(fileOf(target), "Metroid\r\n"));
+    if (inPlace == QLatin1String("a folder"))
+        QVERIFY(QFile::remove(path) && QDir().mkpath(path + "/inside"));
+    else
+        QVERIFY(putInPlace(path, kLargestFileRead + 1));
+    const QList<qint64> before = onDisk(path);
+    loadTarget(target);
+    QCOMPARE(m_boxes.shown.size(), 1);
+
+    QWidget *view = target == QLatin1String("amiibo") ? m_amiibo->findChild<QTextEdit *>("RichTextBoxAmiibo")
+        : target == QLatin1String("notes")           ? static_cast<QWidget *>(m_page->accessoriesText())
+                                                     : m_page->collectionView();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("Typed one"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("Typed two"));
+    const QString typed = QStringLiteral("Typed one\nTyped two");
+    QCOMPARE(shownText(target), typed);
+
+    QStringList presses{"save", "save"};
+    if (target != QLatin1String("notes"))
+        presses << "add";
+    for (const QString &press : presses) {
+        m_boxes.shown.clear();
+        if (press == QLatin1String("save"))
+            pressSave(target);
+        else
+            pressAdd(target, QStringLiteral("Zelda"));
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QVERIFY2(m_boxes.shown[0].text.contains(kept + (press == QLatin1String("add") ? " its text" : "")) &&
+                     m_boxes.shown[0].text.contains(QDir::toNativeSeparators(path)),
+                 qPrintable(m_boxes.shown[0].text));
+        QCOMPARE(shownText(target), typed);
+        QCOMPARE(onDisk(path), before);
+    }
+    if (inPlace == QLatin1String("a folder"))
+        QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"inside"});
+}
+
 void TestOtherWriters::anUnreadableBackupIsNotRestored_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("backup");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("told");
-    QTest::newRow("list backup, 100 GiB") << "list" << "NESbackup.txt" << k100GiB << "100.0 GiB (107374182400 bytes)";
+    QTest::newRow("list backup, 100 GiB") << "list" << "NESbackup.txt" << k100GiB << hundredGiB();
     QTest::newRow("notes backup, one byte above")
-        << "list" << "NESstuffbackup.txt" << kLargestFileRead + 1 << "64.0 MiB (67108865 bytes)";
+        << "list" << "NESstuffbackup.txt" << kLargestFileRead + 1 << oneByteAbove();
     QTest::newRow("amiibo backup, 100 GiB") << "amiibo" << "Amiibobackup.txt" << k100GiB
-                                            << "100.0 GiB (107374182400 bytes)";
+                                            << hundredGiB();
     // Nothing writes into it: a restore that waited on it would never end.
     QTest::newRow("list backup, a pipe") << "list" << "NESbackup.txt" << kPipe << "";
 }
