@@ -171,7 +171,9 @@ bool fileio::readAll(int handle, QByteArray &bytes, QString *reason)
         return false;
     }
     try {
-        bytes.resize(qsizetype(info.st_size > 0 ? info.st_size : 0));
+        // Exactly a byte more than the file holds (resize() would round the
+        // room up), so that its end is seen without growing the buffer.
+        bytes = QByteArray(qsizetype(info.st_size > 0 ? info.st_size : 0) + 1, Qt::Uninitialized);
         qsizetype done = 0;
         for (;;) {
             if (done == bytes.size()) {

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <exception>
 #include <ctime>
 #include <optional>
 #include <fcntl.h>
@@ -31,6 +32,10 @@ private slots:
     void aFileAboveTheBoundIsNeitherReadNorWritten_data();
     void aFileAboveTheBoundIsNeitherReadNorWritten();
     void aFileAtTheBoundIsRead();
+    void aChosenFileOfAnySizeIsReplacedWhole_data();
+    void aChosenFileOfAnySizeIsReplacedWhole();
+    void memoryThatRunsOutFailsTheRead_data();
+    void memoryThatRunsOutFailsTheRead();
     void aPipeIsNotWaitedOn();
     void writeEndsEveryLineWithCrLf_data();
     void writeEndsEveryLineWithCrLf();
@@ -208,6 +213,114 @@ void TestCollectionFile::aFileAtTheBoundIsRead()
     QVERIFY2(bytes, qPrintable(error));
     QCOMPARE(bytes->size(), kLargestFileRead);
     QVERIFY(bytes->startsWith("\x95 Contra\r\n"));
+}
+
+void TestCollectionFile::aChosenFileOfAnySizeIsReplacedWhole_data()
+{
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("replaced by a new file") << false;
+    QTest::newRow("a file with a second name, written in place") << true;
+}
+
+void TestCollectionFile::aChosenFileOfAnySizeIsReplacedWhole()
+{
+    // Save To Phone / PC over a file the user chose and confirmed: however
+    // large, it is replaced where a new file can take its place. In place,
+    // its old content would have to be copied first, which it is too large
+    // for: the reason says so, and the file stays as it was.
+    QFETCH(bool, secondName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(path, "an earlier export"));
+    QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(100) * 1024 * 1024 * 1024), 0);
+    if (secondName)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("NES 2.txt")).constData()), 0);
+    const struct stat before = test::statOf(path);
+
+    QString error;
+    const bool written = WriteExportText(path, QStringLiteral("NES Games Collection\r\n"), &error);
+    QCOMPARE(written, !secondName);
+    if (!secondName) {
+        QCOMPARE(test::readBytes(path), QByteArray("NES Games Collection\r\n"));
+        QCOMPARE(test::everyFileIn(dir.path()), QStringList{"NES.txt"});
+        return;
+    }
+    QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nIt can only be written in place (it has a "
+                                   "second name, or its folder does not let it be replaced), and before the program "
+                                   "writes a file in place it keeps a copy of what the file holds: at 100.0 GiB "
+                                   "(107374182400 bytes) it is more than the %2 MiB that the program copies, so "
+                                   "nothing was written over it.")
+                        .arg(path)
+                        .arg(kLargestFileRead / (1024 * 1024)));
+    const struct stat after = test::statOf(path);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QCOMPARE(test::everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt"}));
+}
+
+namespace {
+
+// The address space this process has mapped, in bytes.
+qint64 mappedBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestCollectionFile::memoryThatRunsOutFailsTheRead_data()
+{
+    QTest::addColumn<qint64>("room"); // address space left to the read
+    // Too little for the file's bytes; enough for them, but not for the
+    // text they decode to.
+    QTest::newRow("reading") << kLargestFileRead / 2;
+    QTest::newRow("decoding") << kLargestFileRead * 3 / 2;
+}
+
+void TestCollectionFile::memoryThatRunsOutFailsTheRead()
+{
+    // A child whose memory is capped reads a file at the bound (sparse: it
+    // takes no room on the disk). It must be told, not ended.
+    QFETCH(qint64, room);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
+    QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(kLargestFileRead)), 0);
+    int report[2];
+    QCOMPARE(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        // A read that throws ends the child at once (whatever the handlers
+        // of the process it was forked from would do), as does one that hangs.
+        std::set_terminate([] { ::_exit(3); });
+        ::alarm(20);
+        const qint64 mapped = mappedBytes();
+        const rlimit cap{rlim_t(mapped + room), rlim_t(mapped + room)};
+        if (mapped < 0 || ::setrlimit(RLIMIT_AS, &cap) != 0)
+            ::_exit(2);
+        QString error;
+        const bool read = ReadCollectionLines(path, &error).has_value();
+        const QByteArray told = read ? QByteArray("read") : error.toUtf8();
+        ::_exit(::write(report[1], told.constData(), size_t(told.size())) == told.size() ? 0 : 1);
+    }
+    QVERIFY(child > 0);
+    ::close(report[1]);
+    QFile reader;
+    QVERIFY(reader.open(report[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QString told = QString::fromUtf8(reader.readAll());
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the reading child did not end by itself");
+    QCOMPARE(told, QStringLiteral("The file could not be read:\n%1\nThere is not enough memory to read it.").arg(path));
 }
 
 void TestCollectionFile::aPipeIsNotWaitedOn()
