@@ -134,7 +134,7 @@ void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("told");
     // Sparse: they take no room on the disk.
-    QTest::newRow("one byte above") << kLargestFileRead + 1 << QStringLiteral("64.0 MiB (67108865 bytes)");
+    QTest::newRow("one byte above") << kLargestFileRead + 1 << QStringLiteral("16.0 MiB (16777217 bytes)");
     QTest::newRow("100 GiB") << qint64(100) * 1024 * 1024 * 1024 << QStringLiteral("100.0 GiB (107374182400 bytes)");
 }
 
@@ -153,7 +153,7 @@ void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten()
     QVERIFY(ReadCollectionText(path, nullptr, &stamp));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(size)), 0);
     const struct stat before = test::statOf(path);
-    const QString reason = QStringLiteral("It is %1, more than the 64 MiB that the program reads of any one file, so "
+    const QString reason = QStringLiteral("It is %1, more than the 16 MiB that the program reads of any one file, so "
                                           "it is left as it is.")
                                .arg(told);
     const QString cannotRead = QStringLiteral("The file could not be read:\n%1\n%2").arg(path, reason);

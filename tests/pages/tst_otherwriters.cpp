@@ -104,7 +104,7 @@ QString refusedReason(qint64 size, const QString &told)
 {
     if (size == kPipe)
         return QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so it was not read.");
-    return QStringLiteral("It is %1, more than the 64 MiB that the program reads of any one file, so it is left as "
+    return QStringLiteral("It is %1, more than the 16 MiB that the program reads of any one file, so it is left as "
                           "it is.")
         .arg(told);
 }
@@ -343,7 +343,7 @@ void TestOtherWriters::anOutsizedFileIsNamedAndLeftAlone_data()
     QTest::addColumn<QString>("told");
     QTest::addColumn<QStringList>("presses"); // each refused with a message naming the file
     QTest::addColumn<QString>("otherPage");   // a page of the same window that still adds
-    QTest::newRow("list, one byte above") << "list" << kLargestFileRead + 1 << "64.0 MiB (67108865 bytes)"
+    QTest::newRow("list, one byte above") << "list" << kLargestFileRead + 1 << "16.0 MiB (16777217 bytes)"
                                           << QStringList{"add", "save", "restore"} << "SNES";
     QTest::newRow("list, 100 GiB") << "list" << k100GiB << "100.0 GiB (107374182400 bytes)"
                                    << QStringList{"add", "save", "restore"} << "SNES";
@@ -429,7 +429,7 @@ void TestOtherWriters::anUnreadableBackupIsNotRestored_data()
     QTest::addColumn<QString>("told");
     QTest::newRow("list backup, 100 GiB") << "list" << "NESbackup.txt" << k100GiB << "100.0 GiB (107374182400 bytes)";
     QTest::newRow("notes backup, one byte above")
-        << "list" << "NESstuffbackup.txt" << kLargestFileRead + 1 << "64.0 MiB (67108865 bytes)";
+        << "list" << "NESstuffbackup.txt" << kLargestFileRead + 1 << "16.0 MiB (16777217 bytes)";
     QTest::newRow("amiibo backup, 100 GiB") << "amiibo" << "Amiibobackup.txt" << k100GiB
                                             << "100.0 GiB (107374182400 bytes)";
     // Nothing writes into it: a restore that waited on it would never end.
