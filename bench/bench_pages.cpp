@@ -2,14 +2,18 @@
 // lines, in the real console window, shown and laid out as a user has it.
 // Each operation is timed from the click until the window has handled every
 // event it caused and painted; beside them stands the floor: what the same
-// lines cost the disk and the sort alone.
+// lines cost the disk and the sort alone. The window load also runs with a
+// list just under the largest file the program reads, with its peak memory.
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+
+#include <malloc.h>
 
 #include "Bench.h"
 #include "collection/CollectionFile.h"
@@ -40,17 +44,24 @@ void settle(QWidget *window, QTextEdit *view)
     QCoreApplication::processEvents();
 }
 
-// Resident memory of this process in MiB.
-double residentMiB()
+// Resident memory of this process in MiB: now (VmRSS) or at its peak (VmHWM).
+double residentMiB(const QByteArray &field = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+// Brings the peak resident memory (VmHWM) down to the present (Linux).
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 } // namespace
@@ -74,6 +85,50 @@ void benchPages()
     setMediaPlayerMaker([] { return std::make_unique<RecordingMediaPlayer>(); });
 
     const QString nesPath = dataFilePath(QStringLiteral("NES.txt"));
+    // The console window from its making until it has painted, NES in front.
+    const auto timedLoad = [&](const char *name) {
+        bench::report(name, 3, [&] {
+            PlatformWindow window(WindowKind::Consoles);
+            window.show();
+            window.tabs()->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+            window.load();
+            settle(&window, window.windowPages()->page(QStringLiteral("NES"))->collectionView());
+        });
+    };
+    // A list just under the read bound (distinct rows, one byte a character,
+    // each with its CR LF), loaded first, while the process holds little
+    // else. Its peak is the highest resident memory of the process in those
+    // loads (the peak is reset just before them): what it held before, given
+    // beside it, and what the loads added.
+    {
+        qsizetype lines = 0;
+        {
+            QStringList rows = bench::realisticRows(int(kLargestFileRead / 55));
+            qint64 bytes = 0;
+            while (lines < rows.size() && bytes + rows[lines].size() + 2 <= kLargestFileRead)
+                bytes += rows[lines++].size() + 2;
+            rows.resize(lines);
+            WriteCollectionLines(nesPath, rows);
+        }
+        const QByteArray name = QStringLiteral("window load, %1 NES lines, %2 bytes (shown)")
+                                    .arg(lines)
+                                    .arg(QFileInfo(nesPath).size())
+                                    .toUtf8();
+        // What the process freed goes back to the system before those loads
+        // (so that "before" is what it holds) and after them (so that no
+        // later line runs on their leftovers).
+        ::malloc_trim(0);
+        const double before = residentMiB();
+        const bool peakReset = resetPeakResident();
+        timedLoad(name.constData());
+        if (peakReset) {
+            const QString peak = QStringLiteral("peak resident in those loads (%1 MiB before)").arg(before, 0, 'f', 1);
+            std::printf("%-58s %10.1f MiB\n", qPrintable(peak), residentMiB("VmHWM:"));
+        }
+        ::malloc_trim(0);
+    }
+
     WriteCollectionLines(nesPath, bench::realisticRows(kLines));
 
     bench::report("floor: read + sort + write + read back, 32,767 lines", 5, [&] {
@@ -86,16 +141,6 @@ void benchPages()
 
     // The window load with and without the large list; the difference is the
     // large page's share of the load.
-    const auto timedLoad = [&](const char *name) {
-        bench::report(name, 3, [&] {
-            PlatformWindow window(WindowKind::Consoles);
-            window.show();
-            window.tabs()->setCurrentIndex(1);
-            QCoreApplication::processEvents();
-            window.load();
-            settle(&window, window.windowPages()->page(QStringLiteral("NES"))->collectionView());
-        });
-    };
     {
         const QString saved = *ReadCollectionText(nesPath);
         WriteCollectionText(nesPath, QString());

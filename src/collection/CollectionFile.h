@@ -13,7 +13,7 @@ namespace hoardlin {
 // The largest file the program reads whole: far above any list (at most
 // 32,767 entries, about 3 MB). A file above it is never read, nor written
 // over: every read and write of it fails with a message that gives its size.
-inline constexpr qint64 kLargestFileRead = 64 * 1024 * 1024;
+inline constexpr qint64 kLargestFileRead = 16 * 1024 * 1024;
 
 // What a file held when the program last read or wrote it, and where and
 // when it stood then: enough to tell whether someone else (another program,
