@@ -5,10 +5,11 @@
 namespace hoardlin {
 
 // The application's own name and version, as the splash and every message
-// box show them.
+// box show them. The version is the project's (project() in CMakeLists.txt),
+// the one the package carries too.
 inline const QString kAppTitle = QStringLiteral("Dediredo Hoardlin");
-inline constexpr int kVersionMajor = 2;
-inline constexpr int kVersionMinor = 3;
-inline constexpr int kVersionRevision = 0;
+inline constexpr int kVersionMajor = HOARDLIN_VERSION_MAJOR;
+inline constexpr int kVersionMinor = HOARDLIN_VERSION_MINOR;
+inline constexpr int kVersionRevision = HOARDLIN_VERSION_PATCH;
 
 } // namespace hoardlin

@@ -1,15 +1,16 @@
 # Installs and checks the layout: the program alone in its folder, its assets
-# in <datadir>/hoardlin, the menu entry and the icon under share/.
+# in <datadir>/hoardlin; the menu entry, the icons, the AppStream file, the
+# manual page and the copyright under share/.
 #
 # The built program, installed as the build was configured (bin/, share/):
-#   cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -P check-install.cmake
+#   cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -DAPPSTREAM_ID=<id> -P check-install.cmake
 #
 # Configured as distributions configure games (games/, share/games/), staged
 # through DESTDIR as packages are: a small program with the program's own
 # folder lookup and install rules (tests/install/probe), which then runs from
 # where it was installed and must find its installation folder:
 #   cmake -DSOURCE_DIR=<source> -DWORK_DIR=<folder> -DGENERATOR=<generator>
-#         -DCXX=<compiler> -DQT_DIR=<Qt6_DIR> -P check-install.cmake
+#         -DCXX=<compiler> -DQT_DIR=<Qt6_DIR> -DAPPSTREAM_ID=<id> -P check-install.cmake
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -31,7 +32,11 @@ function(check_layout root bindir datadir program)
       ${datadir}/hoardlin/8-Bit-Music
       ${datadir}/hoardlin/Images
       share/applications/hoardlin.desktop
-      share/icons/hicolor/scalable/apps/hoardlin.svg)
+      share/icons/hicolor/scalable/apps/hoardlin.svg
+      share/icons/hicolor/48x48/apps/hoardlin.png
+      share/metainfo/${APPSTREAM_ID}.metainfo.xml
+      share/man/man1/hoardlin.1.gz
+      share/doc/hoardlin/copyright)
     if(NOT EXISTS ${root}/${path})
       message(FATAL_ERROR "missing after install: ${path}")
     endif()

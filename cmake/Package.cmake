@@ -1,0 +1,35 @@
+# The Debian package, made by CPack's DEB generator from the install rules
+# (`bash scripts/package.sh`): hoardlin_<version>_<arch>.deb, installing
+# under /usr. The version is the project's, which the splash shows.
+#
+# Depends: the shared libraries the program links, as dpkg-shlibdeps finds
+# them (on Debian 12 Qt's X11 platform plugin and its JPEG and GIF readers
+# come with libqt6gui6, the GStreamer media back end with libqt6multimedia6),
+# and what the program loads without linking it: the GStreamer plugins that
+# play the music (-base: without it no player can be made; -good: MP3 and
+# WAV, and the PulseAudio output), and the faces it asks for (DejaVu Sans in
+# fonts-dejavu-core, DejaVu Sans Condensed in fonts-dejavu-extra).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME hoardlin)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keep a record of the games and amiibo figures you own")
+set(CPACK_PACKAGE_DESCRIPTION [[
+Dediredo Hoardlin keeps a record of the games and amiibo figures you own:
+fourteen platforms in two windows (home consoles and handhelds), each with a
+catalogue to pick from, a condition to tick and a note.
+
+Each platform has one plain-text list, kept sorted and shown with coloured
+condition words. A list can be edited by hand, backed up, restored, printed
+and exported. The lists are Windows-1252 text files with CR LF line ends, so
+they can be moved to and from the Windows program of the same name.]])
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillfen <quillfen@quillfen.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-dejavu-core, fonts-dejavu-extra")
+
+include(CPack)

@@ -1,0 +1,111 @@
+# Makes the Debian package from a build tree with CPack, into a folder of its
+# own, and checks it: its control fields, the files a Debian user looks for,
+# and that the menu entry and the AppStream file in it pass their validators.
+#
+#   cmake -DBUILD_DIR=<build> -DWORK_DIR=<folder> -DSOURCE_DIR=<source>
+#         -DVERSION=<project version> -DAPPSTREAM_ID=<id>
+#         -DX11_PLUGIN=<Qt's X11 platform plugin> -DMEDIA_PLUGIN=<Qt's media back end>
+#         -P check-package.cmake
+
+cmake_minimum_required(VERSION 3.21)
+
+function(run what out)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${result}):\n${output}\n${errors}")
+  endif()
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+function(expect what actual wanted)
+  if(NOT actual STREQUAL wanted)
+    message(FATAL_ERROR "${what} is \"${actual}\", not \"${wanted}\"")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+run("cpack" ignored cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR})
+run("dpkg --print-architecture" arch dpkg --print-architecture)
+set(deb ${WORK_DIR}/hoardlin_${VERSION}_${arch}.deb)
+if(NOT EXISTS ${deb})
+  file(GLOB made ${WORK_DIR}/*.deb)
+  message(FATAL_ERROR "no ${deb}; made: ${made}")
+endif()
+
+# The fields.
+foreach(field Package Version Architecture)
+  run("dpkg-deb -f ${field}" ${field} dpkg-deb -f ${deb} ${field})
+endforeach()
+expect(Package "${Package}" hoardlin)
+expect(Version "${Version}" ${VERSION})
+expect(Architecture "${Architecture}" ${arch})
+
+# Depends names the toolkit's libraries and the packages of the plugins the
+# program loads without linking them (the X11 platform plugin, the media back
+# end), whichever package holds each on this system.
+run("dpkg-deb -f Depends" depends dpkg-deb -f ${deb} Depends)
+string(REGEX REPLACE " *\\([^)]*\\)" "" names "${depends}")
+string(REGEX REPLACE " *[,|] *" ";" names "${names}")
+set(wanted libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6multimedia6 libqt6network6)
+foreach(plugin ${X11_PLUGIN} ${MEDIA_PLUGIN})
+  run("dpkg-query -S ${plugin}" owner dpkg-query -S ${plugin})
+  string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+  list(APPEND wanted ${owner})
+endforeach()
+foreach(name ${wanted})
+  if(NOT name IN_LIST names)
+    message(FATAL_ERROR "Depends does not name ${name}: ${depends}")
+  endif()
+endforeach()
+
+# The files, where Debian puts them.
+run("dpkg-deb -c" listing dpkg-deb -c ${deb})
+foreach(path
+    usr/bin/hoardlin
+    usr/share/hoardlin/button.wav
+    usr/share/hoardlin/Box-Art/NES/no.png
+    usr/share/hoardlin/Box-Art/Amiibo/amiibo.jpg
+    usr/share/hoardlin/8-Bit-Music/
+    usr/share/hoardlin/Images/
+    usr/share/applications/hoardlin.desktop
+    usr/share/icons/hicolor/scalable/apps/hoardlin.svg
+    usr/share/icons/hicolor/16x16/apps/hoardlin.png
+    usr/share/icons/hicolor/32x32/apps/hoardlin.png
+    usr/share/icons/hicolor/48x48/apps/hoardlin.png
+    usr/share/icons/hicolor/128x128/apps/hoardlin.png
+    usr/share/metainfo/${APPSTREAM_ID}.metainfo.xml
+    usr/share/man/man1/hoardlin.1.gz
+    usr/share/doc/hoardlin/copyright
+    usr/share/doc/hoardlin/changelog.gz)
+  string(FIND "${listing}\n" " ./${path}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the package lacks /${path}:\n${listing}")
+  endif()
+endforeach()
+
+# Modes as Debian wants them, whatever the umask the package was made under.
+string(REGEX MATCHALL "[^\n]+" entries "${listing}")
+foreach(entry ${entries})
+  if(NOT entry MATCHES "^(drwxr-xr-x|-rw-r--r--) root/root " AND NOT entry MATCHES "^-rwxr-xr-x root/root .* ./usr/bin/hoardlin$")
+    message(FATAL_ERROR "wrong mode or owner: ${entry}")
+  endif()
+endforeach()
+
+# The menu entry and the AppStream file as they are in the package.
+set(root ${WORK_DIR}/root)
+run("dpkg-deb -x" ignored dpkg-deb -x ${deb} ${root})
+run("desktop-file-validate" said desktop-file-validate ${root}/usr/share/applications/hoardlin.desktop)
+if(NOT said STREQUAL "")
+  message(FATAL_ERROR "desktop-file-validate:\n${said}")
+endif()
+run("appstreamcli validate" ignored appstreamcli validate --no-net ${root}/usr/share/metainfo/${APPSTREAM_ID}.metainfo.xml)
+
+# A new version has its entry in the changelog and its release in the
+# AppStream file.
+file(STRINGS ${SOURCE_DIR}/packaging/changelog top LIMIT_COUNT 1)
+string(REGEX MATCH "^hoardlin \\(([^)]*)\\)" ignored "${top}")
+expect("the changelog's latest version" "${CMAKE_MATCH_1}" ${VERSION})
+file(READ ${SOURCE_DIR}/packaging/${APPSTREAM_ID}.metainfo.xml metainfo)
+string(REGEX MATCH "<release version=\"([^\"]*)\"" ignored "${metainfo}")
+expect("the AppStream file's latest release" "${CMAKE_MATCH_1}" ${VERSION})
