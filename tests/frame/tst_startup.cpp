@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
@@ -134,6 +135,7 @@ private slots:
     void theRuntimeFolderDecidesNothing_data();
     void theRuntimeFolderDecidesNothing();
     void aRefusedStartMakesNoFile();
+    void noHomeFolderNoStart();
     void aKilledCopyLeavesTheFolderFree();
     void aLeftoverGuardFileKeepsNoStartOut_data();
     void aLeftoverGuardFileKeepsNoStartOut();
@@ -145,6 +147,11 @@ private slots:
     void anInterruptedSaveIsOfferedBack();
     void aListsCopiesAreAskedFromTheLatestSave_data();
     void aListsCopiesAreAskedFromTheLatestSave();
+    void eachFilesCopiesAreCountedApart();
+    void aCopyGoesOnlyOnceItsListIsOnTheDisk_data();
+    void aCopyGoesOnlyOnceItsListIsOnTheDisk();
+    void aWriteCutOffBeforeItsRenameLeavesNothing_data();
+    void aWriteCutOffBeforeItsRenameLeavesNothing();
     void aSaveKilledMidwayIsOfferedBack_data();
     void aSaveKilledMidwayIsOfferedBack();
     void aFinishedSaveIsNotOfferedBack_data();
@@ -270,6 +277,48 @@ void TestStartup::aRefusedStartMakesNoFile()
     startIsRefused(home);
     QCOMPARE(namesIn(home.dataFolder()), before);
     QCOMPARE(test::readBytes(running.path()), QByteArray());
+}
+
+void TestStartup::noHomeFolderNoStart()
+{
+    // A user the user database does not know, with a home that is no
+    // absolute path: there is no folder for the collection, and the start
+    // says so and makes nothing, not even beside the folder it runs in.
+    if (::geteuid() != 0)
+        QSKIP("becoming a user the system does not know needs root");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    test::FrameWorld world; // made here: that user could make no folder for it
+    int report[2];
+    QCOMPARE(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        ::alarm(20);
+        qputenv("HOME", "rel");
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_STATE_HOME");
+        if (::chdir(QFile::encodeName(dir.path()).constData()) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0)
+            ::_exit(2);
+        Frame frame;
+        InstanceLock lock(dataFolder());
+        const bool started = startProgram(lock, frame);
+        const QByteArray told = world.messages.shown.isEmpty() ? QByteArray() : world.messages.shown[0].text.toUtf8();
+        const bool sent = ::write(report[1], told.constData(), size_t(told.size())) == told.size();
+        ::_exit(started ? 3 : sent ? 0 : 1);
+    }
+    QVERIFY(child > 0);
+    ::close(report[1]);
+    QFile reader;
+    QVERIFY(reader.open(report[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QString told = QString::fromUtf8(reader.readAll());
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(told, QStringLiteral("Dediredo Hoardlin has no folder for your collection.\n\n") + noHomeFolderReason());
+    QCOMPARE(namesIn(dir.path()), QStringList());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/rel")));
 }
 
 void TestStartup::aKilledCopyLeavesTheFolderFree()
@@ -478,10 +527,12 @@ QString offerText(const QString &name, const QString &copy, int number = 1, int 
                   const std::optional<QByteArray> &listNow = std::nullopt)
 {
     const QDateTime made = QFileInfo(copy).lastModified();
+    const QString what = name.endsWith(QLatin1String("stuff.txt")) ? QStringLiteral("text") : QStringLiteral("list");
     return QStringLiteral("A save of %1 that began on %2 at %3 did not end: the program or the computer stopped "
-                          "while the file was being written, so it may hold part of the new list and part of the old "
+                          "while the file was being written, so it may hold part of the new %4 and part of the old "
                           "one.\n\n")
-               .arg(name, made.toString(QStringLiteral("yyyy-MM-dd")), made.toString(QStringLiteral("HH:mm:ss"))) +
+               .arg(name, made.toString(QStringLiteral("yyyy-MM-dd")), made.toString(QStringLiteral("HH:mm:ss")),
+                    what) +
         (count == 1 ? QString()
                     : QStringLiteral("%1 has %2 copies left by saves that did not end, asked about from the latest "
                                      "save to the earliest; this is copy %3 of %2.\n\n")
@@ -848,6 +899,170 @@ void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
     yesPutsTheCopyBack(home, copy, {list, secondName});
 }
 
+void TestStartup::eachFilesCopiesAreCountedApart()
+{
+    // One copy of NES.txt, one of its notes, two of SNES.txt: each file's
+    // copies are counted among its own, and the notes are text, not a list.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QMap<QString, QByteArray> now{{"NES.txt", "\x95 Contra\r\n\x95 Me"},
+                                        {"NESstuff.txt", "A grey NES and two pads, one of them br"},
+                                        {"SNES.txt", "\x95 F-Zero\r\n\x95 Star"}};
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        QVERIFY(test::writeBytes(dataFilePath(it.key()), it.value()));
+    const QList<std::pair<QString, QByteArray>> copies{
+        {".NES.txt.before-saving-a1B2c3", "\x95 Contra\r\n\x95 Metroid\r\n"},
+        {".NESstuff.txt.before-saving-a1B2c3", "A grey NES and two pads"},
+        {".SNES.txt.before-saving-d4E5f6", "\x95 F-Zero\r\n"},
+        {".SNES.txt.before-saving-a1B2c3", "\x95 F-Zero\r\n\x95 Mario\r\n"}};
+    for (int i = 0; i < copies.size(); ++i) {
+        QVERIFY(test::writeBytes(home.dataFolder() + copies[i].first, copies[i].second));
+        QVERIFY(madeAt(home.dataFolder() + copies[i].first, QTime(13, 30, 15 + i)));
+    }
+    const auto copy = [&](int i) { return home.dataFolder() + copies[i].first; };
+    const QStringList expected{offerText("NES.txt", copy(0)), offerText("NESstuff.txt", copy(1)),
+                               offerText("SNES.txt", copy(3), 1, 2), offerText("SNES.txt", copy(2), 2, 2)};
+    QVERIFY(expected[1].contains(QStringLiteral("part of the new text and part of the old one")));
+
+    QStringList asked;
+    startAnswering({MessageAnswer::Cancel, MessageAnswer::Cancel, MessageAnswer::Cancel, MessageAnswer::Cancel},
+                   &asked);
+    QCOMPARE(asked, expected);
+}
+
+namespace {
+
+// The list whose syncs are watched, and its copy; what each sync of the list
+// saw: whether the copy still stood. With g_listSyncFails, those syncs fail.
+QString g_watchedList;
+QString g_watchedCopy;
+bool g_listSyncFails = false;
+QList<bool> g_copyStoodAtListSync;
+
+int watchedSync(int handle)
+{
+    const QString opened = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(handle));
+    if (opened == g_watchedList) {
+        g_copyStoodAtListSync.append(QFileInfo::exists(g_watchedCopy));
+        if (g_listSyncFails) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return ::fdatasync(handle);
+}
+
+} // namespace
+
+void TestStartup::aCopyGoesOnlyOnceItsListIsOnTheDisk_data()
+{
+    QTest::addColumn<bool>("holdsTheCopy"); // else all that the save was writing
+    QTest::addColumn<bool>("syncFails");
+    // The list holds a settled content, but maybe in memory only (a save or
+    // a put-back killed at the list's sync): it is synced before its copy
+    // goes; where that fails, the copy stays and is asked about.
+    QTest::newRow("what the save was writing") << false << false;
+    QTest::newRow("the copy's bytes") << true << false;
+    QTest::newRow("what the save was writing, the sync fails") << false << true;
+    QTest::newRow("the copy's bytes, the sync fails") << true << true;
+}
+
+void TestStartup::aCopyGoesOnlyOnceItsListIsOnTheDisk()
+{
+    QFETCH(bool, holdsTheCopy);
+    QFETCH(bool, syncFails);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    const QByteArray written("\x95 Contra\r\n\x95 Metroid\r\n\x95 Tetris\r\n");
+    const QString list = dataFilePath("NES.txt");
+    QVERIFY(test::writeBytes(list, holdsTheCopy ? old : written));
+    const QString digest = QCryptographicHash::hash(written, QCryptographicHash::Sha256).toHex().left(32);
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-" + digest + "-a1B2c3";
+    QVERIFY(test::writeBytes(copy, old));
+    QVERIFY(madeAt(copy, QTime(13, 30, 15)));
+    const QString offered = offerText("NES.txt", copy);
+
+    g_watchedList = QFileInfo(list).canonicalFilePath();
+    g_watchedCopy = copy;
+    g_listSyncFails = syncFails;
+    g_copyStoodAtListSync.clear();
+    SetSyncCallForTesting(&watchedSync);
+    const auto restore = qScopeGuard([] { SetSyncCallForTesting(nullptr); });
+    QStringList shown;
+    startAnswering({MessageAnswer::Cancel}, &shown);
+
+    QVERIFY(!g_copyStoodAtListSync.isEmpty());
+    QVERIFY(g_copyStoodAtListSync.first());
+    QCOMPARE(QFileInfo::exists(copy), syncFails);
+    QCOMPARE(shown, syncFails ? QStringList{offered} : QStringList());
+    QCOMPARE(test::readBytes(list), holdsTheCopy ? old : written);
+}
+
+void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("a list's save") << "list";
+    QTest::newRow("a backup") << "backup";
+    QTest::newRow("a put-back") << "put back";
+}
+
+void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing()
+{
+    // Killed once the new file is whole and on the disk, before it takes
+    // the file's place: the file is as it was, and the next start removes
+    // the new file without a word.
+    QFETCH(QString, writer);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    const QString list = dataFilePath("NES.txt");
+    const QString backup = dataFilePath("NESbackup.txt");
+    QVERIFY(test::writeBytes(list, old));
+    QVERIFY(test::writeBytes(backup, "\x95 Zelda\r\n"));
+    if (writer == QLatin1String("put back")) {
+        QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Te"));
+        QVERIFY(test::writeBytes(home.dataFolder() + ".NES.txt.before-saving-a1B2c3", old));
+    }
+    const QString target = writer == QLatin1String("backup") ? backup : list;
+    const QMap<QString, QByteArray> before = contentsOf(home.dataFolder());
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SetSyncCallForTesting([](int handle) {
+            ::fdatasync(handle);
+            ::kill(::getpid(), SIGKILL);
+            return 0;
+        });
+        if (writer == QLatin1String("list")) {
+            WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")});
+        } else if (writer == QLatin1String("backup")) {
+            CopyFileAtomically(list, backup);
+        } else {
+            const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
+            if (saves.size() == 1)
+                PutBackInterruptedSave(saves[0]);
+        }
+        ::_exit(0);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QString name = QFileInfo(target).fileName();
+    const QStringList left = namesIn(home.dataFolder()).filter(QRegularExpression("^\\." + QRegularExpression::escape(name) + "\\.saving-[A-Za-z0-9]{6}$"));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(contentsOf(home.dataFolder()).value(target), before.value(target));
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    // The put-back's copy is still the one to ask about.
+    QCOMPARE(shown.size(), writer == QLatin1String("put back") ? 1 : 0);
+    QVERIFY(!QFileInfo::exists(home.dataFolder() + left[0]));
+    QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral(".saving-")), QStringList());
+    QCOMPARE(test::readBytes(target), writer == QLatin1String("backup") ? QByteArray("\x95 Zelda\r\n") : old);
+}
+
 void TestStartup::leftoversThatAreNoQuestion_data()
 {
     QTest::addColumn<QString>("kind");
@@ -872,6 +1087,17 @@ void TestStartup::leftoversThatAreNoQuestion_data()
     QTest::newRow("named after the folder itself") << "file" << "...before-saving-a1B2c3" << false;
     QTest::newRow("named after no file of the program") << "file" << ".Gone.txt.before-saving-a1B2c3" << false;
     QTest::newRow("named after a backup") << "file" << ".NESbackup.txt.before-saving-a1B2c3" << false;
+    // A new file whose write was cut off before it took its file's place:
+    // the file was not touched. The program's own for the data folder's
+    // files, backups included; nothing else.
+    QTest::newRow("a list's new file") << "file" << ".NES.txt.saving-a1B2c3" << true;
+    QTest::newRow("a backup's new file") << "file" << ".NESbackup.txt.saving-a1B2c3" << true;
+    QTest::newRow("another user's new file") << "another user's" << ".NES.txt.saving-a1B2c3" << false;
+    QTest::newRow("a link named as a new file") << "link" << ".NES.txt.saving-a1B2c3" << false;
+    QTest::newRow("a pipe named as a new file") << "pipe" << ".NES.txt.saving-a1B2c3" << false;
+    QTest::newRow("a folder named as a new file") << "folder" << ".NES.txt.saving-a1B2c3" << false;
+    QTest::newRow("a name one letter short of a new file's") << "file" << ".NES.txt.saving-a1B2c" << false;
+    QTest::newRow("a new file of no file of the program") << "file" << ".Gone.txt.saving-a1B2c3" << false;
 }
 
 void TestStartup::leftoversThatAreNoQuestion()

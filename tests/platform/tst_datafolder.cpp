@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "TestSupport.h"
 #include "platform/DataFolder.h"
 
@@ -10,8 +13,8 @@ class TestDataFolder : public QObject {
 private slots:
     void exactlyOneTrailingSeparator_data();
     void exactlyOneTrailingSeparator();
-    void stateFolderOnlyFromAnAbsolutePath_data();
-    void stateFolderOnlyFromAnAbsolutePath();
+    void foldersOnlyFromAbsolutePaths_data();
+    void foldersOnlyFromAbsolutePaths();
     void firstStartCreatesOnlyMissingFiles();
     void folderThatCannotBeMadeIsReported();
 };
@@ -36,39 +39,65 @@ void TestDataFolder::exactlyOneTrailingSeparator()
     QCOMPARE(dataFilePath(QStringLiteral("NES.txt")), dir.path() + QStringLiteral("/DediredoHoardlin/NES.txt"));
 }
 
-void TestDataFolder::stateFolderOnlyFromAnAbsolutePath_data()
+void TestDataFolder::foldersOnlyFromAbsolutePaths_data()
 {
     // A path that is not absolute would depend on the folder the program was
-    // started from: ~/.local/state stands in for it.
+    // started from: the home folder stands in for it, and a home that is not
+    // absolute gives way to the one the user database names ("~db").
+    QTest::addColumn<QByteArray>("variable"); // XDG_STATE_HOME or XDG_DATA_HOME
     QTest::addColumn<bool>("set");
     QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("home");
     QTest::addColumn<QString>("under"); // "~" for the home folder
-    QTest::newRow("not set") << false << QByteArray() << "~/.local/state";
-    QTest::newRow("empty") << true << QByteArray() << "~/.local/state";
-    QTest::newRow("relative") << true << QByteArray("state") << "~/.local/state";
-    QTest::newRow("relative, from the current folder") << true << QByteArray("./state/") << "~/.local/state";
-    QTest::newRow("absolute") << true << QByteArray("/var/tmp/state") << "/var/tmp/state";
-    QTest::newRow("absolute, with a final /") << true << QByteArray("/var/tmp/state//") << "/var/tmp/state";
+    for (const QByteArray variable : {QByteArray("XDG_STATE_HOME"), QByteArray("XDG_DATA_HOME")}) {
+        const QString local = variable == "XDG_STATE_HOME" ? QStringLiteral("/.local/state") : QStringLiteral("/.local/share");
+        const char *v = variable.constData();
+        QTest::addRow("%s not set", v) << variable << false << QByteArray() << QByteArray("/var/tmp/home") << "~" + local;
+        QTest::addRow("%s empty", v) << variable << true << QByteArray() << QByteArray("/var/tmp/home") << "~" + local;
+        QTest::addRow("%s relative", v) << variable << true << QByteArray("state") << QByteArray("/var/tmp/home")
+                                        << "~" + local;
+        QTest::addRow("%s relative, from the current folder", v)
+            << variable << true << QByteArray("./state/") << QByteArray("/var/tmp/home") << "~" + local;
+        QTest::addRow("%s absolute", v) << variable << true << QByteArray("/var/tmp/state") << QByteArray("rel")
+                                        << "/var/tmp/state";
+        QTest::addRow("%s absolute, with a final /", v)
+            << variable << true << QByteArray("/var/tmp/state//") << QByteArray("/var/tmp/home") << "/var/tmp/state";
+        QTest::addRow("%s not set, a relative home", v) << variable << false << QByteArray() << QByteArray("rel")
+                                                         << "~db" + local;
+        QTest::addRow("%s relative, an empty home", v) << variable << true << QByteArray("state") << QByteArray()
+                                                        << "~db" + local;
+    }
 }
 
-void TestDataFolder::stateFolderOnlyFromAnAbsolutePath()
+void TestDataFolder::foldersOnlyFromAbsolutePaths()
 {
+    QFETCH(QByteArray, variable);
     QFETCH(bool, set);
     QFETCH(QByteArray, value);
+    QFETCH(QByteArray, home);
     QFETCH(QString, under);
-    const QByteArray old = qgetenv("XDG_STATE_HOME");
-    const bool had = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    const QByteArray oldValue = qgetenv(variable.constData());
+    const bool had = qEnvironmentVariableIsSet(variable.constData());
+    const QByteArray oldHome = qgetenv("HOME");
     const auto restore = qScopeGuard([&] {
         if (had)
-            qputenv("XDG_STATE_HOME", old);
+            qputenv(variable.constData(), oldValue);
         else
-            qunsetenv("XDG_STATE_HOME");
+            qunsetenv(variable.constData());
+        qputenv("HOME", oldHome);
     });
     if (set)
-        qputenv("XDG_STATE_HOME", value);
+        qputenv(variable.constData(), value);
     else
-        qunsetenv("XDG_STATE_HOME");
-    QCOMPARE(stateFolder(), under.replace(QLatin1Char('~'), QDir::homePath()) + QStringLiteral("/DediredoHoardlin/"));
+        qunsetenv(variable.constData());
+    qputenv("HOME", home);
+    const struct passwd *user = ::getpwuid(::geteuid());
+    QVERIFY(user && user->pw_dir[0] == '/');
+    const QString userHome = QString::fromLocal8Bit(user->pw_dir);
+    under.replace(QStringLiteral("~db"), userHome == QLatin1String("/") ? QString() : userHome);
+    under.replace(QLatin1Char('~'), QString::fromLocal8Bit(home));
+    const QString folder = variable == "XDG_STATE_HOME" ? stateFolder() : dataFolder();
+    QCOMPARE(folder, under + QStringLiteral("/DediredoHoardlin/"));
 }
 
 void TestDataFolder::firstStartCreatesOnlyMissingFiles()
