@@ -68,8 +68,11 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error = 
 // Writes every item followed by CR LF, all or nothing: a failed write leaves
 // the old file whole and returns false with a message in *error. A missing
 // file is created (its folder must exist). A file that is there is replaced
-// by a new file renamed into its place and keeps its owner (where the
-// super-user writes it), group and mode. A file with several names (hard
+// by a new file (named as NewFileName gives it, so that a write cut off
+// before the rename leaves a file the next start knows), whole and on the
+// disk before it is renamed into its place; it keeps the old file's owner
+// (where the super-user writes it), group and mode. A link is followed to the
+// file it names. A file with several names (hard
 // links), or one its folder does not let be replaced (another user's file in
 // a shared folder, a file mounted on its own, a folder that takes no new
 // file), is written in place instead: its old bytes first go to a copy with
@@ -88,7 +91,9 @@ bool WriteCollectionText(const QString &path, const QString &text, QString *erro
                          FileStamp *written = nullptr);
 
 // Writes the text as WriteCollectionText does, for a file the user chose
-// outside the data folder (a phone's storage, say).
+// outside the data folder (a phone's storage, say). A file above
+// kLargestFileRead is replaced all the same where a new file can take its
+// place; only one that would have to be written in place is refused.
 bool WriteExportText(const QString &path, const QString &text, QString *error = nullptr);
 
 // Replaces the file at `to` by a byte copy of `from`, all or nothing.
