@@ -2,10 +2,19 @@
 // the disk before the file changes, and that their names fit.
 #include <QtTest>
 
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <QRandomGenerator>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +24,7 @@
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
 #include "collection/SafetyCopies.h"
+#include "platform/DataFolder.h"
 
 using namespace hoardlin;
 
@@ -27,10 +37,15 @@ private slots:
     void withNoPlaceForACopyNothingIsWritten();
     void aStateFolderReplacedMidwayTakesNoCopy();
     void aCopyNeverTakesAnotherCopysName();
+    void aLeftoverSwappedDuringTheSearchIsNeverOpened_data();
     void aLeftoverSwappedDuringTheSearchIsNeverOpened();
     void aCopyWhoseNameIsNotOnTheDiskIsNoCopy();
+    void aStateFolderNotOnTheDiskTakesNoCopy_data();
+    void aStateFolderNotOnTheDiskTakesNoCopy();
     void aLongNameGetsACopyThatFits_data();
     void aLongNameGetsACopyThatFits();
+    void aRelativeHomeMakesNothingOutsideIt_data();
+    void aRelativeHomeMakesNothingOutsideIt();
 };
 
 void TestSafetyCopies::copiesStandWhereNoOtherUserPutsFiles_data()
@@ -38,17 +53,19 @@ void TestSafetyCopies::copiesStandWhereNoOtherUserPutsFiles_data()
     QTest::addColumn<QString>("folderKind");
     QTest::addColumn<bool>("beside");
     QTest::addColumn<int>("stateHolderMode"); // 0: missing, made by the write
-    QTest::addColumn<bool>("groupUmask");
-    QTest::newRow("the user's own folder") << "own" << true << 0 << false;
-    QTest::newRow("a folder other users may write") << "open" << false << 0 << false;
-    QTest::newRow("a folder only its group may write") << "group" << false << 0 << false;
-    QTest::newRow("a shared folder like /tmp") << "sticky" << false << 0 << false;
-    QTest::newRow("a full folder") << "full" << false << 0 << false;
+    QTest::addColumn<int>("umask"); // while the list is written
+    QTest::newRow("the user's own folder") << "own" << true << 0 << 022;
+    QTest::newRow("a folder other users may write") << "open" << false << 0 << 022;
+    QTest::newRow("a folder only its group may write") << "group" << false << 0 << 022;
+    QTest::newRow("a shared folder like /tmp") << "sticky" << false << 0 << 022;
+    QTest::newRow("a full folder") << "full" << false << 0 << 022;
     // A home made under umask 002: folders 0775, of the user's own group.
-    QTest::newRow("a home made under umask 002") << "group" << false << 0 << true;
-    QTest::newRow("a state folder in a group folder") << "group" << false << 0775 << true;
+    QTest::newRow("a home made under umask 002") << "group" << false << 0 << 002;
+    QTest::newRow("a state folder in a group folder") << "group" << false << 0775 << 002;
     // Nobody may move another's folder out of a sticky folder.
-    QTest::newRow("a state folder in a sticky folder open to all") << "group" << false << 01777 << false;
+    QTest::newRow("a state folder in a sticky folder open to all") << "group" << false << 01777 << 022;
+    // Folders made 0500 by mkdir alone; root could still write in them.
+    QTest::newRow("folders made under umask 277") << "open" << false << 0 << 0277;
 }
 
 void TestSafetyCopies::copiesStandWhereNoOtherUserPutsFiles()
@@ -61,7 +78,7 @@ void TestSafetyCopies::copiesStandWhereNoOtherUserPutsFiles()
     QFETCH(QString, folderKind);
     QFETCH(bool, beside);
     QFETCH(int, stateHolderMode);
-    QFETCH(bool, groupUmask);
+    QFETCH(int, umask);
     const test::TempStateHome state;
     QTemporaryDir dir;
     const QString folder = dir.filePath("data");
@@ -89,8 +106,8 @@ void TestSafetyCopies::copiesStandWhereNoOtherUserPutsFiles()
     bool written = true;
     QString error;
     {
-        const mode_t umask = ::umask(groupUmask ? 002 : 022);
-        const auto restore = qScopeGuard([umask] { ::umask(umask); });
+        const mode_t callerUmask = ::umask(mode_t(umask));
+        const auto restore = qScopeGuard([callerUmask] { ::umask(callerUmask); });
         const test::FailingSync failing(2, 2);
         written = WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error);
     }
@@ -139,6 +156,10 @@ void TestSafetyCopies::withNoPlaceForACopyNothingIsWritten_data()
         << 0777 << "movable" << open
         << "{holder}: every user may write in it, so another user could move {state} aside";
     QTest::newRow("a state folder of another user") << 0777 << "another user's" << open << "{state} belongs to another user";
+    // Another user may empty a folder of theirs, sticky or not.
+    QTest::newRow("a state folder in a sticky folder of another user")
+        << 0777 << "held by another user" << open
+        << "{holder}: it belongs to another user, who could move {state} aside";
     QTest::newRow("a list's folder of another user, a file in the state folder's place")
         << -1 << "file" << "{folder} belongs to another user" << "{state}: Not a directory";
 }
@@ -150,7 +171,7 @@ void TestSafetyCopies::withNoPlaceForACopyNothingIsWritten()
     QFETCH(QString, besideReason);
     QFETCH(QString, stateReason);
     const bool root = ::geteuid() == 0;
-    if (!root && (folderMode < 0 || stateKind == QLatin1String("another user's")))
+    if (!root && (folderMode < 0 || stateKind.contains(QLatin1String("another user"))))
         QSKIP("giving a folder to another user needs root");
     const test::TempStateHome state;
     QTemporaryDir dir;
@@ -162,6 +183,7 @@ void TestSafetyCopies::withNoPlaceForACopyNothingIsWritten()
     const QString elsewhere = dir.filePath("elsewhere");
     QVERIFY(QDir().mkpath(elsewhere));
     QVERIFY(QDir().mkpath(state.path()));
+    const QByteArray holder = QFile::encodeName(state.path());
     const QByteArray stateFolder = QFile::encodeName(state.copiesFolder());
     if (stateKind == QLatin1String("link")) {
         // A folder of the user's own, but not the state folder itself.
@@ -170,12 +192,16 @@ void TestSafetyCopies::withNoPlaceForACopyNothingIsWritten()
         QVERIFY(test::writeBytes(state.copiesFolder(), "not a folder"));
     } else {
         QVERIFY(QDir().mkpath(state.copiesFolder()));
-        if (stateKind == QLatin1String("open"))
+        if (stateKind == QLatin1String("open")) {
             QCOMPARE(::chmod(stateFolder.constData(), 0770), 0);
-        else if (stateKind == QLatin1String("movable"))
-            QCOMPARE(::chmod(QFile::encodeName(state.path()).constData(), 0777), 0);
-        else if (stateKind == QLatin1String("another user's"))
+        } else if (stateKind == QLatin1String("movable")) {
+            QCOMPARE(::chmod(holder.constData(), 0777), 0);
+        } else if (stateKind == QLatin1String("another user's")) {
             QCOMPARE(::chown(stateFolder.constData(), 65534, 65534), 0);
+        } else if (stateKind == QLatin1String("held by another user")) {
+            QCOMPARE(::chown(holder.constData(), 65534, 65534), 0);
+            QCOMPARE(::chmod(holder.constData(), 01777), 0);
+        }
     }
     const QString path = folder + "/NES.txt";
     const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
@@ -283,34 +309,165 @@ void TestSafetyCopies::aCopyNeverTakesAnotherCopysName()
     QCOMPARE(test::readBytes(dir.filePath(left[0])), QByteArray("\x95 The copy left\r\n"));
 }
 
-void TestSafetyCopies::aLeftoverSwappedDuringTheSearchIsNeverOpened()
+namespace {
+
+// A child process, for what QtTest cannot check in the test's own process
+// (another mount namespace, another user): it is ended should it take more
+// than a minute, and reports back only through what it returns.
+QByteArray returnedByAChild(const std::function<QByteArray()> &child, QString *failure)
 {
-    // Another program keeps swapping a link (to a private file) and a named
-    // pipe in and out under copies' names while the start looks for copies,
-    // between its look at a name and its open: neither is ever opened, and
-    // the search never waits.
+    int report[2];
+    if (::pipe(report) != 0) {
+        *failure = QStringLiteral("pipe: ") + qt_error_string(errno);
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        std::set_terminate([] { ::_exit(3); });
+        ::alarm(60);
+        const QByteArray told = child();
+        for (qsizetype done = 0; done < told.size();) {
+            const ssize_t written = ::write(report[1], told.constData() + done, size_t(told.size() - done));
+            if (written <= 0)
+                ::_exit(1);
+            done += written;
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        *failure = QStringLiteral("fork: ") + qt_error_string(errno);
+        return {};
+    }
+    QFile reader;
+    reader.open(report[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    const QByteArray told = reader.readAll();
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status))
+        *failure = QStringLiteral("the child was ended by signal %1 (%2)")
+                       .arg(WTERMSIG(status))
+                       .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
+    else if (WEXITSTATUS(status) != 0)
+        *failure = QStringLiteral("the child ended with status %1").arg(WEXITSTATUS(status));
+    return told;
+}
+
+// Gives the calling process mounts of its own, which nothing outside sees:
+// why not, else empty.
+QString ownMounts()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("mounts of a process's own need root");
+    if (::unshare(CLONE_NEWNS) != 0)
+        return QStringLiteral("unshare(CLONE_NEWNS): ") + qt_error_string(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return QStringLiteral("making / private: ") + qt_error_string(errno);
+    return {};
+}
+
+// As ownMounts, then /proc is gone (as in a container or a chroot that has
+// none): why not, else empty.
+QString ownMountsWithoutProc()
+{
+    QString why = ownMounts();
+    if (why.isEmpty() && ::umount2("/proc", MNT_DETACH) != 0)
+        why = QStringLiteral("unmounting /proc: ") + qt_error_string(errno);
+    if (why.isEmpty() && ::access("/proc/self/fd", F_OK) == 0)
+        why = QStringLiteral("/proc/self/fd is still there");
+    return why;
+}
+
+// What searches for copies saw while another program kept swapping other
+// files in and out under the copies' names.
+struct SwappedSearch {
+    QString unready; // why the scene could not be set, else empty
+    bool swappedToTheEnd = false;
+    bool aSearchWaitedOnAPipe = false;
+    int searches = 0;
+    bool onlyCopiesFound = true;
+    QStringList touched; // files other than the copies that were opened or read
+    int foundAfter = 0;  // copies found once the swapping had ended
+};
+
+QDataStream &operator<<(QDataStream &out, const SwappedSearch &seen)
+{
+    return out << seen.unready << seen.swappedToTheEnd << seen.aSearchWaitedOnAPipe << seen.searches
+               << seen.onlyCopiesFound << seen.touched << seen.foundAfter;
+}
+
+QDataStream &operator>>(QDataStream &in, SwappedSearch &seen)
+{
+    return in >> seen.unready >> seen.swappedToTheEnd >> seen.aSearchWaitedOnAPipe >> seen.searches >>
+        seen.onlyCopiesFound >> seen.touched >> seen.foundAfter;
+}
+
+constexpr int kSwappedNames = 8;
+constexpr int kSwappingMs = 1500;
+
+// Copies left in a folder, each of whose names another program keeps
+// swapping with a link (to a private file), a named pipe and, as root,
+// another user's file with lines of its own, while the start looks for
+// copies again and again: what it saw. Each name holds its copy half of the
+// time, so that a look that finds the copy is often followed by an open that
+// meets what was swapped in. Without /proc (`throughProc` false), a leftover
+// is opened by its name a second time: the pipe or the other user's file
+// swapped in may be opened then (the pipe without waiting on it), but never
+// read.
+SwappedSearch searchWhileSwapping(bool throughProc)
+{
+    SwappedSearch seen;
+    const auto unready = [&seen](const QString &why) {
+        seen.unready = why + QStringLiteral(": ") + qt_error_string(errno);
+        return seen;
+    };
     QTemporaryDir dir;
     const QString folder = dir.filePath("data");
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(test::writeBytes(folder + "/NES.txt", "\x95 Contra\r\n"));
     const QString privateFile = dir.filePath("private.txt");
-    QVERIFY(test::writeBytes(privateFile, "\x95 A private line\r\n"));
+    if (!QDir().mkpath(folder) || !test::writeBytes(folder + "/NES.txt", "\x95 Contra\r\n") ||
+        !test::writeBytes(privateFile, "\x95 A private line\r\n"))
+        return unready(QStringLiteral("making the files"));
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    QVERIFY(watch >= 0);
+    if (watch < 0)
+        return unready(QStringLiteral("inotify_init1"));
     const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
-    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(privateFile).constData(), IN_OPEN) >= 0);
-    constexpr int kNames = 8;
-    QList<QByteArray> names, links, pipes;
+    QHash<int, QString> watched;
+    const auto watchFor = [&](const QByteArray &path, uint32_t events) {
+        const int added = ::inotify_add_watch(watch, path.constData(), events);
+        watched.insert(added, QFileInfo(QFile::decodeName(path)).fileName());
+        return added >= 0;
+    };
+    // No link is followed, either way.
+    if (!watchFor(QFile::encodeName(privateFile), IN_OPEN))
+        return unready(QStringLiteral("watching the private file"));
+    const uint32_t touching = throughProc ? IN_OPEN : IN_ACCESS;
+    const bool root = ::geteuid() == 0;
+
+    QList<QByteArray> names, pipes;
+    QList<QList<QByteArray>> swappedIn; // for each name
     QList<QByteArray> copyBytes;
-    for (int i = 0; i < kNames; ++i) {
+    for (int i = 0; i < kSwappedNames; ++i) {
         names << QFile::encodeName(folder + QStringLiteral("/.NES.txt.before-saving-race%1x").arg(i));
-        links << QFile::encodeName(folder + QStringLiteral("/link%1").arg(i));
+        const QByteArray link = QFile::encodeName(folder + QStringLiteral("/link%1").arg(i));
         pipes << QFile::encodeName(folder + QStringLiteral("/pipe%1").arg(i));
+        swappedIn.append({link, pipes[i]});
         copyBytes << QStringLiteral("\x95 Copy %1\r\n").arg(i).toLatin1();
-        QVERIFY(test::writeBytes(QFile::decodeName(names[i]), copyBytes[i]));
-        QCOMPARE(::symlink(QFile::encodeName(privateFile).constData(), links[i].constData()), 0);
-        QCOMPARE(::mkfifo(pipes[i].constData(), 0600), 0);
-        QVERIFY(::inotify_add_watch(watch, pipes[i].constData(), IN_OPEN) >= 0);
+        if (!test::writeBytes(QFile::decodeName(names[i]), copyBytes[i]))
+            return unready(QStringLiteral("writing a copy"));
+        if (::symlink(QFile::encodeName(privateFile).constData(), link.constData()) != 0)
+            return unready(QStringLiteral("symlink"));
+        if (::mkfifo(pipes[i].constData(), 0600) != 0 || !watchFor(pipes[i], touching))
+            return unready(QStringLiteral("making a pipe"));
+        if (root) {
+            const QByteArray theirs = QFile::encodeName(folder + QStringLiteral("/theirs%1").arg(i));
+            if (!test::writeBytes(QFile::decodeName(theirs), QStringLiteral("\x95 Theirs %1\r\n").arg(i).toLatin1()) ||
+                ::chown(theirs.constData(), 65534, 65534) != 0 || !watchFor(theirs, touching))
+                return unready(QStringLiteral("making another user's file"));
+            swappedIn.last().append(theirs);
+        }
     }
 
     const pid_t swapper = ::fork();
@@ -321,36 +478,100 @@ void TestSafetyCopies::aLeftoverSwappedDuringTheSearchIsNeverOpened()
         QElapsedTimer running;
         running.start();
         bool swapped = true;
-        while (swapped && running.elapsed() < 1500) {
-            for (int i = 0; i < kNames; ++i) {
-                swapped = swapped && swap(names[i], links[i]) && swap(names[i], links[i]) && swap(names[i], pipes[i]) &&
-                    swap(names[i], pipes[i]);
+        while (swapped && running.elapsed() < kSwappingMs) {
+            for (qsizetype kind = 0; kind < swappedIn[0].size(); ++kind) {
+                for (int inThenBack = 0; inThenBack < 2; ++inThenBack) {
+                    for (int i = 0; i < kSwappedNames; ++i)
+                        swapped = swapped && swap(names[i], swappedIn[i][kind]);
+                }
             }
         }
-        // A search that waits on a pipe is let go.
-        for (const QByteArray &pipe : pipes) {
+        // Every copy is under its name again, and a search that opened a
+        // pipe without waiting has long closed it: a pipe still open for
+        // reading is one a search waits on. A writer lets it go.
+        ::usleep(300'000);
+        bool waited = false;
+        for (const QByteArray &pipe : std::as_const(pipes)) {
             const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0)
+            if (writer >= 0) {
+                waited = true;
                 ::close(writer);
+            }
         }
-        ::_exit(swapped ? 0 : 1);
+        ::_exit(!swapped ? 1 : waited ? 2 : 0);
     }
-    QVERIFY(swapper > 0);
-    int searches = 0;
-    bool onlyCopiesFound = true;
+    if (swapper < 0)
+        return unready(QStringLiteral("fork"));
     int status = 0;
     while (::waitpid(swapper, &status, WNOHANG) == 0) {
         for (const InterruptedSave &save : FindInterruptedSaves(folder, {"NES.txt"}))
-            onlyCopiesFound = onlyCopiesFound && copyBytes.contains(save.bytes);
-        ++searches;
+            seen.onlyCopiesFound = seen.onlyCopiesFound && copyBytes.contains(save.bytes);
+        ++seen.searches;
     }
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    QVERIFY(searches > 1);
-    QVERIFY(onlyCopiesFound);
-    struct inotify_event events[16];
-    QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1)); // nothing was opened
-    QCOMPARE(errno, EAGAIN);
-    QCOMPARE(FindInterruptedSaves(folder, {"NES.txt"}).size(), kNames);
+    seen.swappedToTheEnd = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
+    seen.aSearchWaitedOnAPipe = WIFEXITED(status) && WEXITSTATUS(status) == 2;
+    alignas(struct inotify_event) char events[4096];
+    ssize_t length = 0;
+    while ((length = ::read(watch, events, sizeof events)) > 0) {
+        for (const char *at = events; at < events + length;) {
+            const auto *event = reinterpret_cast<const struct inotify_event *>(at);
+            if ((event->mask & (IN_OPEN | IN_ACCESS)) != 0 && !seen.touched.contains(watched.value(event->wd)))
+                seen.touched.append(watched.value(event->wd));
+            at += sizeof(struct inotify_event) + event->len;
+        }
+    }
+    seen.foundAfter = int(FindInterruptedSaves(folder, {"NES.txt"}).size());
+    return seen;
+}
+
+} // namespace
+
+void TestSafetyCopies::aLeftoverSwappedDuringTheSearchIsNeverOpened_data()
+{
+    QTest::addColumn<bool>("throughProc");
+    QTest::newRow("through /proc") << true;
+    QTest::newRow("without /proc") << false;
+}
+
+void TestSafetyCopies::aLeftoverSwappedDuringTheSearchIsNeverOpened()
+{
+    // Another program keeps swapping other files in and out under copies'
+    // names while the start looks for copies, between its look at a name
+    // and its open: what is swapped in is never read, no link is followed,
+    // and the search never waits.
+    QFETCH(bool, throughProc);
+    SwappedSearch seen;
+    if (throughProc) {
+        seen = searchWhileSwapping(true);
+    } else {
+        QString failure;
+        const QByteArray told = returnedByAChild(
+            [] {
+                QByteArray told;
+                QDataStream out(&told, QIODevice::WriteOnly);
+                const QString unable = ownMountsWithoutProc();
+                out << unable;
+                if (unable.isEmpty())
+                    out << searchWhileSwapping(false);
+                return told;
+            },
+            &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QDataStream in(told);
+        QString unable;
+        in >> unable;
+        if (!unable.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no process without /proc: ") + unable));
+        in >> seen;
+        QCOMPARE(in.status(), QDataStream::Ok);
+    }
+    QVERIFY2(seen.unready.isEmpty(), qPrintable(seen.unready));
+    QVERIFY(seen.swappedToTheEnd);
+    QVERIFY2(!seen.aSearchWaitedOnAPipe, "a search waited on a pipe swapped in");
+    QVERIFY(seen.searches > 1);
+    QVERIFY2(seen.onlyCopiesFound, "a search read what was swapped in");
+    QCOMPARE(seen.touched, QStringList());
+    QCOMPARE(seen.foundAfter, kSwappedNames);
 }
 
 void TestSafetyCopies::aCopyWhoseNameIsNotOnTheDiskIsNoCopy()
@@ -376,6 +597,61 @@ void TestSafetyCopies::aCopyWhoseNameIsNotOnTheDiskIsNoCopy()
     QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nNo safe copy of its old content could be made "
                                    "first:\n%2: Input/output error\n%3: Input/output error")
                         .arg(path, dir.path(), QFileInfo(state.path()).path()));
+    QCOMPARE(test::readBytes(path), old);
+    QCOMPARE(test::everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt"}));
+    QCOMPARE(test::everyFileIn(state.copiesFolder()), QStringList());
+}
+
+namespace {
+
+// The folder whose syncs fail with EIO, as /proc names what a handle holds;
+// every other folder syncs.
+QByteArray g_unsyncedFolder;
+int syncFailingInOneFolder(int handle)
+{
+    char held[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(handle);
+    const ssize_t length = ::readlink(link.constData(), held, sizeof held);
+    if (length >= 0 && QByteArray(held, length) == g_unsyncedFolder) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(handle);
+}
+
+} // namespace
+
+void TestSafetyCopies::aStateFolderNotOnTheDiskTakesNoCopy_data()
+{
+    // The state folder is made by the write, in a folder that was there.
+    QTest::addColumn<bool>("holderUnsynced");
+    // Its name must be on the disk in its holder before a copy goes in it.
+    QTest::newRow("the folder holding it cannot be synced") << true;
+    // The copy's name must be on the disk in it.
+    QTest::newRow("it cannot be synced") << false;
+}
+
+void TestSafetyCopies::aStateFolderNotOnTheDiskTakesNoCopy()
+{
+    QFETCH(bool, holderUnsynced);
+    const test::TempStateHome state;
+    QVERIFY(QDir().mkpath(state.path()));
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0); // the copy goes to the state folder
+    const QString path = dir.filePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n");
+    QVERIFY(test::writeBytes(path, old));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("NES 2.txt")).constData()), 0);
+    const QString holder = QFileInfo(state.path()).canonicalFilePath();
+    g_unsyncedFolder = QFile::encodeName(holderUnsynced ? holder : holder + "/DediredoHoardlin");
+    SetFolderSyncCallForTesting(&syncFailingInOneFolder);
+    const auto restore = qScopeGuard([] { SetFolderSyncCallForTesting(nullptr); });
+
+    QString error;
+    QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error));
+    QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nNo safe copy of its old content could be made "
+                                   "first:\n%2: other users may put files in it\n%3: Input/output error")
+                        .arg(path, dir.path(), holderUnsynced ? state.path() : state.copiesFolder()));
     QCOMPARE(test::readBytes(path), old);
     QCOMPARE(test::everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt"}));
     QCOMPARE(test::everyFileIn(state.copiesFolder()), QStringList());
@@ -410,6 +686,123 @@ void TestSafetyCopies::aLongNameGetsACopyThatFits()
     left.sort();
     QCOMPARE(left, (QStringList{"NES 2.txt", name}));
     QCOMPARE(test::everyFileIn(state.copiesFolder()), QStringList());
+}
+
+void TestSafetyCopies::aRelativeHomeMakesNothingOutsideIt_data()
+{
+    // HOME is relative to whatever folder the program was started in, as is
+    // a relative XDG_STATE_HOME: neither names a folder of the user's.
+    QTest::addColumn<bool>("knownUser");
+    QTest::addColumn<QByteArray>("stateHome"); // null: not set
+    QTest::newRow("no XDG_STATE_HOME") << true << QByteArray();
+    QTest::newRow("an empty XDG_STATE_HOME") << true << QByteArray("");
+    QTest::newRow("a relative XDG_STATE_HOME") << true << QByteArray("state");
+    QTest::newRow("a user the system does not know") << false << QByteArray();
+}
+
+void TestSafetyCopies::aRelativeHomeMakesNothingOutsideIt()
+{
+    // The copy goes to the state folder under the home folder the system
+    // names for the user (a small file system of the child's own over it);
+    // where it names none, no copy is made, and the list is not written.
+    QFETCH(bool, knownUser);
+    QFETCH(QByteArray, stateHome);
+    if (::geteuid() != 0)
+        QSKIP("a home folder of the test's own, and another user, need root");
+    constexpr uid_t kUnknownUser = 54321;
+    if (::getpwuid(kUnknownUser))
+        QSKIP("the system knows user 54321");
+    const struct passwd *user = ::getpwuid(::geteuid());
+    QVERIFY(user && user->pw_dir && user->pw_dir[0] == '/');
+    const QString home = QFile::decodeName(user->pw_dir);
+    if (!QFileInfo(home).isDir())
+        QSKIP("the system's home folder for the user is not there");
+    if (QFileInfo::exists("/rel"))
+        QSKIP("/rel is there already");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath("data");
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0); // the copy goes to the state folder
+    const QString path = folder + "/NES.txt";
+    const QByteArray old("\x95 Contra\r\n");
+    QVERIFY(test::writeBytes(path, old));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(folder + "/NES 2.txt").constData()), 0);
+    if (!knownUser)
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), kUnknownUser, kUnknownUser), 0);
+    // Where the program is started; anyone may make folders in it.
+    QTemporaryDir work;
+    QCOMPARE(::chmod(QFile::encodeName(work.path()).constData(), 0777), 0);
+    const QString copies = home + "/.local/state/DediredoHoardlin";
+
+    QString failure;
+    const QByteArray told = returnedByAChild(
+        [&] {
+            QByteArray told;
+            QDataStream out(&told, QIODevice::WriteOnly);
+            QString unable = ownMounts();
+            if (unable.isEmpty() &&
+                ::mount("tmpfs", QFile::encodeName(home).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") != 0)
+                unable = QStringLiteral("mounting a tmpfs over the home folder: ") + qt_error_string(errno);
+            if (unable.isEmpty() && ::chdir(QFile::encodeName(work.path()).constData()) != 0)
+                unable = QStringLiteral("chdir: ") + qt_error_string(errno);
+            if (unable.isEmpty() && !knownUser &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(kUnknownUser) != 0 || ::setuid(kUnknownUser) != 0))
+                unable = QStringLiteral("becoming user 54321: ") + qt_error_string(errno);
+            out << unable;
+            if (!unable.isEmpty())
+                return told;
+            qputenv("HOME", "rel");
+            if (stateHome.isNull())
+                qunsetenv("XDG_STATE_HOME");
+            else
+                qputenv("XDG_STATE_HOME", stateHome);
+            QString error;
+            bool written = false;
+            {
+                // Keeps the copy (see copiesStandWhereNoOtherUserPutsFiles).
+                const test::FailingSync failing(knownUser ? 2 : 0, 2);
+                written = WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error);
+            }
+            const QStringList kept = test::everyFileIn(copies);
+            const QByteArray copyBytes = kept.size() == 1 ? test::readBytes(copies + '/' + kept[0]) : QByteArray();
+            out << written << error << kept << copyBytes
+                << QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                << QFileInfo::exists("/rel") << test::readBytes(path);
+            return told;
+        },
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QDataStream in(told);
+    QString unable;
+    in >> unable;
+    if (!unable.isEmpty())
+        QSKIP(qPrintable(unable));
+    bool written = true;
+    QString error;
+    QStringList kept, madeInWork;
+    QByteArray copyBytes, listBytes;
+    bool relMade = true;
+    in >> written >> error >> kept >> copyBytes >> madeInWork >> relMade >> listBytes;
+    QCOMPARE(in.status(), QDataStream::Ok);
+
+    QVERIFY(!written);
+    if (knownUser) {
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept[0].startsWith(".NES.txt.before-saving-"), qPrintable(kept[0]));
+        QVERIFY2(error.endsWith(copies + '/' + kept[0]), qPrintable(error));
+        QCOMPARE(copyBytes, old);
+    } else {
+        QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nNo safe copy of its old content could be "
+                                       "made first:\n%2 belongs to another user\n%3")
+                            .arg(path, folder, noHomeFolderReason()));
+        QCOMPARE(listBytes, old);
+    }
+    // Neither in the folder it was started in nor, as the home folder named
+    // from the root folder, in /rel.
+    QCOMPARE(madeInWork, QStringList());
+    QVERIFY(!relMade);
+    QVERIFY(!QFileInfo::exists("/rel"));
 }
 
 QTEST_GUILESS_MAIN(TestSafetyCopies)
