@@ -10,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    hoardlin::settleHomeVariable();
     // Music plays through GStreamer; the FFmpeg back end fails without an
     // audio device.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))

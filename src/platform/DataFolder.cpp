@@ -57,6 +57,17 @@ QString homeFolder()
     return home;
 }
 
+void settleHomeVariable()
+{
+    if (qEnvironmentVariable("HOME").startsWith(QLatin1Char('/')))
+        return;
+    const QString home = homeFolder();
+    if (home.isEmpty())
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", QFile::encodeName(home));
+}
+
 QString GetSpecialFolderA(int folderNumber)
 {
     Q_UNUSED(folderNumber);

@@ -13,6 +13,13 @@ inline constexpr int kAppDataFolder = 26;
 // where neither is known. No folder is ever made from a relative path.
 QString homeFolder();
 
+// Puts the home folder the program uses into HOME where HOME is not an
+// absolute path (or takes HOME away where there is none), so that the
+// libraries beneath it (the media back end's cache, say), which make folders
+// under HOME too, make none relative to the working folder. For the start of
+// main(), before any library has looked at HOME.
+void settleHomeVariable();
+
 // Why no folder of the program's could be found, where homeFolder() is empty.
 QString noHomeFolderReason();
 

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include "FrameTestSupport.h"
@@ -136,6 +137,7 @@ private slots:
     void theRuntimeFolderDecidesNothing();
     void aRefusedStartMakesNoFile();
     void noHomeFolderNoStart();
+    void aRelativeHomeMakesNothingWhereTheProgramStarts();
     void aKilledCopyLeavesTheFolderFree();
     void aLeftoverGuardFileKeepsNoStartOut_data();
     void aLeftoverGuardFileKeepsNoStartOut();
@@ -318,6 +320,53 @@ void TestStartup::noHomeFolderNoStart()
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(told, QStringLiteral("Dediredo Hoardlin has no folder for your collection.\n\n") + noHomeFolderReason());
     QCOMPARE(namesIn(dir.path()), QStringList());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/rel")));
+}
+
+void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
+{
+    // Started from a folder with a HOME that is no absolute path, neither the
+    // program nor the libraries beneath it (the media back end keeps a cache
+    // under the home folder) make anything there: the home folder the user
+    // database names stands in for HOME. That folder is hidden behind an
+    // empty one of the test's, so that the user's own is left alone.
+    if (::geteuid() != 0)
+        QSKIP("hiding the home folder behind another needs root");
+    const struct passwd *user = ::getpwuid(::geteuid());
+    QVERIFY(user && user->pw_dir[0] == '/');
+    test::TempDataHome home;
+    QTemporaryDir working;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QStringLiteral("rel"));
+    for (const char *folder : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+        environment.remove(QString::fromLatin1(folder));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(working.path());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral("unshare"),
+                  {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                   QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("mount -t tmpfs tmpfs \"$0\" && exec \"$1\""), QFile::decodeName(user->pw_dir),
+                   QCoreApplication::applicationDirPath() + QStringLiteral("/hoardlin")});
+    const auto stop = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished();
+    });
+    QVERIFY(program.waitForStarted(20000));
+    // Up and running: the data files of a first start are there, and the
+    // windows (and their music player) had a moment to start.
+    const auto made = [] {
+        for (const QString &name : requiredDataFiles()) {
+            if (!QFileInfo::exists(dataFilePath(name)))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(made() || program.state() != QProcess::Running, 20000);
+    QCOMPARE(program.state(), QProcess::Running);
+    QTest::qWait(2000);
+    QCOMPARE(namesIn(working.path()), QStringList());
     QVERIFY(!QFileInfo::exists(QStringLiteral("/rel")));
 }
 
