@@ -2,17 +2,18 @@
 #include <QtTest>
 
 #include <csignal>
-#include <exception>
 #include <ctime>
 #include <optional>
 #include <fcntl.h>
 #include <grp.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "FailingSync.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
@@ -32,10 +33,10 @@ private slots:
     void aFileAboveTheBoundIsNeitherReadNorWritten_data();
     void aFileAboveTheBoundIsNeitherReadNorWritten();
     void aFileAtTheBoundIsRead();
-    void aChosenFileOfAnySizeIsReplacedWhole_data();
-    void aChosenFileOfAnySizeIsReplacedWhole();
     void memoryThatRunsOutFailsTheRead_data();
     void memoryThatRunsOutFailsTheRead();
+    void aChosenFileOfAnySizeIsReplacedWhole_data();
+    void aChosenFileOfAnySizeIsReplacedWhole();
     void aPipeIsNotWaitedOn();
     void writeEndsEveryLineWithCrLf_data();
     void writeEndsEveryLineWithCrLf();
@@ -261,14 +262,15 @@ void TestCollectionFile::aChosenFileOfAnySizeIsReplacedWhole()
 
 namespace {
 
-// The address space this process has mapped, in bytes.
-qint64 mappedBytes()
+// The private writable memory this process has mapped (its data), in
+// bytes: what RLIMIT_DATA caps, however the allocator reserved its room.
+qint64 dataBytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmSize:"))
+        if (line.startsWith("VmData:"))
             return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
@@ -294,32 +296,21 @@ void TestCollectionFile::memoryThatRunsOutFailsTheRead()
     const QString path = dir.filePath("NES.txt");
     QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(kLargestFileRead)), 0);
-    int report[2];
-    QCOMPARE(::pipe(report), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(report[0]);
-        // A read that throws ends the child at once (whatever the handlers
-        // of the process it was forked from would do), as does one that hangs.
-        std::set_terminate([] { ::_exit(3); });
-        ::alarm(20);
-        const qint64 mapped = mappedBytes();
-        const rlimit cap{rlim_t(mapped + room), rlim_t(mapped + room)};
-        if (mapped < 0 || ::setrlimit(RLIMIT_AS, &cap) != 0)
-            ::_exit(2);
-        QString error;
-        const bool read = ReadCollectionLines(path, &error).has_value();
-        const QByteArray told = read ? QByteArray("read") : error.toUtf8();
-        ::_exit(::write(report[1], told.constData(), size_t(told.size())) == told.size() ? 0 : 1);
-    }
-    QVERIFY(child > 0);
-    ::close(report[1]);
-    QFile reader;
-    QVERIFY(reader.open(report[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
-    const QString told = QString::fromUtf8(reader.readAll());
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the reading child did not end by itself");
+    QString failure;
+    const QString told = QString::fromUtf8(test::returnedByAChild(
+        [&] {
+            // What the process freed goes back first, so that the read
+            // must ask the system (and the cap) for its room.
+            ::malloc_trim(0);
+            const qint64 data = dataBytes();
+            const rlimit cap{rlim_t(data + room), rlim_t(data + room)};
+            if (data < 0 || ::setrlimit(RLIMIT_DATA, &cap) != 0)
+                return QByteArray("no cap on the memory");
+            QString error;
+            return ReadCollectionLines(path, &error) ? QByteArray("read") : error.toUtf8();
+        },
+        &failure));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(told, QStringLiteral("The file could not be read:\n%1\nThere is not enough memory to read it.").arg(path));
 }
 

@@ -25,6 +25,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
@@ -291,33 +292,23 @@ void TestStartup::noHomeFolderNoStart()
     QTemporaryDir dir;
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     test::FrameWorld world; // made here: that user could make no folder for it
-    int report[2];
-    QCOMPARE(::pipe(report), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(report[0]);
-        ::alarm(20);
-        qputenv("HOME", "rel");
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("XDG_STATE_HOME");
-        if (::chdir(QFile::encodeName(dir.path()).constData()) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0)
-            ::_exit(2);
-        Frame frame;
-        InstanceLock lock(dataFolder());
-        const bool started = startProgram(lock, frame);
-        const QByteArray told = world.messages.shown.isEmpty() ? QByteArray() : world.messages.shown[0].text.toUtf8();
-        const bool sent = ::write(report[1], told.constData(), size_t(told.size())) == told.size();
-        ::_exit(started ? 3 : sent ? 0 : 1);
-    }
-    QVERIFY(child > 0);
-    ::close(report[1]);
-    QFile reader;
-    QVERIFY(reader.open(report[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
-    const QString told = QString::fromUtf8(reader.readAll());
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QString failure;
+    const QString told = QString::fromUtf8(test::returnedByAChild(
+        [&] {
+            qputenv("HOME", "rel");
+            qunsetenv("XDG_DATA_HOME");
+            qunsetenv("XDG_STATE_HOME");
+            if (::chdir(QFile::encodeName(dir.path()).constData()) != 0 || ::setgid(54321) != 0 ||
+                ::setuid(54321) != 0)
+                return QByteArray("could not become that user");
+            Frame frame;
+            InstanceLock lock(dataFolder());
+            if (startProgram(lock, frame))
+                return QByteArray("started");
+            return world.messages.shown.isEmpty() ? QByteArray() : world.messages.shown[0].text.toUtf8();
+        },
+        &failure));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(told, QStringLiteral("Dediredo Hoardlin has no folder for your collection.\n\n") + noHomeFolderReason());
     QCOMPARE(namesIn(dir.path()), QStringList());
     QVERIFY(!QFileInfo::exists(QStringLiteral("/rel")));
