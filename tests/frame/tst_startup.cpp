@@ -67,6 +67,16 @@ QStringList namesIn(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Whether the data files a first start makes are all there.
+bool firstStartFilesMade()
+{
+    for (const QString &name : requiredDataFiles()) {
+        if (!QFileInfo::exists(dataFilePath(name)))
+            return false;
+    }
+    return true;
+}
+
 // Whether someone holds a lock on the file, asked without taking one.
 bool lockedByAnother(const QString &path)
 {
@@ -249,14 +259,7 @@ void TestStartup::theRuntimeFolderDecidesNothing()
     });
     QVERIFY(startRealProgram(running, programHasOne ? programRuntime.path() : QString()));
     // The running copy makes the data files of a first start.
-    const auto made = [] {
-        for (const QString &name : requiredDataFiles()) {
-            if (!QFileInfo::exists(dataFilePath(name)))
-                return false;
-        }
-        return true;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(made(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstStartFilesMade(), 20000);
     const QMap<QString, QByteArray> before = contentsOf(home.path());
 
     const EnvironmentSetting runtime("XDG_RUNTIME_DIR", QFile::encodeName(testRuntime.path()), testHasOne);
@@ -347,14 +350,7 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
     QVERIFY(program.waitForStarted(20000));
     // Up and running: the data files of a first start are there, and the
     // windows (and their music player) had a moment to start.
-    const auto made = [] {
-        for (const QString &name : requiredDataFiles()) {
-            if (!QFileInfo::exists(dataFilePath(name)))
-                return false;
-        }
-        return true;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(made() || program.state() != QProcess::Running, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstStartFilesMade() || program.state() != QProcess::Running, 20000);
     QCOMPARE(program.state(), QProcess::Running);
     QTest::qWait(2000);
     QCOMPARE(namesIn(working.path()), QStringList());
