@@ -17,38 +17,11 @@
 #include <unistd.h>
 
 #include "collection/FileIo.h"
+#include "collection/FileWriter.h"
 #include "collection/SafetyCopies.h"
 #include "platform/Codec.h"
 
 namespace hoardlin {
-namespace {
-
-SyncCall &syncCall()
-{
-    static SyncCall call = &::fdatasync;
-    return call;
-}
-
-} // namespace
-
-namespace fileio {
-
-QString describe(const QString &what, const QString &path, const QString &reason)
-{
-    return QStringLiteral("%1\n%2\n%3").arg(what, QDir::toNativeSeparators(path), reason);
-}
-
-QString systemError(int code)
-{
-    return qt_error_string(code);
-}
-
-int syncData(int handle)
-{
-    return syncCall()(handle);
-}
-
-} // namespace fileio
 
 using namespace fileio;
 
@@ -128,85 +101,6 @@ bool sameWhereAndWhen(const FileStamp &stamp, const struct stat &info)
 
 namespace {
 
-// A size above kLargestFileRead and the bound, as two figures that differ:
-// rounded where the rounding tells them apart, else in bytes.
-std::pair<QString, QString> sizeAndBound(qint64 size)
-{
-    const QLocale c = QLocale::c();
-    const QString rounded = c.formattedDataSize(size, 1);
-    const QString bound = c.formattedDataSize(kLargestFileRead, 0);
-    if (rounded != c.formattedDataSize(kLargestFileRead, 1))
-        return {QStringLiteral("%1 (%2 bytes)").arg(rounded).arg(size), bound};
-    return {QStringLiteral("%1 bytes").arg(size), QStringLiteral("%1 bytes (%2)").arg(kLargestFileRead).arg(bound)};
-}
-
-} // namespace
-
-QString fileio::tooLargeReason(qint64 size)
-{
-    const auto [sized, bound] = sizeAndBound(size);
-    return QStringLiteral("It is %1, more than the %2 that the program reads of any one file, so it is left as it is.")
-        .arg(sized, bound);
-}
-
-QString fileio::tooLargeToWriteInPlaceReason(qint64 size)
-{
-    const auto [sized, bound] = sizeAndBound(size);
-    return QStringLiteral("It can only be written in place (it has a second name, or its folder does not let it be "
-                          "replaced), and before the program writes a file in place it keeps a copy of what the file "
-                          "holds: at %1 it is more than the %2 that the program copies, so nothing was written over "
-                          "it.")
-        .arg(sized, bound);
-}
-
-bool fileio::readAll(int handle, QByteArray &bytes, QString *reason)
-{
-    struct stat info {};
-    if (::fstat(handle, &info) != 0) {
-        *reason = systemError();
-        return false;
-    }
-    if (qint64(info.st_size) > kLargestFileRead) {
-        *reason = tooLargeReason(info.st_size);
-        return false;
-    }
-    try {
-        // Exactly a byte more than the file holds (resize() would round the
-        // room up), so that its end is seen without growing the buffer.
-        bytes = QByteArray(qsizetype(info.st_size > 0 ? info.st_size : 0) + 1, Qt::Uninitialized);
-        qsizetype done = 0;
-        for (;;) {
-            if (done == bytes.size()) {
-                // Grown since, or a size the file system does not know: a
-                // byte past the bound tells a file above it.
-                if (done > kLargestFileRead) {
-                    *reason = tooLargeReason(done);
-                    return false;
-                }
-                bytes.resize(qMin(done + 65536, qsizetype(kLargestFileRead) + 1));
-            }
-            const ssize_t n = ::pread(handle, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                *reason = systemError();
-                return false;
-            }
-            if (n == 0)
-                break;
-            done += n;
-        }
-        bytes.truncate(done);
-    } catch (const std::bad_alloc &) {
-        bytes = QByteArray();
-        *reason = kNoMemoryReason;
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
 // The file's bytes, read only when it is an ordinary file no larger than
 // the program reads (a pipe is not waited on, nor read).
 std::optional<QByteArray> readBytes(const QString &path, QString *error, FileStamp *stamp = nullptr)
@@ -281,22 +175,6 @@ void takeOwnerAndMode(int handle, const struct stat &old)
 
 } // namespace
 
-bool fileio::writeFully(int handle, const QByteArray &bytes, QString *reason)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(handle, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *reason = systemError(n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 namespace {
 
 // Writes all the bytes at the start of an open file, cuts it there, then
@@ -305,7 +183,7 @@ bool overwrite(int handle, const QByteArray &bytes, QString *reason)
 {
     if (!writeFully(handle, bytes, reason))
         return false;
-    if (::ftruncate(handle, off_t(bytes.size())) != 0 || syncCall()(handle) != 0) {
+    if (::ftruncate(handle, off_t(bytes.size())) != 0 || syncData(handle) != 0) {
         *reason = systemError();
         return false;
     }
@@ -407,7 +285,7 @@ bool replaceThroughNewFile(const QString &path, const QByteArray &bytes, const s
     if (old)
         takeOwnerAndMode(handle, *old);
     bool done = false;
-    if (!writeFully(handle, bytes, reason) || syncCall()(handle) != 0) {
+    if (!writeFully(handle, bytes, reason) || syncData(handle) != 0) {
         if (reason->isEmpty())
             *reason = systemError();
         *refused = false;
@@ -494,11 +372,6 @@ bool ChangedSince(const QString &path, FileStamp &stamp)
     // The same bytes: only the times moved (or they were too fresh to tell).
     stamp = now;
     return false;
-}
-
-void SetSyncCallForTesting(SyncCall call)
-{
-    syncCall() = call ? call : &::fdatasync;
 }
 
 QStringList SplitCollectionLines(const QString &text)

@@ -111,4 +111,8 @@ bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error
 using SyncCall = int (*)(int fd);
 void SetSyncCallForTesting(SyncCall call);
 
+// The call that puts a folder's entries on the disk (fsync), which tests
+// replace to make it fail; nullptr restores the real one.
+void SetFolderSyncCallForTesting(SyncCall call);
+
 } // namespace hoardlin

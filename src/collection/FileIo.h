@@ -7,9 +7,9 @@
 
 #include "collection/CollectionFile.h"
 
-// What the collection file writer and the copies of old bytes share: the
-// system calls behind every read and write of a user's file. Not for use
-// outside the collection layer.
+// The system calls behind every read and write of a user's file, which the
+// copies of old bytes, the writer and the recovery at the start share. Not
+// for use outside the collection layer.
 namespace hoardlin::fileio {
 
 // "<what>\n<path>\n<reason>", the shape of every file message.
@@ -20,6 +20,12 @@ QString systemError(int code = errno);
 
 // Puts a written file's data on the disk (the call tests may replace).
 int syncData(int handle);
+
+// Puts a folder's entries (a name just made, renamed or removed) on the disk
+// (the call tests may replace). A file system that cannot sync a folder
+// keeps its entries by other means. False with why in *reason.
+bool folderSynced(int handle, QString *reason);
+bool folderSynced(const QString &folder, QString *reason);
 
 // Reads everything from the start of an open file, as long as it is no
 // larger than kLargestFileRead; memory that runs out fails the read.
@@ -36,17 +42,5 @@ inline const QString kNoMemoryReason = QStringLiteral("There is not enough memor
 
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);
-
-// Whether the old bytes go to a copy before a write in place.
-enum class OldBytes { Copied, NotCopied };
-
-// Whether a file above kLargestFileRead is refused (the program's own files)
-// or replaced all the same where it can be replaced whole (a file the user
-// chose to write over).
-enum class OldSize { Bounded, Any };
-
-// The whole-file write behind every public writer (see WriteCollectionLines).
-bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
-                OldBytes keep = OldBytes::Copied, OldSize oldSize = OldSize::Bounded);
 
 } // namespace hoardlin::fileio

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,18 +20,11 @@ namespace hoardlin {
 
 using namespace fileio;
 
-// A folder held open: everything done in it (making, renaming, syncing,
-// removing, reading) goes through this handle, never through its name again.
-struct SafetyCopyPlace {
-    int handle = -1;
-    QString path; // as named when opened, without a final "/"
-    QString tag;  // in the state folder: the tag of the files' folder
-    ~SafetyCopyPlace()
-    {
-        if (handle >= 0)
-            ::close(handle);
-    }
-};
+SafetyCopyPlace::~SafetyCopyPlace()
+{
+    if (handle >= 0)
+        ::close(handle);
+}
 
 namespace {
 
@@ -55,11 +47,6 @@ constexpr qsizetype kLongestName = 255;
 // Names tried before a copy gives up on a folder where every one is taken.
 constexpr int kNameAttempts = 100;
 
-qint64 nanoseconds(const struct timespec &t)
-{
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
@@ -76,12 +63,6 @@ QString at(const QString &path, const QString &why = systemError())
     return shown(path) + QStringLiteral(": ") + why;
 }
 
-SyncCall &folderSyncCall()
-{
-    static SyncCall call = &::fsync;
-    return call;
-}
-
 QString randomEnding()
 {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -95,33 +76,6 @@ UniqueEndingCall &uniqueEndingCall()
 {
     static UniqueEndingCall call = &randomEnding;
     return call;
-}
-
-// Puts a folder's entries (a name just made) on the disk. A file system that
-// cannot sync a folder keeps its entries by other means.
-bool folderSynced(int handle, QString *reason)
-{
-    if (folderSyncCall()(handle) == 0 || errno == EINVAL || errno == EROFS)
-        return true;
-    *reason = systemError();
-    return false;
-}
-
-bool folderSynced(const QString &folder, QString *reason)
-{
-    const int handle = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) {
-        *reason = systemError();
-        return false;
-    }
-    const bool synced = folderSynced(handle, reason);
-    ::close(handle);
-    return synced;
-}
-
-QString wroteOf(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(kWroteLength));
 }
 
 // A copy in the state folder names the folder of its file by this tag, the
@@ -364,112 +318,6 @@ std::optional<QString> makeCopyIn(const SafetyCopyPlace &place, const QString &f
     return name;
 }
 
-// What a search reads: an ordinary file of the user's, no larger than the
-// program reads.
-bool ownReadableFile(const struct stat &info)
-{
-    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && qint64(info.st_size) <= kLargestFileRead;
-}
-
-// The bytes of a leftover in a place, read only when what stands under its
-// name is known (type, owner, size). The name is looked up once, without
-// following a link, into a handle that opens nothing (a pipe swapped in is
-// not opened, nor waited on); only what that handle holds is then opened, and
-// looked at again. When it got there, in *info.
-std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByteArray &name, struct stat *info)
-{
-    const int found = ::openat(place.handle, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (found < 0)
-        return std::nullopt;
-    struct stat named {};
-    int handle = -1;
-    if (::fstat(found, &named) == 0 && ownReadableFile(named)) {
-        handle = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(found)).constData(),
-                        O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (handle < 0 && errno == ENOENT) // no /proc: the name once more, still followed by no link
-            handle = ::openat(place.handle, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    }
-    ::close(found);
-    if (handle < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    QString ignored;
-    const bool read = ::fstat(handle, info) == 0 && ownReadableFile(*info) && info->st_dev == named.st_dev &&
-        info->st_ino == named.st_ino && readAll(handle, bytes, &ignored);
-    ::close(handle);
-    if (!read)
-        return std::nullopt;
-    return bytes;
-}
-
-// Every name in an open folder.
-QStringList namesIn(const SafetyCopyPlace &place)
-{
-    QStringList names;
-    // A handle of its own, so that reading the entries moves no one else's.
-    const int handle = ::openat(place.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *listing = handle < 0 ? nullptr : ::fdopendir(handle);
-    if (!listing) {
-        if (handle >= 0)
-            ::close(handle);
-        return names;
-    }
-    while (const struct dirent *entry = ::readdir(listing))
-        names.append(QFile::decodeName(entry->d_name));
-    ::closedir(listing);
-    names.sort();
-    return names;
-}
-
-// Whether a copy needs no question while its file holds `now`: that is
-// either the copy's bytes or all that the copy's write was putting there.
-bool settledBy(const InterruptedSave &save, const std::optional<QByteArray> &now)
-{
-    return now && (*now == save.bytes || (!save.wrote.isEmpty() && wroteOf(*now) == save.wrote));
-}
-
-bool removed(const SafetyCopyPlace &place, const QString &name)
-{
-    return ::unlinkat(place.handle, native(name).constData(), 0) == 0 || errno == ENOENT;
-}
-
-// Puts the file's data, and its name in its folder, on the disk, so that a
-// copy of it may go: nothing the disk has yet to write can tear the file
-// afterwards. A file that is not there has only its folder to put.
-bool fileOnDisk(const QString &file, QString *reason)
-{
-    const int handle = ::open(native(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0 && errno != ENOENT) {
-        *reason = systemError();
-        return false;
-    }
-    if (handle >= 0) {
-        struct stat info {};
-        bool synced = false;
-        if (::fstat(handle, &info) != 0)
-            *reason = systemError();
-        else if (!S_ISREG(info.st_mode))
-            *reason = QStringLiteral("It is not an ordinary file.");
-        else if (syncData(handle) != 0)
-            *reason = systemError();
-        else
-            synced = true;
-        ::close(handle);
-        if (!synced)
-            return false;
-    }
-    return folderSynced(QFileInfo(file).absolutePath(), reason);
-}
-
-// Whether an earlier copy of a file needs no question once a later copy of
-// it is there: the later one holds the same bytes, or all that the earlier
-// one's write was putting in the file (so that write ended).
-bool settledByLater(const InterruptedSave &earlier, const InterruptedSave &later)
-{
-    return earlier.file == later.file &&
-        (later.bytes == earlier.bytes || (!earlier.wrote.isEmpty() && wroteOf(later.bytes) == earlier.wrote));
-}
-
 } // namespace
 
 SafetyCopy::SafetyCopy(std::shared_ptr<const SafetyCopyPlace> place, QString name)
@@ -485,7 +333,7 @@ QString SafetyCopy::path() const
 
 void SafetyCopy::remove() const
 {
-    removed(*m_place, m_name);
+    RemoveFromPlace(*m_place, m_name);
 }
 
 std::optional<SafetyCopy> MakeSafetyCopy(const QString &path, const QByteArray &old, const QByteArray &newBytes,
@@ -493,7 +341,7 @@ std::optional<SafetyCopy> MakeSafetyCopy(const QString &path, const QByteArray &
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    const QString wrote = wroteOf(newBytes);
+    const QString wrote = WroteOf(newBytes);
     QStringList tried;
     const auto madeIn = [&](const Place &place, QString why) -> std::optional<SafetyCopy> {
         if (place) {
@@ -516,112 +364,9 @@ std::optional<SafetyCopy> MakeSafetyCopy(const QString &path, const QByteArray &
     return std::nullopt;
 }
 
-void SetFolderSyncCallForTesting(SyncCall call)
-{
-    folderSyncCall() = call ? call : &::fsync;
-}
-
 void SetUniqueEndingCallForTesting(UniqueEndingCall call)
 {
     uniqueEndingCall() = call ? call : &randomEnding;
-}
-
-QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames)
-{
-    QList<InterruptedSave> found;
-    QList<Place> places;
-    const int beside = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (beside >= 0)
-        places.append(placeOf(beside, QDir::cleanPath(folder), QString()));
-    QString ignored;
-    if (const Place state = stateFolderPlace(Missing::Left, folderTag(folder), &ignored))
-        places.append(state);
-    for (const Place &place : std::as_const(places)) {
-        const QRegularExpression leftName = leftoverName(place->tag);
-        for (const QString &name : namesIn(*place)) {
-            const QRegularExpressionMatch match = leftName.match(name);
-            if (!match.hasMatch() || !fileNames.contains(match.captured(1)))
-                continue;
-            const QByteArray nativeName = native(name);
-            struct stat info {};
-            if (match.captured(2) == kWorkingMark) {
-                // A working file: the kill came before the file was touched.
-                if (::fstatat(place->handle, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-                    removed(*place, name);
-                continue;
-            }
-            const std::optional<QByteArray> bytes = readLeftover(*place, nativeName, &info);
-            if (!bytes)
-                continue;
-            InterruptedSave save{QDir(folder).filePath(match.captured(1)),
-                                 place->path + QLatin1Char('/') + name,
-                                 QDateTime::fromMSecsSinceEpoch(nanoseconds(info.st_mtim) / 1'000'000),
-                                 *bytes,
-                                 match.captured(3),
-                                 place};
-            QString unsynced;
-            if (settledBy(save, ReadFileBytes(save.file)) && fileOnDisk(save.file, &unsynced))
-                removed(*place, name);
-            else
-                found.append(std::move(save));
-        }
-    }
-    std::stable_sort(found.begin(), found.end(), [](const InterruptedSave &a, const InterruptedSave &b) {
-        return a.file != b.file ? a.file < b.file : a.made > b.made;
-    });
-    // From the latest copy of a file to its earliest: one that a later copy
-    // settles goes, and what it held stays in that later copy.
-    QList<InterruptedSave> asked;
-    for (InterruptedSave &save : found) {
-        const bool settled = std::any_of(asked.cbegin(), asked.cend(), [&](const InterruptedSave &later) {
-            return settledByLater(save, later);
-        });
-        if (settled)
-            removed(*save.place, QFileInfo(save.copy).fileName());
-        else
-            asked.append(std::move(save));
-    }
-    return asked;
-}
-
-bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fileNow)
-{
-    std::optional<QByteArray> now = ReadFileBytes(save.file);
-    if (settledBy(save, now) && DiscardInterruptedSave(save))
-        return false;
-    if (fileNow)
-        *fileNow = std::move(now);
-    return true;
-}
-
-bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
-{
-    return writeBytes(save.file, save.bytes, error, nullptr, OldBytes::NotCopied);
-}
-
-bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
-{
-    QString reason;
-    if (!fileOnDisk(save.file, &reason)) {
-        if (error)
-            *error = describe(QStringLiteral("The copy could not be removed:"), save.copy,
-                              QStringLiteral("%1 could not be put on the disk first: %2")
-                                  .arg(QFileInfo(save.file).fileName(), reason));
-        return false;
-    }
-    const bool gone = save.place ? removed(*save.place, QFileInfo(save.copy).fileName())
-                                 : ::unlink(native(save.copy).constData()) == 0 || errno == ENOENT;
-    if (gone)
-        return true;
-    if (error)
-        *error = describe(QStringLiteral("The copy could not be removed:"), save.copy, systemError());
-    return false;
-}
-
-bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
-{
-    return !settledBy(save, fileNow);
 }
 
 QString NewFileName(const QString &fileName)
@@ -629,23 +374,52 @@ QString NewFileName(const QString &fileName)
     return nameStart(fileName, kNewFileMark, QString()) + uniqueEndingCall()();
 }
 
-void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
+std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder)
 {
     const int handle = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
-        return;
-    const Place place = placeOf(handle, folder, QString());
-    const QRegularExpression newFile(QStringLiteral("^\\.(.+)%1[A-Za-z0-9]{%2}$")
-                                         .arg(QRegularExpression::escape(kNewFileMark))
-                                         .arg(kUniqueLength));
-    for (const QString &name : namesIn(*place)) {
-        const QRegularExpressionMatch match = newFile.match(name);
-        struct stat info {};
-        if (match.hasMatch() && fileNames.contains(match.captured(1)) &&
-            ::fstatat(handle, native(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == ::geteuid())
-            removed(*place, name);
-    }
+        return {};
+    return placeOf(handle, QDir::cleanPath(folder), QString());
+}
+
+std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const QString &folder)
+{
+    QString ignored;
+    return stateFolderPlace(Missing::Left, folderTag(folder), &ignored);
+}
+
+LeftoverNames::LeftoverNames(const SafetyCopyPlace &place)
+    : m_pattern(leftoverName(place.tag))
+{
+}
+
+std::optional<LeftoverName> LeftoverNames::read(const QString &name) const
+{
+    const QRegularExpressionMatch match = m_pattern.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return LeftoverName{match.captured(1), match.captured(2) == kWorkingMark, match.captured(3)};
+}
+
+std::optional<QString> FileOfNewFile(const QString &name)
+{
+    static const QRegularExpression newFile(QStringLiteral("^\\.(.+)%1[A-Za-z0-9]{%2}$")
+                                                .arg(QRegularExpression::escape(kNewFileMark))
+                                                .arg(kUniqueLength));
+    const QRegularExpressionMatch match = newFile.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+QString WroteOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(kWroteLength));
+}
+
+bool RemoveFromPlace(const SafetyCopyPlace &place, const QString &name)
+{
+    return ::unlinkat(place.handle, native(name).constData(), 0) == 0 || errno == ENOENT;
 }
 
 } // namespace hoardlin

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -13,12 +13,22 @@
 
 namespace hoardlin {
 
-// A folder that copies go to or are found in, held open (see SafetyCopies.cpp).
-struct SafetyCopyPlace;
+// A folder that copies go to or are found in, held open: everything done in
+// it (making, renaming, syncing, removing, reading) goes through this
+// handle, never through its name again.
+struct SafetyCopyPlace {
+    int handle = -1;
+    QString path; // as named when opened, without a final "/"
+    QString tag;  // in the state folder: the tag of the files' folder
+    SafetyCopyPlace() = default;
+    SafetyCopyPlace(const SafetyCopyPlace &) = delete;
+    SafetyCopyPlace &operator=(const SafetyCopyPlace &) = delete;
+    ~SafetyCopyPlace();
+};
 
 // Copies of a file's old bytes, made before the file is written in place
-// (see WriteCollectionLines), and what the next start does with those that a
-// write left behind.
+// (see WriteCollectionLines); what the next start does with those that a
+// write left behind is in InterruptedSaves.h.
 //
 // A copy is written and synced under a working name, then given its copy
 // name, and its folder is synced: whatever stands under a copy's name was
@@ -32,67 +42,10 @@ struct SafetyCopyPlace;
 // in a folder from which no other user can move it, and only through a
 // handle on it, so that nothing put in its place later receives a copy.
 
-// A copy of a file's old bytes left by a write in place that did not end
-// (the program was killed, the machine went off): `copy` holds what `file`
-// held before that write began; it was made at `made` and holds `bytes`.
-// `wrote` identifies what the write was putting in the file (empty for a copy
-// whose name does not tell).
-struct InterruptedSave {
-    QString file;
-    QString copy;
-    QDateTime made;
-    QByteArray bytes;
-    QString wrote;
-    // The folder it was found in, held open.
-    std::shared_ptr<const SafetyCopyPlace> place;
-};
-
-// The copies such writes left for the given files of a folder (names as
-// they stand in it): beside them, or in the state folder where the folder
-// took no copy; by file, then the latest first. Only ordinary files of the
-// running user, no larger than kLargestFileRead, count: their type, owner and
-// size are looked at before they are opened, through a handle that follows
-// no link and waits on no pipe; anything else under a copy's name is left
-// alone. What needs no question is removed on the way: a working file of a
-// copy that was never finished (the file was not touched yet); once the file
-// is on the disk, a copy that holds what its file holds now, and one whose
-// write ended (the file holds all that it was writing); and a copy that a
-// later copy of the same file settles (it holds the same bytes, or all that
-// the earlier write was putting in the file).
-QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
-
-// Looks at the copy's file as it is now (another copy of it may have been
-// put back since the copies were found). Where the copy needs no question any
-// more, as FindInterruptedSaves tells it, the copy is removed and false
-// returned. Otherwise (also where the file could not be put on the disk
-// first) *fileNow gets what the file holds, or nothing where it cannot be
-// read.
-bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fileNow = nullptr);
-
-// Whether the copy still needs a question while its file holds `fileNow`
-// (nothing: it cannot be read); removes nothing.
-bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
-
-// Puts a copy's bytes back in its file (as WriteFileBytes does), without
-// making a copy of what the file holds now: the copy itself stays, as the
-// safety net, until DiscardInterruptedSave removes it once this returned
-// true.
-bool PutBackInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
-
-// Removes a copy, leaving its file as it is, once the file's data and name
-// are on the disk; where they cannot be put there, the copy stays.
-bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
-
 // The name, beside the file, of a new file that is to take the file's place:
 // "." and the file's name, ".saving-" and six letters or digits, different
 // at each call.
 QString NewFileName(const QString &fileName);
-
-// Removes from the folder what a write cut off before its new file took its
-// place left behind: the new files (see NewFileName) of the given files,
-// where they are ordinary files of the running user; a link, a pipe,
-// another user's file or a name of another shape stays.
-void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames);
 
 // A copy made for one write in place, on the disk under its name until
 // removed.
@@ -117,14 +70,52 @@ private:
 std::optional<SafetyCopy> MakeSafetyCopy(const QString &path, const QByteArray &old, const QByteArray &newBytes,
                                          QString *reason);
 
-// The call that puts a folder's entries on the disk (fsync), which tests
-// replace to make it fail; nullptr restores the real one.
-void SetFolderSyncCallForTesting(SyncCall call);
-
 // The call that gives the six letters or digits that make a copy's or a
 // working file's name unique, which tests replace to make names meet;
 // nullptr restores the random one.
 using UniqueEndingCall = QString (*)();
 void SetUniqueEndingCallForTesting(UniqueEndingCall call);
+
+// What the start needs of copies' places and names to find what writes left
+// behind (see InterruptedSaves.h).
+
+// The folder of the files, held open as a place where copies are looked
+// for; nothing where it cannot be opened.
+std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder);
+
+// The state folder as the place for copies of the folder's files, where it
+// is there and fit for copies (see stateFolder); nothing otherwise.
+std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const QString &folder);
+
+// What the name of a leftover of a place tells: the file it belongs to,
+// whether it is a working file (a copy never finished) or a copy, and what
+// the copy's write was putting in the file (empty where the name does not
+// tell).
+struct LeftoverName {
+    QString fileName;
+    bool working = false;
+    QString wrote;
+};
+
+// Reads the names of one place's leftovers.
+class LeftoverNames {
+public:
+    explicit LeftoverNames(const SafetyCopyPlace &place);
+    // Nothing for a name of another shape.
+    std::optional<LeftoverName> read(const QString &name) const;
+
+private:
+    QRegularExpression m_pattern;
+};
+
+// The name of the file that a new file (see NewFileName) was to take the
+// place of; nothing for a name of another shape.
+std::optional<QString> FileOfNewFile(const QString &name);
+
+// What a write was putting in its file, as a copy's name records it.
+QString WroteOf(const QByteArray &bytes);
+
+// Removes a name from a place; true also where it was gone already.
+bool RemoveFromPlace(const SafetyCopyPlace &place, const QString &name);
 
 } // namespace hoardlin

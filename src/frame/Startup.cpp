@@ -8,7 +8,7 @@
 
 #include "collection/BackupStore.h"
 #include "collection/PageSpec.h"
-#include "collection/SafetyCopies.h"
+#include "collection/InterruptedSaves.h"
 #include "frame/Frame.h"
 #include "platform/AppInfo.h"
 #include "platform/Codec.h"

@@ -18,7 +18,7 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
-#include "collection/SafetyCopies.h"
+#include "collection/InterruptedSaves.h"
 #include "platform/Codec.h"
 
 using namespace hoardlin;

@@ -24,7 +24,7 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
-#include "collection/SafetyCopies.h"
+#include "collection/InterruptedSaves.h"
 #include "platform/DataFolder.h"
 
 using namespace hoardlin;

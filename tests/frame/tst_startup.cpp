@@ -29,7 +29,7 @@
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
-#include "collection/SafetyCopies.h"
+#include "collection/InterruptedSaves.h"
 #include "collection/PageSpec.h"
 #include "frame/Frame.h"
 #include "frame/Startup.h"

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "collection/SafetyCopies.h"
+
+namespace hoardlin {
+
+// What the start does with what writes left behind: the copies of old bytes
+// of writes in place that did not end (see SafetyCopies.h), and the new
+// files of writes cut off before they took their file's place (see
+// NewFileName).
+
+// A copy of a file's old bytes left by a write in place that did not end
+// (the program was killed, the machine went off): `copy` holds what `file`
+// held before that write began; it was made at `made` and holds `bytes`.
+// `wrote` identifies what the write was putting in the file (empty for a copy
+// whose name does not tell).
+struct InterruptedSave {
+    QString file;
+    QString copy;
+    QDateTime made;
+    QByteArray bytes;
+    QString wrote;
+    // The folder it was found in, held open.
+    std::shared_ptr<const SafetyCopyPlace> place;
+};
+
+// The copies such writes left for the given files of a folder (names as
+// they stand in it): beside them, or in the state folder where the folder
+// took no copy; by file, then the latest first. Only ordinary files of the
+// running user, no larger than kLargestFileRead, count: their type, owner and
+// size are looked at before they are opened, through a handle that follows
+// no link and waits on no pipe; anything else under a copy's name is left
+// alone. What needs no question is removed on the way: a working file of a
+// copy that was never finished (the file was not touched yet); once the file
+// is on the disk, a copy that holds what its file holds now, and one whose
+// write ended (the file holds all that it was writing); and a copy that a
+// later copy of the same file settles (it holds the same bytes, or all that
+// the earlier write was putting in the file).
+QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
+
+// Looks at the copy's file as it is now (another copy of it may have been
+// put back since the copies were found). Where the copy needs no question any
+// more, as FindInterruptedSaves tells it, the copy is removed and false
+// returned. Otherwise (also where the file could not be put on the disk
+// first) *fileNow gets what the file holds, or nothing where it cannot be
+// read.
+bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fileNow = nullptr);
+
+// Whether the copy still needs a question while its file holds `fileNow`
+// (nothing: it cannot be read); removes nothing.
+bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
+
+// Puts a copy's bytes back in its file (as WriteFileBytes does), without
+// making a copy of what the file holds now: the copy itself stays, as the
+// safety net, until DiscardInterruptedSave removes it once this returned
+// true.
+bool PutBackInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
+
+// Removes a copy, leaving its file as it is, once the file's data and name
+// are on the disk; where they cannot be put there, the copy stays.
+bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
+
+// Removes from the folder what a write cut off before its new file took its
+// place left behind: the new files (see NewFileName) of the given files,
+// where they are ordinary files of the running user; a link, a pipe,
+// another user's file or a name of another shape stays.
+void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames);
+
+} // namespace hoardlin
