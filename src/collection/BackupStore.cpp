@@ -118,12 +118,16 @@ CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
             fail(copies[i], false, error);
             break;
         }
+        if (!error.isEmpty())
+            run.warnings += (run.warnings.isEmpty() ? QString() : QStringLiteral("\n\n")) + error;
         before.append(b);
     }
     if (run.ok()) {
         run.done = int(copies.size());
         return run;
     }
+    // The message on the failed copy tells what stands.
+    run.warnings.clear();
     for (qsizetype i = before.size() - 1; i >= 0; --i) {
         const QString target = folder + copies[i].to;
         const bool putBack = before[i].bytes ? WriteFileBytes(target, *before[i].bytes)

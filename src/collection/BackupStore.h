@@ -34,6 +34,9 @@ struct CopyRun {
     QString failedTo;
     bool readFailed = false; // its source could not be read (else its target not written)
     QString error;
+    // Copies that were made, but whose folder could not be put on the disk
+    // after them: what the writes said, one after another.
+    QString warnings;
     bool ok() const { return failedFrom.isEmpty(); }
 };
 CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies);

@@ -159,24 +159,6 @@ bool mayWrite(const QString &path, const struct stat &info)
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
-// A new file taking an old one's place takes its owner (only the super-user
-// may give a file away), its group (where the user belongs to it) and its
-// mode, set after the owner, which may clear some bits. A file system that
-// keeps no owners or modes (a phone's storage, vfat) refuses these; the
-// write goes on regardless.
-void takeOwnerAndMode(int handle, const struct stat &old)
-{
-    const bool root = ::geteuid() == 0;
-    if (root || old.st_gid != ::getegid()) {
-        [[maybe_unused]] const int kept = ::fchown(handle, root ? old.st_uid : uid_t(-1), old.st_gid);
-    }
-    [[maybe_unused]] const int modeKept = ::fchmod(handle, old.st_mode & 07777);
-}
-
-} // namespace
-
-namespace {
-
 // Writes all the bytes at the start of an open file, cuts it there, then
 // puts the data on the disk.
 bool overwrite(int handle, const QByteArray &bytes, QString *reason)
@@ -190,15 +172,17 @@ bool overwrite(int handle, const QByteArray &bytes, QString *reason)
     return true;
 }
 
-// Writes the file itself, so that every name it has (hard links) and
-// whatever is mounted on it sees the new bytes. Its old bytes stand in a
-// named copy until the new ones are on the disk (unless the caller keeps
-// them safe). Should the write fail, the old bytes are put back; should even
-// that fail, the copy stays and the message says where.
+// Writes the file itself (`path`, the file a link names, not a link), so
+// that it keeps all it is (owner, group, mode, access list, attributes)
+// and every name it has (hard links) and whatever is mounted on it sees the
+// new bytes. Its old bytes stand in a named copy until the new ones are on
+// the disk (unless the caller keeps them safe). Should the write fail, the
+// old bytes are put back; should even that fail, the copy stays and the
+// message says where.
 bool rewriteInPlace(const QString &path, const QByteArray &bytes, OldBytes keep, QString *reason,
                     FileStamp *written)
 {
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0) {
         *reason = systemError();
         return false;
@@ -239,56 +223,55 @@ bool rewriteInPlace(const QString &path, const QByteArray &bytes, OldBytes keep,
     return false;
 }
 
-} // namespace
+// How a replacement through a new file ended.
+enum class Replaced {
+    Done,     // the new file has the file's name
+    Refused,  // nothing written: the file is to be written in place
+    Failed,   // nothing written, and writing in place would fail the same way
+};
 
-namespace {
-
-// Where the file stands: a link is followed to the file it names, as far as
-// that goes, so that the link stays and the file it names gets the new bytes.
-QString followedPath(const QString &path)
+// Writes the bytes to a new file beside the file at `path` (see
+// NewFileName), puts them on the disk, renames the new file into its place
+// and puts the folder on the disk. Where an old file stands (`old`), the new
+// file is made for the running user alone and takes all that the old file
+// has of who may use it before it holds a byte (see takeIdentity); where it
+// cannot, or where the folder does not take the new file or its rename, the
+// result is Refused, with why in *reason. Nothing of the new file stays
+// unless it is Done. Where the folder could not be put on the disk after the
+// rename, *unsynced says why.
+Replaced replaceThroughNewFile(const QString &path, const QByteArray &bytes, const struct stat *old,
+                               QString *reason, QString *unsynced, FileStamp *written)
 {
-    QFileInfo info(path);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
-}
-
-// Writes the bytes to a new file beside the one at `path` (see NewFileName),
-// puts them on the disk and renames the new file into its place. False with
-// *refused set where the folder did not take the new file or its rename,
-// so that the file may be written in place instead; false with *refused
-// clear where the write itself failed. Nothing of the new file stays.
-bool replaceThroughNewFile(const QString &path, const QByteArray &bytes, const struct stat *old, QString *reason,
-                           bool *refused, FileStamp *written)
-{
-    const QFileInfo target(followedPath(path));
+    const QFileInfo target(path);
     const QByteArray name = QFile::encodeName(target.fileName());
-    *refused = true;
     const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
         *reason = systemError();
-        return false;
+        return Replaced::Refused;
     }
     QByteArray newName;
     int handle = -1;
+    // Never a file that stands under the name already: another writer's,
+    // or one planted there.
     for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
         newName = QFile::encodeName(NewFileName(target.fileName()));
-        handle = ::openat(folder, newName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        handle = ::openat(folder, newName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          old ? 0600 : 0666);
         if (handle < 0 && errno != EEXIST)
             break;
     }
     if (handle < 0) {
         *reason = systemError();
         ::close(folder);
-        return false;
+        return Replaced::Refused;
     }
-    if (old)
-        takeOwnerAndMode(handle, *old);
-    bool done = false;
-    if (!writeFully(handle, bytes, reason) || syncData(handle) != 0) {
+    Replaced result = Replaced::Refused;
+    if (old && !takeIdentity(handle, path, *old, reason)) {
+        // Written in place, the file keeps all it is.
+    } else if (!writeFully(handle, bytes, reason) || syncData(handle) != 0) {
         if (reason->isEmpty())
             *reason = systemError();
-        *refused = false;
+        result = Replaced::Failed;
     } else {
         struct stat made {};
         const bool known = ::fstat(handle, &made) == 0;
@@ -297,63 +280,82 @@ bool replaceThroughNewFile(const QString &path, const QByteArray &bytes, const s
         if (::renameat(folder, newName.constData(), folder, name.constData()) != 0) {
             *reason = systemError();
         } else {
-            done = true;
+            result = Replaced::Done;
             if (written) {
                 // The renamed file's times, as long as nobody has put another
                 // file in its place since.
                 *written = stampOfBytes(bytes);
                 const qint64 seenAt = nowNs();
                 struct stat now {};
-                if (known && ::fstatat(folder, name.constData(), &now, 0) == 0 && now.st_dev == made.st_dev &&
-                    now.st_ino == made.st_ino && qint64(now.st_size) == bytes.size())
+                if (known && ::fstatat(folder, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    now.st_dev == made.st_dev && now.st_ino == made.st_ino && qint64(now.st_size) == bytes.size())
                     setWhereAndWhen(*written, now, seenAt);
             }
+            folderSynced(folder, unsynced);
         }
     }
     ::close(handle);
-    if (!done)
+    if (result != Replaced::Done)
         ::unlinkat(folder, newName.constData(), 0);
     ::close(folder);
-    return done;
+    return result;
 }
 
 } // namespace
 
 // Replaces the file through a new file renamed into place. Where the file
-// has several names, or its folder refuses the new file or the rename (a
-// file of another user in a shared folder, a file mounted on its own, a
-// folder that takes no new file), the file itself is written instead.
+// has several names, belongs to another user, cannot be given all it is to a
+// new file, or its folder refuses the new file or the rename (a file of
+// another user in a shared folder, a file mounted on its own, a folder that
+// takes no new file), the file itself is written instead.
 bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
                         OldBytes keep, OldSize oldSize)
 {
+    if (error)
+        error->clear();
     const auto fail = [&](const QString &reason) {
         if (error)
             *error = describe(QStringLiteral("The file could not be written:"), path, reason);
         return false;
     };
-    const QByteArray native = QFile::encodeName(path);
+    QString reason;
+    const std::optional<QString> followed = followedLinks(path, &reason);
+    if (!followed)
+        return fail(reason);
+    const QString target = *followed;
     struct stat old {};
-    const bool replacing = ::stat(native.constData(), &old) == 0;
+    const bool replacing = ::lstat(QFile::encodeName(target).constData(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode))
         return fail(QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so nothing was written "
                                    "over it."));
     const bool tooLarge = replacing && qint64(old.st_size) > kLargestFileRead;
     if (tooLarge && oldSize == OldSize::Bounded)
         return fail(tooLargeReason(old.st_size));
-    if (replacing && !mayWrite(path, old))
+    if (replacing && !mayWrite(target, old))
         return fail(QStringLiteral("The file is read-only: its permissions do not allow it to be written."));
-    QString reason;
     const auto inPlace = [&] {
         if (tooLarge)
             return fail(tooLargeToWriteInPlaceReason(old.st_size));
-        return rewriteInPlace(path, bytes, keep, &reason, written) || fail(reason);
+        return rewriteInPlace(target, bytes, keep, &reason, written) || fail(reason);
     };
-    if (replacing && old.st_nlink > 1)
+    // Only the super-user may give a new file to another user.
+    if (replacing && (old.st_nlink > 1 || (::geteuid() != 0 && old.st_uid != ::geteuid())))
         return inPlace();
-    bool refused = false;
-    if (replaceThroughNewFile(path, bytes, replacing ? &old : nullptr, &reason, &refused, written))
+    QString unsynced;
+    switch (replaceThroughNewFile(target, bytes, replacing ? &old : nullptr, &reason, &unsynced, written)) {
+    case Replaced::Done:
+        if (!unsynced.isEmpty() && error)
+            *error = describe(QStringLiteral("The file was written, but it may not survive a power cut:"), path,
+                              QStringLiteral("It holds the new text, but its folder could not be put on the disk "
+                                             "(%1), so a power cut soon may undo this save.")
+                                  .arg(unsynced));
         return true;
-    return replacing && refused ? inPlace() : fail(reason);
+    case Replaced::Refused:
+        return replacing ? inPlace() : fail(reason);
+    case Replaced::Failed:
+        break;
+    }
+    return fail(reason);
 }
 
 bool ChangedSince(const QString &path, FileStamp &stamp)

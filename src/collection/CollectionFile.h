@@ -69,24 +69,30 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error = 
 // the old file whole and returns false with a message in *error. A missing
 // file is created (its folder must exist). A file that is there is replaced
 // by a new file (named as NewFileName gives it, so that a write cut off
-// before the rename leaves a file the next start knows), whole and on the
-// disk before it is renamed into its place; it keeps the old file's owner
-// (where the super-user writes it), group and mode. A link is followed to the
-// file it names. A file with several names (hard
-// links), or one its folder does not let be replaced (another user's file in
-// a shared folder, a file mounted on its own, a folder that takes no new
-// file), is written in place instead: its old bytes first go to a copy with
-// a name of its own, whole and on the disk before the file's first byte
-// changes and removed once the new bytes are (see SafetyCopies.h): beside
-// the file where no other user may put a file in its folder, else in the
-// state folder (see stateFolder). What is not a regular file (a folder, a
-// pipe, a device) is never written over. On success *written gets the stamp
-// of the new content.
+// before the rename leaves a file the next start knows), made for the
+// running user alone until it has all the old file has of who may use it
+// (owner, group, extended attributes and access list, then mode), whole and
+// on the disk before it is renamed into its place; the folder is then put
+// on the disk too. A link is followed to the file it names, so that the link
+// stays, except where the system's guard of shared folders would not follow
+// it (see fileio::followedLinks): then nothing is written. A file with
+// several names (hard links), another user's file (unless the super-user
+// writes it), one whose owner, group, attributes or mode a new file cannot
+// be given, or one its folder does not let be replaced (a file mounted on
+// its own, a folder that takes no new file), is written in place instead:
+// its old bytes first go to a copy with a name of its own, whole and on the
+// disk before the file's first byte changes and removed once the new bytes
+// are (see SafetyCopies.h): beside the file where no other user may put a
+// file in its folder, else in the state folder (see stateFolder). What is
+// not a regular file (a folder, a pipe, a device) is never written over. On
+// success *written gets the stamp of the new content, and *error stays
+// empty unless the file holds the new bytes but its folder could not be put
+// on the disk: then *error says so (a power cut soon may undo the save).
 bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error = nullptr,
                           FileStamp *written = nullptr);
 
 // Writes the text exactly as given (Windows-1252, nothing added), with the
-// same all-or-nothing replacement.
+// same all-or-nothing replacement (and the same *error on success).
 bool WriteCollectionText(const QString &path, const QString &text, QString *error = nullptr,
                          FileStamp *written = nullptr);
 
@@ -114,5 +120,12 @@ void SetSyncCallForTesting(SyncCall call);
 // The call that puts a folder's entries on the disk (fsync), which tests
 // replace to make it fail; nullptr restores the real one.
 void SetFolderSyncCallForTesting(SyncCall call);
+
+// A call made after each step that changes who may open a new file that is
+// to take an old file's place (made, owner and group given, attributes
+// given, mode given), which tests set to widen the moments between those
+// steps; nullptr takes it away.
+using StepCall = void (*)();
+void SetNewFileStepCallForTesting(StepCall call);
 
 } // namespace hoardlin

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cerrno>
+#include <optional>
+#include <sys/stat.h>
 
 #include <QByteArray>
 #include <QString>
@@ -42,5 +44,24 @@ inline const QString kNoMemoryReason = QStringLiteral("There is not enough memor
 
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);
+
+// The file a path names, where a new file is to take its place: each link on
+// the way is followed to what it names, as the system follows links where it
+// guards shared folders, whether or not this system has that guard on: a
+// link in a folder where every user may put files and that keeps them
+// apart (the sticky bit, as /tmp) is followed only where it belongs to the
+// running user or to the folder's owner. Nothing, with why in *reason,
+// where a link may not be followed or leads round in circles. A name that is
+// missing ends the path as it stands.
+std::optional<QString> followedLinks(const QString &path, QString *reason);
+
+// Gives a new file, made for the running user alone, all that the old file
+// (at oldPath, as `old` describes it) has of who may use it: its owner, its
+// group, its extended attributes (its access list among them) and then its
+// mode, in that order, so that at no moment is it open to anyone the old
+// file keeps out. False, with why in *reason, where any of it cannot be
+// given (another user's file saved by a user who is not the super-user, a
+// group the user is not in, an attribute that cannot be set).
+bool takeIdentity(int handle, const QString &oldPath, const struct stat &old, QString *reason);
 
 } // namespace hoardlin::fileio

@@ -294,8 +294,12 @@ void AmiiboWindow::caretToLastSealed()
 bool AmiiboWindow::writeList(const QStringList &previous)
 {
     QString error;
-    if (makeDataFolder(&error) && WriteCollectionLines(dataFilePath(kAmiiboFile), m_listAmiibo.items(), &error, &m_listStamp))
+    if (makeDataFolder(&error) && WriteCollectionLines(dataFilePath(kAmiiboFile), m_listAmiibo.items(), &error, &m_listStamp)) {
+        // Written, but perhaps not yet safe from a power cut.
+        if (!error.isEmpty())
+            messageBox().show(error, kStyleExclamation, kAppTitle);
         return true;
+    }
     m_listAmiibo.clear();
     m_listAmiibo.insertAll(previous);
     messageBox().show(QStringLiteral("Your amiibo collection could not be saved; the file keeps its last saved "

@@ -22,6 +22,13 @@ QString failedFileText(const CopyRun &run)
                           : QStringLiteral("\"%1\" could not be written").arg(run.failedTo);
 }
 
+// What the copies that were made still have to say.
+void tellWarnings(const CopyRun &run)
+{
+    if (!run.warnings.isEmpty())
+        messageBox().show(run.warnings, kStyleExclamation, kAppTitle);
+}
+
 } // namespace
 
 bool runCreateBackup(const QString &code, QAbstractButton *button)
@@ -46,6 +53,7 @@ bool runCreateBackup(const QString &code, QAbstractButton *button)
         return false;
     }
     messageBox().show(QStringLiteral("Your backups have been created!"), kStyleInformation, kAppTitle);
+    tellWarnings(run);
     return true;
 }
 
@@ -80,6 +88,7 @@ RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button)
     result.filesChanged = run.done > 0;
     result.succeeded = run.ok();
     setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());
+    tellWarnings(run);
     if (!run.ok()) {
         const QString text = failedFileText(run) +
                              (run.done == 0 ? QStringLiteral(", so nothing has been restored; your lists are as "

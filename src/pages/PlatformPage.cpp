@@ -123,6 +123,14 @@ void tell(const QString &text)
     messageBox().show(text, kStyleExclamation, kAppTitle);
 }
 
+// What a write that went through still has to say (its folder could not be
+// put on the disk).
+void tellIfAny(const QString &warning)
+{
+    if (!warning.isEmpty())
+        tell(warning);
+}
+
 const QString kChangesNotSaved = QStringLiteral("The changes could not be saved; the view keeps them.\n\n");
 const QString kNotesNotSaved = QStringLiteral("The notes could not be saved; the box keeps them.\n\n");
 
@@ -480,6 +488,7 @@ void PlatformPage::addToCollection()
     showCount(m_spec.addCountText);
     for (QCheckBox *box : m_boxes)
         box->setChecked(false);
+    tellIfAny(error);
 }
 
 void PlatformPage::saveChanges()
@@ -526,6 +535,7 @@ void PlatformPage::saveChanges()
     m_saveListButton->setText(kSavedCaption);
     paintButton(m_saveListButton, kFeedbackGreen);
     startFeedback();
+    tellIfAny(error);
 }
 
 void PlatformPage::saveNotes()
@@ -549,6 +559,7 @@ void PlatformPage::saveNotes()
     m_saveNotesButton->setText(kSavedCaption);
     paintButton(m_saveNotesButton, kFeedbackGreen);
     startFeedback();
+    tellIfAny(error);
 }
 
 void PlatformPage::refreshViewFromFile(const FileStamp &written)

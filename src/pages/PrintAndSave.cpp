@@ -35,6 +35,8 @@ void runExport(QWidget *parent, const QString &proposedName, const QString &text
     QString error;
     if (!WriteExportText(*path, text, &error))
         messageBox().show(QStringLiteral("Your list could not be saved.\n\n") + error, kStyleExclamation, kAppTitle);
+    else if (!error.isEmpty())
+        messageBox().show(error, kStyleExclamation, kAppTitle);
 }
 
 } // namespace hoardlin

@@ -5,12 +5,15 @@
 #include <ctime>
 #include <optional>
 #include <fcntl.h>
+#include <dirent.h>
 #include <grp.h>
+#include <poll.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "ChildProcess.h"
@@ -54,12 +57,20 @@ private slots:
     void writeTextIsExact();
     void ownerGroupAndModeAreKept_data();
     void ownerGroupAndModeAreKept();
+    void accessListAndAttributesAreKept_data();
+    void accessListAndAttributesAreKept();
+    void aNewFileIsOpenToNoOneTheOldKeepsOut_data();
+    void aNewFileIsOpenToNoOneTheOldKeepsOut();
+    void linksAreFollowedAsTheSystemsGuardWould_data();
+    void linksAreFollowedAsTheSystemsGuardWould();
     void hardLinksSeeTheNewList_data();
     void hardLinksSeeTheNewList();
     void specialFilesAreNeverReplaced_data();
     void specialFilesAreNeverReplaced();
     void syncFailureKeepsOldFile_data();
     void syncFailureKeepsOldFile();
+    void aSaveIsOnTheDiskWhenItSaysSo_data();
+    void aSaveIsOnTheDiskWhenItSaysSo();
     void stampTellsAnotherWritersChange_data();
     void stampTellsAnotherWritersChange();
     void settledStampsStillSeeChanges();
@@ -86,6 +97,126 @@ bool writeAsOrdinaryUser(const QString &path, const QList<gid_t> &groups)
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// An access list as the system keeps it in a file's attribute
+// "system.posix_acl_access" (or a folder's "system.posix_acl_default"):
+// its owner, one more user, its group, the mask and the others.
+QByteArray accessList(int owner, int otherUser, int otherUserRights, int group, int mask, int others)
+{
+    QByteArray list;
+    const auto put = [&list](quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            list.append(char((value >> (8 * i)) & 0xff));
+    };
+    put(2, 4); // the version
+    const auto entry = [&](quint16 tag, int rights, quint32 id) {
+        put(tag, 2);
+        put(quint32(rights), 2);
+        put(id, 4);
+    };
+    entry(0x01, owner, 0xffffffff);
+    entry(0x02, otherUserRights, quint32(otherUser));
+    entry(0x04, group, 0xffffffff);
+    entry(0x10, mask, 0xffffffff);
+    entry(0x20, others, 0xffffffff);
+    return list;
+}
+
+// A file's extended attribute, or nothing.
+std::optional<QByteArray> attributeOf(const QString &path, const char *name)
+{
+    QByteArray value(65536, Qt::Uninitialized);
+    const ssize_t size = ::lgetxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    if (size < 0)
+        return std::nullopt;
+    value.truncate(size);
+    return value;
+}
+
+bool setAttribute(const QString &path, const char *name, const QByteArray &value)
+{
+    return ::lsetxattr(QFile::encodeName(path).constData(), name, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+// Another user (65534, in no group) who keeps opening every entry of a
+// folder, from its start until stop(): what it managed to open, but for
+// `open`, a file it may open, which shows it was at work.
+class Prober {
+public:
+    Prober(const QString &folder, const QString &open)
+    {
+        if (::pipe(m_stop) != 0 || ::pipe(m_report) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child != 0) {
+            ::close(m_stop[0]);
+            ::close(m_report[1]);
+            return;
+        }
+        ::close(m_stop[1]);
+        ::close(m_report[0]);
+        ::alarm(60);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const QByteArray openName = QFile::encodeName(QFileInfo(open).fileName());
+        QByteArray told;
+        int seen = 0;
+        bool ready = false;
+        for (;;) {
+            DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+            if (!listing)
+                ::_exit(3);
+            while (const struct dirent *entry = ::readdir(listing)) {
+                const QByteArray name = entry->d_name;
+                if (name == "." || name == "..")
+                    continue;
+                const int handle = ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+                if (handle < 0)
+                    continue;
+                if (name == openName)
+                    ++seen;
+                else
+                    told += name + '\n';
+                ::close(handle);
+            }
+            ::closedir(listing);
+            if (seen > 0 && !ready) {
+                ready = ::write(m_report[1], "r", 1) == 1;
+            }
+            struct pollfd stop {m_stop[0], POLLIN, 0};
+            if (::poll(&stop, 1, 0) != 0)
+                break;
+        }
+        told += "seen " + QByteArray::number(seen) + '\n';
+        ::write(m_report[1], told.constData(), size_t(told.size()));
+        ::_exit(0);
+    }
+
+    // Whether it has begun its work.
+    bool ready()
+    {
+        char ready = 0;
+        return m_child > 0 && ::read(m_report[0], &ready, 1) == 1;
+    }
+
+    // What it opened, but for the file it may open; the last line counts
+    // those.
+    QByteArray stop()
+    {
+        ::close(m_stop[1]);
+        QFile reader;
+        reader.open(m_report[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        const QByteArray told = reader.readAll();
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        return told;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_stop[2] = {-1, -1};
+    int m_report[2] = {-1, -1};
+};
 
 } // namespace
 
@@ -613,15 +744,23 @@ void TestCollectionFile::ownerGroupAndModeAreKept_data()
     QTest::addColumn<int>("owner");
     QTest::addColumn<int>("group");
     QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("groupAfter");
-    // The super-user writes a user's ordinary file, and keeps its owner.
-    QTest::newRow("root, a user's file") << "root" << 1000 << 1000 << 0644 << 1000;
-    QTest::newRow("root, a list shared through a group") << "root" << 1000 << 2000 << 0664 << 2000;
-    QTest::newRow("root, its own file with a group") << "root" << 0 << 2000 << 0640 << 2000;
-    // A user keeps the group of a file where they belong to it.
-    QTest::newRow("a member of the file's group") << "member" << 65534 << 2000 << 0664 << 2000;
-    // Where the group cannot be kept, the write is not refused for it.
-    QTest::newRow("outside the file's group") << "outsider" << 65534 << 2000 << 0666 << 65534;
+    QTest::addColumn<int>("folderGroup");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("inPlace");
+    // The super-user gives a new file all the old one had.
+    QTest::newRow("root, a user's file") << "root" << 1000 << 1000 << 0644 << 0 << 0777 << false;
+    QTest::newRow("root, a list shared through a group") << "root" << 1000 << 2000 << 0664 << 0 << 0777 << false;
+    QTest::newRow("root, its own file with a group") << "root" << 0 << 2000 << 0640 << 0 << 0777 << false;
+    QTest::newRow("root, a set-group-ID file") << "root" << 1000 << 2000 << 02664 << 0 << 0777 << false;
+    // A user gives a new file a group they belong to.
+    QTest::newRow("a member of the file's group") << "member" << 65534 << 2000 << 0664 << 0 << 0777 << false;
+    // Where the new file could not have the file's group, the file itself
+    // is written.
+    QTest::newRow("outside the file's group") << "outsider" << 65534 << 2000 << 0666 << 0 << 0777 << true;
+    // A list of another user in a folder shared through a group: only its
+    // owner could give a new file away.
+    QTest::newRow("a group member, another user's list in a shared folder")
+        << "member" << 1 << 100 << 0660 << 100 << 02775 << true;
 }
 
 void TestCollectionFile::ownerGroupAndModeAreKept()
@@ -630,16 +769,21 @@ void TestCollectionFile::ownerGroupAndModeAreKept()
     QFETCH(int, owner);
     QFETCH(int, group);
     QFETCH(int, mode);
-    QFETCH(int, groupAfter);
+    QFETCH(int, folderGroup);
+    QFETCH(int, folderMode);
+    QFETCH(bool, inPlace);
     if (::geteuid() != 0)
         QSKIP("giving a file to another owner and group needs root");
     QTemporaryDir dir;
-    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QCOMPARE(::chown(folder.constData(), 0, gid_t(folderGroup)), 0);
+    QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
     const QString path = dir.filePath("NES.txt");
     QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
     const QByteArray native = QFile::encodeName(path);
     QCOMPARE(::chown(native.constData(), uid_t(owner), gid_t(group)), 0);
     QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+    const ino_t before = test::statOf(path).st_ino;
 
     bool written = false;
     if (writer == QLatin1String("root"))
@@ -652,8 +796,176 @@ void TestCollectionFile::ownerGroupAndModeAreKept()
     QCOMPARE(test::readBytes(path), QByteArray("new\r\n"));
     const struct stat after = test::statOf(path);
     QCOMPARE(int(after.st_uid), owner);
-    QCOMPARE(int(after.st_gid), groupAfter);
+    QCOMPARE(int(after.st_gid), group);
     QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(after.st_ino == before, inPlace);
+    // Its owner reads it through the owner's rights alone.
+    QString failure;
+    const QByteArray read = test::returnedByAChild(
+        [&] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(uid_t(owner)) != 0)
+                return QByteArray("no such user");
+            return test::readBytes(path);
+        },
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(read, QByteArray("new\r\n"));
+    QCOMPARE(test::everyFileIn(dir.path()), QStringList{"NES.txt"});
+}
+
+void TestCollectionFile::accessListAndAttributesAreKept_data()
+{
+    QTest::addColumn<bool>("byRoot");
+    QTest::addColumn<bool>("listOnTheFile");
+    QTest::addColumn<bool>("listOnTheFolder");
+    QTest::newRow("a list with an access list and an attribute") << false << true << false;
+    QTest::newRow("root, a user's list with an access list and an attribute") << true << true << false;
+    // A new file in the folder would get an access list the list has not,
+    // letting in the user it names.
+    QTest::newRow("a folder that hands new files an access list") << false << false << true;
+}
+
+void TestCollectionFile::accessListAndAttributesAreKept()
+{
+    QFETCH(bool, byRoot);
+    QFETCH(bool, listOnTheFile);
+    QFETCH(bool, listOnTheFolder);
+    if (byRoot && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    if (byRoot)
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 1000, 1000), 0);
+    // Another user may read and write the list, the group may read it.
+    if (listOnTheFile && !setAttribute(path, "system.posix_acl_access", accessList(6, 1, 6, 4, 6, 0)))
+        QSKIP("this file system keeps no access lists");
+    if (!setAttribute(path, "user.tag", "collection"))
+        QSKIP("this file system keeps no user attributes");
+    if (listOnTheFolder && !setAttribute(dir.path(), "system.posix_acl_default", accessList(7, 1, 7, 5, 7, 5)))
+        QSKIP("this file system keeps no access lists");
+    const std::optional<QByteArray> list = attributeOf(path, "system.posix_acl_access");
+    QCOMPARE(list.has_value(), listOnTheFile);
+    const struct stat before = test::statOf(path);
+
+    QString error;
+    QVERIFY2(WriteCollectionLines(path, {QStringLiteral("new")}, &error), qPrintable(error));
+    QCOMPARE(test::readBytes(path), QByteArray("new\r\n"));
+    const struct stat after = test::statOf(path);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(attributeOf(path, "system.posix_acl_access"), list);
+    QCOMPARE(attributeOf(path, "user.tag"), std::optional<QByteArray>("collection"));
+    QCOMPARE(test::everyFileIn(dir.path()), QStringList{"NES.txt"});
+}
+
+void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut_data()
+{
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("a private list") << 0 << 0 << 0600 << false;
+    QTest::newRow("a user's private list") << 1000 << 1000 << 0600 << false;
+    QTest::newRow("a list its group may read") << 1000 << 2000 << 0640 << false;
+    // Written in place: the copy of its old bytes.
+    QTest::newRow("a private list with a second name") << 0 << 0 << 0600 << true;
+}
+
+void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut()
+{
+    // While the list is saved again and again, with each step that changes
+    // who may open the new file drawn out, another user keeps trying to
+    // open everything in the folder: nothing but the open file.
+    QFETCH(int, owner);
+    QFETCH(int, group);
+    QFETCH(int, mode);
+    QFETCH(bool, secondName);
+    if (::geteuid() != 0)
+        QSKIP("another user at work beside the test needs root");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), uid_t(owner), gid_t(group)), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    if (secondName)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("NES 2.txt")).constData()), 0);
+    const QString open = dir.filePath("open.txt");
+    QVERIFY(test::writeBytes(open, "anyone may read this"));
+    QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0644), 0);
+    SetNewFileStepCallForTesting([] { ::usleep(1000); });
+    const auto restore = qScopeGuard([] { SetNewFileStepCallForTesting(nullptr); });
+
+    Prober prober(dir.path(), open);
+    QVERIFY(prober.ready());
+    for (int i = 0; i < 50; ++i) {
+        QString error;
+        QVERIFY2(WriteCollectionLines(path, {QStringLiteral("\u2022 Save %1").arg(i)}, &error), qPrintable(error));
+    }
+    const QByteArray told = prober.stop();
+    QVERIFY2(told.startsWith("seen "), told.constData());
+    QCOMPARE(int(test::statOf(path).st_uid), owner);
+    QCOMPARE(int(test::statOf(path).st_mode & 07777), mode);
+}
+
+void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould_data()
+{
+    QTest::addColumn<QString>("linkOwner"); // "user", "folder's owner", "another user"
+    QTest::addColumn<bool>("folderOwnedByAnother");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("linkToFolder"); // a link on the way to the file
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("the user's link to a list") << "user" << false << 0755 << false << true;
+    QTest::newRow("the user's link in a shared folder") << "user" << false << 01777 << false << true;
+    QTest::newRow("the folder owner's link in a shared folder") << "folder's owner" << true << 01777 << false << true;
+    QTest::newRow("another user's link in a folder open to all, not sticky")
+        << "another user" << false << 0777 << false << true;
+    QTest::newRow("another user's link in a shared folder") << "another user" << false << 01777 << false << false;
+    QTest::newRow("another user's link to a folder, in a shared folder")
+        << "another user" << false << 01777 << true << false;
+}
+
+void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould()
+{
+    // Save To Phone / PC into a folder like /tmp, where the chosen name is a
+    // link to a private file of the user's.
+    QFETCH(QString, linkOwner);
+    QFETCH(bool, folderOwnedByAnother);
+    QFETCH(int, folderMode);
+    QFETCH(bool, linkToFolder);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0 && (linkOwner != QLatin1String("user") || folderOwnedByAnother))
+        QSKIP("giving a link or a folder to another user needs root");
+    QTemporaryDir privateDir;
+    const QString privateFile = privateDir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(privateFile, "\x95 Private\r\n"));
+    QTemporaryDir sharedDir;
+    const QByteArray shared = QFile::encodeName(sharedDir.path());
+    if (folderOwnedByAnother)
+        QCOMPARE(::chown(shared.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(shared.constData(), mode_t(folderMode)), 0);
+    const QString link = sharedDir.filePath(linkToFolder ? "phone" : "NES.txt");
+    const QByteArray linkName = QFile::encodeName(link);
+    QCOMPARE(::symlink(QFile::encodeName(linkToFolder ? privateDir.path() : privateFile).constData(), linkName.constData()), 0);
+    if (linkOwner != QLatin1String("user"))
+        QCOMPARE(::lchown(linkName.constData(), 65534, 65534), 0);
+    const QString chosen = linkToFolder ? link + QStringLiteral("/NES.txt") : link;
+
+    QString error;
+    const bool written = WriteExportText(chosen, QStringLiteral("NES Games Collection\r\n"), &error);
+    QCOMPARE(written, followed);
+    QCOMPARE(test::readBytes(privateFile), followed ? QByteArray("NES Games Collection\r\n") : QByteArray("\x95 Private\r\n"));
+    QCOMPARE(QFileInfo(link).isSymLink(), true);
+    QCOMPARE(test::everyFileIn(privateDir.path()), QStringList{"NES.txt"});
+    if (!followed)
+        QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\n%2 is a link that another user made in %3, "
+                                       "a folder where every user may put files. Such a link is not followed, so "
+                                       "nothing was written.")
+                            .arg(chosen, link, sharedDir.path()));
 }
 
 void TestCollectionFile::hardLinksSeeTheNewList_data()
@@ -778,6 +1090,65 @@ void TestCollectionFile::syncFailureKeepsOldFile()
                                    "be put back; a copy of it is kept in %2")
                         .arg(path, dir.filePath(copies[0])));
     QCOMPARE(test::readBytes(dir.filePath(copies[0])), old);
+}
+
+namespace {
+
+// The folder sync a test watches: what the file held at each call, and
+// whether the call fails.
+struct WatchedFolderSync {
+    static inline QString file;
+    static inline QList<QByteArray> held;
+    static inline bool fails = false;
+    static int sync(int handle)
+    {
+        held.append(test::readBytes(file));
+        if (fails) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(handle);
+    }
+};
+
+} // namespace
+
+void TestCollectionFile::aSaveIsOnTheDiskWhenItSaysSo_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("a list replaced") << true << false;
+    QTest::newRow("a new list") << false << false;
+    QTest::newRow("a list replaced, its folder not synced") << true << true;
+    QTest::newRow("a new list, its folder not synced") << false << true;
+}
+
+void TestCollectionFile::aSaveIsOnTheDiskWhenItSaysSo()
+{
+    // The new file's name in the folder is synced before the save returns;
+    // where that fails, the save says so, though the file holds the new text.
+    QFETCH(bool, existing);
+    QFETCH(bool, fails);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    if (existing)
+        QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
+    WatchedFolderSync::file = path;
+    WatchedFolderSync::held.clear();
+    WatchedFolderSync::fails = fails;
+    SetFolderSyncCallForTesting(&WatchedFolderSync::sync);
+    const auto restore = qScopeGuard([] { SetFolderSyncCallForTesting(nullptr); });
+
+    QString error;
+    QVERIFY(WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error));
+    QCOMPARE(WatchedFolderSync::held, QList<QByteArray>{QByteArray("\x95 Tetris\r\n")});
+    QCOMPARE(test::readBytes(path), QByteArray("\x95 Tetris\r\n"));
+    QCOMPARE(error, fails ? QStringLiteral("The file was written, but it may not survive a power cut:\n%1\nIt holds "
+                                           "the new text, but its folder could not be put on the disk "
+                                           "(Input/output error), so a power cut soon may undo this save.")
+                                .arg(path)
+                          : QString());
+    QCOMPARE(test::everyFileIn(dir.path()), QStringList{"NES.txt"});
 }
 
 namespace {
