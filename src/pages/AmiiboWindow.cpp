@@ -332,15 +332,15 @@ void AmiiboWindow::addToCollection()
 void AmiiboWindow::saveChanges()
 {
     if (!m_listLoaded && QFile::exists(dataFilePath(kAmiiboFile))) {
-        // The view never showed the file: show it now, once it can be read,
-        // rather than write the view over it.
-        fillFromFile(QStringLiteral("Your amiibo collection could not be read, so nothing was saved; the view keeps "
-                                    "its text.\n\n"));
-        if (m_listLoaded) {
-            m_view->moveCursor(QTextCursor::Start);
-            messageBox().show(kShownAgainNothingSaved, kStyleExclamation, kAppTitle);
-        }
-        return;
+        // The view never showed the file: once it can be read, the view is
+        // written over it only if the user says so.
+        FileStamp stamp;
+        if (!readCollectionFile(&stamp, QStringLiteral("Your amiibo collection could not be read, so nothing was "
+                                                       "saved; the view keeps its text.\n\n")))
+            return;
+        if (!saveOverFileReadableAgain(kAmiiboFile, [this] { loadCollection(); }))
+            return;
+        m_viewStamp = stamp;
     }
     if (!saveMayGoOn(dataFilePath(kAmiiboFile), m_viewStamp, kAmiiboFile, [this] { loadCollection(); }))
         return;

@@ -50,17 +50,6 @@ QString fileTextOf(const QTextDocument *document);
 // text and leaves no undo steps behind.
 void colourView(QTextEdit *view, const QStringList &sixWords);
 
-// What Save Changes tells when, instead of writing the view, it shows a
-// collection file that could not be read when the view was filled.
-inline const QString kShownAgainNothingSaved =
-    QStringLiteral("The collection file could be read again and is shown now.\n"
-                   "Nothing was saved: make your changes again, then press Save Changes.");
-
-// The same for the notes box and its notes file.
-inline const QString kNotesShownAgainNothingSaved =
-    QStringLiteral("The notes file could be read again and is shown now.\n"
-                   "Nothing was saved: make your changes again, then press Save Changes.");
-
 // Text as a Windows-1252 file gives it back: a character the code page
 // cannot hold becomes "?".
 QString asStored(const QString &text);

@@ -5,21 +5,43 @@
 
 namespace hoardlin {
 
+namespace {
+
+// Asks whether to save over a file; No shows it.
+bool askToSaveOver(const QString &text, const std::function<void()> &showFile)
+{
+    const MessageAnswer answer = messageBox().show(text, kStyleExclamationYesNoCancel, kAppTitle);
+    if (answer == MessageAnswer::No)
+        showFile();
+    return answer == MessageAnswer::Yes;
+}
+
+} // namespace
+
 bool saveMayGoOn(const QString &path, FileStamp &shown, const QString &fileName,
                  const std::function<void()> &showFile)
 {
     if (!ChangedSince(path, shown))
         return true;
-    const QString text =
+    return askToSaveOver(
         QStringLiteral("%1 has been changed by another program since it was shown here.\n\n"
                        "Yes: save what is shown here over it (the other program's changes are lost).\n"
                        "No: show the file as it is now (the changes made here are lost).\n"
                        "Cancel: change nothing.")
-            .arg(fileName);
-    const MessageAnswer answer = messageBox().show(text, kStyleExclamationYesNoCancel, kAppTitle);
-    if (answer == MessageAnswer::No)
-        showFile();
-    return answer == MessageAnswer::Yes;
+            .arg(fileName),
+        showFile);
+}
+
+bool saveOverFileReadableAgain(const QString &fileName, const std::function<void()> &showFile)
+{
+    return askToSaveOver(
+        QStringLiteral("%1 could not be read when it was to be shown here, so what is shown here is not the file: "
+                       "it may be text typed since. The file can be read now.\n\n"
+                       "Yes: save what is shown here over it (what the file holds now is lost).\n"
+                       "No: show the file as it is now (what is shown here is lost).\n"
+                       "Cancel: change nothing; what is shown here stays.")
+            .arg(fileName),
+        showFile);
 }
 
 } // namespace hoardlin

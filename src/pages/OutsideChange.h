@@ -16,4 +16,12 @@ namespace hoardlin {
 bool saveMayGoOn(const QString &path, FileStamp &shown, const QString &fileName,
                  const std::function<void()> &showFile);
 
+// Before a save over a file that could not be read when it was to be shown
+// here and can be read now: what is shown is not the file, and may be text
+// typed since. Asks the user whether to write it over the file, to show the
+// file as it is (`showFile` runs; what is shown goes) or to do nothing (what
+// is shown stays); closing the box does nothing. True when the save may go
+// on.
+bool saveOverFileReadableAgain(const QString &fileName, const std::function<void()> &showFile);
+
 } // namespace hoardlin

@@ -133,6 +133,7 @@ void tellIfAny(const QString &warning)
 
 const QString kChangesNotSaved = QStringLiteral("The changes could not be saved; the view keeps them.\n\n");
 const QString kNotesNotSaved = QStringLiteral("The notes could not be saved; the box keeps them.\n\n");
+const QString kNothingWrittenUntilRead = QStringLiteral("\n\nNothing will be written over it until it can be read.");
 
 } // namespace
 
@@ -358,7 +359,7 @@ void PlatformPage::loadListFromFile(const QString &lead)
         m_viewShowsList = m_viewTextIsList && m_viewStamp == m_listStamp && m_sortedList.items() == *lines;
     } else {
         m_listInStep = false;
-        tell(lead + error + QStringLiteral("\n\nNothing will be written over it until it can be read."));
+        tell(lead + error + kNothingWrittenUntilRead);
     }
 }
 
@@ -392,7 +393,7 @@ void PlatformPage::readNotes(const QString &lead)
         m_accessoriesText->setPlainText(*text);
     } else {
         m_notesInStep = false;
-        tell(lead + error + QStringLiteral("\n\nNothing will be written over it until it can be read."));
+        tell(lead + error + kNothingWrittenUntilRead);
     }
 }
 
@@ -493,18 +494,24 @@ void PlatformPage::addToCollection()
 
 void PlatformPage::saveChanges()
 {
-    if (!m_listInStep) {
-        // The view never showed the file: show it now, once it can be read,
-        // rather than write the view over it.
-        loadListFromFile(kChangesNotSaved);
-        if (m_listInStep) {
-            reloadFromFiles();
-            tell(kShownAgainNothingSaved);
-        }
-        return;
-    }
     const QString path = collectionPath();
-    if (!saveMayGoOn(path, m_viewStamp, m_spec.code + QStringLiteral(".txt"), [this] { reloadFromFiles(); }))
+    const QString name = m_spec.code + QStringLiteral(".txt");
+    if (!m_listInStep) {
+        // The view never showed the file: once it can be read, the view is
+        // written over it only if the user says so.
+        loadListFromFile(kChangesNotSaved);
+        if (!m_listInStep)
+            return;
+        if (m_listStamp.exists) {
+            // Out of step until the file is shown or written over.
+            m_listInStep = false;
+            if (!saveOverFileReadableAgain(name, [this] { reloadFromFiles(); }))
+                return;
+            m_listInStep = true;
+            m_viewStamp = m_listStamp;
+        }
+    }
+    if (!saveMayGoOn(path, m_viewStamp, name, [this] { reloadFromFiles(); }))
         return;
     // The view's text as the file would hold it, line by line, sorted.
     bool shownAsWritten = false;
@@ -540,16 +547,23 @@ void PlatformPage::saveChanges()
 
 void PlatformPage::saveNotes()
 {
-    if (!m_notesInStep) {
-        // The box never showed the notes file: show it now, once it can be
-        // read, rather than write the box over it.
-        readNotes(kNotesNotSaved);
-        if (m_notesInStep)
-            tell(kNotesShownAgainNothingSaved);
-        return;
-    }
     const QString path = notesPath();
-    if (!saveMayGoOn(path, m_notesStamp, m_spec.code + QStringLiteral("stuff.txt"), [this] { readNotes(); }))
+    const QString name = m_spec.code + QStringLiteral("stuff.txt");
+    if (!m_notesInStep) {
+        // The box never showed the notes file: once it can be read, the box
+        // is written over it only if the user says so.
+        QString error;
+        FileStamp stamp;
+        if (QFileInfo::exists(path) && !ReadCollectionText(path, &error, &stamp)) {
+            tell(kNotesNotSaved + error + kNothingWrittenUntilRead);
+            return;
+        }
+        if (stamp.exists && !saveOverFileReadableAgain(name, [this] { readNotes(); }))
+            return;
+        m_notesInStep = true;
+        m_notesStamp = stamp;
+    }
+    if (!saveMayGoOn(path, m_notesStamp, name, [this] { readNotes(); }))
         return;
     QString error;
     if (!makeDataFolder(&error) || !WriteCollectionText(path, notesFileText(m_accessoriesText), &error, &m_notesStamp)) {

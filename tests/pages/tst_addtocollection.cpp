@@ -273,16 +273,17 @@ void TestAddToCollection::unreadableFileIsNeverWrittenOver()
     QCOMPARE(m_boxes.shown.size(), 3);
     QVERIFY(QFileInfo(dataFilePath("GB.txt")).isDir());
 
-    // Readable again: a save shows the file first and writes nothing; an
-    // add keeps every line of it.
+    // Readable again: a save asks first, and the user has the file shown;
+    // an add keeps every line of it.
     QVERIFY(QDir(dataFilePath("GB.txt")).removeRecursively());
     QVERIFY(writeDataFile("GB.txt", "Tetris\r\nAlleyway\r\n"));
+    m_boxes.answers = {MessageAnswer::No};
     QTest::mouseClick(page->saveListButton(), Qt::LeftButton);
     QCOMPARE(readDataFile("GB.txt"), QByteArray("Tetris\r\nAlleyway\r\n"));
     QCOMPARE(page->collectionView()->toPlainText(), QStringLiteral("Tetris\nAlleyway\n"));
     QCOMPARE(page->countBox()->text(), QStringLiteral("Total GB Games 2"));
-    QCOMPARE(m_boxes.shown.size(), 4); // the user learns that nothing was saved
-    QVERIFY(m_boxes.shown.last().text.contains(QStringLiteral("Nothing was saved")));
+    QCOMPARE(m_boxes.shown.size(), 4);
+    QVERIFY(m_boxes.shown.last().text.contains(QStringLiteral("could not be read when it was to be shown here")));
     add(page);
     QCOMPARE(readDataFile("GB.txt"), QByteArray("Alleyway\r\nKirby\r\nTetris\r\n"));
     QCOMPARE(m_boxes.shown.size(), 4);

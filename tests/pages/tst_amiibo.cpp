@@ -214,7 +214,7 @@ void TestAmiibo::saveChangesSortsViewFileAndList()
     QCOMPARE(window->listAmiibo().count(), 2);
 
     // A file that could not be read at the load is never written over by the
-    // view that did not show it: the save shows the file instead.
+    // view that did not show it unasked: here the user has the file shown.
     QVERIFY(QFile::remove(f->path("Amiibo.txt")));
     QVERIFY(QDir().mkpath(f->path("Amiibo.txt")));
     window = std::make_unique<AmiiboWindow>();
@@ -223,12 +223,12 @@ void TestAmiibo::saveChangesSortsViewFileAndList()
     QVERIFY(f->write("Amiibo.txt", "kept\r\n"));
     child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("typed");
     f->messages.shown.clear();
+    f->messages.answers = {MessageAnswer::No};
     click("cmdAmiibo2");
     QCOMPARE(f->read("Amiibo.txt"), QByteArray("kept\r\n"));
     QCOMPARE(viewText(), QStringLiteral("kept\n"));
-    // The typed text is gone from the view: the user is told nothing was saved.
     QCOMPARE(f->messages.shown.size(), 1);
-    QVERIFY(f->messages.shown[0].text.contains(QStringLiteral("Nothing was saved")));
+    QVERIFY(f->messages.shown[0].text.contains(QStringLiteral("could not be read when it was to be shown here")));
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 1"));
 }
 

@@ -3,6 +3,7 @@
 // before it writes over them. Should it leave a file far larger than any
 // list, or a pipe, in the place of a list or a backup, the program names it
 // and leaves it as it is.
+#include <cerrno>
 #include <memory>
 
 #include <fcntl.h>
@@ -57,6 +58,12 @@ private slots:
     void anUnreadableBackupIsNotRestored();
     void typedTextStaysWhenTheFileCannotBeRead_data();
     void typedTextStaysWhenTheFileCannotBeRead();
+    void typedTextGoesOnlyWhenTheUserSaysSo_data();
+    void typedTextGoesOnlyWhenTheUserSaysSo();
+    void aChangedFileThatCannotBeShownLeavesTheView_data();
+    void aChangedFileThatCannotBeShownLeavesTheView();
+    void aSaveNotYetSafeFromAPowerCutSaysSo_data();
+    void aSaveNotYetSafeFromAPowerCutSaysSo();
 
 private:
     // The shown list or notes of a target: "list" (the NES page), "notes"
@@ -68,6 +75,8 @@ private:
     void pressSave(const QString &target);
     void pressAdd(const QString &target, const QString &comboText);
     void pressRestore(const QString &target);
+    // Types two lines into the target's view, as the user would.
+    QString typeInto(const QString &target);
 
     PlatformPage *m_page = nullptr;
     std::unique_ptr<AmiiboWindow> m_amiibo;
@@ -187,6 +196,18 @@ void TestOtherWriters::pressRestore(const QString &target)
         ? m_amiibo->findChild<QAbstractButton *>("cmdAmiiboRES")
         : m_page->restoreBackupButton();
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QString TestOtherWriters::typeInto(const QString &target)
+{
+    QWidget *view = target == QLatin1String("amiibo") ? m_amiibo->findChild<QTextEdit *>("RichTextBoxAmiibo")
+        : target == QLatin1String("notes")           ? static_cast<QWidget *>(m_page->accessoriesText())
+                                                     : m_page->collectionView();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("Typed one"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("Typed two"));
+    return QStringLiteral("Typed one\nTyped two");
 }
 
 void TestOtherWriters::addKeepsTheOtherWritersLines_data()
@@ -464,14 +485,7 @@ void TestOtherWriters::typedTextStaysWhenTheFileCannotBeRead()
     loadTarget(target);
     QCOMPARE(m_boxes.shown.size(), 1);
 
-    QWidget *view = target == QLatin1String("amiibo") ? m_amiibo->findChild<QTextEdit *>("RichTextBoxAmiibo")
-        : target == QLatin1String("notes")           ? static_cast<QWidget *>(m_page->accessoriesText())
-                                                     : m_page->collectionView();
-    view->setFocus();
-    QTest::keyClicks(view, QStringLiteral("Typed one"));
-    QTest::keyClick(view, Qt::Key_Return);
-    QTest::keyClicks(view, QStringLiteral("Typed two"));
-    const QString typed = QStringLiteral("Typed one\nTyped two");
+    const QString typed = typeInto(target);
     QCOMPARE(shownText(target), typed);
 
     QStringList presses{"save", "save"};
@@ -492,6 +506,146 @@ void TestOtherWriters::typedTextStaysWhenTheFileCannotBeRead()
     }
     if (inPlace == QLatin1String("a folder"))
         QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"inside"});
+}
+
+void TestOtherWriters::typedTextGoesOnlyWhenTheUserSaysSo_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("answer");
+    for (const char *target : {"list", "notes", "amiibo"}) {
+        QTest::addRow("%s, write over it", target) << target << int(MessageAnswer::Yes);
+        QTest::addRow("%s, show the file", target) << target << int(MessageAnswer::No);
+        QTest::addRow("%s, change nothing", target) << target << int(MessageAnswer::Cancel);
+    }
+}
+
+void TestOtherWriters::typedTextGoesOnlyWhenTheUserSaysSo()
+{
+    // Lines typed while the file was a folder; once it is a file again,
+    // Save Changes asks before it writes the view over it or shows it.
+    QFETCH(QString, target);
+    QFETCH(int, answer);
+    const QString name = fileOf(target);
+    const QString path = dataFilePath(name);
+    QVERIFY((!QFile::exists(path) || QFile::remove(path)) && QDir().mkpath(path + "/inside"));
+    loadTarget(target);
+    const QString typed = typeInto(target);
+    m_boxes.shown.clear();
+    pressSave(target);
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QVERIFY(QDir(path).removeRecursively());
+    const QByteArray file = target == QLatin1String("amiibo") ? "Metroid | \r\n" : "Metroid\r\n";
+    QVERIFY(writeDataFile(name, file));
+
+    for (int press = 0; press < 2; ++press) {
+        m_boxes.shown.clear();
+        m_boxes.answers = {MessageAnswer(answer)};
+        pressSave(target);
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QCOMPARE(m_boxes.shown[0].text,
+                 name + QStringLiteral(" could not be read when it was to be shown here, so what is shown here is "
+                                       "not the file: it may be text typed since. The file can be read now.\n\n"
+                                       "Yes: save what is shown here over it (what the file holds now is lost).\n"
+                                       "No: show the file as it is now (what is shown here is lost).\n"
+                                       "Cancel: change nothing; what is shown here stays."));
+        QCOMPARE(m_boxes.shown[0].style, int(kStyleExclamationYesNoCancel));
+        if (answer == int(MessageAnswer::Yes)) {
+            QCOMPARE(readDataFile(name), target == QLatin1String("notes") ? QByteArray("Typed one\r\nTyped two")
+                                                                           : QByteArray("Typed one\r\nTyped two\r\n"));
+            QCOMPARE(shownText(target), target == QLatin1String("notes") ? typed : typed + QLatin1Char('\n'));
+            break;
+        }
+        QCOMPARE(readDataFile(name), file);
+        if (answer == int(MessageAnswer::No)) {
+            QCOMPARE(shownText(target), QString::fromLatin1(file).remove(QLatin1Char('\r')));
+            break;
+        }
+        // Nothing changed: the next save asks again.
+        QCOMPARE(shownText(target), typed);
+    }
+    // In step now: the next save asks nothing.
+    if (answer != int(MessageAnswer::Cancel)) {
+        m_boxes.shown.clear();
+        pressSave(target);
+        QCOMPARE(m_boxes.shown.size(), 0);
+    }
+}
+
+void TestOtherWriters::aChangedFileThatCannotBeShownLeavesTheView_data()
+{
+    QTest::addColumn<QString>("target");
+    for (const char *target : {"list", "notes", "amiibo"})
+        QTest::newRow(target) << target;
+}
+
+void TestOtherWriters::aChangedFileThatCannotBeShownLeavesTheView()
+{
+    // Another program leaves a file above the bound; asked, the user wants
+    // the file shown, which cannot be: the view keeps its text.
+    QFETCH(QString, target);
+    const QString name = fileOf(target);
+    QVERIFY(writeDataFile(name, "Earlier\r\n"));
+    loadTarget(target);
+    const QString typed = QStringLiteral("Mine");
+    setShownText(target, typed);
+    QVERIFY(putInPlace(dataFilePath(name), kLargestFileRead + 1));
+    const QList<qint64> before = onDisk(dataFilePath(name));
+
+    m_boxes.shown.clear();
+    m_boxes.answers = {MessageAnswer::No};
+    pressSave(target);
+    QCOMPARE(m_boxes.shown.size(), 2);
+    QVERIFY(m_boxes.shown[0].text.contains(QStringLiteral("has been changed by another program")));
+    QVERIFY2(m_boxes.shown[1].text.contains(QStringLiteral("The file could not be read:")),
+             qPrintable(m_boxes.shown[1].text));
+    QCOMPARE(shownText(target), typed);
+    QCOMPARE(onDisk(dataFilePath(name)), before);
+}
+
+void TestOtherWriters::aSaveNotYetSafeFromAPowerCutSaysSo_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("press");
+    for (const char *target : {"list", "notes", "amiibo"})
+        QTest::addRow("%s, save", target) << target << "save";
+    QTest::newRow("list, add") << "list" << "add";
+    QTest::newRow("amiibo, add") << "amiibo" << "add";
+}
+
+void TestOtherWriters::aSaveNotYetSafeFromAPowerCutSaysSo()
+{
+    // The data folder cannot be synced once the new file has the list's
+    // name: the list holds the new text, and the user is told that a power
+    // cut may yet undo it.
+    QFETCH(QString, target);
+    QFETCH(QString, press);
+    const QString name = fileOf(target);
+    QVERIFY(writeDataFile(name, target == QLatin1String("amiibo") ? "Earlier | \r\n" : "Earlier\r\n"));
+    loadTarget(target);
+    setShownText(target, QStringLiteral("Mine"));
+    SetFolderSyncCallForTesting([](int) {
+        errno = EIO;
+        return -1;
+    });
+    const auto restore = qScopeGuard([] { SetFolderSyncCallForTesting(nullptr); });
+
+    m_boxes.shown.clear();
+    if (press == QLatin1String("save"))
+        pressSave(target);
+    else
+        pressAdd(target, QStringLiteral("Zelda"));
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QCOMPARE(m_boxes.shown[0].text,
+             QStringLiteral("The file was written, but it may not survive a power cut:\n%1\nIt holds the new text, "
+                            "but its folder could not be put on the disk (Input/output error), so a power cut soon "
+                            "may undo this save.")
+                 .arg(QDir::toNativeSeparators(dataFilePath(name))));
+    QVERIFY(readDataFile(name).contains(press == QLatin1String("save") ? "Mine" : "Zelda"));
+    // Written all the same: the next save finds the file in step.
+    SetFolderSyncCallForTesting(nullptr);
+    m_boxes.shown.clear();
+    pressSave(target);
+    QCOMPARE(m_boxes.shown.size(), 0);
 }
 
 void TestOtherWriters::anUnreadableBackupIsNotRestored_data()

@@ -236,9 +236,11 @@ void TestSaveChanges::unreadableNotesAreNeverWrittenOver()
     QTRY_COMPARE(m_boxes.shown.size(), 1);
     page->accessoriesText()->setPlainText("typed while the file was away");
 
-    // Readable again: the save shows the file and writes nothing.
+    // Readable again: asked, the user has the file shown, and nothing is
+    // written.
     QVERIFY(QDir(dataFilePath("GBstuff.txt")).removeRecursively());
     QVERIFY(writeDataFile("GBstuff.txt", "Game Boy Pocket, yellow\r\nLink cable"));
+    m_boxes.answers = {MessageAnswer::No};
     click(page->saveNotesButton());
     QCOMPARE(readDataFile("GBstuff.txt"), QByteArray("Game Boy Pocket, yellow\r\nLink cable"));
     QCOMPARE(page->accessoriesText()->toPlainText(), QStringLiteral("Game Boy Pocket, yellow\nLink cable"));
