@@ -24,6 +24,8 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+const QString kProgramEnds = QStringLiteral("\n\nThe program ends.");
+
 // Says what kept the guard from being taken; the program goes on.
 void tellGuardFailed(const InstanceLock &lock)
 {
@@ -130,6 +132,14 @@ bool startProgram(InstanceLock &lock, Frame &frame)
                           kStyleExclamation, kAppTitle);
         return false;
     }
+    QString error;
+    if (!makeDataFolder(&error)) {
+        messageBox().show(QStringLiteral("Dediredo Hoardlin has no folder for your collection.\n\n") + error +
+                              kProgramEnds,
+                          kStyleExclamation, kAppTitle);
+        return false;
+    }
+    bool guardFailed = false;
     switch (lock.tryLock()) {
     case InstanceLock::Outcome::HeldByAnother:
         messageBox().show(QStringLiteral("Dediredo Hoardlin is already running with the collection in\n%1\n\n"
@@ -138,17 +148,19 @@ bool startProgram(InstanceLock &lock, Frame &frame)
                           kStyleExclamation, kAppTitle);
         return false;
     case InstanceLock::Outcome::Failed:
-        tellGuardFailed(lock);
+        guardFailed = true;
         break;
     case InstanceLock::Outcome::Held:
         break;
     }
     offerInterruptedSaves();
-    QString error;
     if (!ensureDataFiles(requiredDataFiles(), &error)) {
-        messageBox().show(error, kStyleExclamation, kAppTitle);
+        messageBox().show(error + kProgramEnds, kStyleExclamation, kAppTitle);
         return false;
     }
+    // Told once the program is sure to start.
+    if (guardFailed)
+        tellGuardFailed(lock);
     frame.start();
     return true;
 }

@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -102,23 +105,35 @@ QString noHomeFolderReason()
 
 bool makeDataFolder(QString *error)
 {
-    if (dataFolder().isEmpty()) {
-        *error = QStringLiteral("The data folder could not be made:\n") + noHomeFolderReason();
+    const QString folder = dataFolder();
+    const auto fail = [&](const QString &reason) {
+        *error = QStringLiteral("The data folder could not be made:\n%1\n%2")
+                     .arg(QDir::toNativeSeparators(folder), reason);
         return false;
+    };
+    if (folder.isEmpty())
+        return fail(noHomeFolderReason());
+    // Each missing folder on the way, as the user's umask makes it.
+    QString path;
+    for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST)
+            return fail(qt_error_string(errno));
     }
-    if (QDir().mkpath(dataFolder()))
-        return true;
-    *error = QStringLiteral("The data folder could not be made:\n") + QDir::toNativeSeparators(dataFolder());
-    return false;
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return fail(qt_error_string(errno));
+    ::close(handle);
+    return true;
 }
 
 bool ensureDataFiles(const QStringList &fileNames, QString *error)
 {
     const QString folder = dataFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    QString failed;
+    if (!makeDataFolder(&failed)) {
         if (error)
-            *error = QStringLiteral("The data folder could not be created:\n%1")
-                         .arg(folder.isEmpty() ? noHomeFolderReason() : QDir::toNativeSeparators(folder));
+            *error = failed;
         return false;
     }
     for (const QString &name : fileNames) {

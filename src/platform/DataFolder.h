@@ -43,8 +43,9 @@ QString stateFolder();
 QString dataFilePath(const QString &fileName);
 
 // Makes the data folder where it is missing (say, deleted while the program
-// runs), so that a file in it can be written. False, with a message naming
-// the folder in *error, when it cannot be made.
+// runs), with any missing folder on the way, so that a file in it can be
+// written. False, with a message naming the folder and the system's reason
+// in *error, when it cannot be made or opened.
 bool makeDataFolder(QString *error);
 
 // First start: makes the data folder and every listed file that is missing, as

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstddef>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -148,6 +149,8 @@ private slots:
     void theRuntimeFolderDecidesNothing();
     void aRefusedStartMakesNoFile();
     void noHomeFolderNoStart();
+    void aDataFolderThatCannotBeMadeEndsTheStart_data();
+    void aDataFolderThatCannotBeMadeEndsTheStart();
     void aRelativeHomeMakesNothingWhereTheProgramStarts();
     void aKilledCopyLeavesTheFolderFree();
     void aLeftoverGuardFileKeepsNoStartOut_data();
@@ -317,6 +320,56 @@ void TestStartup::noHomeFolderNoStart()
     QVERIFY(!QFileInfo::exists(QStringLiteral("/rel")));
 }
 
+void TestStartup::aDataFolderThatCannotBeMadeEndsTheStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file where the data folder would go") << "file" << "Not a directory";
+    QTest::newRow("a folder the user may not write in") << "closed" << "Permission denied";
+}
+
+void TestStartup::aDataFolderThatCannotBeMadeEndsTheStart()
+{
+    // One message: the folder, the system's reason, and that the program
+    // ends; nothing is made.
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const bool closed = kind == QLatin1String("closed");
+    if (closed && ::geteuid() != 0)
+        QSKIP("a folder the user may not write in, for a user other than root, is made as root");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString dataHome = closed ? dir.filePath("shared") : dir.filePath("data");
+    if (closed)
+        QVERIFY(QDir().mkpath(dataHome));
+    else
+        QVERIFY(test::writeBytes(dataHome, "not a folder"));
+    test::FrameWorld world;
+    QString failure;
+    const QString told = QString::fromUtf8(test::returnedByAChild(
+        [&] {
+            qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+            if (closed && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return QByteArray("could not become another user");
+            Frame frame;
+            InstanceLock lock(dataFolder());
+            if (startProgram(lock, frame) || frame.splash())
+                return QByteArray("started");
+            QByteArray shown;
+            for (const auto &message : world.messages.shown)
+                shown += message.text.toUtf8() + "\n--\n";
+            return shown;
+        },
+        &failure));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(told, QStringLiteral("Dediredo Hoardlin has no folder for your collection.\n\nThe data folder could not "
+                                  "be made:\n%1/DediredoHoardlin/\n%2\n\nThe program ends.\n--\n")
+                       .arg(dataHome, reason));
+    QCOMPARE(namesIn(dir.path()), QStringList{closed ? "shared" : "data"});
+    if (closed)
+        QCOMPARE(namesIn(dataHome), QStringList());
+}
+
 void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
 {
     // Started from a folder with a HOME that is no absolute path, neither the
@@ -459,13 +512,19 @@ void TestStartup::aGuardThatCannotBeTakenIsTold()
     Frame frame;
     InstanceLock lock(dataFolder());
     QCOMPARE(startProgram(lock, frame), starts);
-    QVERIFY(!world.messages.shown.isEmpty());
-    QCOMPARE(world.messages.shown[0].text,
-             QStringLiteral("Dediredo Hoardlin could not make sure that no other copy of it is running with the "
-                            "collection in\n%1\n\nIts guard file could not be %2:\n%3\n%4\n\nThe program starts all "
-                            "the same. Before it adds to a list or saves one, it still checks whether another "
-                            "program has changed it.")
-                 .arg(home.dataFolder(), step, guard, reason));
+    // Only a start that goes on says that it does.
+    QCOMPARE(world.messages.shown.size(), 1);
+    if (starts)
+        QCOMPARE(world.messages.shown[0].text,
+                 QStringLiteral("Dediredo Hoardlin could not make sure that no other copy of it is running with the "
+                                "collection in\n%1\n\nIts guard file could not be %2:\n%3\n%4\n\nThe program starts "
+                                "all the same. Before it adds to a list or saves one, it still checks whether another "
+                                "program has changed it.")
+                     .arg(home.dataFolder(), step, guard, reason));
+    else
+        QCOMPARE(world.messages.shown[0].text,
+                 QStringLiteral("The data file could not be created:\n%1NES.txt\n%2\n\nThe program ends.")
+                     .arg(home.dataFolder(), reason));
     QCOMPARE(world.messages.shown[0].style, int(kStyleExclamation));
     QCOMPARE(bool(frame.splash()), starts);
     // The guard's failure is no other copy's doing.
