@@ -228,7 +228,10 @@ bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
 
 bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
 {
-    return !settledBy(save, fileNow);
+    // As StillInterrupted tells it: a copy the file settles goes only once
+    // the file is on the disk.
+    QString unsynced;
+    return !settledBy(save, fileNow) || !fileOnDisk(save.file, &unsynced);
 }
 
 void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)

@@ -55,8 +55,10 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
 // read.
 bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fileNow = nullptr);
 
-// Whether the copy still needs a question while its file holds `fileNow`
-// (nothing: it cannot be read); removes nothing.
+// Whether the copy will still need a question, as StillInterrupted would
+// tell it, while its file holds `fileNow` (nothing: it cannot be read): a
+// copy that the file settles needs one where the file cannot be put on the
+// disk. Removes nothing.
 bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
 
 // Puts a copy's bytes back in its file (as WriteFileBytes does), without

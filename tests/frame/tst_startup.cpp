@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "FailingSync.h"
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
@@ -164,6 +165,8 @@ private slots:
     void aListsCopiesAreAskedFromTheLatestSave_data();
     void aListsCopiesAreAskedFromTheLatestSave();
     void eachFilesCopiesAreCountedApart();
+    void copiesAreLookedAtAgainAndCountedExactly_data();
+    void copiesAreLookedAtAgainAndCountedExactly();
     void aCopyGoesOnlyOnceItsListIsOnTheDisk_data();
     void aCopyGoesOnlyOnceItsListIsOnTheDisk();
     void aWriteCutOffBeforeItsRenameLeavesNothing_data();
@@ -1023,6 +1026,46 @@ void TestStartup::eachFilesCopiesAreCountedApart()
     startAnswering({MessageAnswer::Cancel, MessageAnswer::Cancel, MessageAnswer::Cancel, MessageAnswer::Cancel},
                    &asked);
     QCOMPARE(asked, expected);
+}
+
+void TestStartup::copiesAreLookedAtAgainAndCountedExactly_data()
+{
+    // Two copies of a list: the later one holds another list, the earlier
+    // one what the list holds now, so that it goes once the list is synced.
+    QTest::addColumn<int>("failingSyncs"); // of the list, from the first
+    QTest::addColumn<bool>("earlierAsked");
+    QTest::newRow("the list is synced") << 0 << false;
+    // Only at the search: by the time it is asked about, it is no question.
+    QTest::newRow("the list's first sync fails") << 1 << false;
+    QTest::newRow("every sync of the list fails") << 1000 << true;
+}
+
+void TestStartup::copiesAreLookedAtAgainAndCountedExactly()
+{
+    // Each copy is looked at again just before it is asked about, and a
+    // question counts exactly the copies that will be asked about.
+    QFETCH(int, failingSyncs);
+    QFETCH(bool, earlierAsked);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QByteArray list("\x95 Contra\r\n\x95 Me");
+    QVERIFY(test::writeBytes(dataFilePath("NES.txt"), list));
+    const QString later = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    const QString earlier = home.dataFolder() + ".NES.txt.before-saving-d4E5f6";
+    QVERIFY(test::writeBytes(later, "\x95 Contra\r\n\x95 Metroid\r\n"));
+    QVERIFY(test::writeBytes(earlier, list));
+    QVERIFY(madeAt(earlier, QTime(13, 30, 15)));
+    QVERIFY(madeAt(later, QTime(13, 30, 16)));
+    const QStringList expected = earlierAsked
+        ? QStringList{offerText("NES.txt", later, 1, 2), offerText("NES.txt", earlier, 2, 2)}
+        : QStringList{offerText("NES.txt", later)};
+
+    const test::FailingSync disk(failingSyncs > 0 ? 1 : 0, failingSyncs);
+    QStringList asked;
+    startAnswering({MessageAnswer::Cancel, MessageAnswer::Cancel}, &asked);
+    QCOMPARE(asked, expected);
+    QVERIFY(QFileInfo::exists(later));
+    QCOMPARE(QFileInfo::exists(earlier), earlierAsked);
 }
 
 namespace {
