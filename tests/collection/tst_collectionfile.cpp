@@ -35,7 +35,10 @@ private slots:
     void missingFileIsAnError();
     void aFileAboveTheBoundIsNeitherReadNorWritten_data();
     void aFileAboveTheBoundIsNeitherReadNorWritten();
-    void aFileAtTheBoundIsRead();
+    void aFileAtTheBoundIsReadAndWrittenOver_data();
+    void aFileAtTheBoundIsReadAndWrittenOver();
+    void aFileUnderTheNewFilesNameIsNeverWrittenInto_data();
+    void aFileUnderTheNewFilesNameIsNeverWrittenInto();
     void memoryThatRunsOutFailsTheRead_data();
     void memoryThatRunsOutFailsTheRead();
     void aChosenFileOfAnySizeIsReplacedWhole_data();
@@ -334,17 +337,76 @@ void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten()
     QCOMPARE(test::everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt", "small.txt"}));
 }
 
-void TestCollectionFile::aFileAtTheBoundIsRead()
+void TestCollectionFile::aFileAtTheBoundIsReadAndWrittenOver_data()
 {
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("replaced by a new file") << false;
+    QTest::newRow("a file with a second name, written in place") << true;
+}
+
+void TestCollectionFile::aFileAtTheBoundIsReadAndWrittenOver()
+{
+    QFETCH(bool, secondName);
     QTemporaryDir dir;
     const QString path = dir.filePath("NES.txt");
     QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(kLargestFileRead)), 0);
+    if (secondName)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("NES 2.txt")).constData()), 0);
     QString error;
     const std::optional<QByteArray> bytes = ReadFileBytes(path, &error);
     QVERIFY2(bytes, qPrintable(error));
     QCOMPARE(bytes->size(), kLargestFileRead);
     QVERIFY(bytes->startsWith("\x95 Contra\r\n"));
+
+    QVERIFY2(WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error), qPrintable(error));
+    QCOMPARE(test::readBytes(path), QByteArray("\x95 Tetris\r\n"));
+}
+
+namespace {
+
+// The first name a new file asks for; the next ones are random.
+QString takenNameFirst()
+{
+    static int calls = 0;
+    return calls++ == 0 ? QStringLiteral("Taken1") : QStringLiteral("Free%1").arg(calls, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void TestCollectionFile::aFileUnderTheNewFilesNameIsNeverWrittenInto_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("another file") << false;
+    QTest::newRow("a link to a private file") << true;
+}
+
+void TestCollectionFile::aFileUnderTheNewFilesNameIsNeverWrittenInto()
+{
+    // Something stands under the first name the new file would take (left
+    // by another writer, or planted): the save takes another name, and
+    // neither that file nor what a link there names is touched.
+    QFETCH(bool, link);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
+    const QString taken = dir.filePath(".NES.txt.saving-Taken1");
+    const QString privateFile = dir.filePath("private.txt");
+    const QByteArray planted("Another writer's file, longer than the list");
+    QVERIFY(test::writeBytes(link ? privateFile : taken, planted));
+    if (link)
+        QVERIFY(QFile::link(privateFile, taken));
+    SetUniqueEndingCallForTesting(&takenNameFirst);
+    const auto restore = qScopeGuard([] { SetUniqueEndingCallForTesting(nullptr); });
+
+    QString error;
+    QVERIFY2(WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error), qPrintable(error));
+    QCOMPARE(test::readBytes(path), QByteArray("\x95 Tetris\r\n"));
+    QCOMPARE(test::readBytes(link ? privateFile : taken), planted);
+    QCOMPARE(QFileInfo(taken).isSymLink(), link);
+    QCOMPARE(test::everyFileIn(dir.path()),
+             link ? (QStringList{".NES.txt.saving-Taken1", "NES.txt", "private.txt"})
+                  : (QStringList{".NES.txt.saving-Taken1", "NES.txt"}));
 }
 
 void TestCollectionFile::aChosenFileOfAnySizeIsReplacedWhole_data()

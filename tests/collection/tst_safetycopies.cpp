@@ -161,6 +161,10 @@ void TestSafetyCopies::withNoPlaceForACopyNothingIsWritten_data()
     QTest::newRow("a state folder in a sticky folder of another user")
         << 0777 << "held by another user" << open
         << "{holder}: it belongs to another user, who could move {state} aside";
+    // Its owner decides, not its group.
+    QTest::newRow("a state folder in a folder of another user, of the user's group")
+        << 0777 << "held by another user of the group" << open
+        << "{holder}: it belongs to another user, who could move {state} aside";
     QTest::newRow("a list's folder of another user, a file in the state folder's place")
         << -1 << "file" << "{folder} belongs to another user" << "{state}: Not a directory";
 }
@@ -202,6 +206,9 @@ void TestSafetyCopies::withNoPlaceForACopyNothingIsWritten()
         } else if (stateKind == QLatin1String("held by another user")) {
             QCOMPARE(::chown(holder.constData(), 65534, 65534), 0);
             QCOMPARE(::chmod(holder.constData(), 01777), 0);
+        } else if (stateKind == QLatin1String("held by another user of the group")) {
+            QCOMPARE(::chown(holder.constData(), 65534, ::getegid()), 0);
+            QCOMPARE(::chmod(holder.constData(), 0755), 0);
         }
     }
     const QString path = folder + "/NES.txt";

@@ -1001,6 +1001,8 @@ void TestStartup::eachFilesCopiesAreCountedApart()
 {
     // One copy of NES.txt, one of its notes, two of SNES.txt: each file's
     // copies are counted among its own, and the notes are text, not a list.
+    // A copy of SNES.txt holds what the copy of NES.txt holds: it stands for
+    // another list, so it settles nothing.
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const QMap<QString, QByteArray> now{{"NES.txt", "\x95 Contra\r\n\x95 Me"},
@@ -1011,7 +1013,7 @@ void TestStartup::eachFilesCopiesAreCountedApart()
     const QList<std::pair<QString, QByteArray>> copies{
         {".NES.txt.before-saving-a1B2c3", "\x95 Contra\r\n\x95 Metroid\r\n"},
         {".NESstuff.txt.before-saving-a1B2c3", "A grey NES and two pads"},
-        {".SNES.txt.before-saving-d4E5f6", "\x95 F-Zero\r\n"},
+        {".SNES.txt.before-saving-d4E5f6", "\x95 Contra\r\n\x95 Metroid\r\n"},
         {".SNES.txt.before-saving-a1B2c3", "\x95 F-Zero\r\n\x95 Mario\r\n"}};
     for (int i = 0; i < copies.size(); ++i) {
         QVERIFY(test::writeBytes(home.dataFolder() + copies[i].first, copies[i].second));
