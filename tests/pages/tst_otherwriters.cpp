@@ -75,6 +75,8 @@ private:
     void pressSave(const QString &target);
     void pressAdd(const QString &target, const QString &comboText);
     void pressRestore(const QString &target);
+    // "save" or "add" (Zelda).
+    void press(const QString &target, const QString &button);
     // Types two lines into the target's view, as the user would.
     QString typeInto(const QString &target);
 
@@ -196,6 +198,14 @@ void TestOtherWriters::pressRestore(const QString &target)
         ? m_amiibo->findChild<QAbstractButton *>("cmdAmiiboRES")
         : m_page->restoreBackupButton();
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestOtherWriters::press(const QString &target, const QString &button)
+{
+    if (button == QLatin1String("save"))
+        pressSave(target);
+    else
+        pressAdd(target, QStringLiteral("Zelda"));
 }
 
 QString TestOtherWriters::typeInto(const QString &target)
@@ -491,14 +501,11 @@ void TestOtherWriters::typedTextStaysWhenTheFileCannotBeRead()
     QStringList presses{"save", "save"};
     if (target != QLatin1String("notes"))
         presses << "add";
-    for (const QString &press : presses) {
+    for (const QString &button : presses) {
         m_boxes.shown.clear();
-        if (press == QLatin1String("save"))
-            pressSave(target);
-        else
-            pressAdd(target, QStringLiteral("Zelda"));
+        press(target, button);
         QCOMPARE(m_boxes.shown.size(), 1);
-        QVERIFY2(m_boxes.shown[0].text.contains(kept + (press == QLatin1String("add") ? " its text" : "")) &&
+        QVERIFY2(m_boxes.shown[0].text.contains(kept + (button == QLatin1String("add") ? " its text" : "")) &&
                      m_boxes.shown[0].text.contains(QDir::toNativeSeparators(path)),
                  qPrintable(m_boxes.shown[0].text));
         QCOMPARE(shownText(target), typed);
@@ -605,7 +612,7 @@ void TestOtherWriters::aChangedFileThatCannotBeShownLeavesTheView()
 void TestOtherWriters::aSaveNotYetSafeFromAPowerCutSaysSo_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("press");
+    QTest::addColumn<QString>("button");
     for (const char *target : {"list", "notes", "amiibo"})
         QTest::addRow("%s, save", target) << target << "save";
     QTest::newRow("list, add") << "list" << "add";
@@ -618,7 +625,7 @@ void TestOtherWriters::aSaveNotYetSafeFromAPowerCutSaysSo()
     // name: the list holds the new text, and the user is told that a power
     // cut may yet undo it.
     QFETCH(QString, target);
-    QFETCH(QString, press);
+    QFETCH(QString, button);
     const QString name = fileOf(target);
     QVERIFY(writeDataFile(name, target == QLatin1String("amiibo") ? "Earlier | \r\n" : "Earlier\r\n"));
     loadTarget(target);
@@ -630,17 +637,14 @@ void TestOtherWriters::aSaveNotYetSafeFromAPowerCutSaysSo()
     const auto restore = qScopeGuard([] { SetFolderSyncCallForTesting(nullptr); });
 
     m_boxes.shown.clear();
-    if (press == QLatin1String("save"))
-        pressSave(target);
-    else
-        pressAdd(target, QStringLiteral("Zelda"));
+    press(target, button);
     QCOMPARE(m_boxes.shown.size(), 1);
     QCOMPARE(m_boxes.shown[0].text,
              QStringLiteral("The file was written, but it may not survive a power cut:\n%1\nIt holds the new text, "
                             "but its folder could not be put on the disk (Input/output error), so a power cut soon "
                             "may undo this save.")
                  .arg(QDir::toNativeSeparators(dataFilePath(name))));
-    QVERIFY(readDataFile(name).contains(press == QLatin1String("save") ? "Mine" : "Zelda"));
+    QVERIFY(readDataFile(name).contains(button == QLatin1String("save") ? "Mine" : "Zelda"));
     // Written all the same: the next save finds the file in step.
     SetFolderSyncCallForTesting(nullptr);
     m_boxes.shown.clear();
