@@ -176,11 +176,12 @@ bool overwrite(int handle, const QByteArray &bytes, QString *reason)
 // that it keeps all it is (owner, group, mode, access list, attributes)
 // and every name it has (hard links) and whatever is mounted on it sees the
 // new bytes. Its old bytes stand in a named copy until the new ones are on
-// the disk (unless the caller keeps them safe). Should the write fail, the
-// old bytes are put back; should even that fail, the copy stays and the
-// message says where.
-bool rewriteInPlace(const QString &path, const QByteArray &bytes, OldBytes keep, QString *reason,
-                    FileStamp *written)
+// the disk (unless the caller keeps them safe), made for the file as the
+// caller named it (`named`, where the next start looks for it). Should the
+// write fail, the old bytes are put back; should even that fail, the copy
+// stays and the message says where.
+bool rewriteInPlace(const QString &path, const QString &named, const QByteArray &bytes, OldBytes keep,
+                    QString *reason, FileStamp *written)
 {
     const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0) {
@@ -194,7 +195,7 @@ bool rewriteInPlace(const QString &path, const QByteArray &bytes, OldBytes keep,
     }
     std::optional<SafetyCopy> copy;
     if (keep == OldBytes::Copied) {
-        copy = MakeSafetyCopy(path, old, bytes, reason);
+        copy = MakeSafetyCopy(named, old, bytes, reason);
         if (!copy) {
             ::close(handle);
             return false;
@@ -336,7 +337,7 @@ bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *e
     const auto inPlace = [&] {
         if (tooLarge)
             return fail(tooLargeToWriteInPlaceReason(old.st_size));
-        return rewriteInPlace(target, bytes, keep, &reason, written) || fail(reason);
+        return rewriteInPlace(target, path, bytes, keep, &reason, written) || fail(reason);
     };
     // Only the super-user may give a new file to another user.
     if (replacing && (old.st_nlink > 1 || (::geteuid() != 0 && old.st_uid != ::geteuid())))

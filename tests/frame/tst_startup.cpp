@@ -868,10 +868,14 @@ void TestStartup::aListsCopiesAreAskedFromTheLatestSave()
 void TestStartup::aSaveKilledMidwayIsOfferedBack_data()
 {
     QTest::addColumn<qint64>("cutAt"); // bytes past the old list's end
+    QTest::addColumn<bool>("linked");  // the list a link to a file elsewhere
     // Killed with the new bytes half in the file, or with only as many of
     // them as the old list had.
-    QTest::newRow("cut off halfway") << qint64(4);
-    QTest::newRow("cut off at the old list's end") << qint64(0);
+    QTest::newRow("cut off halfway") << qint64(4) << false;
+    QTest::newRow("cut off at the old list's end") << qint64(0) << false;
+    // The copy stands for the list as the data folder names it, where the
+    // start looks for it.
+    QTest::newRow("a link to a file elsewhere, cut off halfway") << qint64(4) << true;
 }
 
 void TestStartup::aSaveKilledMidwayIsOfferedBack()
@@ -879,11 +883,19 @@ void TestStartup::aSaveKilledMidwayIsOfferedBack()
     // The list holds neither the old list nor the new one: the old list
     // stands whole in its copy, and the next start offers exactly that copy.
     QFETCH(qint64, cutAt);
+    QFETCH(bool, linked);
     test::TempDataHome home;
     const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
     QVERIFY(listWithSecondName(home, old));
     const QString list = dataFilePath("NES.txt");
     const QString secondName = home.path() + "/synced NES.txt";
+    if (linked) {
+        // The list and its second name stand elsewhere; the data folder
+        // holds a link to it.
+        const QString elsewhere = home.path() + "/elsewhere.txt";
+        QVERIFY(QFile::rename(list, elsewhere));
+        QVERIFY(QFile::link(elsewhere, list));
+    }
     const QStringList newList{"\u2022 Castlevania", "\u2022 Contra", "\u2022 Metroid", "\u2022 Zelda"};
 
     QVERIFY(killedAtFileSize(old.size() + cutAt, [&] { WriteCollectionLines(list, newList); }));
