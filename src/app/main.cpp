@@ -7,16 +7,14 @@
 #include "platform/AppInfo.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
+#include "platform/MediaPlayer.h"
 
 int main(int argc, char *argv[])
 {
     hoardlin::settleHomeVariable();
-    // Music plays through GStreamer; the FFmpeg back end fails without an
-    // audio device.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-
     QApplication app(argc, argv);
+    // Before the first player, once the plugin folders are known.
+    hoardlin::chooseMediaBackend();
     QApplication::setApplicationName(hoardlin::kAppTitle);
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                             .arg(hoardlin::kVersionMajor)
