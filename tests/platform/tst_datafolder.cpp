@@ -49,7 +49,7 @@ void TestDataFolder::foldersOnlyFromAbsolutePaths_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QByteArray>("home");
     QTest::addColumn<QString>("under"); // "~" for the home folder
-    for (const QByteArray variable : {QByteArray("XDG_STATE_HOME"), QByteArray("XDG_DATA_HOME")}) {
+    for (const QByteArray &variable : {QByteArray("XDG_STATE_HOME"), QByteArray("XDG_DATA_HOME")}) {
         const QString local = variable == "XDG_STATE_HOME" ? QStringLiteral("/.local/state") : QStringLiteral("/.local/share");
         const char *v = variable.constData();
         QTest::addRow("%s not set", v) << variable << false << QByteArray() << QByteArray("/var/tmp/home") << "~" + local;
