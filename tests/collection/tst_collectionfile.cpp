@@ -73,7 +73,7 @@ namespace {
 bool writeAsOrdinaryUser(const QString &path, const QList<gid_t> &groups)
 {
     // That user's own home for what the program keeps for itself.
-    const QTemporaryDir home;
+    const test::SystemTempDir home;
     if (::chown(QFile::encodeName(home.path()).constData(), 65534, 65534) != 0)
         return false;
     const pid_t child = ::fork();
@@ -576,7 +576,7 @@ void TestCollectionFile::anotherUsersFileInASharedFolder()
     // that anyone may write: it cannot be replaced, so it is written in place.
     if (::geteuid() != 0)
         QSKIP("giving a file to another user needs root");
-    QTemporaryDir dir;
+    test::SystemTempDir dir;
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
     const QString path = dir.filePath("NES.txt");
     QVERIFY(test::writeBytes(path, "\x95 Contra\r\n\x95 Metroid\r\n"));
@@ -633,7 +633,7 @@ void TestCollectionFile::ownerGroupAndModeAreKept()
     QFETCH(int, groupAfter);
     if (::geteuid() != 0)
         QSKIP("giving a file to another owner and group needs root");
-    QTemporaryDir dir;
+    test::SystemTempDir dir; // where that user reaches it
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     const QString path = dir.filePath("NES.txt");
     QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));

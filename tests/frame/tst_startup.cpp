@@ -328,7 +328,13 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
         QSKIP("hiding the home folder behind another needs root");
     const struct passwd *user = ::getpwuid(::geteuid());
     QVERIFY(user && user->pw_dir[0] == '/');
-    test::TempDataHome home;
+    // The home folder may hold the build and this test's folders: the data
+    // folder stands outside it, and so does the program's own folder, bound
+    // there before the home folder is hidden.
+    const test::SystemTempDir outside;
+    test::TempDataHome home(outside.path());
+    const QString programFolder = outside.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkdir(programFolder));
     QTemporaryDir working;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), QStringLiteral("rel"));
@@ -341,8 +347,8 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
     program.start(QStringLiteral("unshare"),
                   {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
                    QStringLiteral("sh"), QStringLiteral("-c"),
-                   QStringLiteral("mount -t tmpfs tmpfs \"$0\" && exec \"$1\""), QFile::decodeName(user->pw_dir),
-                   QCoreApplication::applicationDirPath() + QStringLiteral("/hoardlin")});
+                   QStringLiteral("mount --bind \"$1\" \"$2\" && mount -t tmpfs tmpfs \"$0\" && exec \"$2/hoardlin\""),
+                   QFile::decodeName(user->pw_dir), QCoreApplication::applicationDirPath(), programFolder});
     const auto stop = qScopeGuard([&program] {
         program.kill();
         program.waitForFinished();
