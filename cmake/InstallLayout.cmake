@@ -23,14 +23,16 @@ function(hoardlin_install_layout_header target)
   target_include_directories(${target} PRIVATE ${folder})
 endfunction()
 
-# Everything an install puts around the program: what it reads (box art,
+# The program and everything an install puts around it: what it reads (box art,
 # sounds, music, pictures) in the installation folder; where desktops,
 # software centres and man look for them (under the data root, also when the
 # program's own data goes to share/games), a menu entry, its icons, the
 # AppStream entry and the manual page; the copyright and the changelog in
 # share/doc/hoardlin/. The manual page and the changelog go compressed, as
-# Debian keeps them (gzip -n: no name or time in them).
-function(hoardlin_install_files)
+# Debian keeps them (gzip -n: no name or time in them), built with the
+# program, so that an install after building the program alone finds them.
+function(hoardlin_install_files program)
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY ${HOARDLIN_ROOT}/assets/ DESTINATION ${HOARDLIN_SHARE})
   # The folders a user fills with music tracks and the player's pictures.
   install(DIRECTORY DESTINATION ${HOARDLIN_SHARE}/8-Bit-Music)
@@ -53,6 +55,7 @@ function(hoardlin_install_files)
     DEPENDS ${packaging}/hoardlin.1 ${packaging}/changelog
     VERBATIM)
   add_custom_target(hoardlin_compressed_docs ALL DEPENDS ${compressed}/hoardlin.1.gz ${compressed}/changelog.gz)
+  add_dependencies(${program} hoardlin_compressed_docs)
   install(FILES ${compressed}/hoardlin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${packaging}/copyright ${compressed}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/hoardlin)
 endfunction()

@@ -3,12 +3,15 @@
 # under /usr. The version is the project's, which the splash shows.
 #
 # Depends: the shared libraries the program links, as dpkg-shlibdeps finds
-# them (on Debian 12 Qt's X11 platform plugin and its JPEG and GIF readers
-# come with libqt6gui6, the GStreamer media back end with libqt6multimedia6),
-# and what the program loads without linking it: the GStreamer plugins that
-# play the music (-base: without it no player can be made; -good: MP3 and
-# WAV, and the PulseAudio output), and the faces it asks for (DejaVu Sans in
-# fonts-dejavu-core, DejaVu Sans Condensed in fonts-dejavu-extra).
+# them under the names of the release it is built on (Qt's X11 platform
+# plugin and its JPEG and GIF readers come with libqt6gui6, its media back
+# ends with libqt6multimedia6), and what the program loads without linking
+# it: the faces it asks for (DejaVu Sans in fonts-dejavu-core, DejaVu Sans
+# Condensed in fonts-dejavu-extra) and, where the build's Qt has its
+# GStreamer media back end, which the program then plays through (Debian 12),
+# the GStreamer plugins that play the music (-base: without it no player can
+# be made; -good: MP3 and WAV, and the PulseAudio output). Debian 13's Qt
+# plays through FFmpeg, which comes with libqt6multimedia6.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hoardlin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -29,7 +32,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillfen <quillfen@quillfen.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-dejavu-core, fonts-dejavu-extra")
+set(depends fonts-dejavu-core fonts-dejavu-extra)
+if(EXISTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/multimedia/libgstreamermediaplugin.so)
+  list(PREPEND depends gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
+endif()
+list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 
 include(CPack)

@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build needs, only those that are missing.
+# Installs the Debian packages the build needs, only those that are missing,
+# on Debian 12 and 13 alike (as root, or through sudo).
 # tzdata: the launch-counter tests run in a zone with daylight saving.
 # dpkg-dev, file: CPack's Debian package (dpkg-shlibdeps, dpkg-buildflags);
 # desktop-file-utils, appstream: the package test validates its menu entry and
 # AppStream file.
+# The GStreamer plugins only where Qt has its GStreamer media back end, which
+# the program then plays through (Debian 12); Debian 13's Qt plays through
+# FFmpeg, which comes with Qt Multimedia.
 set -euo pipefail
-packages=(cmake g++ ninja-build fonts-dejavu-core fonts-dejavu-extra qt6-base-dev qt6-multimedia-dev
-          gstreamer1.0-plugins-base gstreamer1.0-plugins-good tzdata
+packages=(cmake g++ ninja-build fonts-dejavu-core fonts-dejavu-extra qt6-base-dev qt6-multimedia-dev tzdata
           dpkg-dev file desktop-file-utils appstream)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo_cmd=()
-  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+gstreamer=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
+
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+updated=
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  if [[ -z $updated ]]; then
+    "${sudo_cmd[@]}" apt-get update
+    updated=yes
+  fi
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+install_missing "${packages[@]}"
+if dpkg-query -L libqt6multimedia6 2>/dev/null | grep -q '/multimedia/libgstreamermediaplugin\.so$'; then
+  install_missing "${gstreamer[@]}"
 fi

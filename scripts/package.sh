@@ -8,11 +8,11 @@ bash "$root/scripts/ensure-packages.sh"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cd "$root"
 release="$root/build/release"
-# Only the program and the compressed documents are built (no tests), and
-# the install step builds nothing more.
+# Only the program is built (with the compressed documents it brings; no
+# tests), and the install step builds nothing more.
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
   "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$release" --parallel "$(nproc)" --target hoardlin hoardlin_compressed_docs
+cmake --build "$release" --parallel "$(nproc)" --target hoardlin
 cd "$release"
 cpack -G DEB -B "$root/build/package"

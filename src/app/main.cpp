@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include "pages/ProgramIcon.h"
 #include "pages/WindowHost.h"
@@ -7,16 +8,18 @@
 #include "platform/AppInfo.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
+#include "platform/MediaPlayer.h"
 
 int main(int argc, char *argv[])
 {
     hoardlin::settleHomeVariable();
-    // Music plays through GStreamer; the FFmpeg back end fails without an
-    // audio device.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-
     QApplication app(argc, argv);
+    // Before the first player, once the plugin folders are known.
+    hoardlin::chooseMediaBackend();
+    // Qt's FFmpeg back end (Debian 13) tells at every start its version and
+    // the video decoders it found, which the music does not use; its warnings
+    // stay, and QT_LOGGING_RULES still turns everything on.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.ffmpeg.info=false"));
     QApplication::setApplicationName(hoardlin::kAppTitle);
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                             .arg(hoardlin::kVersionMajor)

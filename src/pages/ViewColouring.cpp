@@ -19,18 +19,19 @@ QList<QTextLayout::FormatRange> rangesOf(QStringView line, const QList<ViewWord>
                                          const QList<QTextCharFormat> &formats)
 {
     QList<QTextLayout::FormatRange> ranges;
-    QVarLengthArray<qint8, 256> colourOf;
-    QVarLengthArray<bool, 256> bold;
+    // Made at the line's size (nothing to copy), filled at the first hit.
+    QVarLengthArray<qint8, 256> colourOf(line.size());
+    QVarLengthArray<bool, 256> bold(line.size());
+    bool hits = false;
     for (qsizetype w = 0; w < words.size(); ++w) {
         const QString &word = words.at(w).word;
         if (word.isEmpty())
             continue;
         for (qsizetype hit = 0; (hit = line.indexOf(word, hit, Qt::CaseSensitive)) >= 0; hit += word.size()) {
-            if (colourOf.isEmpty()) {
-                colourOf.resize(line.size());
-                bold.resize(line.size());
+            if (!hits) {
                 std::fill(colourOf.begin(), colourOf.end(), qint8(-1));
                 std::fill(bold.begin(), bold.end(), false);
+                hits = true;
             }
             for (qsizetype i = hit; i < hit + word.size(); ++i) {
                 bold[i] = true;
@@ -39,7 +40,7 @@ QList<QTextLayout::FormatRange> rangesOf(QStringView line, const QList<ViewWord>
             }
         }
     }
-    if (colourOf.isEmpty())
+    if (!hits)
         return ranges;
     for (qsizetype i = 0; i < line.size();) {
         if (!bold[i]) {

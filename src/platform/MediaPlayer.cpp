@@ -1,7 +1,13 @@
 #include "platform/MediaPlayer.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibrary>
 #include <QMediaPlayer>
+#include <QPluginLoader>
 #include <QUrl>
 
 namespace hoardlin {
@@ -54,7 +60,36 @@ MediaPlayerMaker &currentMaker()
     return maker;
 }
 
+// Whether one of Qt's media plugins answers to the name, as QT_MEDIA_BACKEND
+// names them: Qt looks for them in the multimedia/ folder of each plugin
+// folder and matches the name against each plugin's keys (read here without
+// loading the plugin).
+bool hasMediaBackend(const QString &name)
+{
+    const QStringList folders = QCoreApplication::libraryPaths();
+    for (const QString &folder : folders) {
+        const QDir media(folder + QStringLiteral("/multimedia"));
+        const QStringList files = media.entryList(QDir::Files);
+        for (const QString &file : files) {
+            if (!QLibrary::isLibrary(file))
+                continue;
+            const QJsonObject meta = QPluginLoader(media.filePath(file)).metaData();
+            if (meta.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray().contains(name))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+void chooseMediaBackend()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        return;
+    if (hasMediaBackend(QStringLiteral("gstreamer")))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+}
 
 std::unique_ptr<MediaPlayer> makeMediaPlayer()
 {

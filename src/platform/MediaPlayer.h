@@ -23,6 +23,12 @@ public:
     virtual void setLooping(bool loop) = 0;
 };
 
+// Picks the back end Qt plays music through, before the first player is made:
+// GStreamer where the installed Qt has its plugin (Qt 6.4's FFmpeg one fails
+// where there is no audio device), else Qt's own choice (Qt 6.8 on Debian 13
+// has the FFmpeg one alone). A QT_MEDIA_BACKEND the user set is kept.
+void chooseMediaBackend();
+
 // Makes the player for a window; the Qt one (QMediaPlayer + QAudioOutput)
 // unless a test set another maker.
 using MediaPlayerMaker = std::function<std::unique_ptr<MediaPlayer>()>;

@@ -87,7 +87,7 @@ namespace {
 bool writeAsOrdinaryUser(const QString &path, const QList<gid_t> &groups)
 {
     // That user's own home for what the program keeps for itself.
-    const QTemporaryDir home;
+    const test::SystemTempDir home;
     if (::chown(QFile::encodeName(home.path()).constData(), 65534, 65534) != 0)
         return false;
     const pid_t child = ::fork();
@@ -769,7 +769,7 @@ void TestCollectionFile::anotherUsersFileInASharedFolder()
     // that anyone may write: it cannot be replaced, so it is written in place.
     if (::geteuid() != 0)
         QSKIP("giving a file to another user needs root");
-    QTemporaryDir dir;
+    test::SystemTempDir dir;
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
     const QString path = dir.filePath("NES.txt");
     QVERIFY(test::writeBytes(path, "\x95 Contra\r\n\x95 Metroid\r\n"));
@@ -836,7 +836,7 @@ void TestCollectionFile::ownerGroupAndModeAreKept()
     QFETCH(bool, inPlace);
     if (::geteuid() != 0)
         QSKIP("giving a file to another owner and group needs root");
-    QTemporaryDir dir;
+    test::SystemTempDir dir; // where those users reach it
     const QByteArray folder = QFile::encodeName(dir.path());
     QCOMPARE(::chown(folder.constData(), 0, gid_t(folderGroup)), 0);
     QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
@@ -948,7 +948,7 @@ void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut()
     QFETCH(bool, secondName);
     if (::geteuid() != 0)
         QSKIP("another user at work beside the test needs root");
-    QTemporaryDir dir;
+    test::SystemTempDir dir; // where that user reaches it
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const QString path = dir.filePath("NES.txt");
     QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));

@@ -683,7 +683,9 @@ void TestSafetyCopies::aRelativeHomeMakesNothingOutsideIt()
         QSKIP("the system's home folder for the user is not there");
     if (QFileInfo::exists("/rel"))
         QSKIP("/rel is there already");
-    QTemporaryDir dir;
+    // Outside the home folder, which the child hides, and where that user
+    // reaches it.
+    test::SystemTempDir dir;
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const QString folder = dir.filePath("data");
     QVERIFY(QDir().mkpath(folder));
@@ -695,7 +697,7 @@ void TestSafetyCopies::aRelativeHomeMakesNothingOutsideIt()
     if (!knownUser)
         QCOMPARE(::chown(QFile::encodeName(path).constData(), kUnknownUser, kUnknownUser), 0);
     // Where the program is started; anyone may make folders in it.
-    QTemporaryDir work;
+    test::SystemTempDir work;
     QCOMPARE(::chmod(QFile::encodeName(work.path()).constData(), 0777), 0);
     const QString copies = home + "/.local/state/DediredoHoardlin";
 

@@ -35,16 +35,31 @@ private:
     QByteArray m_old;
 };
 
+// A temporary folder in the system's own (/tmp), which every user can reach.
+// A test's temporary folder lies in the build tree, and so perhaps in a home
+// folder no one else may enter (root's is 0700) or that the test hides: what a
+// child running as another user must reach, or what must stay in reach while
+// the home folder is hidden, goes here.
+class SystemTempDir : public QTemporaryDir {
+public:
+    SystemTempDir()
+        : QTemporaryDir(QStringLiteral("/tmp/hoardlin-test-XXXXXX"))
+    {
+    }
+};
+
 // Points XDG_DATA_HOME at a fresh temporary folder, so that the data folder of
 // the program under test is never a real user's, and XDG_STATE_HOME beside
-// it. Call before anything asks for the data folder (e.g. in initTestCase or
+// it; the folder is made in the test's temporary folder, or in the one given.
+// Call before anything asks for the data folder (e.g. in initTestCase or
 // init). Keep the object alive.
 class TempDataHome {
 public:
-    TempDataHome()
+    TempDataHome() { use(); }
+    explicit TempDataHome(const QString &in)
+        : m_dir(in + QStringLiteral("/data-XXXXXX"))
     {
-        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(false);
+        use();
     }
     QString path() const { return m_dir.path(); }
     QString dataFolder() const { return m_dir.path() + QStringLiteral("/DediredoHoardlin/"); }
@@ -52,6 +67,12 @@ public:
     QString copiesFolder() const { return m_state.copiesFolder(); }
 
 private:
+    void use()
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(false);
+    }
+
     QTemporaryDir m_dir;
     TempStateHome m_state;
 };

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include "FrameTestSupport.h"
@@ -29,6 +30,7 @@ private slots:
     void aFailedOpenIsIgnored();
     void pageTextShowsNoMarkup_data();
     void pageTextShowsNoMarkup();
+    void softwareCentresShowTheHomePage();
 
 private:
     void click(QLabel *label)
@@ -222,6 +224,22 @@ void TestLinks::pageTextShowsNoMarkup()
     QFETCH(QString, html);
     QFETCH(QString, text);
     QCOMPARE(WebPageView::pageText(html), text);
+}
+
+void TestLinks::softwareCentresShowTheHomePage()
+{
+    // The AppStream file names the home page the Home Page link opens.
+    QFile file(QStringLiteral(HOARDLIN_METAINFO_FILE));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    QXmlStreamReader xml(&file);
+    QStringList homePages;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("url") &&
+            xml.attributes().value(QLatin1String("type")) == QLatin1String("homepage"))
+            homePages.append(xml.readElementText());
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(homePages, QStringList{web::kHomePage});
 }
 
 QTEST_MAIN(TestLinks)

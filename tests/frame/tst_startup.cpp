@@ -340,7 +340,7 @@ void TestStartup::aDataFolderThatCannotBeMadeEndsTheStart()
     const bool closed = kind == QLatin1String("closed");
     if (closed && ::geteuid() != 0)
         QSKIP("a folder the user may not write in, for a user other than root, is made as root");
-    QTemporaryDir dir;
+    test::SystemTempDir dir; // where that user reaches it
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const QString dataHome = closed ? dir.filePath("shared") : dir.filePath("data");
     if (closed)
@@ -384,7 +384,13 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
         QSKIP("hiding the home folder behind another needs root");
     const struct passwd *user = ::getpwuid(::geteuid());
     QVERIFY(user && user->pw_dir[0] == '/');
-    test::TempDataHome home;
+    // The home folder may hold the build and this test's folders: the data
+    // folder stands outside it, and so does the program's own folder, bound
+    // there before the home folder is hidden.
+    const test::SystemTempDir outside;
+    test::TempDataHome home(outside.path());
+    const QString programFolder = outside.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkdir(programFolder));
     QTemporaryDir working;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), QStringLiteral("rel"));
@@ -397,8 +403,8 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
     program.start(QStringLiteral("unshare"),
                   {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
                    QStringLiteral("sh"), QStringLiteral("-c"),
-                   QStringLiteral("mount -t tmpfs tmpfs \"$0\" && exec \"$1\""), QFile::decodeName(user->pw_dir),
-                   QCoreApplication::applicationDirPath() + QStringLiteral("/hoardlin")});
+                   QStringLiteral("mount --bind \"$1\" \"$2\" && mount -t tmpfs tmpfs \"$0\" && exec \"$2/hoardlin\""),
+                   QFile::decodeName(user->pw_dir), QCoreApplication::applicationDirPath(), programFolder});
     const auto stop = qScopeGuard([&program] {
         program.kill();
         program.waitForFinished();

@@ -7,8 +7,9 @@
 #
 # Configured as distributions configure games (games/, share/games/), staged
 # through DESTDIR as packages are: a small program with the program's own
-# folder lookup and install rules (tests/install/probe), which then runs from
-# where it was installed and must find its installation folder:
+# folder lookup and install rules (tests/install/probe), built alone as
+# `bash scripts/run.sh` builds the program alone, which then runs from where
+# it was installed and must find its installation folder:
 #   cmake -DSOURCE_DIR=<source> -DWORK_DIR=<folder> -DGENERATOR=<generator>
 #         -DCXX=<compiler> -DQT_DIR=<Qt6_DIR> -DAPPSTREAM_ID=<id> -P check-install.cmake
 
@@ -36,7 +37,8 @@ function(check_layout root bindir datadir program)
       share/icons/hicolor/48x48/apps/hoardlin.png
       share/metainfo/${APPSTREAM_ID}.metainfo.xml
       share/man/man1/hoardlin.1.gz
-      share/doc/hoardlin/copyright)
+      share/doc/hoardlin/copyright
+      share/doc/hoardlin/changelog.gz)
     if(NOT EXISTS ${root}/${path})
       message(FATAL_ERROR "missing after install: ${path}")
     endif()
@@ -62,7 +64,7 @@ else()
   run("configuring the probe" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/probe -B ${build} -G ${GENERATOR}
       -DCMAKE_CXX_COMPILER=${CXX} -DQt6_DIR=${QT_DIR} -DCMAKE_BUILD_TYPE=Release
       -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games)
-  run("building the probe" ${CMAKE_COMMAND} --build ${build})
+  run("building the probe" ${CMAKE_COMMAND} --build ${build} --target installprobe)
   set(ENV{DESTDIR} ${stage})
   run("installing the probe" ${CMAKE_COMMAND} --install ${build})
   check_layout(${stage}/usr games share/games installprobe)

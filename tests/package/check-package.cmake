@@ -4,7 +4,7 @@
 #
 #   cmake -DBUILD_DIR=<build> -DWORK_DIR=<folder> -DSOURCE_DIR=<source>
 #         -DVERSION=<project version> -DAPPSTREAM_ID=<id>
-#         -DX11_PLUGIN=<Qt's X11 platform plugin> -DMEDIA_PLUGIN=<Qt's media back end>
+#         -DX11_PLUGIN=<Qt's X11 platform plugin> -DMEDIA_PLUGINS=<Qt's folder of media back ends>
 #         -P check-package.cmake
 
 cmake_minimum_required(VERSION 3.21)
@@ -41,18 +41,64 @@ expect(Package "${Package}" hoardlin)
 expect(Version "${Version}" ${VERSION})
 expect(Architecture "${Architecture}" ${arch})
 
-# Depends names the toolkit's libraries and the packages of the plugins the
-# program loads without linking them (the X11 platform plugin, the media back
-# end), whichever package holds each on this system.
+# Depends names the package of each Qt library the program links, under the
+# name its release gives it (Debian 13's libqt6core6t64 is Debian 12's
+# libqt6core6), and the packages of the plugins the program loads without
+# linking them: the X11 platform plugin and the media back end it plays
+# through (GStreamer where the build's Qt has it, as the program chooses; else
+# Qt's own, Debian 13's FFmpeg).
 run("dpkg-deb -f Depends" depends dpkg-deb -f ${deb} Depends)
 string(REGEX REPLACE " *\\([^)]*\\)" "" names "${depends}")
 string(REGEX REPLACE " *[,|] *" ";" names "${names}")
-set(wanted libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6multimedia6 libqt6network6)
-foreach(plugin ${X11_PLUGIN} ${MEDIA_PLUGIN})
-  run("dpkg-query -S ${plugin}" owner dpkg-query -S ${plugin})
+set(root ${WORK_DIR}/root)
+run("dpkg-deb -x" ignored dpkg-deb -x ${deb} ${root})
+set(program ${root}/usr/bin/hoardlin)
+run("objdump -p" headers objdump -p ${program})
+string(REGEX MATCHALL "NEEDED +libQt6[^\n]*" qt_libraries "${headers}")
+run("ldd" resolved ldd ${program})
+set(owned)
+foreach(needed ${qt_libraries})
+  string(REGEX REPLACE "NEEDED +" "" library "${needed}")
+  string(REGEX MATCH "${library} => ([^ ]+)" ignored "${resolved}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "ldd does not find ${library}:\n${resolved}")
+  endif()
+  file(REAL_PATH ${CMAKE_MATCH_1} real)
+  list(APPEND owned ${real})
+endforeach()
+if(NOT owned)
+  message(FATAL_ERROR "the program links no Qt library:\n${headers}")
+endif()
+set(gstreamer ${MEDIA_PLUGINS}/libgstreamermediaplugin.so)
+if(EXISTS ${gstreamer})
+  set(media ${gstreamer})
+else()
+  file(GLOB media ${MEDIA_PLUGINS}/*.so)
+  if(NOT media)
+    message(FATAL_ERROR "no media back end in ${MEDIA_PLUGINS}")
+  endif()
+endif()
+set(wanted)
+foreach(path ${owned} ${X11_PLUGIN} ${media})
+  run("dpkg-query -S ${path}" owner dpkg-query -S ${path})
   string(REGEX REPLACE "[:,].*" "" owner "${owner}")
   list(APPEND wanted ${owner})
 endforeach()
+# And what dpkg-shlibdeps cannot see, named by hand in cmake/Package.cmake:
+# the faces the program asks for and, where it plays through GStreamer, the
+# GStreamer plugins; where it does not, those plugins would be packages that
+# nothing uses.
+list(APPEND wanted fonts-dejavu-core fonts-dejavu-extra)
+set(gstreamer_plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
+if(EXISTS ${gstreamer})
+  list(APPEND wanted ${gstreamer_plugins})
+else()
+  foreach(name ${gstreamer_plugins})
+    if(name IN_LIST names)
+      message(FATAL_ERROR "Depends names ${name}, which the program does not use here: ${depends}")
+    endif()
+  endforeach()
+endif()
 foreach(name ${wanted})
   if(NOT name IN_LIST names)
     message(FATAL_ERROR "Depends does not name ${name}: ${depends}")
@@ -93,8 +139,6 @@ foreach(entry ${entries})
 endforeach()
 
 # The menu entry and the AppStream file as they are in the package.
-set(root ${WORK_DIR}/root)
-run("dpkg-deb -x" ignored dpkg-deb -x ${deb} ${root})
 run("desktop-file-validate" said desktop-file-validate ${root}/usr/share/applications/hoardlin.desktop)
 if(NOT said STREQUAL "")
   message(FATAL_ERROR "desktop-file-validate:\n${said}")

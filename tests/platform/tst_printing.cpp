@@ -81,8 +81,10 @@ protected:
         case PdmNumColors: return INT_MAX;
         case PdmDevicePixelRatio: return 1;
         case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        // What a newer Qt asks (Qt 6.8: the ratio above in two halves), the
+        // paint device answers from those.
+        default: return QPaintDevice::metric(metric);
         }
-        return 0;
     }
 
 private:
