@@ -17,11 +17,7 @@ namespace {
 // only; nothing is shown, so a missing track simply stays silent.
 class QtMediaPlayer : public MediaPlayer {
 public:
-    QtMediaPlayer()
-    {
-        m_player.setAudioOutput(&m_output);
-        m_output.setVolume(0.5f);
-    }
+    QtMediaPlayer() { m_output.setVolume(0.5f); }
     ~QtMediaPlayer() override { m_player.stop(); }
 
     void setSource(const QString &path) override
@@ -32,6 +28,11 @@ public:
             m_player.setSource(QUrl());
             return;
         }
+        // The sound goes out from the first track on: a back end that finds
+        // no audio device says so only once there is something to play, not
+        // at every start.
+        if (!m_player.audioOutput())
+            m_player.setAudioOutput(&m_output);
         m_player.setSource(QUrl::fromLocalFile(path));
         m_player.play();
     }

@@ -154,6 +154,7 @@ private slots:
     void aDataFolderThatCannotBeMadeEndsTheStart();
     void aRelativeHomeMakesNothingWhereTheProgramStarts();
     void aKilledCopyLeavesTheFolderFree();
+    void aStartSaysAtMostALine();
     void aLeftoverGuardFileKeepsNoStartOut_data();
     void aLeftoverGuardFileKeepsNoStartOut();
     void aGuardThatCannotBeTakenIsTold_data();
@@ -182,11 +183,14 @@ private slots:
 
 private:
     // Starts the real program on the test's data folder and waits until it
-    // holds the folder.
-    bool startRealProgram(QProcess &program, const QString &runtimeFolder);
+    // holds the folder; what it prints goes to the test's own output, unless
+    // the program is set to keep it.
+    bool startRealProgram(QProcess &program, const QString &runtimeFolder,
+                          QProcess::ProcessChannelMode output = QProcess::ForwardedErrorChannel);
 };
 
-bool TestStartup::startRealProgram(QProcess &program, const QString &runtimeFolder)
+bool TestStartup::startRealProgram(QProcess &program, const QString &runtimeFolder,
+                                   QProcess::ProcessChannelMode output)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (runtimeFolder.isEmpty())
@@ -195,7 +199,7 @@ bool TestStartup::startRealProgram(QProcess &program, const QString &runtimeFold
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
     program.setProcessEnvironment(environment);
     program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/hoardlin"));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setProcessChannelMode(output);
     program.start();
     if (!program.waitForStarted(20000))
         return false;
@@ -417,6 +421,23 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
     QTest::qWait(2000);
     QCOMPARE(namesIn(working.path()), QStringList());
     QVERIFY(!QFileInfo::exists(QStringLiteral("/rel")));
+}
+
+void TestStartup::aStartSaysAtMostALine()
+{
+    // Here, as on many machines, with no audio device: the music players
+    // are made, but nothing is played, and the start prints a line at most
+    // (the sound system's own, where it finds no server).
+    test::TempDataHome home;
+    const QTemporaryDir runtime;
+    QProcess running;
+    QVERIFY(startRealProgram(running, runtime.path(), QProcess::SeparateChannels));
+    QTest::qWait(3000); // the players' back end at work
+    QCOMPARE(running.state(), QProcess::Running);
+    running.kill();
+    running.waitForFinished();
+    const QList<QByteArray> lines = running.readAllStandardError().trimmed().split('\n');
+    QVERIFY2(lines.size() <= 1, lines.join('\n').constData());
 }
 
 void TestStartup::aKilledCopyLeavesTheFolderFree()
