@@ -658,7 +658,7 @@ void TestCollectionFile::fullDiskKeepsOldFile()
             written = CopyFileAtomically(source, path, &error);
 
         QVERIFY(!written);
-        QVERIFY2(error.contains(QStringLiteral("NES.txt")) && error.contains(QStringLiteral("No space left on device")),
+        QVERIFY2(error.contains(QStringLiteral("NES.txt")) && error.contains(qt_error_string(ENOSPC)),
                  qPrintable(error));
         QCOMPARE(test::readBytes(path), old);
         if (writer == QLatin1String("linked"))
@@ -1142,15 +1142,15 @@ void TestCollectionFile::syncFailureKeepsOldFile()
 
     QCOMPARE(test::readBytes(path), old);
     if (failingCount == 1) {
-        QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nInput/output error").arg(path));
+        QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\n%2").arg(path, qt_error_string(EIO)));
         QCOMPARE(test::everyFileIn(dir.path()), before);
         return;
     }
     const QStringList copies = test::everyFileIn(dir.path()).filter(QStringLiteral(".NES.txt.before-saving-"));
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nInput/output error\nIts old content could not "
-                                   "be put back; a copy of it is kept in %2")
-                        .arg(path, dir.filePath(copies[0])));
+    QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\n%2\nIts old content could not be put back; a "
+                                   "copy of it is kept in %3")
+                        .arg(path, qt_error_string(EIO), dir.filePath(copies[0])));
     QCOMPARE(test::readBytes(dir.filePath(copies[0])), old);
 }
 
@@ -1207,8 +1207,8 @@ void TestCollectionFile::aSaveIsOnTheDiskWhenItSaysSo()
     QCOMPARE(test::readBytes(path), QByteArray("\x95 Tetris\r\n"));
     QCOMPARE(error, fails ? QStringLiteral("The file was written, but it may not survive a power cut:\n%1\nIt holds "
                                            "the new text, but its folder could not be put on the disk "
-                                           "(Input/output error), so a power cut soon may undo this save.")
-                                .arg(path)
+                                           "(%2), so a power cut soon may undo this save.")
+                                .arg(path, qt_error_string(EIO))
                           : QString());
     QCOMPARE(test::everyFileIn(dir.path()), QStringList{"NES.txt"});
 }

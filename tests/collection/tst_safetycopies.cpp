@@ -166,7 +166,7 @@ void TestSafetyCopies::withNoPlaceForACopyNothingIsWritten_data()
         << 0777 << "held by another user of the group" << open
         << "{holder}: it belongs to another user, who could move {state} aside";
     QTest::newRow("a list's folder of another user, a file in the state folder's place")
-        << -1 << "file" << "{folder} belongs to another user" << "{state}: Not a directory";
+        << -1 << "file" << "{folder} belongs to another user" << "{state}: " + qt_error_string(ENOTDIR);
 }
 
 void TestSafetyCopies::withNoPlaceForACopyNothingIsWritten()
@@ -559,8 +559,8 @@ void TestSafetyCopies::aCopyWhoseNameIsNotOnTheDiskIsNoCopy()
     // Neither beside it nor in the state folder, which is made and must be
     // on the disk first.
     QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nNo safe copy of its old content could be made "
-                                   "first:\n%2: Input/output error\n%3: Input/output error")
-                        .arg(path, dir.path(), QFileInfo(state.path()).path()));
+                                   "first:\n%2: %4\n%3: %4")
+                        .arg(path, dir.path(), QFileInfo(state.path()).path(), qt_error_string(EIO)));
     QCOMPARE(test::readBytes(path), old);
     QCOMPARE(test::everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt"}));
     QCOMPARE(test::everyFileIn(state.copiesFolder()), QStringList());
@@ -614,8 +614,9 @@ void TestSafetyCopies::aStateFolderNotOnTheDiskTakesNoCopy()
     QString error;
     QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error));
     QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\nNo safe copy of its old content could be made "
-                                   "first:\n%2: other users may put files in it\n%3: Input/output error")
-                        .arg(path, dir.path(), holderUnsynced ? state.path() : state.copiesFolder()));
+                                   "first:\n%2: other users may put files in it\n%3: %4")
+                        .arg(path, dir.path(), holderUnsynced ? state.path() : state.copiesFolder(),
+                             qt_error_string(EIO)));
     QCOMPARE(test::readBytes(path), old);
     QCOMPARE(test::everyFileIn(dir.path()), (QStringList{"NES 2.txt", "NES.txt"}));
     QCOMPARE(test::everyFileIn(state.copiesFolder()), QStringList());

@@ -66,7 +66,9 @@ void TestSortedList::equalItemsAreAllKept()
     // "mario" and "Mario" stand together; the two equal "Mario" both stay.
     QCOMPARE(list.items().mid(1, 3).count("Mario"), 2);
     QCOMPARE(list.items().mid(1, 3).count("mario"), 1);
-    QCOMPARE(list.compare("mario", "MARIO"), 0);
+    // Case is no difference (a word without "i": in Turkish, I is the
+    // capital of the dotless ı, not of i).
+    QCOMPARE(list.compare("zelda", "ZELDA"), 0);
 }
 
 void TestSortedList::bulkInsertMatchesOneByOne()

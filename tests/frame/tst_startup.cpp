@@ -330,9 +330,9 @@ void TestStartup::noHomeFolderNoStart()
 void TestStartup::aDataFolderThatCannotBeMadeEndsTheStart_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("a file where the data folder would go") << "file" << "Not a directory";
-    QTest::newRow("a folder the user may not write in") << "closed" << "Permission denied";
+    QTest::addColumn<int>("error");
+    QTest::newRow("a file where the data folder would go") << "file" << ENOTDIR;
+    QTest::newRow("a folder the user may not write in") << "closed" << EACCES;
 }
 
 void TestStartup::aDataFolderThatCannotBeMadeEndsTheStart()
@@ -340,7 +340,7 @@ void TestStartup::aDataFolderThatCannotBeMadeEndsTheStart()
     // One message: the folder, the system's reason, and that the program
     // ends; nothing is made.
     QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(int, error);
     const bool closed = kind == QLatin1String("closed");
     if (closed && ::geteuid() != 0)
         QSKIP("a folder the user may not write in, for a user other than root, is made as root");
@@ -371,7 +371,7 @@ void TestStartup::aDataFolderThatCannotBeMadeEndsTheStart()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(told, QStringLiteral("Dediredo Hoardlin has no folder for your collection.\n\nThe data folder could not "
                                   "be made:\n%1/DediredoHoardlin/\n%2\n\nThe program ends.\n--\n")
-                       .arg(dataHome, reason));
+                       .arg(dataHome, qt_error_string(error)));
     QCOMPARE(namesIn(dir.path()), QStringList{closed ? "shared" : "data"});
     if (closed)
         QCOMPARE(namesIn(dataHome), QStringList());
@@ -493,25 +493,24 @@ void TestStartup::aGuardThatCannotBeTakenIsTold_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("step");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("error");
     QTest::addColumn<bool>("starts");
     // The program goes on; only the data files it cannot make end it.
-    QTest::newRow("a folder where the guard file goes") << "folder" << "made or opened" << "Is a directory" << true;
-    QTest::newRow("a link where the guard file goes") << "link" << "made or opened"
-                                                      << "Too many levels of symbolic links" << true;
+    QTest::newRow("a folder where the guard file goes") << "folder" << "made or opened" << EISDIR << true;
+    QTest::newRow("a link where the guard file goes") << "link" << "made or opened" << ELOOP << true;
     if (::geteuid() == 0)
-        QTest::newRow("a read-only file system") << "read-only" << "made or opened" << "Read-only file system" << false;
+        QTest::newRow("a read-only file system") << "read-only" << "made or opened" << EROFS << false;
     else
-        QTest::newRow("a folder the user may not write") << "read-only" << "made or opened" << "Permission denied"
-                                                        << false;
+        QTest::newRow("a folder the user may not write") << "read-only" << "made or opened" << EACCES << false;
 }
 
 void TestStartup::aGuardThatCannotBeTakenIsTold()
 {
     QFETCH(QString, kind);
     QFETCH(QString, step);
-    QFETCH(QString, reason);
+    QFETCH(int, error);
     QFETCH(bool, starts);
+    const QString reason = qt_error_string(error);
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const QString guard = InstanceLock(dataFolder()).path();
@@ -618,7 +617,7 @@ void TestStartup::aLockTheSystemRefusesIsTold()
     if (WEXITSTATUS(status) == 2)
         QSKIP("this system takes no system call filter");
     QCOMPARE(WEXITSTATUS(status), 0);
-    QCOMPARE(told, QByteArray::number(int(Outcome::Failed)) + "\nlocked\nNo locks available");
+    QCOMPARE(told, QByteArray::number(int(Outcome::Failed)) + "\nlocked\n" + qt_error_string(ENOLCK).toUtf8());
 }
 
 void TestStartup::aHeldFolderKeepsItsInterruptedSaves()

@@ -146,7 +146,7 @@ void TestActionsPage::fullDiskLosesNothing()
     QCOMPARE(f->read("NES.txt"), list);
     QCOMPARE(QDir(f->home.dataFolder()).entryList(QDir::Files | QDir::Hidden), files);
     const QStringList shown = f->shownTexts();
-    QVERIFY2(!shown.isEmpty() && shown.last().contains(file) && shown.last().contains("No space left on device"),
+    QVERIFY2(!shown.isEmpty() && shown.last().contains(file) && shown.last().contains(qt_error_string(ENOSPC)),
              qPrintable(shown.join(" / ")));
     QCOMPARE(child<QLineEdit>(page, "Text15")->text(), count);
     QCOMPARE(view->toPlainText(), viewText);

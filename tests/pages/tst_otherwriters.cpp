@@ -641,9 +641,9 @@ void TestOtherWriters::aSaveNotYetSafeFromAPowerCutSaysSo()
     QCOMPARE(m_boxes.shown.size(), 1);
     QCOMPARE(m_boxes.shown[0].text,
              QStringLiteral("The file was written, but it may not survive a power cut:\n%1\nIt holds the new text, "
-                            "but its folder could not be put on the disk (Input/output error), so a power cut soon "
-                            "may undo this save.")
-                 .arg(QDir::toNativeSeparators(dataFilePath(name))));
+                            "but its folder could not be put on the disk (%2), so a power cut soon may undo this "
+                            "save.")
+                 .arg(QDir::toNativeSeparators(dataFilePath(name)), qt_error_string(EIO)));
     QVERIFY(readDataFile(name).contains(button == QLatin1String("save") ? "Mine" : "Zelda"));
     // Written all the same: the next save finds the file in step.
     SetFolderSyncCallForTesting(nullptr);
