@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include "pages/AmiiboWindow.h"
+#include "pages/WindowPages.h"
 #include "frame/AboutWindow.h"
 #include "frame/Accessibility.h"
 #include "frame/MusicPlayer.h"
@@ -134,6 +135,17 @@ void Frame::reloadConsolesAndAmiibo()
     PlatformWindow *window = loadPlatformWindow(WindowKind::Consoles);
     window->show();
     loadAmiibo()->show();
+}
+
+QStringList Frame::unsavedTextsLostByReload(WindowKind kind) const
+{
+    QStringList lost;
+    if (PlatformWindow *window = platformWindow(kind))
+        lost = window->windowPages()->unsavedTexts();
+    // The console window's load fills the amiibo window's view afresh.
+    if (kind == WindowKind::Consoles && m_amiibo && m_amiibo->viewHoldsUnsavedText())
+        lost << m_amiibo->windowTitle();
+    return lost;
 }
 
 // A close the program makes: the window goes, nothing else happens. The

@@ -40,6 +40,7 @@ public:
     // WindowHost
     void reloadPlatformWindow(WindowKind kind, int tabInFront) override;
     void reloadConsolesAndAmiibo() override;
+    QStringList unsavedTextsLostByReload(WindowKind kind) const override;
 
 signals:
     // The user closed a platform window: every window is closed and the

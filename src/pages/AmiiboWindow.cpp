@@ -190,9 +190,9 @@ void AmiiboWindow::fillFromFile(const QString &lead)
     const std::optional<QString> text = readCollectionFile(&m_viewStamp, lead);
     // A file that cannot be read shows nothing in place of what the view
     // holds, which may be what the user typed.
-    if (text)
-        showCollectionText(m_view, *text);
     if (text) {
+        showCollectionText(m_view, *text);
+        noteViewShowsFile();
         m_listAmiibo.insertAll(SplitCollectionLines(*text));
         m_listLoaded = true;
         m_listStamp = m_viewStamp;
@@ -205,14 +205,17 @@ void AmiiboWindow::openFrom(QWidget *caller)
 {
     Q_UNUSED(caller);
     show();
-    // The caret stays where the colouring of an opening leaves it: at the
-    // last "Sealed".
-    if (!m_listLoaded) {
-        fillFromFile();
-        caretToLastSealed();
-    } else if (refreshView()) {
-        colourView();
-        caretToLastSealed();
+    // The view is shown afresh from the file; text typed into it and not
+    // saved goes only if the user says so. The caret stays where the
+    // colouring of an opening leaves it: at the last "Sealed".
+    if (!viewHoldsUnsavedText() || showFileOverTypedText(kAmiiboFile)) {
+        if (!m_listLoaded) {
+            fillFromFile();
+            caretToLastSealed();
+        } else if (refreshView()) {
+            colourView();
+            caretToLastSealed();
+        }
     }
     raise();
     activateWindow();
@@ -256,8 +259,10 @@ std::optional<QString> AmiiboWindow::readCollectionFile(FileStamp *stamp, const 
 bool AmiiboWindow::refreshView()
 {
     const std::optional<QString> text = readCollectionFile(&m_viewStamp);
-    if (text)
+    if (text) {
         showCollectionText(m_view, *text);
+        noteViewShowsFile();
+    }
     return text.has_value();
 }
 
@@ -271,9 +276,20 @@ void AmiiboWindow::showWrittenList()
             text += item + QLatin1String("\r\n");
         showCollectionText(m_view, text);
         m_viewStamp = m_listStamp;
+        noteViewShowsFile();
     }
     colourView();
     m_view->moveCursor(QTextCursor::Start);
+}
+
+void AmiiboWindow::noteViewShowsFile()
+{
+    m_viewFileText = m_view->document()->toRawText();
+}
+
+bool AmiiboWindow::viewHoldsUnsavedText() const
+{
+    return m_view->document()->toRawText() != m_viewFileText;
 }
 
 void AmiiboWindow::colourView()
@@ -311,16 +327,42 @@ bool AmiiboWindow::writeList(const QStringList &previous)
 
 void AmiiboWindow::addToCollection()
 {
+    // Text typed into the view and not saved goes only if the user says so.
+    const bool typed = viewHoldsUnsavedText();
+    const bool wasLoaded = m_listLoaded;
     if (!ensureListLoaded())
         return;
+    // A view that never showed the file stays out of step with it until it
+    // is shown or written over.
+    const auto stayOutOfStep = [this, wasLoaded] {
+        if (!wasLoaded)
+            m_listLoaded = false;
+    };
+    AddOverTypedText withTyped = AddOverTypedText::DropIt;
+    if (typed) {
+        const TypedText why = !wasLoaded && m_listStamp.exists              ? TypedText::TypedWhileUnreadable
+            : ChangedSince(dataFilePath(kAmiiboFile), m_viewStamp) ? TypedText::NotSavedFileChanged
+                                                                   : TypedText::NotSaved;
+        withTyped = askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why);
+        if (withTyped == AddOverTypedText::Nothing) {
+            stayOutOfStep();
+            return;
+        }
+    }
     setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
     const QStringList previous = m_listAmiibo.items();
+    if (withTyped == AddOverTypedText::SaveWithIt) {
+        // The view's lines, as Save Changes takes them.
+        m_listAmiibo.clear();
+        m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
+    }
     // The list holds what the file will give back: a line end pasted into
     // the combo or the note ends an entry there.
     const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
     m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
     if (!writeList(previous)) {
         setButtonLook(m_add, kAddCaption, kSilver);
+        stayOutOfStep();
         return;
     }
     showWrittenList();
@@ -396,12 +438,13 @@ void AmiiboWindow::createBackup()
 
 void AmiiboWindow::restoreBackup()
 {
-    const RestoreRun run = runRestoreFiles(QStringLiteral("Amiibo"), m_restore);
+    // The restore reloads the console window and this one.
+    WindowHost *host = windowHost();
+    const QStringList unsaved = host ? host->unsavedTextsLostByReload(WindowKind::Consoles) : QStringList();
+    const RestoreRun run = runRestoreFiles(QStringLiteral("Amiibo"), m_restore, unsaved);
     // The reload rebuilds this window: nothing of it is used afterwards.
-    if (run.filesChanged) {
-        if (WindowHost *host = windowHost())
-            host->reloadConsolesAndAmiibo();
-    }
+    if (run.filesChanged && host)
+        host->reloadConsolesAndAmiibo();
     if (run.succeeded)
         messageBox().show(QStringLiteral("Your Amiibo collection has been restored!"), kStyleInformation, kAppTitle);
 }

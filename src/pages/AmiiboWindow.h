@@ -33,10 +33,16 @@ public:
     void loadCollection();
 
     // The opening controls of the platform windows' home tabs: reload the
-    // view from the file, colour it, bring the window forward. A window made
-    // anew (after the user closed the last one) first takes its collection
-    // from the file, as the console window's load would.
+    // view from the file (when it holds text typed and not saved, only if the
+    // user says so), colour it, bring the window forward. A window made anew
+    // (after the user closed the last one) first takes its collection from
+    // the file, as the console window's load would.
     void openFrom(QWidget *caller);
+
+    // Whether the view holds text that "Amiibo.txt" does not: typed since the
+    // file was shown there or written from it, or typed while it could not
+    // be read.
+    bool viewHoldsUnsavedText() const;
 
     // The sorted amiibo collection ("ListAmiibo").
     const HiddenSortedList &listAmiibo() const { return m_listAmiibo; }
@@ -68,6 +74,8 @@ private:
     // Reads the file back into the view.
     bool refreshView();
     void showWrittenList();
+    // The view shows what the file holds, or was just written with.
+    void noteViewShowsFile();
     // Fills the list from the file when no load has yet, or when another
     // writer has changed the file since: an add must never write a file
     // from a list that does not hold it. A missing file is an empty
@@ -87,6 +95,9 @@ private:
     // from it or written.
     FileStamp m_listStamp;
     FileStamp m_viewStamp;
+    // The view's text when it last showed the file (or what was written to
+    // it): any other text was typed and is not saved.
+    QString m_viewFileText;
 
     QLabel *m_logo = nullptr;
     QLabel *m_picture = nullptr;

@@ -57,15 +57,18 @@ bool runCreateBackup(const QString &code, QAbstractButton *button)
     return true;
 }
 
-RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button)
+RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button, const QStringList &unsaved)
 {
     RestoreRun result;
     const QString folder = dataFolder();
     setButtonLook(button, kCaution, kCautionRed);
-    const MessageAnswer answer = messageBox().show(
-        QStringLiteral("You're about to delete your lists and replace them with your backups.\r\n\r\n"
-                       "Dediredo Hoardlin will now restore your backups."),
-        kStyleExclamationOkCancel, kAppTitle);
+    QString question = QStringLiteral("You're about to delete your lists and replace them with your backups.\r\n\r\n"
+                                      "Dediredo Hoardlin will now restore your backups.");
+    if (!unsaved.isEmpty())
+        question += QStringLiteral("\r\n\r\nThese hold changes that are not saved, which will be lost: the "
+                                   "restore shows them afresh from their files.\r\n") +
+                    unsaved.join(QStringLiteral("\r\n"));
+    const MessageAnswer answer = messageBox().show(question, kStyleExclamationOkCancel, kAppTitle);
     if (answer != MessageAnswer::Ok) {
         setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());
         return result;

@@ -24,4 +24,29 @@ bool saveMayGoOn(const QString &path, FileStamp &shown, const QString &fileName,
 // on.
 bool saveOverFileReadableAgain(const QString &fileName, const std::function<void()> &showFile);
 
+// Why what is shown holds text that its file does not.
+enum class TypedText {
+    NotSaved,             // typed since the file was shown or written
+    NotSavedFileChanged,  // that, and another program has changed the file since
+    TypedWhileUnreadable, // the file could not be read when it was to be shown, and can be now
+};
+
+// What the user wants done with text typed and not saved, before an add.
+enum class AddOverTypedText {
+    SaveWithIt, // write what is shown, the new entry with it
+    DropIt,     // add to the file as it is; what is shown goes
+    Nothing,    // neither: what is shown stays, nothing is added
+};
+
+// Before an add into a file while what is shown holds text that the file does
+// not: asks whether to save it with the new entry (`newEntry` names it: "the
+// new game"), to add the entry to the file as it is (what was typed goes) or
+// to do nothing; closing the box does nothing.
+AddOverTypedText askBeforeAddOverTypedText(const QString &fileName, const QString &newEntry, TypedText why);
+
+// Before what is shown is shown afresh from its file while it holds text
+// typed and not saved: true when the user wants the file shown (what was
+// typed goes); Cancel, or closing the box, keeps what is shown.
+bool showFileOverTypedText(const QString &fileName);
+
 } // namespace hoardlin

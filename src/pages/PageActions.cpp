@@ -61,11 +61,11 @@ void restoreBackup(PlatformPage &page)
     // needed afterwards now.
     const PageSpec spec = page.spec();
     const PageActionTexts *texts = pageActionTexts(spec.code);
-    const RestoreRun run = runRestoreFiles(spec.code, page.restoreBackupButton());
-    if (run.filesChanged) {
-        if (WindowHost *host = windowHost())
-            host->reloadPlatformWindow(spec.window, spec.tab);
-    }
+    WindowHost *host = windowHost();
+    const QStringList unsaved = host ? host->unsavedTextsLostByReload(spec.window) : QStringList();
+    const RestoreRun run = runRestoreFiles(spec.code, page.restoreBackupButton(), unsaved);
+    if (run.filesChanged && host)
+        host->reloadPlatformWindow(spec.window, spec.tab);
     if (run.succeeded && texts)
         messageBox().show(texts->restoredMessage, kStyleInformation, kAppTitle);
 }

@@ -35,6 +35,8 @@ const QString kOneBoxWarning = QStringLiteral("Please Select Only One Check Box 
 const QString kAlertTitle = QStringLiteral("Dediredo Hoardlin Alert");
 const QString kInfoTooltip =
     QStringLiteral("You can add any info in this area you like, such as game condition, value, etc...");
+const QString kGamesTabCaption = QStringLiteral("Your Games");
+const QString kNotesTabCaption = QStringLiteral("Systems / Accessories");
 const QString kWorkInProgressTooltip = QStringLiteral("Note: This list is still a work in progress.");
 
 // The condition boxes' tops, in twips, top to bottom.
@@ -133,6 +135,7 @@ void tellIfAny(const QString &warning)
 
 const QString kChangesNotSaved = QStringLiteral("The changes could not be saved; the view keeps them.\n\n");
 const QString kNotesNotSaved = QStringLiteral("The notes could not be saved; the box keeps them.\n\n");
+const QString kGameNotAdded = QStringLiteral("The game could not be added; the view keeps its text.\n\n");
 const QString kNothingWrittenUntilRead = QStringLiteral("\n\nNothing will be written over it until it can be read.");
 
 } // namespace
@@ -278,7 +281,7 @@ void PlatformPage::buildListArea()
     auto *area = make<QTabWidget>(this, m_spec.listArea, twips(6840, 480, 6480, 6225));
 
     auto *games = new QWidget;
-    area->addTab(games, QStringLiteral("Your Games"));
+    area->addTab(games, kGamesTabCaption);
     m_collectionView = make<QTextEdit>(games, m_spec.view, twips(75, 360, 6315, 5460));
     m_collectionView->setAcceptRichText(false);
     setBase(m_collectionView, kSilver);
@@ -300,7 +303,7 @@ void PlatformPage::buildListArea()
     connect(m_saveListButton, &QPushButton::clicked, this, &PlatformPage::saveChanges);
 
     auto *notes = new QWidget;
-    area->addTab(notes, QStringLiteral("Systems / Accessories"));
+    area->addTab(notes, kNotesTabCaption);
     m_accessoriesText = make<QPlainTextEdit>(notes, m_spec.notesBox, twips(60, 360, 6360, 5420));
     m_accessoriesText->setLineWrapMode(QPlainTextEdit::NoWrap);
     setBase(m_accessoriesText, kSilver);
@@ -325,7 +328,7 @@ void PlatformPage::loadViewFromFile()
     QString text;
     m_viewStamp = {};
     m_viewTextIsList = false;
-    noteViewShowsList(false); // until the list is read from the same file
+    m_viewShowsList = false; // until the list is read from the same file
     if (QFileInfo::exists(path)) {
         const auto read = ReadCollectionText(path, nullptr, &m_viewStamp);
         // A file that cannot be read shows nothing in place of what the
@@ -336,7 +339,7 @@ void PlatformPage::loadViewFromFile()
     }
     showCollectionText(m_collectionView, text);
     m_viewTextIsList = showsAsWrittenList(text);
-    noteViewShowsList(false);
+    noteViewShowsFile(false);
 }
 
 void PlatformPage::loadListFromFile(const QString &lead)
@@ -391,6 +394,7 @@ void PlatformPage::readNotes(const QString &lead)
     QString error;
     if (const auto text = ReadCollectionText(path, &error, &m_notesStamp)) {
         m_accessoriesText->setPlainText(*text);
+        noteNotesShowFile();
     } else {
         m_notesInStep = false;
         tell(lead + error + kNothingWrittenUntilRead);
@@ -434,15 +438,48 @@ void PlatformPage::addToCollection()
     // the note ends an entry there.
     const QStringList entries = SplitCollectionLines(asStored(line) + QLatin1String("\r\n"));
 
+    // Text typed into the view and not saved goes only if the user says so.
+    const bool typed = viewHoldsUnsavedText();
+    const bool wasInStep = m_listInStep;
     if (!m_listInStep) {
-        loadListFromFile(QStringLiteral("The game could not be added; the view keeps its text.\n\n"));
+        loadListFromFile(kGameNotAdded);
         if (!m_listInStep) {
             giveButtonBack();
             return;
         }
     }
+    // A view that never showed the file stays out of step with it until it
+    // is shown or written over.
+    const auto stayOutOfStep = [this, wasInStep] {
+        if (!wasInStep)
+            m_listInStep = false;
+    };
     const QString path = collectionPath();
-    if (ChangedSince(path, m_listStamp)) {
+    AddOverTypedText withTyped = AddOverTypedText::DropIt;
+    if (typed) {
+        const TypedText why = !wasInStep && m_listStamp.exists ? TypedText::TypedWhileUnreadable
+            : ChangedSince(path, m_viewStamp)                  ? TypedText::NotSavedFileChanged
+                                                               : TypedText::NotSaved;
+        // The button looks as it did while the user decides.
+        giveButtonBack();
+        withTyped = askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why);
+        if (withTyped == AddOverTypedText::Nothing) {
+            stayOutOfStep();
+            return;
+        }
+        m_addButton->setText(kAddedCaption);
+        paintButton(m_addButton, kFeedbackGreen);
+    }
+
+    HiddenSortedList updated = m_sortedList;
+    // Where each entry goes, in turn.
+    QList<qsizetype> places;
+    if (withTyped == AddOverTypedText::SaveWithIt) {
+        // The view's lines, as Save Changes takes them, with the new entries.
+        bool shownAsWritten = false;
+        updated.clear();
+        updated.insertAll(storedLinesOf(m_collectionView->document(), &shownAsWritten));
+    } else if (ChangedSince(path, m_listStamp)) {
         // Another writer has changed the file since the list was filled:
         // the file's lines are taken first, so that none of them is lost.
         QString error;
@@ -450,37 +487,37 @@ void PlatformPage::addToCollection()
         const auto lines = ReadCollectionLines(path, &error, &stamp);
         if (!lines) {
             giveButtonBack();
-            tell(QStringLiteral("The game could not be added; the view keeps its text.\n\n") + error);
+            stayOutOfStep();
+            tell(kGameNotAdded + error);
             return;
         }
         m_sortedList.clear();
         m_sortedList.insertAll(*lines);
         m_listStamp = stamp;
         m_viewShowsList = false;
+        updated = m_sortedList;
     }
-
-    // Where each entry goes, in turn.
-    HiddenSortedList updated = m_sortedList;
-    QList<qsizetype> places;
     for (const QString &entry : entries)
         places.append(updated.insert(entry));
     QString error;
     FileStamp written;
     if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
         giveButtonBack();
-        tell(QStringLiteral("The game could not be added; the view keeps its text.\n\n") + error);
+        stayOutOfStep();
+        tell(kGameNotAdded + error);
         return;
     }
     m_sortedList = updated;
     m_listStamp = written;
 
-    if (viewShowsList()) {
-        // The view showed the list line by line: the file now holds it with
-        // the new lines, which go into the view at their places.
+    if (!typed && m_viewShowsList) {
+        // The view showed the list line by line, and nothing was typed into
+        // it since: the file now holds it with the new lines, which go into
+        // the view at their places.
         for (qsizetype i = 0; i < entries.size(); ++i)
             insertCollectionLine(m_collectionView, places.at(i), entries.at(i));
         m_viewStamp = written;
-        noteViewShowsList(true);
+        noteViewShowsFile(true);
         colourView();
     } else {
         refreshViewFromFile(written);
@@ -533,7 +570,7 @@ void PlatformPage::saveChanges()
         // The view showed the list in order, as the file now holds it.
         m_viewStamp = written;
         keepCollectionText(m_collectionView);
-        noteViewShowsList(true);
+        noteViewShowsFile(true);
         colourView();
     } else {
         refreshViewFromFile(written);
@@ -570,6 +607,7 @@ void PlatformPage::saveNotes()
         tell(kNotesNotSaved + error);
         return;
     }
+    noteNotesShowFile();
     m_saveNotesButton->setText(kSavedCaption);
     paintButton(m_saveNotesButton, kFeedbackGreen);
     startFeedback();
@@ -590,19 +628,39 @@ void PlatformPage::refreshViewFromFile(const FileStamp &written)
     showCollectionText(m_collectionView, text);
     // The file holds what was written (nobody wrote in between): the list,
     // line by line.
-    noteViewShowsList(m_viewStamp.size == written.size && m_viewStamp.digest == written.digest);
+    noteViewShowsFile(m_viewStamp.size == written.size && m_viewStamp.digest == written.digest);
     colourView();
 }
 
-bool PlatformPage::viewShowsList() const
+void PlatformPage::noteViewShowsFile(bool showsList)
 {
-    return m_viewShowsList && m_collectionView->document()->revision() == m_viewRevision;
+    m_viewShowsList = showsList;
+    m_viewFileText = m_collectionView->document()->toRawText();
 }
 
-void PlatformPage::noteViewShowsList(bool shows)
+bool PlatformPage::viewHoldsUnsavedText() const
 {
-    m_viewShowsList = shows;
-    m_viewRevision = m_collectionView->document()->revision();
+    return m_collectionView->document()->toRawText() != m_viewFileText;
+}
+
+void PlatformPage::noteNotesShowFile()
+{
+    m_notesFileText = m_accessoriesText->document()->toRawText();
+}
+
+bool PlatformPage::notesHoldUnsavedText() const
+{
+    return m_accessoriesText->document()->toRawText() != m_notesFileText;
+}
+
+QStringList PlatformPage::tabsHoldingUnsavedText() const
+{
+    QStringList tabs;
+    if (viewHoldsUnsavedText())
+        tabs << kGamesTabCaption;
+    if (notesHoldUnsavedText())
+        tabs << kNotesTabCaption;
+    return tabs;
 }
 
 void PlatformPage::showCount(const QString &text)

@@ -82,6 +82,15 @@ public:
     // or one that cannot be read, leaves the box as it is.
     void readNotes(const QString &lead = QString());
 
+    // Whether the view holds text that its file does not: typed since the
+    // file was shown there or written from it, or typed while the file could
+    // not be read. The same for the notes box.
+    bool viewHoldsUnsavedText() const;
+    bool notesHoldUnsavedText() const;
+    // The captions of the list area's tabs whose text that is ("Your Games",
+    // "Systems / Accessories").
+    QStringList tabsHoldingUnsavedText() const;
+
 public slots:
     // "Add To Collection".
     void addToCollection();
@@ -98,10 +107,10 @@ private:
     // Shows the file just `written` in the view, colours it and puts the
     // caret at the start.
     void refreshViewFromFile(const FileStamp &written);
-    // Whether the view shows the list, line by line, and nothing was typed
-    // into it since.
-    bool viewShowsList() const;
-    void noteViewShowsList(bool shows);
+    // The view shows what the file holds (or was just written with); whether
+    // it shows it as the list, line by line.
+    void noteViewShowsFile(bool showsList);
+    void noteNotesShowFile();
     void showCount(const QString &text);
     void startFeedback();
 
@@ -137,12 +146,15 @@ private:
     FileStamp m_listStamp;
     FileStamp m_viewStamp;
     FileStamp m_notesStamp;
+    // The view's and the notes box's text when they last showed their files
+    // (or what was written to them): any other text was typed and is not
+    // saved. Colouring and the caret leave the text as it is.
+    QString m_viewFileText;
+    QString m_notesFileText;
     // The view showed the list as its file holds it (line by line, each
-    // ended by CR LF) when the document stood at this revision: an add then
-    // only puts the new lines in. Read at a load: whether the view's text
-    // has that shape.
+    // ended by CR LF) when it held m_viewFileText: an add then only puts the
+    // new lines in. Read at a load: whether the view's text has that shape.
     bool m_viewShowsList = false;
-    int m_viewRevision = -1;
     bool m_viewTextIsList = false;
 };
 

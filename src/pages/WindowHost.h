@@ -18,6 +18,12 @@ public:
     // The amiibo restore: closes "Hoardlin" and "Amiibo", loads "Hoardlin"
     // again (which loads "Amiibo") and shows both.
     virtual void reloadConsolesAndAmiibo() = 0;
+    // What a reload of the platform window would replace that holds text
+    // typed and not saved, one line for each page or window, as the user
+    // knows it. The console window's load also fills the amiibo window's
+    // view, so the console window's answer holds that window too (and serves
+    // the amiibo restore as well).
+    virtual QStringList unsavedTextsLostByReload(WindowKind kind) const = 0;
 };
 
 WindowHost *windowHost();

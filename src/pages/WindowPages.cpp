@@ -92,6 +92,17 @@ void WindowPages::load()
     QMetaObject::invokeMethod(this, &WindowPages::readNotes, Qt::QueuedConnection);
 }
 
+QStringList WindowPages::unsavedTexts() const
+{
+    QStringList lines;
+    for (const PlatformPage *p : m_pages) {
+        const QStringList tabs = p->tabsHoldingUnsavedText();
+        if (!tabs.isEmpty())
+            lines << p->spec().tabCaption.trimmed() + QStringLiteral(": ") + tabs.join(QStringLiteral(" and "));
+    }
+    return lines;
+}
+
 void WindowPages::readNotes()
 {
     for (PlatformPage *p : pagesInWindowOrder())

@@ -35,6 +35,11 @@ public:
     // Reads every page's notes file into its notes box now.
     void readNotes();
 
+    // The pages that hold text typed and not saved, which a new load would
+    // replace: one line a page, in tab order, as the user knows it ("SNES:
+    // Your Games and Systems / Accessories").
+    QStringList unsavedTexts() const;
+
     // The window's feedback after an add or a save.
     FeedbackTimer *feedbackTimer() const { return m_feedback; }
     // "Amiibo3ds.txt" as the handheld load reads it, in file order (empty on

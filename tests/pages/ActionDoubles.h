@@ -19,6 +19,7 @@ class RecordingWindowHost : public WindowHost {
 public:
     void reloadPlatformWindow(WindowKind kind, int tabInFront) override { platformReloads.append({kind, tabInFront}); }
     void reloadConsolesAndAmiibo() override { ++consoleAndAmiiboReloads; }
+    QStringList unsavedTextsLostByReload(WindowKind) const override { return {}; }
 
     QList<QPair<WindowKind, int>> platformReloads;
     int consoleAndAmiiboReloads = 0;

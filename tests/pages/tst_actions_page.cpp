@@ -138,7 +138,8 @@ void TestActionsPage::fullDiskLosesNothing()
     const QByteArray old = f->read(file);
     const QStringList files = QDir(f->home.dataFolder()).entryList(QDir::Files | QDir::Hidden);
 
-    f->messages.answers = {MessageAnswer::Ok};
+    // The add, asked about the typed line, saves it with the new game.
+    f->messages.answers = {button == QLatin1String("Command1") ? MessageAnswer::Yes : MessageAnswer::Ok};
     f->saveDialogs.answers = {f->path("export.txt")};
     QTest::mouseClick(child<QAbstractButton>(page, qPrintable(button)), Qt::LeftButton);
 

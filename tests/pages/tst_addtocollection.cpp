@@ -37,7 +37,7 @@ private slots:
     void boxesOnAnotherPageDoNotCount();
     void countTextsOfAdd_data();
     void countTextsOfAdd();
-    void outOfOrderFileIsWrittenSortedAndUnsavedEditsVanish();
+    void outOfOrderFileIsWrittenSortedAndDroppedEditsVanish();
     void deletedFileIsWrittenAnew();
     void failedWriteKeepsEverything();
     void unreadableFileIsNeverWrittenOver();
@@ -193,17 +193,19 @@ void TestAddToCollection::countTextsOfAdd()
     QCOMPARE(readDataFile(pageSpec(code)->collectionFile()), QByteArray("Same game\r\nSame game\r\n"));
 }
 
-void TestAddToCollection::outOfOrderFileIsWrittenSortedAndUnsavedEditsVanish()
+void TestAddToCollection::outOfOrderFileIsWrittenSortedAndDroppedEditsVanish()
 {
     QVERIFY(writeDataFile("NES.txt", "Zelda | Cart Only\r\nmario\r\n\r\nContra"));
     PlatformPage *page = load(WindowKind::Consoles).page("NES");
     QCOMPARE(page->collectionView()->toPlainText(), QStringLiteral("Zelda | Cart Only\nmario\n\nContra"));
-    // A hand edit, not saved.
+    // A hand edit, not saved, which the user drops when asked.
     page->collectionView()->setPlainText("typed over everything");
     page->catalogueCombo()->setEditText("Mario");
     page->conditionBox(kComplete)->setChecked(true);
+    m_boxes.answers = {MessageAnswer::No};
 
     add(page);
+    QCOMPARE(m_boxes.shown.size(), 1);
 
     const QByteArray expected = "\r\nContra\r\nmario\r\nMario | * Complete *\r\nZelda | Cart Only\r\n";
     QCOMPARE(readDataFile("NES.txt"), expected);
@@ -341,6 +343,8 @@ void TestAddToCollection::theViewShowsTheFileAfterEveryAdd()
     if (typed) {
         QTest::keyClicks(view, "typed ");
         QVERIFY(view->document()->isUndoAvailable());
+        // Saved with the first add, when asked.
+        m_boxes.answers = {MessageAnswer::Yes};
     }
     const QString texts[] = {QStringLiteral("Contra"), QStringLiteral("Mario"), QStringLiteral("Zelda"),
                              QStringLiteral("Double\r\nDragon")};
@@ -354,6 +358,9 @@ void TestAddToCollection::theViewShowsTheFileAfterEveryAdd()
     }
     QCOMPARE(page->sortedList().count(), SplitCollectionLines(QString::fromLatin1(readDataFile("NES.txt"))).size());
     QCOMPARE(styleOfWord(view, "Complete"), QStringLiteral("#008000"));
+    QCOMPARE(m_boxes.shown.size(), typed ? 1 : 0);
+    if (typed)
+        QVERIFY(readDataFile("NES.txt").contains("typed Kirby\r\n"));
 }
 
 QTEST_MAIN(TestAddToCollection)

@@ -53,7 +53,8 @@ private slots:
     void saveChangesSortsViewFileAndList();
     void feedbackEndsOnTheEleventhTick();
     void loadShowsFileAsStoredAndCountsIt();
-    void openingReloadsTheView();
+    void openingShowsTheFileAgain_data();
+    void openingShowsTheFileAgain();
     void aWindowMadeAnewKeepsTheCollection();
     void backupAndRestore();
     void printAndSaveTakeTheViewText();
@@ -269,17 +270,68 @@ void TestAmiibo::loadShowsFileAsStoredAndCountsIt()
     QCOMPARE(test::styleAt(view, 7), QStringLiteral("plain")); // the "|" stays plain on this view
 }
 
-void TestAmiibo::openingReloadsTheView()
+void TestAmiibo::openingShowsTheFileAgain_data()
 {
-    QVERIFY(f->write("Amiibo.txt", "a\r\n"));
+    QTest::addColumn<QString>("typed"); // into the view before the opening
+    QTest::addColumn<int>("answer");    // to the question, when there is one
+    QTest::addColumn<QString>("shown"); // the view afterwards
+    const QString file = QStringLiteral("a\nb * Sealed *\n");
+    QTest::newRow("nothing typed") << QString() << 0 << file;
+    QTest::newRow("typed, the file shown") << "typed " << int(MessageAnswer::Ok) << file;
+    QTest::newRow("typed, kept") << "typed " << int(MessageAnswer::Cancel) << QStringLiteral("typed a\n");
+    QTest::newRow("typed while the file could not be read, kept")
+        << "typed " << int(MessageAnswer::Cancel) << QStringLiteral("typed ");
+}
+
+void TestAmiibo::openingShowsTheFileAgain()
+{
+    // An opening control shows the file as another program left it, and
+    // brings the window forward; text typed into the view and not saved
+    // goes only if the user says so.
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, shown);
+    const bool unreadable = QByteArray(QTest::currentDataTag()).contains("could not be read");
+    if (unreadable)
+        QVERIFY(QDir().mkpath(f->path("Amiibo.txt")));
+    else
+        QVERIFY(f->write("Amiibo.txt", "a\r\n"));
     window->loadCollection();
-    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("unsaved edit");
+    auto *view = child<QTextEdit>("RichTextBoxAmiibo");
+    view->setFocus();
+    QTest::keyClicks(view, typed);
+    if (unreadable)
+        QVERIFY(QDir().rmdir(f->path("Amiibo.txt")));
     QVERIFY(f->write("Amiibo.txt", "a\r\nb * Sealed *\r\n"));
+    f->messages.shown.clear();
+    if (!typed.isEmpty())
+        f->messages.answers = {MessageAnswer(answer)};
+
     QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
     window->openFrom(nullptr);
+
     QVERIFY(window->isVisible());
-    QCOMPARE(viewText(), QStringLiteral("a\nb * Sealed *\n"));
-    QCOMPARE(test::styleAt(child<QTextEdit>("RichTextBoxAmiibo"), 7), kWordOrange.name());
+    QCOMPARE(viewText(), shown);
+    QCOMPARE(f->read("Amiibo.txt"), QByteArray("a\r\nb * Sealed *\r\n"));
+    if (typed.isEmpty()) {
+        QVERIFY(f->messages.shown.isEmpty());
+    } else {
+        QCOMPARE(f->shownTexts(),
+                 QStringList{QStringLiteral("What is shown here holds changes that are not saved in Amiibo.txt.\n\n"
+                                            "OK: show the file as it is now (the changes made here are lost).\n"
+                                            "Cancel: keep what is shown here; it is still not saved.")});
+        QCOMPARE(f->messages.shown[0].style, int(kStyleExclamationOkCancel));
+    }
+    if (shown.contains(QLatin1String("Sealed")))
+        QCOMPARE(test::styleAt(view, 7), kWordOrange.name());
+    // Kept text is still not saved: the next opening asks again.
+    if (answer == int(MessageAnswer::Cancel)) {
+        f->messages.answers = {MessageAnswer::Cancel};
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        window->openFrom(nullptr);
+        QCOMPARE(f->messages.shown.size(), 2);
+        QCOMPARE(viewText(), shown);
+    }
 }
 
 void TestAmiibo::aWindowMadeAnewKeepsTheCollection()

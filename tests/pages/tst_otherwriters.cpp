@@ -1,6 +1,7 @@
 // Another writer (a text editor, a sync tool) changes a list while the
 // program shows it: an add keeps the other writer's lines, and a save asks
-// before it writes over them. Should it leave a file far larger than any
+// before it writes over them. Text typed into a view, and not saved, goes at
+// a save or an add only when the user says so. Should it leave a file far larger than any
 // list, or a pipe, in the place of a list or a backup, the program names it
 // and leaves it as it is.
 #include <cerrno>
@@ -10,18 +11,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include "ActionDoubles.h"
 #include "PageTestSupport.h"
 #include "collection/CollectionFile.h"
 #include "pages/AmiiboWindow.h"
+#include "pages/CollectionView.h"
+#include "pages/FeedbackTimer.h"
 #include "pages/PlatformPage.h"
 #include "pages/WindowPages.h"
 
@@ -60,6 +65,10 @@ private slots:
     void typedTextStaysWhenTheFileCannotBeRead();
     void typedTextGoesOnlyWhenTheUserSaysSo_data();
     void typedTextGoesOnlyWhenTheUserSaysSo();
+    void anAddAsksBeforeTypedTextGoes_data();
+    void anAddAsksBeforeTypedTextGoes();
+    void nothingTypedAsksNothingAtAnAdd_data();
+    void nothingTypedAsksNothingAtAnAdd();
     void aChangedFileThatCannotBeShownLeavesTheView_data();
     void aChangedFileThatCannotBeShownLeavesTheView();
     void aSaveNotYetSafeFromAPowerCutSaysSo_data();
@@ -79,6 +88,13 @@ private:
     void press(const QString &target, const QString &button);
     // Types two lines into the target's view, as the user would.
     QString typeInto(const QString &target);
+    // Types at the end of a line of the target's view.
+    void typeAtEndOfLine(const QString &target, int line, const QString &text);
+    QTextEdit *viewOf(const QString &target) const;
+    // The target's Add button and its condition box that adds the last word
+    // (Only on the page, Sealed on the amiibo window).
+    QAbstractButton *addButtonOf(const QString &target) const;
+    QCheckBox *boxOf(const QString &target) const;
 
     PlatformPage *m_page = nullptr;
     std::unique_ptr<AmiiboWindow> m_amiibo;
@@ -218,6 +234,34 @@ QString TestOtherWriters::typeInto(const QString &target)
     QTest::keyClick(view, Qt::Key_Return);
     QTest::keyClicks(view, QStringLiteral("Typed two"));
     return QStringLiteral("Typed one\nTyped two");
+}
+
+QTextEdit *TestOtherWriters::viewOf(const QString &target) const
+{
+    return target == QLatin1String("amiibo") ? m_amiibo->findChild<QTextEdit *>("RichTextBoxAmiibo")
+                                             : m_page->collectionView();
+}
+
+void TestOtherWriters::typeAtEndOfLine(const QString &target, int line, const QString &text)
+{
+    QTextEdit *view = viewOf(target);
+    view->setFocus();
+    QTextCursor at(view->document()->findBlockByNumber(line));
+    at.movePosition(QTextCursor::EndOfBlock);
+    view->setTextCursor(at);
+    QTest::keyClicks(view, text);
+}
+
+QAbstractButton *TestOtherWriters::addButtonOf(const QString &target) const
+{
+    return target == QLatin1String("amiibo") ? m_amiibo->findChild<QAbstractButton *>("cmdAmiibo")
+                                             : m_page->addButton();
+}
+
+QCheckBox *TestOtherWriters::boxOf(const QString &target) const
+{
+    return target == QLatin1String("amiibo") ? m_amiibo->findChild<QCheckBox *>("chkAmiibo")
+                                              : m_page->conditionBox(kOnly);
 }
 
 void TestOtherWriters::addKeepsTheOtherWritersLines_data()
@@ -578,6 +622,221 @@ void TestOtherWriters::typedTextGoesOnlyWhenTheUserSaysSo()
     }
 }
 
+void TestOtherWriters::anAddAsksBeforeTypedTextGoes_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("asked");        // the question's first paragraph
+    QTest::addColumn<QByteArray>("fileAfter"); // the file after the add
+    const struct {
+        const char *answer;
+        MessageAnswer value;
+    } answers[] = {{"save it with the new entry", MessageAnswer::Yes},
+                   {"drop it and add", MessageAnswer::No},
+                   {"do nothing", MessageAnswer::Cancel}};
+    for (const char *target : {"list", "amiibo"}) {
+        const QString name = fileOf(target);
+        // What the add puts in: Delta, with the box ticked.
+        const QByteArray added = target == QLatin1String("amiibo") ? "Delta | * Sealed *\r\n" : "Delta | Cart Only\r\n";
+        const QByteArray three = "Alpha\r\nBravo\r\nCharlie\r\n";
+        const QByteArray edited = "Alpha\r\nBravo EDITED BY USER | Boxed\r\nCharlie\r\n" + added;
+        const QString notSaved = QStringLiteral("What is shown here holds changes that are not saved in %1.").arg(name);
+        const QString changed = QStringLiteral("What is shown here holds changes that are not saved, and %1 has been "
+                                               "changed by another program since it was shown here.")
+                                    .arg(name);
+        const QString unreadable = QStringLiteral("%1 could not be read when it was to be shown here, so what is "
+                                                  "shown here is not the file: it may be text typed since. The file "
+                                                  "can be read now.")
+                                       .arg(name);
+        const struct {
+            const char *typed;
+            QString asked;
+            QByteArray yes, no, cancel;
+        } cases[] = {
+            {"a line edited", notSaved, edited, three + added, three},
+            {"a line edited, and the file changed by another program", changed, edited,
+             three + added + "Echo\r\n", three + "Echo\r\n"},
+            {"typed while the file could not be read", unreadable, added + "Typed one\r\nTyped two\r\n",
+             three + added, three},
+            {"typed while the file could not be read, Save Changes cancelled", unreadable,
+             added + "Typed one\r\nTyped two\r\n", three + added, three},
+        };
+        for (const auto &c : cases) {
+            for (const auto &a : answers) {
+                const QByteArray after = a.value == MessageAnswer::Yes ? c.yes
+                    : a.value == MessageAnswer::No                   ? c.no
+                                                                     : c.cancel;
+                QTest::addRow("%s, %s, %s", target, c.typed, a.answer)
+                    << target << c.typed << int(a.value) << c.asked << after;
+            }
+        }
+    }
+}
+
+void TestOtherWriters::anAddAsksBeforeTypedTextGoes()
+{
+    // Text in the view that its file does not hold: an add asks first, and
+    // does what the user answers, in one write.
+    QFETCH(QString, target);
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+    QFETCH(QByteArray, fileAfter);
+    const bool amiibo = target == QLatin1String("amiibo");
+    const QString name = fileOf(target);
+    const QString path = dataFilePath(name);
+    const QByteArray three = "Alpha\r\nBravo\r\nCharlie\r\n";
+    if (typed.startsWith(QLatin1String("a line edited"))) {
+        QVERIFY(writeDataFile(name, three));
+        loadTarget(target);
+        typeAtEndOfLine(target, 1, QStringLiteral(" EDITED BY USER | Boxed"));
+        if (typed.contains(QLatin1String("another program")))
+            QVERIFY(writeDataFile(name, three + "Echo\r\n"));
+    } else {
+        QVERIFY((!QFile::exists(path) || QFile::remove(path)) && QDir().mkpath(path));
+        loadTarget(target);
+        QCOMPARE(m_boxes.shown.size(), 1); // the load told that the file cannot be read
+        typeInto(target);
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(writeDataFile(name, three));
+        if (typed.contains(QLatin1String("Save Changes"))) {
+            m_boxes.answers = {MessageAnswer::Cancel};
+            pressSave(target);
+            QCOMPARE(m_boxes.shown.size(), 2);
+            QVERIFY(m_boxes.shown[1].text.startsWith(asked));
+        }
+    }
+    const QByteArray fileBefore = readDataFile(name);
+    const QString shownBefore = shownText(target);
+    boxOf(target)->setChecked(true);
+
+    m_boxes.shown.clear();
+    m_boxes.answers = {MessageAnswer(answer)};
+    pressAdd(target, QStringLiteral("Delta"));
+
+    QCOMPARE(m_boxes.shown.size(), 1);
+    const QStringList question = m_boxes.shown[0].text.split(QStringLiteral("\n\n"));
+    QCOMPARE(question.size(), 2);
+    QCOMPARE(question[0], asked);
+    const QString entry = amiibo ? QStringLiteral("the new amiibo") : QStringLiteral("the new game");
+    const QStringList told = question[1].split(u'\n');
+    QCOMPARE(told.size(), 3);
+    QVERIFY2(told[0].startsWith(QStringLiteral("Yes: save what is shown here, with %1, ").arg(entry)),
+             qPrintable(told[0]));
+    QVERIFY2(told[1].startsWith(QStringLiteral("No: add %1 to the file as it is").arg(entry)), qPrintable(told[1]));
+    QCOMPARE(told[2], QStringLiteral("Cancel: change nothing; what is shown here stays, and nothing is added."));
+    QCOMPARE(m_boxes.shown[0].style, int(kStyleExclamationYesNoCancel));
+    QCOMPARE(readDataFile(name), fileAfter);
+
+    if (answer == int(MessageAnswer::Cancel)) {
+        QCOMPARE(readDataFile(name), fileBefore);
+        QCOMPARE(shownText(target), shownBefore);
+        QVERIFY(boxOf(target)->isChecked());
+        QCOMPARE(addButtonOf(target)->text(), QStringLiteral("Add To Collection"));
+        if (!amiibo) {
+            QCOMPARE(buttonColour(m_page->addButton()), buttonFaceColour());
+            QVERIFY(!m_pages->feedbackTimer()->isRunning());
+        }
+        // Nothing changed: the next add asks the same again.
+        m_boxes.shown.clear();
+        m_boxes.answers = {MessageAnswer::Cancel};
+        pressAdd(target, QStringLiteral("Delta"));
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QVERIFY(m_boxes.shown[0].text.startsWith(asked + QStringLiteral("\n\n")));
+        QCOMPARE(readDataFile(name), fileBefore);
+        return;
+    }
+    // The view, the list and the count show the file as written.
+    QCOMPARE(fileTextOf(viewOf(target)->document()), QString::fromLatin1(fileAfter));
+    QVERIFY(!viewOf(target)->document()->isUndoAvailable());
+    const QStringList lines = SplitCollectionLines(QString::fromLatin1(fileAfter));
+    if (amiibo) {
+        QCOMPARE(m_amiibo->listAmiibo().items(), lines);
+        QCOMPARE(addButtonOf(target)->text(), QStringLiteral("Saved!!"));
+    } else {
+        QCOMPARE(m_page->sortedList().items(), lines);
+        QCOMPARE(m_page->countBox()->text(), QStringLiteral("Total NES Games %1").arg(lines.size()));
+        QCOMPARE(addButtonOf(target)->text(), QStringLiteral("Added and Saved!!"));
+        QVERIFY(m_pages->feedbackTimer()->isRunning());
+    }
+    QVERIFY(!boxOf(target)->isChecked());
+    // In step with the file: a save asks nothing and writes the same lines.
+    m_boxes.shown.clear();
+    pressSave(target);
+    QVERIFY(m_boxes.shown.isEmpty());
+    QCOMPARE(readDataFile(name), fileAfter);
+}
+
+void TestOtherWriters::nothingTypedAsksNothingAtAnAdd_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("what");
+    for (const char *target : {"list", "amiibo"}) {
+        for (const char *what : {"coloured, caret moved, all selected", "typed and taken back", "typed and undone",
+                                 "typed and saved", "typed, then the file shown at Save Changes",
+                                 "unreadable at the load, nothing typed"})
+            QTest::addRow("%s, %s", target, what) << target << what;
+    }
+}
+
+void TestOtherWriters::nothingTypedAsksNothingAtAnAdd()
+{
+    // The view holds what its file holds: its colours, the caret, a
+    // selection, or an edit made and taken back are no unsaved text.
+    QFETCH(QString, target);
+    QFETCH(QString, what);
+    const QString name = fileOf(target);
+    const QString path = dataFilePath(name);
+    const QByteArray file = "Alpha | Cart Only | * Sealed *\r\nBravo\r\n";
+    if (what.startsWith(QLatin1String("unreadable"))) {
+        QVERIFY((!QFile::exists(path) || QFile::remove(path)) && QDir().mkpath(path));
+        loadTarget(target);
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(writeDataFile(name, file));
+    } else {
+        QVERIFY(writeDataFile(name, file));
+        loadTarget(target);
+    }
+    QTextEdit *view = viewOf(target);
+    if (what.startsWith(QLatin1String("coloured"))) {
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_End);
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(view->textCursor().hasSelection());
+    } else if (what == QLatin1String("typed and taken back")) {
+        typeAtEndOfLine(target, 0, QStringLiteral("xy"));
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QTest::keyClick(view, Qt::Key_Backspace);
+    } else if (what == QLatin1String("typed and undone")) {
+        typeAtEndOfLine(target, 0, QStringLiteral("xy"));
+        while (view->document()->isUndoAvailable())
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    } else if (what == QLatin1String("typed and saved")) {
+        typeAtEndOfLine(target, 1, QStringLiteral(" | boxed"));
+        pressSave(target);
+    } else if (what.contains(QLatin1String("shown at Save Changes"))) {
+        typeAtEndOfLine(target, 1, QStringLiteral(" | boxed"));
+        QVERIFY(writeDataFile(name, file + "Charlie\r\n"));
+        m_boxes.answers = {MessageAnswer::No};
+        pressSave(target);
+        QCOMPARE(readDataFile(name), file + "Charlie\r\n");
+    }
+    const QByteArray before = readDataFile(name);
+
+    m_boxes.shown.clear();
+    m_boxes.answers.clear();
+    pressAdd(target, QStringLiteral("Delta"));
+
+    QVERIFY2(m_boxes.shown.isEmpty(), qPrintable(m_boxes.shown.value(0).text));
+    const QByteArray after = readDataFile(name);
+    QVERIFY(after.contains(target == QLatin1String("amiibo") ? "Delta | \r\n" : "Delta\r\n"));
+    QCOMPARE(SplitCollectionLines(QString::fromLatin1(after)).size(),
+             SplitCollectionLines(QString::fromLatin1(before)).size() + 1);
+    QCOMPARE(fileTextOf(view->document()), QString::fromLatin1(after));
+}
+
 void TestOtherWriters::aChangedFileThatCannotBeShownLeavesTheView_data()
 {
     QTest::addColumn<QString>("target");
@@ -629,7 +888,8 @@ void TestOtherWriters::aSaveNotYetSafeFromAPowerCutSaysSo()
     const QString name = fileOf(target);
     QVERIFY(writeDataFile(name, target == QLatin1String("amiibo") ? "Earlier | \r\n" : "Earlier\r\n"));
     loadTarget(target);
-    setShownText(target, QStringLiteral("Mine"));
+    if (button == QLatin1String("save"))
+        setShownText(target, QStringLiteral("Mine"));
     SetFolderSyncCallForTesting([](int) {
         errno = EIO;
         return -1;
