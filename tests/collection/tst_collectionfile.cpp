@@ -484,6 +484,9 @@ void TestCollectionFile::memoryThatRunsOutFailsTheRead()
 {
     // A child whose memory is capped reads a file at the bound (sparse: it
     // takes no room on the disk). It must be told, not ended.
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("The address sanitizer needs far more memory than the cap leaves the child.");
+#endif
     QFETCH(qint64, room);
     QTemporaryDir dir;
     const QString path = dir.filePath("NES.txt");
