@@ -5,13 +5,11 @@
 #include <iterator>
 #include <utility>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 
 #include "catalogue/CatalogueData.h"
 #include "imaging/PictureLoader.h"
-#include "platform/InstallFolder.h"
+#include "platform/AssetFolders.h"
 
 namespace hoardlin {
 namespace {
@@ -118,43 +116,13 @@ std::array<std::optional<Catalogue>, sizeof...(I)> makeAll(std::index_sequence<I
 }
 
 
-// The file a picture name stands for: the exact name when it exists, else
-// the first entry of the same folder whose name differs only in case (the
-// tables were written on a case-blind file system, and a picture set copied
-// from one keeps its own spelling). Each part of a name with sub-folders is
-// matched on its own. Without any match the exact path is returned, so that
-// the loader reports the name the table asked for.
-QString resolveCaseBlind(const QString &folder, const QString &file)
-{
-    const QString exact = folder + file;
-    if (QFileInfo::exists(exact))
-        return exact;
-    QString resolved = folder;
-    const QStringList parts = file.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString &part = parts.at(i);
-        QString next = resolved + part;
-        if (!QFileInfo::exists(next)) {
-            const QStringList entries =
-                QDir(resolved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-            auto match = std::find_if(entries.cbegin(), entries.cend(), [&part](const QString &entry) {
-                return entry.compare(part, Qt::CaseInsensitive) == 0;
-            });
-            if (match == entries.cend())
-                return exact;
-            next = resolved + *match;
-        }
-        resolved = i + 1 < parts.size() ? next + QLatin1Char('/') : next;
-    }
-    return resolved;
-}
-
-// A file of a platform's box-art folder ("Box-Art/<platformCode>/<file>"
-// under the installation folder), the folder's name matched like the file's.
+// A file of a platform's box-art folder ("Box-Art/<platformCode>/<file>" in
+// the first asset folder that has it, the folder's name matched like the
+// file's: the tables were written on a case-blind file system, and a picture
+// set copied from one keeps its own spelling).
 QString boxArtFile(const CatalogueData &data, const QString &file)
 {
-    return resolveCaseBlind(installFolder() + QStringLiteral("/Box-Art/"),
-                            QLatin1String(data.platformCode) + QLatin1Char('/') + file);
+    return findAsset(QStringLiteral("Box-Art/") + QLatin1String(data.platformCode) + QLatin1Char('/') + file);
 }
 
 std::optional<QImage> loadPicture(const QString &path)

@@ -26,14 +26,17 @@ const Catalogue *catalogueFor(const QString &platformCode);
 // A pick in a catalogue combo: the picture to show for the row position, or
 // nothing when the picture box is to stay as it is (no entry, position -1,
 // no catalogue). A picture that cannot be loaded gives the platform folder's
-// "no.png", or a drawn placeholder if even that is missing.
+// "no.png" (looked for in the asset folders as the picture is), or a drawn
+// placeholder if even that is missing.
 std::optional<QImage> pickBoxArt(const QString &platformCode, int position);
 
-// The full path of the picture a pick at the position asks for (installation
-// folder, "/Box-Art/<platformCode>/", the table's file name), or nothing when
-// the position has no entry. A folder or file that is not there under the
-// exact name is looked for case-blind in its parent folder, so that "NO.png"
-// finds "no.png" and "amiibo/" finds "Amiibo/".
+// The full path of the picture a pick at the position asks for
+// ("Box-Art/<platformCode>/" and the table's file name, in the first of the
+// asset folders that has it: the user's own, the system's, the installation
+// folder; see findAsset), or nothing when the position has no entry. A folder
+// or file that is not there under the exact name is looked for case-blind in
+// its parent folder, so that "NO.png" finds "no.png" and "amiibo/" finds
+// "Amiibo/".
 std::optional<QString> boxArtPath(const QString &platformCode, int position);
 
 // What a pick shows when neither the row's picture nor the platform folder's

@@ -12,7 +12,7 @@ namespace hoardlin {
 //
 // Texts are UTF-8 in the source and exactly as the program shows them. A
 // box-art entry is a file name under "Box-Art/<platformCode>/" of the
-// installation folder (it may name a sub-folder with "/"); nullptr means the
+// asset folders (it may name a sub-folder with "/"); nullptr means the
 // position has no entry and a pick there leaves the picture as it is, as does
 // a position past the end of the table.
 //

@@ -10,15 +10,15 @@
 #include "frame/Colours.h"
 #include "pages/Twips.h"
 #include "imaging/PictureLoader.h"
-#include "platform/InstallFolder.h"
+#include "platform/AssetFolders.h"
 
 namespace hoardlin {
 namespace {
 
 struct Track {
     QString item;
-    QString music;   // under the installation folder's "8-Bit-Music"
-    QString picture; // under the installation folder's "Images"
+    QString music;   // under "8-Bit-Music" of the asset folders
+    QString picture; // under "Images" of the asset folders
 };
 
 const QList<Track> &tracksOf(WindowKind window)
@@ -149,7 +149,14 @@ void MusicPlayer::pickTrack(int row)
     const QList<Track> &tracks = tracksOf(m_window);
     if (row < 0 || row >= tracks.size())
         return;
-    m_player->setSource(installFolder() + QStringLiteral("/8-Bit-Music/") + tracks[row].music);
+    // The player opens the track itself, streaming it: it is handed the path
+    // as walked, with no link in it, once that is known to name a regular
+    // file that may be read. A track that is missing or may not be read
+    // stays silent.
+    QString unread;
+    const std::optional<OpenedAsset> track =
+        openAsset(findAsset(QStringLiteral("8-Bit-Music/") + tracks[row].music), &unread);
+    m_player->setSource(track ? track->path : QString());
     showPicture(tracks[row].picture);
     m_cover->hide();
 }
@@ -191,7 +198,7 @@ void MusicPlayer::showPicture(const QString &fileName)
     int width = -1;
     int height = -1;
     const PictureLoadResult loaded =
-        LoadPictureScaled(installFolder() + QStringLiteral("/Images/") + fileName, width, height, Qt::black, false);
+        LoadPictureScaled(findAsset(QStringLiteral("Images/") + fileName), width, height, Qt::black, false);
     if (loaded.ok())
         m_picture->setPixmap(QPixmap::fromImage(loaded.image));
 }

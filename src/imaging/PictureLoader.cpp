@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+
+#include "platform/AssetFolders.h"
 
 namespace hoardlin {
 namespace {
@@ -14,14 +18,34 @@ int roundHalfEven(double v)
     return int(std::nearbyint(v)); // default rounding mode is to-nearest-even
 }
 
+// The picture in the bytes: recognised by what they hold, else read as the
+// file's suffix names it (a format that cannot be recognised by its bytes).
+QImage decoded(const QByteArray &bytes, const QString &path)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImage picture = QImageReader(&buffer).read();
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (picture.isNull() && !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix)) {
+        buffer.seek(0);
+        picture = QImageReader(&buffer, suffix).read();
+    }
+    return picture;
+}
+
 } // namespace
 
 PictureLoadResult LoadPictureScaled(const QString &path, int &width, int &height, const QColor &backColour,
                                     bool keepAspect)
 {
     PictureLoadResult result;
-    QImageReader reader(path);
-    QImage picture = reader.read();
+    // Read as any file that another user could have put there: no link
+    // followed where the system would not follow it, nothing but a regular
+    // file, and nothing larger than a picture can reasonably be.
+    QString unread;
+    const std::optional<QByteArray> bytes = readAsset(path, kLargestPictureRead, &unread);
+    const QImage picture = bytes ? decoded(*bytes, path) : QImage();
     if (picture.isNull()) {
         result.error = PictureLoadError{999, QStringLiteral("GDI+ Module"),
                                         QStringLiteral("Error loading picture ") + path};

@@ -27,6 +27,10 @@ struct PictureLoadResult {
 // size (and are handed back). keepAspect false stretches the picture over the
 // whole bitmap; true fits it inside at the top-left, keeping its proportions
 // (sizes rounded to the nearest whole pixel, a half to the even neighbour).
+// The file is read as readAsset reads it, no larger than kLargestPictureRead:
+// a link that the system's guard of shared folders would not follow, what is
+// not a regular file and a larger file all fail the load, as a file that is
+// no picture does.
 PictureLoadResult LoadPictureScaled(const QString &path, int &width, int &height, const QColor &backColour,
                                     bool keepAspect);
 

@@ -4,10 +4,11 @@
 
 namespace hoardlin {
 
-// The folder the program's assets lie in (pictures, music, button.wav),
+// The folder the program's assets lie in (button.wav, the "no.png" cards),
 // resolved once from the folder of the running program (see
 // installFolderFor). The result has no trailing separator; callers append
-// "/Box-Art/..." and the like.
+// "/button.wav" and the like. Pictures and music are looked for in the
+// user's and the system's data folders before it (see findAsset).
 QString installFolder();
 
 // The installation folder of a program that lies in programFolder: the

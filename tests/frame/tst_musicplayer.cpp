@@ -3,10 +3,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaPlayer>
+#include <QAudioOutput>
 #include <QPushButton>
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include "AssetPlaces.h"
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "frame/MusicPlayer.h"
@@ -28,8 +33,20 @@ private slots:
     void typedTextPlaysNothing();
     void missingPicturesKeepThePreviousOne();
     void stopWithNothingPlaying();
+    void theUsersOwnTrackPlays();
+    void aTrackThatMayNotBeReadStaysSilent_data();
+    void aTrackThatMayNotBeReadStaysSilent();
 
 private:
+    // A track in the installation folder's "8-Bit-Music"; its path as the
+    // player is handed it, with no link in it.
+    QString addTrack(const QString &name) const
+    {
+        const QString folder = m_world->install.path() + QStringLiteral("/8-Bit-Music/");
+        if (!QDir().mkpath(folder) || !test::writeBytes(folder + name, test::shortWav()))
+            return {};
+        return QFileInfo(folder + name).canonicalFilePath();
+    }
     PlatformWindow *window(WindowKind kind)
     {
         m_window = std::make_unique<PlatformWindow>(kind);
@@ -140,6 +157,9 @@ void TestMusicPlayer::trackPickPlaysAndShowsItsPicture()
     m_world->addPicture(QStringLiteral("zelda1.jpg"), 40, 30);
     m_world->addPicture(QStringLiteral("Zelda-Spirit.jpg"), 50, 20);
 
+    const QString zelda = addTrack(QStringLiteral("Zelda_1_Title_Theme.mp3"));
+    const QString spirit = addTrack(QStringLiteral("The Legend of Zelda-Spirit Tracks.mp3"));
+
     window(WindowKind::Consoles);
     auto *combo = m_window->findChild<QComboBox *>(QStringLiteral("Combo2"));
     QCOMPARE(combo->currentText(), QStringLiteral("Media Player"));
@@ -147,15 +167,14 @@ void TestMusicPlayer::trackPickPlaysAndShowsItsPicture()
     QLineEdit *cover = m_window->music()->coverBox();
     QVERIFY(cover->isVisibleTo(m_window.get()) || !cover->isHidden());
     emit combo->activated(4);
-    QCOMPARE(player()->source(), installFolder() + QStringLiteral("/8-Bit-Music/Zelda_1_Title_Theme.mp3"));
+    QCOMPARE(player()->source(), zelda);
     QVERIFY(cover->isHidden());
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("Image4"))->pixmap().size(), QSize(40, 30));
 
     window(WindowKind::Handhelds);
     combo = m_window->findChild<QComboBox *>(QStringLiteral("ComboHmusic"));
     emit combo->activated(4);
-    QCOMPARE(player()->source(),
-             installFolder() + QStringLiteral("/8-Bit-Music/The Legend of Zelda-Spirit Tracks.mp3"));
+    QCOMPARE(player()->source(), spirit);
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("ImageHhoardlin"))->pixmap().size(), QSize(50, 20));
     emit combo->activated(5); // no such row
     QCOMPARE(player()->sources.size(), 1);
@@ -163,6 +182,7 @@ void TestMusicPlayer::trackPickPlaysAndShowsItsPicture()
 
 void TestMusicPlayer::typedTextPlaysNothing()
 {
+    const QString journey = addTrack(QStringLiteral("Journey_Title_Theme.mp3"));
     window(WindowKind::Consoles);
     m_window->show();
     m_window->activateWindow();
@@ -190,12 +210,12 @@ void TestMusicPlayer::typedTextPlaysNothing()
     QAbstractItemView *list = combo->view();
     QTRY_VERIFY(list->isVisible());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(combo->model()->index(1, 0)).center());
-    QCOMPARE(player()->sources,
-             QList<QString>{installFolder() + QStringLiteral("/8-Bit-Music/Journey_Title_Theme.mp3")});
+    QCOMPARE(player()->sources, QList<QString>{journey});
 }
 
 void TestMusicPlayer::missingPicturesKeepThePreviousOne()
 {
+    QVERIFY(!addTrack(QStringLiteral("Castlevania_II.mp3")).isEmpty());
     window(WindowKind::Consoles);
     auto *picture = m_window->findChild<QLabel *>(QStringLiteral("Image4"));
     const qint64 stored = picture->pixmap().cacheKey();
@@ -218,6 +238,67 @@ void TestMusicPlayer::stopWithNothingPlaying()
     QCOMPARE(player()->sources, QList<QString>{QString()});
     QVERIFY(!m_window->music()->coverBox()->isHidden());
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("ImageHhoardlin"))->pixmap().size(), QSize(64, 48));
+}
+
+void TestMusicPlayer::theUsersOwnTrackPlays()
+{
+    // The user's track and its picture, in the user's data home, before the
+    // installed ones; the player is handed the user's file, and it plays.
+    const test::AssetPlaces places;
+    const QString track = QStringLiteral("8-Bit-Music/Zelda_2_Title_Theme.mp3");
+    QVERIFY(places.put(QStringLiteral("home"), track, test::shortWav()));
+    QVERIFY(places.put(QStringLiteral("install"), track, test::shortWav()));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(QDir().mkpath(places.folder(QStringLiteral("home")) + QStringLiteral("/Images")));
+    QVERIFY(picture.save(places.folder(QStringLiteral("home")) + QStringLiteral("/Images/zelda2b.jpg"), "PNG"));
+    QVERIFY(places.put(QStringLiteral("install"), QStringLiteral("Images/zelda2b.jpg"), QByteArray()));
+
+    window(WindowKind::Consoles);
+    m_window->music()->pickTrack(5);
+    const QString played = player()->source();
+    QCOMPARE(played, QFileInfo(places.folder(QStringLiteral("home")) + QLatin1Char('/') + track).canonicalFilePath());
+    const QImage shown = m_window->findChild<QLabel *>(QStringLiteral("Image4"))->pixmap().toImage();
+    QCOMPARE(shown.size(), QSize(40, 30));
+    QCOMPARE(shown.pixelColor(20, 15), QColor(Qt::red));
+
+    // What the player was handed loads in the media back end the program uses.
+    chooseMediaBackend();
+    QAudioOutput output;
+    QMediaPlayer real;
+    real.setAudioOutput(&output);
+    real.setSource(QUrl::fromLocalFile(played));
+    QTRY_VERIFY_WITH_TIMEOUT(real.mediaStatus() == QMediaPlayer::LoadedMedia || real.error() != QMediaPlayer::NoError,
+                             20000);
+    QCOMPARE(real.error(), QMediaPlayer::NoError);
+    real.stop();
+}
+
+void TestMusicPlayer::aTrackThatMayNotBeReadStaysSilent_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing everywhere") << "missing";
+    QTest::newRow("a pipe, not waited on") << "pipe";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestMusicPlayer::aTrackThatMayNotBeReadStaysSilent()
+{
+    QFETCH(QString, kind);
+    const QString folder = m_world->install.path() + QStringLiteral("/8-Bit-Music/");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("Super_Mario_Bros.mp3");
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    const QString playing = addTrack(QStringLiteral("Castlevania_II.mp3"));
+    window(WindowKind::Consoles);
+    m_window->music()->pickTrack(0);
+    m_window->music()->pickTrack(3);
+    // What played before stops, and nothing takes its place.
+    QCOMPARE(player()->sources, (QList<QString>{playing, QString()}));
+    QVERIFY(m_window->music()->coverBox()->isHidden());
 }
 
 QTEST_MAIN(TestMusicPlayer)

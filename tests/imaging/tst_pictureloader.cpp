@@ -2,7 +2,10 @@
 
 #include <QPainter>
 
+#include <sys/stat.h>
+
 #include "imaging/PictureLoader.h"
+#include "platform/AssetFolders.h"
 
 using namespace hoardlin;
 
@@ -29,6 +32,8 @@ private slots:
     void keepAspect();
     void fileThatCannotLoadGivesError_data();
     void fileThatCannotLoadGivesError();
+    void aPictureIsReadUpToTheBound_data();
+    void aPictureIsReadUpToTheBound();
 };
 
 void TestPictureLoader::ownSizeIsHandedBack_data()
@@ -109,21 +114,30 @@ void TestPictureLoader::keepAspect()
 
 void TestPictureLoader::fileThatCannotLoadGivesError_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("contents");
-    QTest::newRow("missing") << QByteArray();
-    QTest::newRow("not a picture") << QByteArray("this is text, not a picture");
+    QTest::newRow("missing") << "missing" << QByteArray();
+    QTest::newRow("not a picture") << "file" << QByteArray("this is text, not a picture");
+    QTest::newRow("a pipe, not waited on") << "pipe" << QByteArray();
+    QTest::newRow("a folder") << "folder" << QByteArray();
 }
 
 void TestPictureLoader::fileThatCannotLoadGivesError()
 {
+    QFETCH(QString, kind);
     QFETCH(QByteArray, contents);
     QTemporaryDir dir;
     const QString path = dir.filePath("Box-Art/NES/Contra.png");
-    if (!contents.isEmpty()) {
+    if (kind != QLatin1String("missing"))
         QVERIFY(QDir().mkpath(dir.filePath("Box-Art/NES")));
+    if (kind == QLatin1String("file")) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contents);
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
     }
     int w = -1;
     int h = -1;
@@ -133,6 +147,34 @@ void TestPictureLoader::fileThatCannotLoadGivesError()
     QCOMPARE(r.error->number, 999);
     QCOMPARE(r.error->source, QStringLiteral("GDI+ Module"));
     QCOMPARE(r.error->description, QStringLiteral("Error loading picture ") + path);
+}
+
+void TestPictureLoader::aPictureIsReadUpToTheBound_data()
+{
+    // A picture padded after its end, which the reader would pass over: up to
+    // the bound it loads, beyond it the file is not read at all.
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("as large as the bound") << kLargestPictureRead << true;
+    QTest::newRow("a byte larger") << kLargestPictureRead + 1 << false;
+}
+
+void TestPictureLoader::aPictureIsReadUpToTheBound()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, loads);
+    QTemporaryDir dir;
+    const QString path = savePicture(dir, "padded.png", 30, 20, Qt::red);
+    QFile file(path);
+    QVERIFY(file.resize(size));
+    int w = -1;
+    int h = -1;
+    const PictureLoadResult r = LoadPictureScaled(path, w, h, Qt::white, false);
+    QCOMPARE(r.ok(), loads);
+    if (loads)
+        QCOMPARE(r.image.pixelColor(15, 10), QColor(Qt::red));
+    else
+        QCOMPARE(r.error->description, QStringLiteral("Error loading picture ") + path);
 }
 
 QTEST_GUILESS_MAIN(TestPictureLoader)

@@ -6,7 +6,7 @@
 // them end in a blank, and some Monster Hunter rows have no blank after
 // the dash: both are kept as the figures were always listed.
 //
-// The pictures lie under "Box-Art/Amiibo/" of the installation folder.
+// The pictures lie under "Box-Art/Amiibo/" of the asset folders.
 // Every series row shows the one series picture "amiibo.jpg". Each figure
 // has a picture of its own in the "Amiibo/" sub-folder, named by a short
 // series prefix and the figure's place under its series row (the Smash

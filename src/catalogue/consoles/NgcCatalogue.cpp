@@ -6,7 +6,7 @@
 // separators included.
 //
 // One picture file per row position, under "Box-Art/NGC/" of the
-// installation folder, named as the picture set names it. Rows without
+// asset folders, named as the picture set names it. Rows without
 // art of their own show "no.png".
 
 #include "catalogue/CatalogueData.h"

@@ -6,7 +6,7 @@
 // included.
 //
 // One picture file per row position, under "Box-Art/SNES/" of the
-// installation folder. Rows without art of their own show
+// asset folders. Rows without art of their own show
 // "no.png". Pictures filed under a name of their own keep it as filed; the
 // others are named by the rule in CatalogueData.h, with " (USA)" (or
 // " (Japan, USA)") before the extension, or after the release name where the

@@ -6,7 +6,7 @@
 // such as "[4]" after a title and the two rows without a title included.
 //
 // One picture file per row position, under "Box-Art/Wii/" of the
-// installation folder. A picture is named by the game's product code
+// asset folders. A picture is named by the game's product code
 // ("RIFEA4.png"); the one exception is "Xenoblade.png". Rows without art of
 // their own show "no.png". No picture serves two positions.
 

@@ -6,7 +6,7 @@
 // Nine rows carry a release tag or a note of their own, as filed.
 //
 // One picture of its own for every row, under "Box-Art/DS/" of the
-// installation folder, named as the picture set files it: the title, its
+// asset folders, named as the picture set files it: the title, its
 // release tags (region, languages, revision, "(NDSi Enhanced)", "[b]") and
 // ".png". A few names are kept exactly as filed although they differ from
 // their row: 518 and 519 set the region before the row's own note, and 989,

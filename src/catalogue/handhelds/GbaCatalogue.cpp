@@ -9,7 +9,7 @@
 // languages of the cartridge.
 //
 // One picture file per row position, under "Box-Art/GBA/" of the
-// installation folder; no two positions share a picture, also when case is
+// asset folders; no two positions share a picture, also when case is
 // ignored, and none shows "no.png". A picture is named after its release:
 // the row's title, then a blank and the region tag ("(USA)", "(USA, Europe)"
 // or "(USA, Australia)"), then, where the release has one, a blank and a

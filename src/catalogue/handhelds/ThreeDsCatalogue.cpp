@@ -7,7 +7,7 @@
 // were first filed.
 //
 // One picture file per row position, under "Box-Art/3DS/" of the
-// installation folder, named as the picture set was filed: mostly the
+// asset folders, named as the picture set was filed: mostly the
 // row's title, or the title without : ' ! ? . , or a name of its own.
 // Rows without art of their own show the folder's default picture, written
 // "NO.png" or "no.png" as filed; the lookup finds either spelling.
