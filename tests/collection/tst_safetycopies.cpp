@@ -813,6 +813,10 @@ void TestSafetyCopies::copiesOfOthersAreTrustedOnlyFromTheListsWriters_data()
         << 01777 << "root" << 0666 << "outsider" << "group" << 0666 << "file" << false;
     QTest::newRow("a member's copy in a folder like /tmp")
         << 01777 << "root" << 0660 << "member" << "group" << 0660 << "file" << false;
+    // Only those who may write the list are asked: here the outsider, who
+    // may read the copy and the list, finds nothing.
+    QTest::newRow("a member's copy, for a user who may only read the list")
+        << 02775 << "root" << 0664 << "member" << "group" << 0664 << "read by an outsider" << false;
 }
 
 void TestSafetyCopies::copiesOfOthersAreTrustedOnlyFromTheListsWriters()
@@ -868,7 +872,10 @@ void TestSafetyCopies::copiesOfOthersAreTrustedOnlyFromTheListsWriters()
         [&] {
             QByteArray told;
             QDataStream out(&told, QIODevice::WriteOnly);
-            if (!test::becomeUser(owner))
+            const bool becameReader = kind == QLatin1String("read by an outsider")
+                ? ::setgroups(0, nullptr) == 0 && ::setgid(kOther) == 0 && ::setuid(kOutsider) == 0
+                : test::becomeUser(owner);
+            if (!becameReader)
                 return told;
             const QList<InterruptedSave> saves = FindInterruptedSaves(folder, {"NES.txt"});
             out << qint32(saves.size()) << (saves.isEmpty() ? QByteArray() : saves[0].bytes)
