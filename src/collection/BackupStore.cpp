@@ -3,10 +3,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <optional>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "collection/CollectionFile.h"
+#include "collection/FileIo.h"
+#include "collection/FileWriter.h"
 #include "platform/DataFolder.h"
 
 namespace hoardlin {
@@ -24,7 +29,7 @@ QString amiiboListOf(const QString &code)
 
 FileCopy backupOf(const QString &fileName)
 {
-    return {fileName, backupNameOf(fileName)};
+    return {fileName, backupNameOf(fileName), true};
 }
 
 FileCopy restoreOf(const QString &fileName)
@@ -41,6 +46,46 @@ bool readable(const QString &path)
         return false;
     ::close(handle);
     return true;
+}
+
+QString octal(mode_t mode)
+{
+    return QStringLiteral("%1").arg(uint(mode & 07777), 4, 8, QLatin1Char('0'));
+}
+
+// Takes from the file at `path` (a link followed as the writer follows it)
+// every permission bit that its source's `mode` lacks, before a byte of the
+// source goes to it. A file that is not there or is no ordinary file needs
+// nothing here (the write tells what stands there). False, with a message in
+// *error, where the bits cannot be taken.
+bool narrowedTo(const QString &path, mode_t mode, const QString &sourceName, QString *error)
+{
+    QString unfollowed;
+    const std::optional<QString> followed = fileio::followedLinks(path, &unfollowed);
+    struct stat named {};
+    if (!followed || ::lstat(QFile::encodeName(*followed).constData(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        (named.st_mode & 0777 & ~mode) == 0)
+        return true;
+    const QByteArray target = QFile::encodeName(*followed);
+    int handle = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0 && errno == EACCES)
+        handle = ::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    bool narrowed = false;
+    if (handle >= 0 && ::fstat(handle, &info) == 0) {
+        narrowed = !S_ISREG(info.st_mode) || (info.st_mode & 0777 & ~mode) == 0 ||
+            ::fchmod(handle, info.st_mode & 07777 & ~(0777 & ~mode)) == 0;
+    }
+    const QString reason = fileio::systemError();
+    if (handle >= 0)
+        ::close(handle);
+    if (!narrowed)
+        *error = fileio::describe(
+            QStringLiteral("The file could not be written:"), path,
+            QStringLiteral("It may be opened by users that %1 keeps out (its mode is %2, that of %1 is %3), and it "
+                           "could not be made as private as %1: %4")
+                .arg(sourceName, octal(named.st_mode), octal(mode), reason));
+    return narrowed;
 }
 
 } // namespace
@@ -91,14 +136,22 @@ CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
     };
 
     QList<QByteArray> sources;
+    QList<mode_t> sourceModes;
     for (const FileCopy &copy : copies) {
         QString error;
         std::optional<QByteArray> bytes = ReadFileBytes(folder + copy.from, &error);
+        struct stat info {};
+        if (bytes && ::stat(QFile::encodeName(folder + copy.from).constData(), &info) != 0) {
+            error = fileio::describe(QStringLiteral("The file could not be read:"), folder + copy.from,
+                                     fileio::systemError());
+            bytes.reset();
+        }
         if (!bytes) {
             fail(copy, true, error);
             return run;
         }
         sources.append(*bytes);
+        sourceModes.append(info.st_mode & 0777);
     }
 
     // What each target held, to put it back should a later target fail.
@@ -114,7 +167,9 @@ CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
         if (b.existed)
             b.bytes = ReadFileBytes(target);
         QString error;
-        if (!WriteFileBytes(target, sources[i], &error)) {
+        if ((copies[i].backup && !narrowedTo(target, sourceModes[i], copies[i].from, &error)) ||
+            !fileio::writeBytes(target, sources[i], &error, nullptr, fileio::OldBytes::Copied,
+                                fileio::OldSize::Bounded, int(sourceModes[i]))) {
             fail(copies[i], false, error);
             break;
         }

@@ -5,10 +5,14 @@
 
 namespace hoardlin {
 
-// One byte copy between two files of the data folder, by name.
+// One byte copy between two files of the data folder, by name. A target that
+// is not there yet is made with the permission bits of its source. A backup
+// of its source is never open to anyone the source keeps out: where it is,
+// it first loses every permission bit the source has not.
 struct FileCopy {
     QString from;
     QString to;
+    bool backup = false;
 };
 
 // The backup files of a name: "NES.txt" gives "NESbackup.txt".

@@ -241,7 +241,7 @@ enum class Replaced {
 // unless it is Done. Where the folder could not be put on the disk after the
 // rename, *unsynced says why.
 Replaced replaceThroughNewFile(const QString &path, const QByteArray &bytes, const struct stat *old,
-                               QString *reason, QString *unsynced, FileStamp *written)
+                               QString *reason, QString *unsynced, FileStamp *written, int newFileMode)
 {
     const QFileInfo target(path);
     const QByteArray name = QFile::encodeName(target.fileName());
@@ -257,7 +257,7 @@ Replaced replaceThroughNewFile(const QString &path, const QByteArray &bytes, con
     for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
         newName = QFile::encodeName(NewFileName(target.fileName()));
         handle = ::openat(folder, newName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          old ? 0600 : 0666);
+                          old || newFileMode != kUmaskMode ? 0600 : 0666);
         if (handle < 0 && errno != EEXIST)
             break;
     }
@@ -269,6 +269,8 @@ Replaced replaceThroughNewFile(const QString &path, const QByteArray &bytes, con
     Replaced result = Replaced::Refused;
     if (old && !takeIdentity(handle, path, *old, reason)) {
         // Written in place, the file keeps all it is.
+    } else if (!old && newFileMode != kUmaskMode && ::fchmod(handle, mode_t(newFileMode)) != 0) {
+        *reason = systemError();
     } else if (!writeFully(handle, bytes, reason) || syncData(handle) != 0) {
         if (reason->isEmpty())
             *reason = systemError();
@@ -310,7 +312,7 @@ Replaced replaceThroughNewFile(const QString &path, const QByteArray &bytes, con
 // another user in a shared folder, a file mounted on its own, a folder that
 // takes no new file), the file itself is written instead.
 bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
-                        OldBytes keep, OldSize oldSize)
+                        OldBytes keep, OldSize oldSize, int newFileMode)
 {
     if (error)
         error->clear();
@@ -343,7 +345,8 @@ bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *e
     if (replacing && (old.st_nlink > 1 || (::geteuid() != 0 && old.st_uid != ::geteuid())))
         return inPlace();
     QString unsynced;
-    switch (replaceThroughNewFile(target, bytes, replacing ? &old : nullptr, &reason, &unsynced, written)) {
+    switch (replaceThroughNewFile(target, bytes, replacing ? &old : nullptr, &reason, &unsynced, written,
+                                  newFileMode)) {
     case Replaced::Done:
         if (!unsynced.isEmpty() && error)
             *error = describe(QStringLiteral("The file was written, but it may not survive a power cut:"), path,

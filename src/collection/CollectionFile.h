@@ -83,11 +83,13 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error = 
 // its old bytes first go to a copy with a name of its own, whole and on the
 // disk before the file's first byte changes and removed once the new bytes
 // are (see SafetyCopies.h): beside the file where no other user may put a
-// file in its folder, else in the state folder (see stateFolder). What is
-// not a regular file (a folder, a pipe, a device) is never written over. On
-// success *written gets the stamp of the new content, and *error stays
-// empty unless the file holds the new bytes but its folder could not be put
-// on the disk: then *error says so (a power cut soon may undo the save).
+// file in its folder, or where all who may are users who may write the file
+// anyway (then with the file's group and mode), else in the state folder (see
+// stateFolder). What is not a regular file (a folder, a pipe, a device) is
+// never written over. On success *written gets the stamp of the new
+// content, and *error stays empty unless the file holds the new bytes but its
+// folder could not be put on the disk: then *error says so (a power cut soon
+// may undo the save).
 bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error = nullptr,
                           FileStamp *written = nullptr);
 

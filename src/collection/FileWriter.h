@@ -18,8 +18,13 @@ enum class OldBytes { Copied, NotCopied };
 // chose to write over).
 enum class OldSize { Bounded, Any };
 
-// See WriteCollectionLines.
+// The permission bits a file that is not there yet is made with; kUmaskMode:
+// those the umask leaves of 0666.
+inline constexpr int kUmaskMode = -1;
+
+// See WriteCollectionLines. A file that is not there yet is made with
+// `newFileMode`, given before it holds a byte.
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
-                OldBytes keep = OldBytes::Copied, OldSize oldSize = OldSize::Bounded);
+                OldBytes keep = OldBytes::Copied, OldSize oldSize = OldSize::Bounded, int newFileMode = kUmaskMode);
 
 } // namespace hoardlin::fileio

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,25 +35,29 @@ QByteArray native(const QString &path)
 }
 
 // What a search reads: an ordinary file of the user's, no larger than the
-// program reads.
-bool ownReadableFile(const struct stat &info)
+// program reads; or, beside a file in a folder others may write in, a copy
+// the rule for such folders trusts.
+bool readableLeftover(const struct stat &info, const SharedCopiesRule *shared)
 {
-    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && qint64(info.st_size) <= kLargestFileRead;
+    return (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && qint64(info.st_size) <= kLargestFileRead) ||
+        (shared && shared->trusts(info));
 }
 
 // The bytes of a leftover in a place, read only when what stands under its
-// name is known (type, owner, size). The name is looked up once, without
-// following a link, into a handle that opens nothing (a pipe swapped in is
-// not opened, nor waited on); only what that handle holds is then opened, and
-// looked at again. When it got there, in *info.
-std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByteArray &name, struct stat *info)
+// name is known (type, owner, size, and for a shared copy, group, mode and
+// names). The name is looked up once, without following a link, into a
+// handle that opens nothing (a pipe swapped in is not opened, nor waited
+// on); only what that handle holds is then opened, and looked at again. When
+// it got there, in *info.
+std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByteArray &name, struct stat *info,
+                                       const SharedCopiesRule *shared)
 {
     const int found = ::openat(place.handle, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (found < 0)
         return std::nullopt;
     struct stat named {};
     int handle = -1;
-    if (::fstat(found, &named) == 0 && ownReadableFile(named)) {
+    if (::fstat(found, &named) == 0 && readableLeftover(named, shared)) {
         handle = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(found)).constData(),
                         O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (handle < 0 && errno == ENOENT) // no /proc: the name once more, still followed by no link
@@ -62,7 +68,7 @@ std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByte
         return std::nullopt;
     QByteArray bytes;
     QString ignored;
-    const bool read = ::fstat(handle, info) == 0 && ownReadableFile(*info) && info->st_dev == named.st_dev &&
+    const bool read = ::fstat(handle, info) == 0 && readableLeftover(*info, shared) && info->st_dev == named.st_dev &&
         info->st_ino == named.st_ino && readAll(handle, bytes, &ignored);
     ::close(handle);
     if (!read)
@@ -143,6 +149,22 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
         places.append(beside);
     if (const Place state = ExistingStateCopyPlace(folder))
         places.append(state);
+    // Beside each file, the rule for copies of other users, for a file the
+    // user may write.
+    QHash<QString, std::optional<SharedCopiesRule>> sharedRules;
+    const auto sharedRule = [&](const Place &place, const QString &fileName) -> const SharedCopiesRule * {
+        if (!place->tag.isEmpty())
+            return nullptr;
+        auto rule = sharedRules.find(fileName);
+        if (rule == sharedRules.end()) {
+            const QString file = QDir(folder).filePath(fileName);
+            std::optional<SharedCopiesRule> made;
+            if (::faccessat(AT_FDCWD, native(file).constData(), W_OK, AT_EACCESS) == 0)
+                made.emplace(*place, file);
+            rule = sharedRules.insert(fileName, made);
+        }
+        return *rule && (*rule)->fits() ? &**rule : nullptr;
+    };
     for (const Place &place : std::as_const(places)) {
         const LeftoverNames leftoverNames(*place);
         for (const QString &name : namesIn(*place)) {
@@ -158,7 +180,8 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
                     RemoveFromPlace(*place, name);
                 continue;
             }
-            const std::optional<QByteArray> bytes = readLeftover(*place, nativeName, &info);
+            const std::optional<QByteArray> bytes =
+                readLeftover(*place, nativeName, &info, sharedRule(place, left->fileName));
             if (!bytes)
                 continue;
             InterruptedSave save{QDir(folder).filePath(left->fileName),
@@ -166,6 +189,7 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
                                  QDateTime::fromMSecsSinceEpoch(nanoseconds(info.st_mtim) / 1'000'000),
                                  *bytes,
                                  left->wrote,
+                                 info.st_uid,
                                  place};
             QString unsynced;
             if (settledBy(save, ReadFileBytes(save.file)) && fileOnDisk(save.file, &unsynced))
@@ -236,16 +260,33 @@ bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray>
 
 void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
 {
-    const Place place = OpenedCopyPlace(folder);
-    if (!place)
-        return;
-    for (const QString &name : namesIn(*place)) {
-        const std::optional<QString> file = FileOfNewFile(name);
+    // Where a file is a link, its writes went where the link leads, as the
+    // writer follows it: its new files stand beside the file it names.
+    QMap<QString, QStringList> namesByFolder{{folder, fileNames}};
+    for (const QString &name : fileNames) {
+        const QString path = QDir(folder).filePath(name);
         struct stat info {};
-        if (file && fileNames.contains(*file) &&
-            ::fstatat(place->handle, native(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-            RemoveFromPlace(*place, name);
+        QString unfollowed;
+        std::optional<QString> target;
+        if (::lstat(native(path).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+            target = followedLinks(path, &unfollowed);
+        if (target) {
+            const QFileInfo named(*target);
+            namesByFolder[named.absolutePath()].append(named.fileName());
+        }
+    }
+    for (auto it = namesByFolder.cbegin(); it != namesByFolder.cend(); ++it) {
+        const Place place = OpenedCopyPlace(it.key());
+        if (!place)
+            continue;
+        for (const QString &name : namesIn(*place)) {
+            const std::optional<QString> file = FileOfNewFile(name);
+            struct stat info {};
+            if (file && it.value().contains(*file) &&
+                ::fstatat(place->handle, native(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+                RemoveFromPlace(*place, name);
+        }
     }
 }
 

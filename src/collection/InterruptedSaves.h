@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include "collection/SafetyCopies.h"
 
 namespace hoardlin {
@@ -22,13 +24,14 @@ namespace hoardlin {
 // (the program was killed, the machine went off): `copy` holds what `file`
 // held before that write began; it was made at `made` and holds `bytes`.
 // `wrote` identifies what the write was putting in the file (empty for a copy
-// whose name does not tell).
+// whose name does not tell); `owner` is the user whose write it was.
 struct InterruptedSave {
     QString file;
     QString copy;
     QDateTime made;
     QByteArray bytes;
     QString wrote;
+    uid_t owner = 0;
     // The folder it was found in, held open.
     std::shared_ptr<const SafetyCopyPlace> place;
 };
@@ -36,10 +39,12 @@ struct InterruptedSave {
 // The copies such writes left for the given files of a folder (names as
 // they stand in it): beside them, or in the state folder where the folder
 // took no copy; by file, then the latest first. Only ordinary files of the
-// running user, no larger than kLargestFileRead, count: their type, owner and
-// size are looked at before they are opened, through a handle that follows
-// no link and waits on no pipe; anything else under a copy's name is left
-// alone. What needs no question is removed on the way: a working file of a
+// running user, no larger than kLargestFileRead, count, and beside a file
+// that the user may write, in a folder others may write in, the copies of
+// other users that SharedCopiesRule trusts: their type, owner and size (and
+// for those of others, group, mode and names) are looked at before they are
+// opened, through a handle that follows no link and waits on no pipe;
+// anything else under a copy's name is left alone. What needs no question is removed on the way: a working file of a
 // copy that was never finished (the file was not touched yet); once the file
 // is on the disk, a copy that holds what its file holds now, and one whose
 // write ended (the file holds all that it was writing); and a copy that a
@@ -73,8 +78,10 @@ bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullpt
 
 // Removes from the folder what a write cut off before its new file took its
 // place left behind: the new files (see NewFileName) of the given files,
-// where they are ordinary files of the running user; a link, a pipe,
-// another user's file or a name of another shape stays.
+// and, for a file that is a link, those beside the file it names (followed
+// as the writer follows it, see fileio::followedLinks), where they are
+// ordinary files of the running user; a link, a pipe, another user's file or
+// a name of another shape stays.
 void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames);
 
 } // namespace hoardlin

@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "collection/FileIo.h"
@@ -141,18 +145,62 @@ QString whyNotOwnFolder(int handle, const QString &path)
     return {};
 }
 
-// The folder of the file, where only the user may put files in it.
-Place folderBeside(const QString &folder, QString *reason)
+// The folder of the file, opened; nothing, with why in *reason, where it
+// cannot be.
+Place folderOfFile(const QString &folder, QString *reason)
 {
     const int handle = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) {
         *reason = at(folder);
         return {};
     }
-    Place place = placeOf(handle, folder, QString());
-    *reason = whyNotOwnFolder(handle, folder);
-    return reason->isEmpty() ? place : Place();
+    return placeOf(handle, folder, QString());
 }
+
+// Whether the user database puts the user in the group, as its own group or
+// one more.
+bool userInGroup(uid_t user, gid_t group)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1 << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found)
+        return false;
+    if (found->pw_gid == group)
+        return true;
+    std::vector<gid_t> groups(64);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int count = int(groups.size());
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0)
+            return std::find(groups.cbegin(), groups.cbegin() + count, group) != groups.cbegin() + count;
+        groups.resize(std::max(size_t(count), groups.size() * 2));
+    }
+    return false;
+}
+
+// Whether the user may write the file as its owner, group and mode tell:
+// its owner (who may give themselves the right at any time), root, every
+// user where others may write it, a member of its group where the group may.
+bool mayWriteAsModeTells(uid_t user, const struct stat &file)
+{
+    return user == 0 || user == file.st_uid || (file.st_mode & S_IWOTH) != 0 ||
+        ((file.st_mode & S_IWGRP) != 0 && userInGroup(user, file.st_gid));
+}
+
+// Whether a file (through a handle, or its path where the handle is -1) has
+// an access list beyond its mode.
+bool hasAccessList(int handle, const QByteArray &path)
+{
+    static const char kAccessList[] = "system.posix_acl_access";
+    const ssize_t size = handle >= 0 ? ::fgetxattr(handle, kAccessList, nullptr, 0)
+                                     : ::getxattr(path.constData(), kAccessList, nullptr, 0);
+    return size >= 0 || (errno != ENODATA && errno != ENOTSUP && errno != ENOSYS);
+}
+
+// The permission bits a copy of a file in a shared folder has.
+constexpr mode_t kPermissionBits = 0777;
 
 // Opens `folder`, an absolute path, making each missing folder on the way
 // for the user alone (mode 0700 whatever the umask), each on the disk in its
@@ -282,9 +330,12 @@ std::optional<QString> nameCopy(const SafetyCopyPlace &place, const QByteArray &
 }
 
 // Writes the old bytes to a new working file of the place, syncs them, names
-// the file as a copy and syncs the place: the copy's name.
+// the file as a copy and syncs the place: the copy's name. With `shared`, the
+// working file, the user's alone when made, is given the group and the
+// permission bits of that file before it holds a byte, and a copy the rule
+// would not trust is no copy.
 std::optional<QString> makeCopyIn(const SafetyCopyPlace &place, const QString &fileName, const QByteArray &old,
-                                  const QString &wrote, QString *reason)
+                                  const QString &wrote, QString *reason, const SharedCopiesRule *shared = nullptr)
 {
     QByteArray working;
     int handle = -1;
@@ -298,7 +349,22 @@ std::optional<QString> makeCopyIn(const SafetyCopyPlace &place, const QString &f
         *reason = systemError();
         return std::nullopt;
     }
-    bool made = writeFully(handle, old, reason);
+    bool made = true;
+    if (shared) {
+        struct stat given {};
+        if (::fchown(handle, uid_t(-1), shared->file().st_gid) != 0 ||
+            ::fchmod(handle, shared->file().st_mode & kPermissionBits) != 0 || ::fstat(handle, &given) != 0) {
+            *reason = QStringLiteral("a copy could not be given the group and mode of %1: %2")
+                          .arg(fileName, systemError());
+            made = false;
+        } else if (!shared->trusts(given)) {
+            *reason = QStringLiteral("its mode does not let you write %1, so a copy of yours would not be trusted "
+                                     "there")
+                          .arg(fileName);
+            made = false;
+        }
+    }
+    made = made && writeFully(handle, old, reason);
     if (made && syncData(handle) != 0) {
         *reason = systemError();
         made = false;
@@ -343,20 +409,33 @@ std::optional<SafetyCopy> MakeSafetyCopy(const QString &path, const QByteArray &
     const QString folder = info.absolutePath();
     const QString wrote = WroteOf(newBytes);
     QStringList tried;
-    const auto madeIn = [&](const Place &place, QString why) -> std::optional<SafetyCopy> {
+    const auto madeIn = [&](const Place &place, QString why,
+                            const SharedCopiesRule *shared = nullptr) -> std::optional<SafetyCopy> {
         if (place) {
-            if (const std::optional<QString> name = makeCopyIn(*place, info.fileName(), old, wrote, &why))
+            if (const std::optional<QString> name = makeCopyIn(*place, info.fileName(), old, wrote, &why, shared))
                 return SafetyCopy(place, *name);
             why = at(place->path, why);
         }
         tried.append(why);
         return std::nullopt;
     };
-    // Beside the file, else in the state folder.
+    // Beside the file, else beside it for all who may write it, else in the
+    // state folder. Where the folder beside it holds no copy, why it is not
+    // the user's own tells.
     QString why;
-    Place place = folderBeside(folder, &why);
-    if (std::optional<SafetyCopy> copy = madeIn(place, why))
-        return copy;
+    Place place = folderOfFile(folder, &why);
+    if (place)
+        why = whyNotOwnFolder(place->handle, folder);
+    if (place && why.isEmpty()) {
+        if (std::optional<SafetyCopy> copy = madeIn(place, why))
+            return copy;
+    } else if (const SharedCopiesRule shared = place ? SharedCopiesRule(*place, path) : SharedCopiesRule();
+               shared.fits()) {
+        if (std::optional<SafetyCopy> copy = madeIn(place, QString(), &shared))
+            return copy;
+    } else {
+        tried.append(why);
+    }
     place = stateFolderPlace(Missing::Made, folderTag(folder), &why);
     if (std::optional<SafetyCopy> copy = madeIn(place, why))
         return copy;
@@ -420,6 +499,27 @@ QString WroteOf(const QByteArray &bytes)
 bool RemoveFromPlace(const SafetyCopyPlace &place, const QString &name)
 {
     return ::unlinkat(place.handle, native(name).constData(), 0) == 0 || errno == ENOENT;
+}
+
+SharedCopiesRule::SharedCopiesRule(const SafetyCopyPlace &place, const QString &filePath)
+{
+    struct stat folder {};
+    const QByteArray file = native(filePath);
+    if (::fstat(place.handle, &folder) != 0 || ::stat(file.constData(), &m_file) != 0 || !S_ISREG(m_file.st_mode))
+        return;
+    const bool groupPutsFiles = (folder.st_mode & S_IWGRP) != 0;
+    const bool groupWritesFile =
+        (m_file.st_mode & S_IWOTH) != 0 || (folder.st_gid == m_file.st_gid && (m_file.st_mode & S_IWGRP) != 0);
+    m_fits = (folder.st_mode & S_IWOTH) == 0 && (!groupPutsFiles || groupWritesFile) &&
+        (folder.st_uid == 0 || mayWriteAsModeTells(folder.st_uid, m_file)) && !hasAccessList(place.handle, {}) &&
+        !hasAccessList(-1, file);
+}
+
+bool SharedCopiesRule::trusts(const struct stat &copy) const
+{
+    return m_fits && S_ISREG(copy.st_mode) && copy.st_nlink == 1 && qint64(copy.st_size) <= kLargestFileRead &&
+        copy.st_gid == m_file.st_gid && (copy.st_mode & 07777) == (m_file.st_mode & kPermissionBits) &&
+        mayWriteAsModeTells(copy.st_uid, m_file);
 }
 
 } // namespace hoardlin

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include "collection/CollectionFile.h"
 
 namespace hoardlin {
@@ -37,10 +39,14 @@ struct SafetyCopyPlace {
 // never reached the disk, is not taken for one cut off.
 //
 // Copies stand beside their file where no one but the user may put a file in
-// its folder, else in the state folder (see stateFolder), which is used only
-// when it is a folder of the user's own that no one else may write in, held
-// in a folder from which no other user can move it, and only through a
-// handle on it, so that nothing put in its place later receives a copy.
+// its folder; else beside it all the same where everyone who may put a file
+// in its folder may write the file anyway (a folder a group shares, see
+// SharedCopiesRule), with the file's group and mode, so that every user who
+// may write the file learns of a write cut off there; else in the state
+// folder (see stateFolder), which is used only when it is a folder of the
+// user's own that no one else may write in, held in a folder from which no
+// other user can move it, and only through a handle on it, so that nothing
+// put in its place later receives a copy.
 
 // The name, beside the file, of a new file that is to take the file's place:
 // "." and the file's name, ".saving-" and six letters or digits, different
@@ -117,5 +123,44 @@ QString WroteOf(const QByteArray &bytes);
 
 // Removes a name from a place; true also where it was gone already.
 bool RemoveFromPlace(const SafetyCopyPlace &place, const QString &name);
+
+// Copies in a folder that others may write in. A copy there may be another
+// user's, and is trusted only where putting it back gives no one more than
+// they have already, and its bytes reach no one the file keeps out:
+// - the folder holds such copies only where no one may put a file in it who
+//   may not write the file: no user but its owner and its group may write in
+//   it (never a folder every user may write in, as /tmp), its owner is root
+//   or may write the file, its group, where it may write in it, is the
+//   file's and may write the file (or every user may), and neither the
+//   folder nor the file has an access list (which could let users write
+//   that the mode does not tell of);
+// - the copy is an ordinary file (never a link or a pipe) with one name (a
+//   second name would let another file's bytes pass for a copy), no larger
+//   than the program reads, finished by the program (see above), whose
+//   owner may write the file (its owner, root, or, where the file's group
+//   may write it, a member of that group), with exactly the file's group
+//   and permission bits, as the program gives them to it: it is open to
+//   exactly those the file is open to.
+// Whoever could put such a copy there could have written the file itself.
+// The rule holds only while no save of the file runs, which the one-copy
+// guard of the data folder sees to.
+class SharedCopiesRule {
+public:
+    // A rule that fits no folder.
+    SharedCopiesRule() = default;
+    // For the file at `filePath` (a link is followed), whose copies stand in
+    // the folder `place` holds.
+    SharedCopiesRule(const SafetyCopyPlace &place, const QString &filePath);
+    // Whether the folder may hold copies of the file.
+    bool fits() const { return m_fits; }
+    // The file as it stood when looked at.
+    const struct stat &file() const { return m_file; }
+    // Whether a copy that stands as `copy` tells is trusted (see above).
+    bool trusts(const struct stat &copy) const;
+
+private:
+    bool m_fits = false;
+    struct stat m_file {};
+};
 
 } // namespace hoardlin

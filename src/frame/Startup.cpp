@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "collection/BackupStore.h"
 #include "collection/PageSpec.h"
@@ -37,6 +40,17 @@ void tellGuardFailed(const InstanceLock &lock)
         kStyleExclamation, kAppTitle);
 }
 
+// A user's name as the user database gives it, else the number.
+QString userName(uid_t user)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(found->pw_name));
+    return QStringLiteral("user number %1").arg(user);
+}
+
 QString linesText(const QByteArray &bytes)
 {
     const qsizetype lines = SplitCollectionLines(decodeWindows1252(bytes)).size();
@@ -49,14 +63,27 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
                                 qsizetype number, qsizetype count)
 {
     const QString name = QFileInfo(save.file).fileName();
+    const QStringList dataFiles = requiredDataFiles();
+    const auto backupOf = std::find_if(dataFiles.cbegin(), dataFiles.cend(),
+                                       [&](const QString &dataFile) { return backupNameOf(dataFile) == name; });
     const bool notes = std::any_of(pageSpecs().cbegin(), pageSpecs().cend(),
                                    [&](const PageSpec &spec) { return spec.notesFile() == name; });
+    QString what = QStringLiteral("list");
+    QString saved = name;
+    if (backupOf != dataFiles.cend()) {
+        what = QStringLiteral("backup");
+        saved = QStringLiteral("%1, the backup of %2,").arg(name, *backupOf);
+    } else if (notes) {
+        what = QStringLiteral("text");
+    }
+    // Another user's save of a file the folder's users share.
+    if (save.owner != ::geteuid())
+        saved += QStringLiteral(" by %1").arg(userName(save.owner));
     QString text = QStringLiteral("A save of %1 that began on %2 at %3 did not end: the program or the computer "
                                   "stopped while the file was being written, so it may hold part of the new %4 "
                                   "and part of the old one.\n\n")
-                       .arg(name, save.made.toString(QStringLiteral("yyyy-MM-dd")),
-                            save.made.toString(QStringLiteral("HH:mm:ss")),
-                            notes ? QStringLiteral("text") : QStringLiteral("list"));
+                       .arg(saved, save.made.toString(QStringLiteral("yyyy-MM-dd")),
+                            save.made.toString(QStringLiteral("HH:mm:ss")), what);
     if (count > 1)
         text += QStringLiteral("%1 has %2 copies left by saves that did not end, asked about from the latest save "
                                "to the earliest; this is copy %3 of %2.\n\n")
@@ -89,7 +116,7 @@ void offerInterruptedSaves()
     for (const QString &name : requiredDataFiles())
         written << backupNameOf(name);
     RemoveUnfinishedSaves(dataFolder(), written);
-    const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
+    const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), written);
     qsizetype asked = 0; // of the file being asked about
     for (qsizetype i = 0; i < saves.size(); ++i) {
         const InterruptedSave &save = saves[i];

@@ -47,6 +47,8 @@ private slots:
     void aLongNameGetsACopyThatFits();
     void aRelativeHomeMakesNothingOutsideIt_data();
     void aRelativeHomeMakesNothingOutsideIt();
+    void copiesOfOthersAreTrustedOnlyFromTheListsWriters_data();
+    void copiesOfOthersAreTrustedOnlyFromTheListsWriters();
 };
 
 void TestSafetyCopies::copiesStandWhereNoOtherUserPutsFiles_data()
@@ -770,6 +772,136 @@ void TestSafetyCopies::aRelativeHomeMakesNothingOutsideIt()
     QCOMPARE(madeInWork, QStringList());
     QVERIFY(!relMade);
     QVERIFY(!QFileInfo::exists("/rel"));
+}
+
+void TestSafetyCopies::copiesOfOthersAreTrustedOnlyFromTheListsWriters_data()
+{
+    // A copy of NES.txt (the owner's, of the group) that another user left
+    // in its folder, as the owner's start finds it. {group} and {other} stand
+    // for the group the owner and a member share and one neither is in;
+    // an outsider is a user outside that group.
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<QString>("folderOwner");
+    QTest::addColumn<int>("listMode");
+    QTest::addColumn<QString>("copyOwner");
+    QTest::addColumn<QString>("copyGroup");
+    QTest::addColumn<int>("copyMode");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a member's copy in the group's folder")
+        << 02775 << "root" << 0660 << "member" << "group" << 0660 << "file" << true;
+    QTest::newRow("a member's copy in the owner's folder")
+        << 02775 << "owner" << 0660 << "member" << "group" << 0660 << "file" << true;
+    QTest::newRow("an outsider's copy") << 02775 << "root" << 0660 << "outsider" << "group" << 0660 << "file" << false;
+    QTest::newRow("a copy others may read") << 02775 << "root" << 0660 << "member" << "group" << 0664 << "file" << false;
+    // A file of one of the list's writers, put there under a copy's name,
+    // with a mode narrower than the list's: its bytes would reach more users.
+    QTest::newRow("a copy narrower than the list")
+        << 02775 << "root" << 0660 << "root" << "group" << 0640 << "file" << false;
+    QTest::newRow("a copy of another group") << 02775 << "root" << 0664 << "member" << "other" << 0664 << "file" << false;
+    QTest::newRow("a copy with a second name")
+        << 02775 << "root" << 0660 << "member" << "group" << 0660 << "second name" << false;
+    QTest::newRow("a link to a member's file") << 02775 << "root" << 0660 << "member" << "group" << 0660 << "link" << false;
+    QTest::newRow("a list its group may not write")
+        << 02775 << "root" << 0640 << "member" << "group" << 0640 << "file" << false;
+    QTest::newRow("a folder of a user who may not write the list")
+        << 02775 << "outsider" << 0660 << "member" << "group" << 0660 << "file" << false;
+    QTest::newRow("a folder other groups may write in")
+        << 0775 << "root:other" << 0660 << "member" << "group" << 0660 << "file" << false;
+    // Every user may put files there, and every user may write the list: a
+    // stranger's copy there is never offered all the same.
+    QTest::newRow("a stranger's copy in a folder like /tmp")
+        << 01777 << "root" << 0666 << "outsider" << "group" << 0666 << "file" << false;
+    QTest::newRow("a member's copy in a folder like /tmp")
+        << 01777 << "root" << 0660 << "member" << "group" << 0660 << "file" << false;
+    // Only those who may write the list are asked: here the outsider, who
+    // may read the copy and the list, finds nothing.
+    QTest::newRow("a member's copy, for a user who may only read the list")
+        << 02775 << "root" << 0664 << "member" << "group" << 0664 << "read by an outsider" << false;
+}
+
+void TestSafetyCopies::copiesOfOthersAreTrustedOnlyFromTheListsWriters()
+{
+    QFETCH(int, folderMode);
+    QFETCH(QString, folderOwner);
+    QFETCH(int, listMode);
+    QFETCH(QString, copyOwner);
+    QFETCH(QString, copyGroup);
+    QFETCH(int, copyMode);
+    QFETCH(QString, kind);
+    QFETCH(bool, found);
+    if (::geteuid() != 0)
+        QSKIP("files of other users need root to set up");
+    uid_t owner = 0, member = 0;
+    gid_t group = 0;
+    if (!test::twoUsersOfOneGroup(&owner, &member, &group))
+        QSKIP("the user database has no two users of one group");
+    constexpr uid_t kOutsider = 54321;
+    constexpr gid_t kOther = 54321;
+    if (::getpwuid(kOutsider) || ::getgrgid(kOther))
+        QSKIP("the system knows user or group 54321");
+    const QMap<QString, uid_t> users{{"root", 0}, {"owner", owner}, {"member", member}, {"outsider", kOutsider}};
+    test::SystemTempDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath("shared");
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    const QStringList folderOwnerAndGroup = folderOwner.split(':');
+    QCOMPARE(::chown(nativeFolder.constData(), users.value(folderOwnerAndGroup[0]),
+                     folderOwnerAndGroup.size() > 1 ? kOther : group),
+             0);
+    QCOMPARE(::chmod(nativeFolder.constData(), mode_t(folderMode)), 0);
+    const auto give = [&](const QString &path, uid_t user, gid_t fileGroup, int mode) {
+        const QByteArray native = QFile::encodeName(path);
+        return ::chown(native.constData(), user, fileGroup) == 0 && ::chmod(native.constData(), mode_t(mode)) == 0;
+    };
+    const QString list = folder + "/NES.txt";
+    QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Me"));
+    QVERIFY(give(list, owner, group, listMode));
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    const QString copy = folder + "/.NES.txt.before-saving-a1B2c3";
+    const QString copyFile = kind == QLatin1String("link") ? dir.filePath("member's file") : copy;
+    QVERIFY(test::writeBytes(copyFile, old));
+    QVERIFY(give(copyFile, users.value(copyOwner), copyGroup == QLatin1String("group") ? group : kOther, copyMode));
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(copyFile, copy));
+    else if (kind == QLatin1String("second name"))
+        QCOMPARE(::link(QFile::encodeName(copy).constData(), QFile::encodeName(dir.filePath("second name")).constData()), 0);
+
+    QString failure;
+    const QByteArray told = test::returnedByAChild(
+        [&] {
+            QByteArray told;
+            QDataStream out(&told, QIODevice::WriteOnly);
+            const bool becameReader = kind == QLatin1String("read by an outsider")
+                ? ::setgroups(0, nullptr) == 0 && ::setgid(kOther) == 0 && ::setuid(kOutsider) == 0
+                : test::becomeUser(owner);
+            if (!becameReader)
+                return told;
+            const QList<InterruptedSave> saves = FindInterruptedSaves(folder, {"NES.txt"});
+            out << qint32(saves.size()) << (saves.isEmpty() ? QByteArray() : saves[0].bytes)
+                << (saves.isEmpty() ? QString() : saves[0].copy) << (saves.isEmpty() ? 0u : uint(saves[0].owner));
+            return told;
+        },
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QDataStream in(told);
+    qint32 count = -1;
+    QByteArray bytes;
+    QString foundCopy;
+    uint foundOwner = 0;
+    in >> count >> bytes >> foundCopy >> foundOwner;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QCOMPARE(count, found ? 1 : 0);
+    if (found) {
+        QCOMPARE(bytes, old);
+        QCOMPARE(foundCopy, copy);
+        QCOMPARE(foundOwner, uint(users.value(copyOwner)));
+    }
+    // Found or not, the search leaves it where it is.
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &info), 0);
+    QCOMPARE(test::readBytes(list), QByteArray("\x95 Contra\r\n\x95 Me"));
 }
 
 QTEST_GUILESS_MAIN(TestSafetyCopies)

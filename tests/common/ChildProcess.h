@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <QMap>
 #include <QString>
 
 #include <cerrno>
@@ -9,8 +11,11 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace hoardlin::test {
 
@@ -58,5 +63,71 @@ inline QByteArray returnedByAChild(const std::function<QByteArray()> &child, QSt
         *failure = QStringLiteral("the child ended with status %1").arg(WEXITSTATUS(status));
     return told;
 }
+
+// Two users the user database puts in one group as their own, neither of
+// them root (on Debian, sync and _apt, both of nogroup): say the owner and a
+// member of a folder that group shares. False where there are none.
+inline bool twoUsersOfOneGroup(uid_t *owner, uid_t *member, gid_t *group, QString *memberName = nullptr)
+{
+    QMap<gid_t, QList<std::pair<uid_t, QString>>> byGroup;
+    ::setpwent();
+    while (const struct passwd *user = ::getpwent()) {
+        if (user->pw_uid != 0)
+            byGroup[user->pw_gid].append({user->pw_uid, QString::fromLocal8Bit(user->pw_name)});
+    }
+    ::endpwent();
+    for (auto it = byGroup.cbegin(); it != byGroup.cend(); ++it) {
+        if (it.value().size() >= 2) {
+            *owner = it.value()[0].first;
+            *member = it.value()[1].first;
+            if (memberName)
+                *memberName = it.value()[1].second;
+            *group = it.key();
+            return true;
+        }
+    }
+    return false;
+}
+
+// In a child process: becomes the user, with the groups the user database
+// gives them; false where that fails.
+inline bool becomeUser(uid_t user)
+{
+    const struct passwd *entry = ::getpwuid(user);
+    return entry && ::initgroups(entry->pw_name, entry->pw_gid) == 0 && ::setgid(entry->pw_gid) == 0 &&
+        ::setuid(user) == 0;
+}
+
+// While it lives, the process (every thread of it) acts as the user, with
+// the groups the user database gives them; it then is root again. Only for a
+// process of root: for what must run in the test's own process (a child of
+// a process with threads cannot paint).
+class ActingAsUser {
+public:
+    explicit ActingAsUser(uid_t user)
+    {
+        const int count = ::getgroups(0, nullptr);
+        m_groups.resize(count > 0 ? count : 0);
+        if (count < 0 || ::getgroups(count, m_groups.data()) != count)
+            return;
+        const struct passwd *entry = ::getpwuid(user);
+        m_ok = entry && ::initgroups(entry->pw_name, entry->pw_gid) == 0 &&
+            ::setresgid(entry->pw_gid, entry->pw_gid, 0) == 0 && ::setresuid(user, user, 0) == 0;
+    }
+    ~ActingAsUser()
+    {
+        if (::setresuid(0, 0, 0) != 0 || ::setresgid(0, 0, 0) != 0 ||
+            ::setgroups(m_groups.size(), m_groups.data()) != 0)
+            std::terminate(); // nothing after it could be trusted
+    }
+    ActingAsUser(const ActingAsUser &) = delete;
+    ActingAsUser &operator=(const ActingAsUser &) = delete;
+
+    bool ok() const { return m_ok; }
+
+private:
+    std::vector<gid_t> m_groups;
+    bool m_ok = false;
+};
 
 } // namespace hoardlin::test

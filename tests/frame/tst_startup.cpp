@@ -30,6 +30,7 @@
 #include "FailingSync.h"
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
+#include "collection/BackupStore.h"
 #include "collection/CollectionFile.h"
 #include "collection/InterruptedSaves.h"
 #include "collection/PageSpec.h"
@@ -180,6 +181,12 @@ private slots:
     void aPutBackCutOffMidwayIsOfferedAgain();
     void leftoversThatAreNoQuestion_data();
     void leftoversThatAreNoQuestion();
+    void aLinkedListsNewFileGoesAtTheNextStart_data();
+    void aLinkedListsNewFileGoesAtTheNextStart();
+    void aBackupCutOffMidwayIsOfferedBack_data();
+    void aBackupCutOffMidwayIsOfferedBack();
+    void aSharedListsHalfDoneSaveReachesItsWriters_data();
+    void aSharedListsHalfDoneSaveReachesItsWriters();
 
 private:
     // Starts the real program on the test's data folder and waits until it
@@ -1264,7 +1271,8 @@ void TestStartup::leftoversThatAreNoQuestion_data()
     QTest::newRow("named after the guard") << "file" << "..hoardlin.lock.before-saving-a1B2c3" << false;
     QTest::newRow("named after the folder itself") << "file" << "...before-saving-a1B2c3" << false;
     QTest::newRow("named after no file of the program") << "file" << ".Gone.txt.before-saving-a1B2c3" << false;
-    QTest::newRow("named after a backup") << "file" << ".NESbackup.txt.before-saving-a1B2c3" << false;
+    QTest::newRow("named after the backup of no file of the program")
+        << "file" << ".Gonebackup.txt.before-saving-a1B2c3" << false;
     // A new file whose write was cut off before it took its file's place:
     // the file was not touched. The program's own for the data folder's
     // files, backups included; nothing else.
@@ -1328,6 +1336,308 @@ void TestStartup::leftoversThatAreNoQuestion()
             QCOMPARE(after.value(it.key()), it.value());
     }
     QVERIFY(!QFileInfo::exists(home.dataFolder() + "Gone.txt"));
+}
+
+void TestStartup::aLinkedListsNewFileGoesAtTheNextStart_data()
+{
+    // NES.txt is a link to elsewhere/nes-real.txt: a save writes its new
+    // file beside nes-real.txt. What stands there under a new file's name of
+    // nes-real.txt goes under the rules of the data folder; nothing else.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name"); // beside nes-real.txt; empty: what the save left
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a save cut off at its rename") << "cut off" << QString() << true;
+    QTest::newRow("an ordinary file of the user's") << "file" << ".nes-real.txt.saving-a1B2c3" << true;
+    QTest::newRow("another user's file") << "another user's" << ".nes-real.txt.saving-a1B2c3" << false;
+    QTest::newRow("a link") << "link" << ".nes-real.txt.saving-a1B2c3" << false;
+    QTest::newRow("a pipe") << "pipe" << ".nes-real.txt.saving-a1B2c3" << false;
+    QTest::newRow("named after the link, not the file it names") << "file" << ".NES.txt.saving-a1B2c3" << false;
+    QTest::newRow("the new file of another file") << "file" << ".other.txt.saving-a1B2c3" << false;
+}
+
+void TestStartup::aLinkedListsNewFileGoesAtTheNextStart()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    if (kind == QLatin1String("another user's") && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString elsewhere = home.path() + "/elsewhere";
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString real = elsewhere + "/nes-real.txt";
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(real, old));
+    const QString list = dataFilePath("NES.txt");
+    QVERIFY(QFile::link("../elsewhere/nes-real.txt", list));
+    const QString privateFile = home.path() + "/private.txt";
+    QVERIFY(test::writeBytes(privateFile, "\x95 A private line\r\n"));
+
+    if (kind == QLatin1String("cut off")) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The new file is whole and on the disk: the kill comes before
+            // it takes the place of nes-real.txt.
+            SetSyncCallForTesting([](int handle) {
+                ::fdatasync(handle);
+                ::kill(::getpid(), SIGKILL);
+                return 0;
+            });
+            WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")});
+            ::_exit(0);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const QStringList left = namesIn(elsewhere).filter(QRegularExpression("^\\.nes-real\\.txt\\.saving-[A-Za-z0-9]{6}$"));
+        QCOMPARE(left.size(), 1);
+        name = left[0];
+    } else {
+        const QByteArray native = QFile::encodeName(elsewhere + '/' + name);
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(privateFile, elsewhere + '/' + name));
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else {
+            QVERIFY(test::writeBytes(elsewhere + '/' + name, "\x95 Tetris\r\n"));
+            if (kind == QLatin1String("another user's"))
+                QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        }
+    }
+    const QString left = elsewhere + '/' + name;
+    QCOMPARE(namesIn(elsewhere), QStringList({name, "nes-real.txt"}));
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList());
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(left).constData(), &info) == 0, !removed);
+    QCOMPARE(namesIn(elsewhere), removed ? QStringList{"nes-real.txt"} : QStringList({name, "nes-real.txt"}));
+    QCOMPARE(test::readBytes(real), old);
+    QCOMPARE(test::readBytes(privateFile), QByteArray("\x95 A private line\r\n"));
+    QVERIFY(QFileInfo(list).isSymLink());
+}
+
+namespace {
+
+// Runs `work` in a child process that the system ends as it calls ftruncate:
+// a write in place killed once its new bytes are written over the old ones,
+// before the file is cut to their length. Nothing where this system takes no
+// such filter; else whether the child was ended there.
+template <typename Work>
+std::optional<bool> killedAtTruncate(Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        struct sock_fprog program {};
+        program.len = sizeof filter / sizeof filter[0];
+        program.filter = filter;
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(2);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return false;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        return std::nullopt;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
+}
+
+// The question about a copy of a backup (see offerText).
+QString backupOfferText(const QString &backup, const QString &of, const QString &copy)
+{
+    return offerText(backup, copy)
+        .replace(QStringLiteral("A save of %1 that").arg(backup),
+                 QStringLiteral("A save of %1, the backup of %2, that").arg(backup, of))
+        .replace(QStringLiteral("part of the new list"), QStringLiteral("part of the new backup"));
+}
+
+} // namespace
+
+void TestStartup::aBackupCutOffMidwayIsOfferedBack_data()
+{
+    // Create Backup on a page (code), the backup written in place (it has a
+    // second name) killed as the old one is cut to the new length (the new
+    // backup, shorter, then the old one's tail) or halfway through a longer
+    // new backup; the next start asks about it (answer).
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("backup");
+    QTest::addColumn<bool>("atTruncate");
+    QTest::addColumn<int>("answer");
+    const int yes = int(MessageAnswer::Yes);
+    QTest::newRow("a list's backup, cut to length, Yes") << "NES" << "NESbackup.txt" << true << yes;
+    QTest::newRow("a list's backup, halfway, Yes") << "NES" << "NESbackup.txt" << false << yes;
+    QTest::newRow("a list's backup, No") << "NES" << "NESbackup.txt" << true << int(MessageAnswer::No);
+    QTest::newRow("the notes' backup, Cancel") << "NES" << "NESstuffbackup.txt" << true << int(MessageAnswer::Cancel);
+    QTest::newRow("an amiibo backup, Yes") << "Amiibo" << "Amiibobackup.txt" << true << yes;
+}
+
+void TestStartup::aBackupCutOffMidwayIsOfferedBack()
+{
+    // A Restore Backup would put a mixed backup in place of its list: the
+    // backup's old bytes stand whole in a copy, the next start names the
+    // backup and asks, and its answer leaves no copy behind unless it is
+    // Cancel (asked again).
+    QFETCH(QString, code);
+    QFETCH(QString, backup);
+    QFETCH(bool, atTruncate);
+    QFETCH(int, answer);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const auto lines = [](const char *title, int count) {
+        QByteArray bytes;
+        for (int i = 1; i <= count; ++i)
+            bytes += "\x95 " + QByteArray(title) + ' ' + QByteArray::number(i) + "\r\n";
+        return bytes;
+    };
+    const QByteArray old = lines("Castlevania", 300);
+    QString source;
+    for (const FileCopy &copy : backupCopies(code)) {
+        const bool cutOff = copy.to == backup;
+        if (cutOff)
+            source = copy.from;
+        QVERIFY(test::writeBytes(dataFilePath(copy.from), cutOff ? lines("Zelda", atTruncate ? 2 : 600) : lines("Kirby", 3)));
+        QVERIFY(test::writeBytes(dataFilePath(copy.to), cutOff ? old : lines("Mario", 3)));
+    }
+    QVERIFY(!source.isEmpty());
+    const QString path = dataFilePath(backup);
+    const QString secondName = home.path() + "/synced " + backup;
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(secondName).constData()), 0);
+    const QByteArray newBytes = test::readBytes(dataFilePath(source));
+
+    const auto createBackup = [&] { copyFiles(dataFolder(), backupCopies(code)); };
+    if (atTruncate) {
+        const std::optional<bool> killed = killedAtTruncate(createBackup);
+        if (!killed)
+            QSKIP("this system takes no system call filter");
+        QVERIFY(*killed);
+        QCOMPARE(test::readBytes(path), newBytes + old.mid(newBytes.size()));
+    } else {
+        QVERIFY(killedAtFileSize(old.size() + 4, createBackup));
+        QCOMPARE(test::readBytes(path), newBytes.left(old.size() + 4));
+    }
+    const QByteArray mixed = test::readBytes(path);
+    const QStringList copies = copiesOf(home, backup);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = copies[0];
+    QCOMPARE(test::readBytes(copy), old);
+    const QString offered = backupOfferText(backup, source, copy);
+    QVERIFY2(offered.startsWith(QStringLiteral("A save of %1, the backup of %2, that began on ").arg(backup, source)),
+             qPrintable(offered));
+    QVERIFY(offered.contains(QStringLiteral("part of the new backup and part of the old one")));
+
+    QStringList shown;
+    startAnswering({MessageAnswer(answer)}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    const QByteArray after = answer == int(MessageAnswer::Yes) ? old : mixed;
+    QCOMPARE(test::readBytes(path), after);
+    QCOMPARE(test::readBytes(secondName), after);
+    const bool asked = answer == int(MessageAnswer::Cancel);
+    QCOMPARE(copiesOf(home, backup), asked ? QStringList{copy} : QStringList());
+    shown.clear();
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown.size(), asked ? 1 : 0);
+}
+
+void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters_data()
+{
+    // Who starts after a member's save of the owner's list was cut off.
+    QTest::addColumn<QString>("starter");
+    QTest::newRow("the list's owner") << "owner";
+    QTest::newRow("the member whose save it was") << "member";
+}
+
+void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
+{
+    // A folder a group shares (2775), the owner's list open to the group
+    // (0660): a member's save writes it in place (only root may give a new
+    // file to its owner) and is cut off halfway. The copy stands beside the
+    // list with its group and mode, so the owner's next start, as the
+    // member's own, asks about it; Yes puts the old list back.
+    QFETCH(QString, starter);
+    if (::geteuid() != 0)
+        QSKIP("a folder shared by other users needs root to set up");
+    uid_t owner = 0, member = 0;
+    gid_t group = 0;
+    QString memberName;
+    if (!test::twoUsersOfOneGroup(&owner, &member, &group, &memberName))
+        QSKIP("the user database has no two users of one group");
+    test::SystemTempDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString dataHome = dir.filePath("data");
+    const QString folder = dataHome + "/DediredoHoardlin";
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    QCOMPARE(::chown(nativeFolder.constData(), 0, group), 0);
+    QCOMPARE(::chmod(nativeFolder.constData(), 02775), 0);
+    const QString list = folder + "/NES.txt";
+    QByteArray old;
+    for (int i = 1; i <= 50; ++i)
+        old += "\x95 Contra " + QByteArray::number(i) + "\r\n";
+    QVERIFY(test::writeBytes(list, old));
+    QCOMPARE(::chown(QFile::encodeName(list).constData(), owner, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(list).constData(), 0660), 0);
+    const EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
+    const EnvironmentSetting state("XDG_STATE_HOME", "/dev/null/no-state-folder", true);
+    QCOMPARE(dataFolder(), folder + '/');
+
+    QStringList newList;
+    for (int i = 1; i <= 80; ++i)
+        newList << QStringLiteral("\u2022 Metroid %1").arg(i);
+    QVERIFY(killedAtFileSize(old.size() + 4, [&] {
+        if (test::becomeUser(member))
+            WriteCollectionLines(list, newList);
+    }));
+    const QByteArray mixed = test::readBytes(list);
+    QCOMPARE(mixed.size(), old.size() + 4);
+    const QStringList copies = namesIn(folder).filter(QRegularExpression("^\\.NES\\.txt\\.before-saving-"));
+    QCOMPARE(copies.size(), 1);
+    const QString copy = folder + '/' + copies[0];
+    QCOMPARE(test::readBytes(copy), old);
+    const struct stat copyInfo = test::statOf(copy);
+    QCOMPARE(copyInfo.st_uid, member);
+    QCOMPARE(copyInfo.st_gid, group);
+    QCOMPARE(int(copyInfo.st_mode & 07777), 0660);
+    QString offered = offerText("NES.txt", copy);
+    if (starter == QLatin1String("owner"))
+        offered.replace("A save of NES.txt that", QStringLiteral("A save of NES.txt by the user %1 that").arg(memberName));
+
+    // In this process, as that user: a child of it could not paint (the
+    // painter waits on threads a child does not have). The installation
+    // folder where that user reaches it.
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer::Yes};
+    test::SystemTempDir install;
+    QCOMPARE(::chmod(QFile::encodeName(install.path()).constData(), 0755), 0);
+    setInstallFolder(install.path());
+    {
+        const test::ActingAsUser acting(starter == QLatin1String("owner") ? owner : member);
+        QVERIFY(acting.ok());
+        Frame frame;
+        InstanceLock lock(dataFolder());
+        QVERIFY(startProgram(lock, frame));
+    }
+    QStringList shown;
+    for (const auto &message : world.messages.shown)
+        shown << message.text;
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(list), old);
+    QVERIFY(!QFileInfo::exists(copy));
+    const struct stat listInfo = test::statOf(list);
+    QCOMPARE(listInfo.st_uid, owner);
+    QCOMPARE(listInfo.st_gid, group);
+    QCOMPARE(int(listInfo.st_mode & 07777), 0660);
 }
 
 QTEST_MAIN(TestStartup)

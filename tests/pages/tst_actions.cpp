@@ -4,8 +4,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "ActionDoubles.h"
 #include "FailingSync.h"
+#include "TestSupport.h"
 #include "pages/BackupActions.h"
 #include "pages/PrintAndSave.h"
 #include "pages/ButtonLook.h"
@@ -70,6 +74,11 @@ private slots:
     void exportDialogAndCancel();
     void exportThatCannotBeWrittenLeavesNoFile();
     void qtSaveDialogShowsTheRequest();
+
+    void backupsAreNoWiderThanTheirLists_data();
+    void backupsAreNoWiderThanTheirLists();
+    void aRestoreKeepsTheListsMode_data();
+    void aRestoreKeepsTheListsMode();
 
 private:
     std::unique_ptr<ActionFixture> f;
@@ -617,6 +626,108 @@ void TestActions::qtSaveDialogShowsTheRequest()
     QCOMPARE(chosen, QStringList{QDir(f->home.path()).absoluteFilePath("NES.txt")});
     QVERIFY(confirmsOverwrite);
     QVERIFY(suffix.isEmpty()); // a name typed without an extension stays so
+}
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+void TestActions::backupsAreNoWiderThanTheirLists_data()
+{
+    // Create Backup under umask 022 of a file (source) with a mode; its
+    // backup missing (-1) or there with a mode, perhaps with a second name
+    // (then written in place).
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("sourceMode");
+    QTest::addColumn<int>("backupMode");
+    QTest::addColumn<bool>("secondName");
+    QTest::addColumn<int>("backupModeAfter");
+    QTest::newRow("a new backup of a private list") << "NES" << "NES.txt" << 0600 << -1 << false << 0600;
+    QTest::newRow("a new backup of a list its group may write") << "NES" << "NES.txt" << 0660 << -1 << false << 0660;
+    QTest::newRow("a backup open to all of a private list") << "NES" << "NES.txt" << 0600 << 0644 << false << 0600;
+    QTest::newRow("written in place") << "NES" << "NES.txt" << 0600 << 0644 << true << 0600;
+    QTest::newRow("a backup its group may read, of a list others may read")
+        << "NES" << "NES.txt" << 0604 << 0640 << false << 0600;
+    QTest::newRow("a backup narrower than its list") << "NES" << "NES.txt" << 0644 << 0600 << false << 0600;
+    QTest::newRow("the notes' backup") << "NES" << "NESstuff.txt" << 0600 << 0644 << false << 0600;
+    QTest::newRow("a new amiibo backup") << "Amiibo" << "Amiibo.txt" << 0600 << -1 << false << 0600;
+    QTest::newRow("an amiibo backup of the Wii U page") << "Wiiu" << "Amiibo.txt" << 0600 << 0666 << false << 0600;
+}
+
+void TestActions::backupsAreNoWiderThanTheirLists()
+{
+    // A backup is never open to anyone its list keeps out, from before it
+    // holds a byte of the list on.
+    QFETCH(QString, code);
+    QFETCH(QString, source);
+    QFETCH(int, sourceMode);
+    QFETCH(int, backupMode);
+    QFETCH(bool, secondName);
+    QFETCH(int, backupModeAfter);
+    const mode_t callerUmask = ::umask(022);
+    const auto restore = qScopeGuard([callerUmask] { ::umask(callerUmask); });
+    const QString backup = backupNameOf(source);
+    for (const QString &name : {QStringLiteral("NES.txt"), QStringLiteral("NESstuff.txt"), QStringLiteral("Wiiu.txt"),
+                                QStringLiteral("Wiiustuff.txt"), QStringLiteral("Amiibo.txt")})
+        QVERIFY(f->write(name, name.toLatin1() + "\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(f->path(source)).constData(), mode_t(sourceMode)), 0);
+    const QString elsewhere = f->home.path() + "/synced backup.txt";
+    if (backupMode >= 0) {
+        QVERIFY(f->write(backup, "older backup\r\n"));
+        QCOMPARE(::chmod(QFile::encodeName(f->path(backup)).constData(), mode_t(backupMode)), 0);
+        if (secondName)
+            QCOMPARE(::link(QFile::encodeName(f->path(backup)).constData(), QFile::encodeName(elsewhere).constData()), 0);
+    }
+
+    QPushButton button;
+    QVERIFY(runCreateBackup(code, &button));
+    QCOMPARE(f->read(backup), source.toLatin1() + "\r\n");
+    QCOMPARE(modeOf(f->path(backup)), backupModeAfter);
+    QCOMPARE(modeOf(f->path(source)), sourceMode);
+    if (secondName)
+        QCOMPARE(f->read(backup), test::readBytes(elsewhere));
+}
+
+void TestActions::aRestoreKeepsTheListsMode_data()
+{
+    // A restore writes the backup's bytes over the list: the list keeps its
+    // own mode, wider or narrower than the backup's; a list that is not
+    // there is made with its backup's.
+    QTest::addColumn<int>("listMode"); // -1: no list
+    QTest::addColumn<int>("backupMode");
+    QTest::addColumn<int>("listModeAfter");
+    QTest::newRow("a private list, a backup open to all") << 0600 << 0644 << 0600;
+    QTest::newRow("a list its group may write, a private backup") << 0660 << 0600 << 0660;
+    QTest::newRow("no list, a private backup") << -1 << 0600 << 0600;
+}
+
+void TestActions::aRestoreKeepsTheListsMode()
+{
+    QFETCH(int, listMode);
+    QFETCH(int, backupMode);
+    QFETCH(int, listModeAfter);
+    const mode_t callerUmask = ::umask(022);
+    const auto restore = qScopeGuard([callerUmask] { ::umask(callerUmask); });
+    QVERIFY(f->write("VBbackup.txt", "saved list\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(f->path("VBbackup.txt")).constData(), mode_t(backupMode)), 0);
+    QVERIFY(f->write("VBstuffbackup.txt", "saved notes"));
+    QVERIFY(f->write("VBstuff.txt", "notes"));
+    if (listMode >= 0) {
+        QVERIFY(f->write("VB.txt", "live list\r\n"));
+        QCOMPARE(::chmod(QFile::encodeName(f->path("VB.txt")).constData(), mode_t(listMode)), 0);
+    }
+    QPushButton button;
+    QVERIFY(runRestoreFiles("VB", &button).succeeded);
+    QCOMPARE(f->read("VB.txt"), QByteArray("saved list\r\n"));
+    QCOMPARE(modeOf(f->path("VB.txt")), listModeAfter);
+    QCOMPARE(modeOf(f->path("VBbackup.txt")), backupMode);
 }
 
 QTEST_MAIN(TestActions)
