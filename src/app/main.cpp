@@ -14,12 +14,13 @@ int main(int argc, char *argv[])
 {
     hoardlin::settleHomeVariable();
     QApplication app(argc, argv);
-    // Before the first player, once the plugin folders are known.
-    hoardlin::chooseMediaBackend();
     // Qt's FFmpeg back end (Debian 13) tells at every start its version and
     // the video decoders it found, which the music does not use; its warnings
     // stay, and QT_LOGGING_RULES still turns everything on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.ffmpeg.info=false"));
+    // Before the first player, once the plugin folders are known; the back
+    // end starts here.
+    hoardlin::chooseMediaBackend();
     QApplication::setApplicationName(hoardlin::kAppTitle);
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                             .arg(hoardlin::kVersionMajor)

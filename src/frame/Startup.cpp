@@ -153,7 +153,9 @@ void offerInterruptedSaves()
 
 bool startProgram(InstanceLock &lock, Frame &frame)
 {
-    if (dataFolder().isEmpty()) {
+    // A folder named in bytes that are not UTF-8 ends the start, whichever
+    // folder of the program's it is: no other folder stands in for it.
+    if (dataFolder().isEmpty() || !undecodableFolderReason().isEmpty()) {
         messageBox().show(QStringLiteral("Dediredo Hoardlin has no folder for your collection.\n\n") +
                               noHomeFolderReason(),
                           kStyleExclamation, kAppTitle);

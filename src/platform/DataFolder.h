@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 namespace hoardlin {
 
 // The folder number every caller passes: the user's application-data folder.
@@ -10,7 +12,8 @@ inline constexpr int kAppDataFolder = 26;
 
 // The user's home folder, without a final "/": $HOME where it is an absolute
 // path, else the one the system's user database names (absolute too); empty
-// where neither is known. No folder is ever made from a relative path.
+// where neither is known, or where the one named is not valid UTF-8. No
+// folder is ever made from a relative path.
 QString homeFolder();
 
 // Puts the home folder the program uses into HOME where HOME is not an
@@ -20,12 +23,22 @@ QString homeFolder();
 // main(), before any library has looked at HOME.
 void settleHomeVariable();
 
-// Why no folder of the program's could be found, where homeFolder() is empty.
+// Why no folder of the program's could be found, where homeFolder() (or the
+// data or state folder) is empty: a folder named in bytes that are not UTF-8
+// (see undecodableFolderReason()), else no home folder known.
 QString noHomeFolderReason();
+
+// Where HOME (or, without it, the user database), XDG_DATA_HOME or
+// XDG_STATE_HOME names a folder in bytes that are not valid UTF-8: which one,
+// the name as given, and that the program makes and uses no folder in its
+// place. The program names files in UTF-8, and such a name would come out as
+// another folder's. Empty where every name it uses is UTF-8.
+QString undecodableFolderReason();
 
 // The user's data folder, with exactly one trailing "/": $XDG_DATA_HOME where
 // it is an absolute path, else ~/.local/share; empty where the home folder is
-// not known. Any folder number gives the same folder here.
+// not known, or where the folder's name is not valid UTF-8. Any folder number
+// gives the same folder here.
 QString GetSpecialFolderA(int folderNumber);
 
 // The program's own folder inside it: GetSpecialFolderA(26) +
@@ -35,22 +48,40 @@ QString dataFolder();
 // The data folder's counterpart for what the program keeps for itself, not
 // for the user to move around: "DediredoHoardlin/" under $XDG_STATE_HOME
 // (an absolute path), else under ~/.local/state; with one trailing "/";
-// empty where the home folder is not known.
+// empty where the home folder is not known, or where the folder's name is
+// not valid UTF-8.
 QString stateFolder();
 
 // Full path of a file in the data folder. The name is a fixed file name of the
 // program (never user text).
 QString dataFilePath(const QString &fileName);
 
+// Opens a folder (an absolute path), making it and every missing folder on
+// the way for the user alone: 0700 whatever the umask, as the XDG base
+// directory rule asks, each on the disk in its parent before anything is made
+// in it. Folders that exist keep their mode; links on the way are followed.
+// A handle for the *at calls (O_PATH), or -1 with errno set.
+int openFolderMadePrivate(const QString &folder);
+
+// Gives a file that the program has just made (open as handle) to whoever
+// its folder serves: the folder's group, and the folder's owner where root
+// made it in another user's folder; readable and writable by that group
+// where the group may write in the folder (a folder several users share),
+// else by the owner alone (0600), whatever the umask. What the system
+// refuses (a group the user is no member of) is left as it was, and a group
+// the file could not be given gets nothing.
+void giveAsTheFolderServes(int handle, const struct stat &folder);
+
 // Makes the data folder where it is missing (say, deleted while the program
-// runs), with any missing folder on the way, so that a file in it can be
-// written. False, with a message naming the folder and the system's reason
-// in *error, when it cannot be made or opened.
+// runs), with any missing folder on the way, as openFolderMadePrivate() does,
+// so that a file in it can be written. False, with a message naming the
+// folder and the system's reason in *error, when it cannot be made or opened.
 bool makeDataFolder(QString *error);
 
 // First start: makes the data folder and every listed file that is missing, as
-// an empty file. Files that exist are never touched. Returns false (with a
-// message naming the path in *error) when the folder or a file cannot be made.
+// an empty file given as giveAsTheFolderServes() says: the user's alone
+// (0600) in a folder of their own. Files that exist are never touched. Returns false (with a message naming the path in *error)
+// when the folder or a file cannot be made.
 bool ensureDataFiles(const QStringList &fileNames, QString *error);
 
 } // namespace hoardlin

@@ -11,6 +11,10 @@ namespace hoardlin {
 // kill, the machine switched off), so whatever a file left behind holds never
 // keeps a later start out. Where the folder is shared over a network, the
 // lock reaches the other machines as far as the file system's locks do.
+// Every user of the folder takes the same guard: the lock needs only the right
+// to read the file, and a guard file a start makes gets the folder's group
+// (and, made by root, the folder's owner), open to that group where the group
+// may write in the folder.
 class InstanceLock {
 public:
     explicit InstanceLock(const QString &dataFolder);

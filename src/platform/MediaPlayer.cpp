@@ -10,6 +10,8 @@
 #include <QPluginLoader>
 #include <QUrl>
 
+#include <vector>
+
 namespace hoardlin {
 namespace {
 
@@ -55,6 +57,37 @@ private:
     int m_volume = 50;
 };
 
+// Sets environment variables until it goes, then puts back what was there.
+class EnvironmentForAMoment {
+public:
+    EnvironmentForAMoment() = default;
+    EnvironmentForAMoment(const EnvironmentForAMoment &) = delete;
+    EnvironmentForAMoment &operator=(const EnvironmentForAMoment &) = delete;
+    ~EnvironmentForAMoment()
+    {
+        for (auto it = m_before.crbegin(); it != m_before.crend(); ++it) {
+            if (it->wasSet)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
+        }
+    }
+
+    void set(const char *name, const QByteArray &value)
+    {
+        m_before.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv(name, value);
+    }
+
+private:
+    struct Before {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Before> m_before;
+};
+
 MediaPlayerMaker &currentMaker()
 {
     static MediaPlayerMaker maker;
@@ -84,12 +117,30 @@ bool hasMediaBackend(const QString &name)
 
 } // namespace
 
-void chooseMediaBackend()
+QString mediaBackendChoice()
 {
     if (!qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        return;
+        return qEnvironmentVariable("QT_MEDIA_BACKEND");
     if (hasMediaBackend(QStringLiteral("gstreamer")))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+        return QStringLiteral("gstreamer");
+    return {};
+}
+
+void chooseMediaBackend()
+{
+    EnvironmentForAMoment moment;
+    const QString backend = mediaBackendChoice();
+    if (!backend.isEmpty() && qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        moment.set("QT_MEDIA_BACKEND", backend.toUtf8());
+    // Qt 6.8's FFmpeg back end reads these as lists of device names ("," is
+    // none); unset, it tries every device it knows.
+    for (const char *devices : {"QT_FFMPEG_DECODING_HW_DEVICE_TYPES", "QT_FFMPEG_ENCODING_HW_DEVICE_TYPES"}) {
+        if (!qEnvironmentVariableIsSet(devices))
+            moment.set(devices, ",");
+    }
+    // A player starts Qt's media back end, which stays for the life of the
+    // program, as read now.
+    QMediaPlayer starter;
 }
 
 std::unique_ptr<MediaPlayer> makeMediaPlayer()

@@ -23,10 +23,21 @@ public:
     virtual void setLooping(bool loop) = 0;
 };
 
-// Picks the back end Qt plays music through, before the first player is made:
-// GStreamer where the installed Qt has its plugin (Qt 6.4's FFmpeg one fails
-// where there is no audio device), else Qt's own choice (Qt 6.8 on Debian 13
-// has the FFmpeg one alone). A QT_MEDIA_BACKEND the user set is kept.
+// The back end Qt is to play music through: the one QT_MEDIA_BACKEND names
+// where the user set it; else "gstreamer" where one of Qt's plugin folders
+// (QCoreApplication::libraryPaths()) holds Qt's GStreamer media plugin, as
+// Qt 6.4's FFmpeg one fails where there is no audio device; else empty, for
+// Qt's own choice (Qt 6.8 on Debian 13 has the FFmpeg one alone).
+QString mediaBackendChoice();
+
+// Starts Qt's media back end as mediaBackendChoice() says, once the
+// application object is made and before the first player: Qt reads its
+// choice once, at that start. The FFmpeg back end is kept from probing for
+// video decoding hardware, which music does not use (and whose libraries
+// print at every start what they do not find), unless the user set the
+// devices it may use. The variables that carry all this are set for that
+// moment only, so that no program this one starts (a web browser) inherits
+// them; what the user set stays as it was.
 void chooseMediaBackend();
 
 // Makes the player for a window; the Qt one (QMediaPlayer + QAudioOutput)

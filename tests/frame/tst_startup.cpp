@@ -14,6 +14,9 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <vector>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/filter.h>
@@ -22,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -80,18 +84,29 @@ bool firstStartFilesMade()
     return true;
 }
 
-// Whether someone holds a lock on the file, asked without taking one.
+// Whether some open file holds a lock on the file, asked without taking
+// one (a lock taken to ask would keep a starting copy out): the system's
+// list of locks names the file by its device and number.
 bool lockedByAnother(const QString &path)
 {
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0)
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
         return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    const bool held = ::fcntl(handle, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    ::close(handle);
-    return held;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE 4711 08:02:1234567 0 EOF"
+        for (const QByteArray &field : line.simplified().split(' ')) {
+            unsigned major = 0;
+            unsigned minor = 0;
+            unsigned long long inode = 0;
+            if (std::sscanf(field.constData(), "%x:%x:%llu", &major, &minor, &inode) == 3 &&
+                major == ::major(file.st_dev) && minor == ::minor(file.st_dev) && inode == file.st_ino)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Sets or clears an environment variable for the life of the object.
@@ -155,12 +170,18 @@ private slots:
     void aDataFolderThatCannotBeMadeEndsTheStart();
     void aRelativeHomeMakesNothingWhereTheProgramStarts();
     void aKilledCopyLeavesTheFolderFree();
+    void aStartSaysAtMostALine_data();
     void aStartSaysAtMostALine();
     void aLeftoverGuardFileKeepsNoStartOut_data();
     void aLeftoverGuardFileKeepsNoStartOut();
     void aGuardThatCannotBeTakenIsTold_data();
     void aGuardThatCannotBeTakenIsTold();
     void aLockTheSystemRefusesIsTold();
+    void aFirstStartIsTheUsersAlone();
+    void aFolderNamedInBytesThatAreNotUtf8EndsTheStart_data();
+    void aFolderNamedInBytesThatAreNotUtf8EndsTheStart();
+    void theGuardServesEveryUserOfTheFolder_data();
+    void theGuardServesEveryUserOfTheFolder();
     void aHeldFolderKeepsItsInterruptedSaves();
     void anInterruptedSaveIsOfferedBack_data();
     void anInterruptedSaveIsOfferedBack();
@@ -192,14 +213,40 @@ private:
     // Starts the real program on the test's data folder and waits until it
     // holds the folder; what it prints goes to the test's own output, unless
     // the program is set to keep it.
+    // The program gets programEnvironment(), with what `beside` adds.
     bool startRealProgram(QProcess &program, const QString &runtimeFolder,
-                          QProcess::ProcessChannelMode output = QProcess::ForwardedErrorChannel);
+                          QProcess::ProcessChannelMode output = QProcess::ForwardedErrorChannel,
+                          const QProcessEnvironment &beside = {});
 };
 
-bool TestStartup::startRealProgram(QProcess &program, const QString &runtimeFolder,
-                                   QProcess::ProcessChannelMode output)
+namespace {
+
+// What a start of the real program gets to run in: the test's own folders
+// and offscreen windows, a UTF-8 locale, and nothing else of the terminal or
+// desktop the tests run from (its display, its language), so that what the
+// program prints is its own wherever the tests run.
+QProcessEnvironment programEnvironment()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QProcessEnvironment test = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
+    for (const char *kept : {"PATH", "HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
+                             "QT_LOGGING_RULES", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const QString name = QString::fromLatin1(kept);
+        if (test.contains(name))
+            environment.insert(name, test.value(name));
+    }
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+} // namespace
+
+bool TestStartup::startRealProgram(QProcess &program, const QString &runtimeFolder,
+                                   QProcess::ProcessChannelMode output, const QProcessEnvironment &beside)
+{
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert(beside);
     if (runtimeFolder.isEmpty())
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     else
@@ -403,7 +450,7 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
     const QString programFolder = outside.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkdir(programFolder));
     QTemporaryDir working;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = programEnvironment();
     environment.insert(QStringLiteral("HOME"), QStringLiteral("rel"));
     for (const char *folder : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
         environment.remove(QString::fromLatin1(folder));
@@ -430,15 +477,36 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
     QVERIFY(!QFileInfo::exists(QStringLiteral("/rel")));
 }
 
+void TestStartup::aStartSaysAtMostALine_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::newRow("no display") << false;
+    // The one the tests run beside, where there is one (a desktop terminal):
+    // the media back end finds it, and must not probe its video hardware,
+    // whose libraries tell what they do not find. The program's own windows
+    // stay offscreen.
+    QTest::newRow("an X display") << true;
+}
+
 void TestStartup::aStartSaysAtMostALine()
 {
     // Here, as on many machines, with no audio device: the music players
     // are made, but nothing is played, and the start prints a line at most
     // (the sound system's own, where it finds no server).
+    QFETCH(bool, display);
+    QProcessEnvironment beside;
+    if (display) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("the tests run with no X display (DISPLAY is not set)");
+        for (const char *name : {"DISPLAY", "XAUTHORITY"}) {
+            if (qEnvironmentVariableIsSet(name))
+                beside.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+        }
+    }
     test::TempDataHome home;
     const QTemporaryDir runtime;
     QProcess running;
-    QVERIFY(startRealProgram(running, runtime.path(), QProcess::SeparateChannels));
+    QVERIFY(startRealProgram(running, runtime.path(), QProcess::SeparateChannels, beside));
     QTest::qWait(3000); // the players' back end at work
     QCOMPARE(running.state(), QProcess::Running);
     running.kill();
@@ -625,6 +693,256 @@ void TestStartup::aLockTheSystemRefusesIsTold()
         QSKIP("this system takes no system call filter");
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(told, QByteArray::number(int(Outcome::Failed)) + "\nlocked\n" + qt_error_string(ENOLCK).toUtf8());
+}
+
+void TestStartup::aFirstStartIsTheUsersAlone()
+{
+    // Under the usual umask, a first start makes the data folder, the
+    // folder on the way to it, its files and its guard for the user alone;
+    // the folder the user made keeps its mode.
+    test::TempDataHome home;
+    QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+    const QString dataHome = home.path() + "/share";
+    const EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
+    const mode_t before = ::umask(022);
+    const auto restore = qScopeGuard([before] { ::umask(before); });
+
+    test::FrameWorld world;
+    Frame frame;
+    InstanceLock lock(dataFolder());
+    QVERIFY(startProgram(lock, frame));
+    QCOMPARE(world.messages.shown.size(), 0);
+    const auto modeOf = [](const QString &path) { return test::statOf(path).st_mode & 07777; };
+    QCOMPARE(modeOf(home.path()), mode_t(0755));
+    QCOMPARE(modeOf(dataHome), mode_t(0700));
+    QCOMPARE(modeOf(dataFolder()), mode_t(0700));
+    const QStringList made = test::everyFileIn(dataFolder());
+    QVERIFY(made.contains(".hoardlin.lock") && made.contains("NES.txt"));
+    for (const QString &name : made)
+        QVERIFY2(modeOf(dataFilePath(name)) == 0600, qPrintable(name));
+}
+
+void TestStartup::aFolderNamedInBytesThatAreNotUtf8EndsTheStart_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::newRow("XDG_DATA_HOME") << QByteArray("XDG_DATA_HOME");
+    QTest::newRow("XDG_STATE_HOME") << QByteArray("XDG_STATE_HOME");
+    QTest::newRow("HOME") << QByteArray("HOME");
+}
+
+void TestStartup::aFolderNamedInBytesThatAreNotUtf8EndsTheStart()
+{
+    // Read as UTF-8, the name would be another folder's: the start says
+    // why it ends, and nothing is made under either name.
+    QFETCH(QByteArray, variable);
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    const bool underHome = variable == "HOME";
+    const EnvironmentSetting data("XDG_DATA_HOME", base + "/data", !underHome);
+    const EnvironmentSetting state("XDG_STATE_HOME", base + "/state", !underHome);
+    const EnvironmentSetting named(variable.constData(), base + "/caf\xe9", true);
+    const QString reason = undecodableFolderReason();
+    QVERIFY(reason.contains(QString::fromLatin1(variable) + " names the folder\n" + dir.path() + "/caf\\xE9\n"));
+
+    test::FrameWorld world;
+    Frame frame;
+    InstanceLock lock(dataFolder());
+    QVERIFY(!startProgram(lock, frame));
+    QCOMPARE(world.messages.shown.size(), 1);
+    QCOMPARE(world.messages.shown[0].text,
+             QStringLiteral("Dediredo Hoardlin has no folder for your collection.\n\n") + reason);
+    QVERIFY(!frame.splash());
+    QCOMPARE(namesIn(dir.path()), QStringList());
+}
+
+namespace {
+
+// Someone who starts the program on a shared data folder.
+struct User {
+    uid_t uid;
+    gid_t gid;
+    QList<gid_t> groups; // beside gid
+    mode_t mask;
+};
+
+// What a start of the program as the user does with the data folder
+// XDG_DATA_HOME names, up to its windows, in a child that is that user: it
+// makes the folder where it is missing, takes the guard, and makes the data
+// files. Tells "held", "held by another", or the step that failed and why;
+// told to `whileHeld` too, where given, before the guard goes.
+QByteArray takeGuardAs(const User &user, const std::function<void(const QByteArray &)> &whileHeld = {})
+{
+    const std::vector<gid_t> groups(user.groups.cbegin(), user.groups.cend());
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
+        return "could not become that user";
+    ::umask(user.mask);
+    QString error;
+    if (!makeDataFolder(&error))
+        return error.toUtf8();
+    InstanceLock lock(dataFolder());
+    QByteArray told;
+    switch (lock.tryLock()) {
+    case Outcome::Held:
+        told = "held";
+        break;
+    case Outcome::HeldByAnother:
+        told = "held by another";
+        break;
+    case Outcome::Failed:
+        told = "could not be " + lock.failedStep().toUtf8() + ": " + lock.failureReason().toUtf8();
+        break;
+    }
+    if (told == "held" && !ensureDataFiles(requiredDataFiles(), &error))
+        told = error.toUtf8();
+    if (whileHeld)
+        whileHeld(told);
+    return told;
+}
+
+// The guard taken as a user, in a child that holds it until the object goes.
+class HeldAs {
+public:
+    explicit HeldAs(const User &user)
+    {
+        int report[2];
+        int hold[2];
+        if (::pipe(report) != 0 || ::pipe(hold) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(report[0]);
+            ::close(hold[1]);
+            ::alarm(60);
+            bool reported = false;
+            bool sent = false;
+            const auto sendReport = [&](const QByteArray &told) {
+                reported = true;
+                sent = ::write(report[1], told.constData(), size_t(told.size())) == told.size();
+                ::close(report[1]);
+            };
+            const QByteArray told = takeGuardAs(user, [&](const QByteArray &held) {
+                sendReport(held);
+                char end;
+                while (::read(hold[0], &end, 1) > 0) {
+                }
+            });
+            if (!reported)
+                sendReport(told); // it never got that far
+            ::_exit(sent ? 0 : 1);
+        }
+        ::close(report[1]);
+        ::close(hold[0]);
+        m_hold = hold[1];
+        QFile reader;
+        reader.open(report[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        if (m_child > 0)
+            m_told = reader.readAll();
+    }
+    ~HeldAs()
+    {
+        if (m_hold >= 0)
+            ::close(m_hold);
+        int status = 0;
+        if (m_child > 0)
+            ::waitpid(m_child, &status, 0);
+    }
+    HeldAs(const HeldAs &) = delete;
+    HeldAs &operator=(const HeldAs &) = delete;
+
+    QByteArray told() const { return m_told; }
+
+private:
+    pid_t m_child = -1;
+    int m_hold = -1;
+    QByteArray m_told;
+};
+
+} // namespace
+
+void TestStartup::theGuardServesEveryUserOfTheFolder_data()
+{
+    QTest::addColumn<bool>("groupFolder"); // else the owner's own
+    QTest::addColumn<bool>("guardLeftByRoot"); // root:root 0644, as earlier versions made it
+    QTest::addColumn<bool>("firstStarts"); // root, or in a group folder a member
+    QTest::addColumn<bool>("atOnce");      // the first still running at the second start
+    // Root started on a user's data folder (sudo keeping HOME).
+    QTest::newRow("root, then the owner") << false << false << true << false;
+    QTest::newRow("root running, the owner starts") << false << false << true << true;
+    QTest::newRow("a guard file root left, then the owner") << false << true << false << false;
+    QTest::newRow("root running on a guard file it left, the owner starts") << false << true << true << true;
+    // A folder a group shares (2775, files 0660); the members keep their
+    // files to themselves elsewhere (umask 077).
+    QTest::newRow("one member, then another") << true << false << true << false;
+    QTest::newRow("one member running, another starts") << true << false << true << true;
+}
+
+void TestStartup::theGuardServesEveryUserOfTheFolder()
+{
+    // Each user of a folder takes the guard in turn, so that their start says
+    // nothing of it, and two copies running at once are kept apart, whoever
+    // started them.
+    QFETCH(bool, groupFolder);
+    QFETCH(bool, guardLeftByRoot);
+    QFETCH(bool, firstStarts);
+    QFETCH(bool, atOnce);
+    if (::geteuid() != 0)
+        QSKIP("starting as other users needs root");
+    const gid_t shared = 54320;
+    const User owner{54321, 54321, {}, 022};
+    const User root{0, 0, {}, 022};
+    const User member{54322, 54322, {shared}, 077};
+    const User another{54323, 54323, {shared}, 077};
+    const User &first = groupFolder ? member : root;
+    const User &second = groupFolder ? another : owner;
+
+    test::SystemTempDir dir; // where those users reach it
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString dataHome = dir.filePath("data");
+    const QString folder = dataHome + "/DediredoHoardlin/";
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &made : {dataHome, folder}) {
+        const QByteArray native = QFile::encodeName(made);
+        QCOMPARE(::chown(native.constData(), owner.uid, groupFolder ? shared : owner.gid), 0);
+        QCOMPARE(::chmod(native.constData(), groupFolder ? 02775 : 0700), 0);
+    }
+    const QString guard = folder + ".hoardlin.lock";
+    if (guardLeftByRoot) {
+        QVERIFY(test::writeBytes(guard, QByteArray()));
+        QCOMPARE(::chmod(QFile::encodeName(guard).constData(), 0644), 0);
+    }
+    const EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
+
+    QByteArray secondTold;
+    QString failure;
+    if (firstStarts && atOnce) {
+        const HeldAs running(first);
+        QCOMPARE(running.told(), QByteArray("held"));
+        secondTold = test::returnedByAChild([&] { return takeGuardAs(second); }, &failure);
+    } else {
+        if (firstStarts) {
+            QCOMPARE(test::returnedByAChild([&] { return takeGuardAs(first); }, &failure), QByteArray("held"));
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        secondTold = test::returnedByAChild([&] { return takeGuardAs(second); }, &failure);
+    }
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(secondTold, atOnce ? QByteArray("held by another") : QByteArray("held"));
+
+    // The guard and the data files are served to the folder's users, and
+    // open to no one else.
+    const struct stat made = test::statOf(guard);
+    if (guardLeftByRoot) {
+        QCOMPARE(made.st_uid, uid_t(0));
+        QCOMPARE(made.st_mode & 07777, mode_t(0644));
+    } else {
+        QCOMPARE(made.st_mode & 07777, mode_t(groupFolder ? 0660 : 0600));
+        QCOMPARE(made.st_uid, groupFolder ? member.uid : owner.uid);
+        QCOMPARE(made.st_gid, groupFolder ? shared : owner.gid);
+    }
+    const struct stat list = test::statOf(folder + "NES.txt");
+    QCOMPARE(list.st_mode & 07777, mode_t(groupFolder ? 0660 : 0600));
+    QCOMPARE(list.st_uid, groupFolder ? member.uid : owner.uid);
+    QCOMPARE(list.st_gid, groupFolder ? shared : owner.gid);
 }
 
 void TestStartup::aHeldFolderKeepsItsInterruptedSaves()

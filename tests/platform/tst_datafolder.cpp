@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -17,7 +18,49 @@ private slots:
     void foldersOnlyFromAbsolutePaths();
     void firstStartCreatesOnlyMissingFiles();
     void folderThatCannotBeMadeIsReported();
+    void madeFoldersAndFilesAreTheUsersAlone_data();
+    void madeFoldersAndFilesAreTheUsersAlone();
+    void aNameThatIsNotUtf8GivesNoFolder_data();
+    void aNameThatIsNotUtf8GivesNoFolder();
 };
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    return test::statOf(path).st_mode & 07777;
+}
+
+// Sets an environment variable (or takes it away) for the life of the object.
+class Setting {
+public:
+    Setting(const char *name, const QByteArray &value, bool set = true)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (set)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~Setting()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    Setting(const Setting &) = delete;
+    Setting &operator=(const Setting &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
 
 void TestDataFolder::exactlyOneTrailingSeparator_data()
 {
@@ -134,6 +177,103 @@ void TestDataFolder::folderThatCannotBeMadeIsReported()
     QVERIFY(!ensureDataFiles({QStringLiteral("NES.txt")}, &error));
     QVERIFY2(error.contains(QStringLiteral("DediredoHoardlin")), qPrintable(error));
     QCOMPARE(test::readBytes(blocker), QByteArray("not a folder"));
+}
+
+void TestDataFolder::madeFoldersAndFilesAreTheUsersAlone_data()
+{
+    // A first start makes the data folder two levels below a folder that
+    // exists: what it makes is the user's alone, whatever the umask, as the
+    // XDG base directory rule asks; what the user made keeps its mode.
+    QTest::addColumn<int>("mask");
+    QTest::newRow("umask 022") << 022;
+    QTest::newRow("umask 000") << 0;
+    QTest::newRow("umask 077") << 077;
+    QTest::newRow("umask 277, the owner's own bits taken away") << 0277;
+}
+
+void TestDataFolder::madeFoldersAndFilesAreTheUsersAlone()
+{
+    QFETCH(int, mask);
+    QTemporaryDir dir;
+    const QString own = dir.filePath("own");
+    QVERIFY(QDir().mkpath(own));
+    QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0751), 0);
+    const Setting dataHome("XDG_DATA_HOME", QFile::encodeName(own + "/made/share"));
+    const QString folder = own + "/made/share/DediredoHoardlin/";
+    QCOMPARE(dataFolder(), folder);
+    const mode_t before = ::umask(mode_t(mask));
+    const auto restore = qScopeGuard([before] { ::umask(before); });
+
+    QString error;
+    QVERIFY2(ensureDataFiles({"NES.txt", "NESstuff.txt"}, &error), qPrintable(error));
+    QCOMPARE(modeOf(own), mode_t(0751));
+    for (const QString &made : {own + "/made", own + "/made/share", folder})
+        QCOMPARE(modeOf(made), mode_t(0700));
+    QCOMPARE(modeOf(folder + "NES.txt"), mode_t(0600));
+    QCOMPARE(modeOf(folder + "NESstuff.txt"), mode_t(0600));
+
+    // A folder made again while the program runs (deleted meanwhile) is
+    // made the same way; a file that is there keeps its mode.
+    QVERIFY(QDir(own + "/made").removeRecursively());
+    QVERIFY2(makeDataFolder(&error), qPrintable(error));
+    QCOMPARE(modeOf(own + "/made"), mode_t(0700));
+    QCOMPARE(modeOf(folder), mode_t(0700));
+    QVERIFY(test::writeBytes(folder + "NES.txt", "\x95 Contra\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(folder + "NES.txt").constData(), 0644), 0);
+    QVERIFY(ensureDataFiles({"NES.txt"}, &error));
+    QCOMPARE(modeOf(folder + "NES.txt"), mode_t(0644));
+}
+
+void TestDataFolder::aNameThatIsNotUtf8GivesNoFolder_data()
+{
+    // A name in bytes that are not UTF-8 would come out as another folder's
+    // name (the bytes replaced): no folder of the program's is found, and
+    // the reason names the variable and the name as given.
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<bool>("dataGoes");
+    QTest::addColumn<bool>("stateGoes");
+    QTest::newRow("XDG_DATA_HOME") << QByteArray("XDG_DATA_HOME") << true << false;
+    QTest::newRow("XDG_STATE_HOME") << QByteArray("XDG_STATE_HOME") << false << true;
+    QTest::newRow("HOME, under which both are") << QByteArray("HOME") << true << true;
+}
+
+void TestDataFolder::aNameThatIsNotUtf8GivesNoFolder()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(bool, dataGoes);
+    QFETCH(bool, stateGoes);
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    const Setting data("XDG_DATA_HOME", base + "/data", variable != "HOME");
+    const Setting state("XDG_STATE_HOME", base + "/state", variable != "HOME");
+    const Setting home("HOME", base + "/home");
+
+    // UTF-8 that is not ASCII is a name like any other.
+    {
+        const Setting named(variable.constData(), base + "/caf\xc3\xa9");
+        QCOMPARE(undecodableFolderReason(), QString());
+        const QString cafe = dir.path() + QStringLiteral("/caf\u00e9");
+        if (variable == "XDG_DATA_HOME")
+            QCOMPARE(dataFolder(), cafe + "/DediredoHoardlin/");
+        else if (variable == "XDG_STATE_HOME")
+            QCOMPARE(stateFolder(), cafe + "/DediredoHoardlin/");
+        else
+            QCOMPARE(homeFolder(), cafe);
+    }
+    const Setting named(variable.constData(), base + "/caf\xe9");
+    QCOMPARE(dataFolder().isEmpty(), dataGoes);
+    QCOMPARE(stateFolder().isEmpty(), stateGoes);
+    const QString reason = undecodableFolderReason();
+    QCOMPARE(reason, QStringLiteral("%1 names the folder\n%2/caf\\xE9\nin bytes that are not valid UTF-8. Dediredo "
+                                    "Hoardlin names every file and folder in UTF-8, so by that name it would make and "
+                                    "use another folder; it makes and uses none. Give the folder a name in UTF-8, or "
+                                    "set %1 to one.")
+                         .arg(QString::fromLatin1(variable), dir.path()));
+    QCOMPARE(noHomeFolderReason(), reason);
+    QString error;
+    QCOMPARE(makeDataFolder(&error), !dataGoes);
+    QCOMPARE(test::everyFileIn(dir.path()) + QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             dataGoes ? QStringList() : QStringList{"data"});
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)
