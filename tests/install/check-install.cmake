@@ -54,9 +54,36 @@ function(check_layout root bindir datadir program)
 endfunction()
 
 if(DEFINED BUILD_DIR)
+  # The install records what it put where in the build tree's manifest,
+  # which scripts/uninstall.sh reads: the user's own install from this build
+  # keeps its manifest.
+  set(manifest ${BUILD_DIR}/install_manifest.txt)
+  if(EXISTS ${manifest})
+    file(RENAME ${manifest} ${manifest}.users)
+  endif()
   file(REMOVE_RECURSE ${PREFIX})
-  run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                  RESULT_VARIABLE installed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(EXISTS ${manifest})
+    file(RENAME ${manifest} ${PREFIX}.manifest)
+  endif()
+  if(EXISTS ${manifest}.users)
+    file(RENAME ${manifest}.users ${manifest})
+  endif()
+  if(NOT installed EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed (${installed}):\n${out}")
+  endif()
   check_layout(${PREFIX} bin share hoardlin)
+
+  # Undone by the script: nothing of the program's is left, but a picture of
+  # the user's own stays where it was put.
+  file(WRITE ${PREFIX}/share/hoardlin/Box-Art/N64/mine.png "mine")
+  run("scripts/uninstall.sh" bash ${SOURCE_DIR}/scripts/uninstall.sh ${PREFIX}.manifest)
+  file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE ${PREFIX} ${PREFIX}/*)
+  list(FILTER left INCLUDE REGEX "hoardlin")
+  if(NOT left STREQUAL "share/hoardlin;share/hoardlin/Box-Art;share/hoardlin/Box-Art/N64;share/hoardlin/Box-Art/N64/mine.png")
+    message(FATAL_ERROR "left after scripts/uninstall.sh: ${left}")
+  endif()
 else()
   set(build ${WORK_DIR}/build)
   set(stage ${WORK_DIR}/stage)
