@@ -25,7 +25,23 @@ function(expect what actual wanted)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
-run("cpack" ignored cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR})
+# CPack's install into its staging folder writes the build tree's install
+# manifest, which scripts/uninstall.sh reads: the user's own install from
+# this build keeps its manifest (and no manifest of the package's /usr paths
+# is left behind for the script to remove).
+set(manifest ${BUILD_DIR}/install_manifest.txt)
+if(EXISTS ${manifest})
+  file(RENAME ${manifest} ${manifest}.users)
+endif()
+execute_process(COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
+                RESULT_VARIABLE packed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+file(REMOVE ${manifest})
+if(EXISTS ${manifest}.users)
+  file(RENAME ${manifest}.users ${manifest})
+endif()
+if(NOT packed EQUAL 0)
+  message(FATAL_ERROR "cpack failed (${packed}):\n${out}")
+endif()
 run("dpkg --print-architecture" arch dpkg --print-architecture)
 set(deb ${WORK_DIR}/hoardlin_${VERSION}_${arch}.deb)
 if(NOT EXISTS ${deb})
