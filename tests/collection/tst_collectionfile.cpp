@@ -191,8 +191,8 @@ public:
                 break;
         }
         told += "seen " + QByteArray::number(seen) + '\n';
-        ::write(m_report[1], told.constData(), size_t(told.size()));
-        ::_exit(0);
+        const bool reported = ::write(m_report[1], told.constData(), size_t(told.size())) == ssize_t(told.size());
+        ::_exit(reported ? 0 : 4);
     }
 
     // Whether it has begun its work.
