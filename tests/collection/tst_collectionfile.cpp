@@ -82,23 +82,45 @@ private slots:
 
 namespace {
 
+// What a write in a child process as another user did.
+struct ChildWrite {
+    bool written = false;
+    bool newFileMade = false; // a new file to take the file's place, even for a moment
+    QString error;
+    QString failure; // of the child itself
+};
+
+bool newFileMade = false;
+
 // Runs the write in a child process as user and group 65534 with the given
-// supplementary groups; true when the write succeeded there.
-bool writeAsOrdinaryUser(const QString &path, const QList<gid_t> &groups)
+// supplementary groups.
+ChildWrite writeAsOrdinaryUser(const QString &path, const QList<gid_t> &groups, bool exported = false)
 {
+    ChildWrite result;
     // That user's own home for what the program keeps for itself.
     const test::SystemTempDir home;
-    if (::chown(QFile::encodeName(home.path()).constData(), 65534, 65534) != 0)
-        return false;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        qputenv("XDG_STATE_HOME", QFile::encodeName(home.path() + QStringLiteral("/state")));
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        ::_exit(WriteCollectionLines(path, {QStringLiteral("new")}) ? 0 : 1);
+    if (::chown(QFile::encodeName(home.path()).constData(), 65534, 65534) != 0) {
+        result.failure = QStringLiteral("chown: ") + qt_error_string(errno);
+        return result;
     }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const QByteArray told = test::returnedByAChild(
+        [&] {
+            qputenv("XDG_STATE_HOME", QFile::encodeName(home.path() + QStringLiteral("/state")));
+            if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                return QByteArray("no such user");
+            SetNewFileStepCallForTesting([] { newFileMade = true; });
+            QString error;
+            const bool written = exported ? WriteExportText(path, QStringLiteral("new\r\n"), &error)
+                                          : WriteCollectionLines(path, {QStringLiteral("new")}, &error);
+            return QByteArray(written ? "1" : "0") + (newFileMade ? "1" : "0") + error.toUtf8();
+        },
+        &result.failure);
+    if (told.size() < 2 && result.failure.isEmpty())
+        result.failure = QString::fromUtf8(told);
+    result.written = told.startsWith('1');
+    result.newFileMade = told.mid(1, 1) == "1";
+    result.error = QString::fromUtf8(told.mid(2));
+    return result;
 }
 
 // An access list as the system keeps it in a file's attribute
@@ -141,12 +163,12 @@ bool setAttribute(const QString &path, const char *name, const QByteArray &value
     return ::lsetxattr(QFile::encodeName(path).constData(), name, value.constData(), size_t(value.size()), 0) == 0;
 }
 
-// Another user (65534, in no group) who keeps opening every entry of a
-// folder, from its start until stop(): what it managed to open, but for
+// Another user (65534, in the given groups) who keeps opening every entry
+// of a folder, from its start until stop(): what it managed to open, but for
 // `open`, a file it may open, which shows it was at work.
 class Prober {
 public:
-    Prober(const QString &folder, const QString &open)
+    Prober(const QString &folder, const QString &open, const QList<gid_t> &groups)
     {
         if (::pipe(m_stop) != 0 || ::pipe(m_report) != 0)
             return;
@@ -159,7 +181,7 @@ public:
         ::close(m_stop[1]);
         ::close(m_report[0]);
         ::alarm(60);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(2);
         const QByteArray openName = QFile::encodeName(QFileInfo(open).fileName());
         QByteArray told;
@@ -778,7 +800,11 @@ void TestCollectionFile::anotherUsersFileInASharedFolder()
     QCOMPARE(::chmod(native.constData(), 0666), 0);
     const ino_t before = test::statOf(path).st_ino;
 
-    QVERIFY(writeAsOrdinaryUser(path, {}));
+    const ChildWrite write = writeAsOrdinaryUser(path, {});
+    QVERIFY2(write.failure.isEmpty(), qPrintable(write.failure));
+    QVERIFY2(write.written, qPrintable(write.error));
+    // No new file stands beside it, not even for a moment.
+    QVERIFY(!write.newFileMade);
     QCOMPARE(test::readBytes(path), QByteArray("new\r\n"));
     const struct stat after = test::statOf(path);
     QCOMPARE(after.st_ino, before);
@@ -809,20 +835,28 @@ void TestCollectionFile::ownerGroupAndModeAreKept_data()
     QTest::addColumn<int>("folderGroup");
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<int>("droppable"); // bits the system may drop at any write by this user
     // The super-user gives a new file all the old one had.
-    QTest::newRow("root, a user's file") << "root" << 1000 << 1000 << 0644 << 0 << 0777 << false;
-    QTest::newRow("root, a list shared through a group") << "root" << 1000 << 2000 << 0664 << 0 << 0777 << false;
-    QTest::newRow("root, its own file with a group") << "root" << 0 << 2000 << 0640 << 0 << 0777 << false;
-    QTest::newRow("root, a set-group-ID file") << "root" << 1000 << 2000 << 02664 << 0 << 0777 << false;
+    QTest::newRow("root, a user's file") << "root" << 1000 << 1000 << 0644 << 0 << 0777 << false << 0;
+    QTest::newRow("root, a list shared through a group") << "root" << 1000 << 2000 << 0664 << 0 << 0777 << false << 0;
+    QTest::newRow("root, its own file with a group") << "root" << 0 << 2000 << 0640 << 0 << 0777 << false << 0;
+    QTest::newRow("root, a set-group-ID file") << "root" << 1000 << 2000 << 02664 << 0 << 0777 << false << 0;
+    // A change of owner takes the set-user-ID bit away: the mode comes after.
+    QTest::newRow("root, a set-user-ID file") << "root" << 1000 << 2000 << 04664 << 0 << 0777 << false << 0;
     // A user gives a new file a group they belong to.
-    QTest::newRow("a member of the file's group") << "member" << 65534 << 2000 << 0664 << 0 << 0777 << false;
+    QTest::newRow("a member of the file's group") << "member" << 65534 << 2000 << 0664 << 0 << 0777 << false << 0;
     // Where the new file could not have the file's group, the file itself
     // is written.
-    QTest::newRow("outside the file's group") << "outsider" << 65534 << 2000 << 0666 << 0 << 0777 << true;
+    QTest::newRow("outside the file's group") << "outsider" << 65534 << 2000 << 0666 << 0 << 0777 << true << 0;
+    // A new file gets the group from its folder, but its owner is not in
+    // it: the system drops the set-group-ID bit without a word, so the file
+    // is written in place (where the system may drop it all the same).
+    QTest::newRow("outside the file's group, a set-group-ID list, the folder hands it the group")
+        << "outsider" << 65534 << 2000 << 02666 << 2000 << 02777 << true << int(S_ISGID);
     // A list of another user in a folder shared through a group: only its
     // owner could give a new file away.
     QTest::newRow("a group member, another user's list in a shared folder")
-        << "member" << 1 << 100 << 0660 << 100 << 02775 << true;
+        << "member" << 1 << 100 << 0660 << 100 << 02775 << true << 0;
 }
 
 void TestCollectionFile::ownerGroupAndModeAreKept()
@@ -834,6 +868,7 @@ void TestCollectionFile::ownerGroupAndModeAreKept()
     QFETCH(int, folderGroup);
     QFETCH(int, folderMode);
     QFETCH(bool, inPlace);
+    QFETCH(int, droppable);
     if (::geteuid() != 0)
         QSKIP("giving a file to another owner and group needs root");
     test::SystemTempDir dir; // where those users reach it
@@ -847,19 +882,23 @@ void TestCollectionFile::ownerGroupAndModeAreKept()
     QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
     const ino_t before = test::statOf(path).st_ino;
 
-    bool written = false;
-    if (writer == QLatin1String("root"))
-        written = WriteCollectionLines(path, {QStringLiteral("new")});
-    else if (writer == QLatin1String("member"))
-        written = writeAsOrdinaryUser(path, {gid_t(group)});
-    else
-        written = writeAsOrdinaryUser(path, {});
-    QVERIFY(written);
+    if (writer == QLatin1String("root")) {
+        QVERIFY(WriteCollectionLines(path, {QStringLiteral("new")}));
+    } else {
+        const QList<gid_t> groups = writer == QLatin1String("member") ? QList<gid_t>{gid_t(group)} : QList<gid_t>{};
+        const ChildWrite write = writeAsOrdinaryUser(path, groups);
+        QVERIFY2(write.failure.isEmpty(), qPrintable(write.failure));
+        QVERIFY2(write.written, qPrintable(write.error));
+        // Another user's file is written in place straight away: no new
+        // file stands beside it, not even for a moment.
+        if (owner != 65534)
+            QVERIFY(!write.newFileMade);
+    }
     QCOMPARE(test::readBytes(path), QByteArray("new\r\n"));
     const struct stat after = test::statOf(path);
     QCOMPARE(int(after.st_uid), owner);
     QCOMPARE(int(after.st_gid), group);
-    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(int(after.st_mode & 07777 & ~droppable), mode & ~droppable);
     QCOMPARE(after.st_ino == before, inPlace);
     // Its owner reads it through the owner's rights alone.
     QString failure;
@@ -940,8 +979,9 @@ void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut_data()
 void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut()
 {
     // While the list is saved again and again, with each step that changes
-    // who may open the new file drawn out, another user keeps trying to
-    // open everything in the folder: nothing but the open file.
+    // who may open the new file drawn out, another user in the writer's group
+    // keeps trying to open everything in the folder: nothing but the open
+    // file.
     QFETCH(int, owner);
     QFETCH(int, group);
     QFETCH(int, mode);
@@ -962,7 +1002,9 @@ void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut()
     SetNewFileStepCallForTesting([] { ::usleep(1000); });
     const auto restore = qScopeGuard([] { SetNewFileStepCallForTesting(nullptr); });
 
-    Prober prober(dir.path(), open);
+    // In the writer's own group: a new file open to that group before it
+    // has the list's group would show.
+    Prober prober(dir.path(), open, {::getegid()});
     QVERIFY(prober.ready());
     for (int i = 0; i < 50; ++i) {
         QString error;
@@ -976,7 +1018,9 @@ void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut()
 
 void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould_data()
 {
-    QTest::addColumn<QString>("linkOwner"); // "user", "folder's owner", "another user"
+    // "user", "folder's owner", "another user", or the user whose number is
+    // the folder's group (a folder owned by another has another group)
+    QTest::addColumn<QString>("linkOwner");
     QTest::addColumn<bool>("folderOwnedByAnother");
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<bool>("linkToFolder"); // a link on the way to the file
@@ -984,6 +1028,8 @@ void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould_data()
     QTest::newRow("the user's link to a list") << "user" << false << 0755 << false << true;
     QTest::newRow("the user's link in a shared folder") << "user" << false << 01777 << false << true;
     QTest::newRow("the folder owner's link in a shared folder") << "folder's owner" << true << 01777 << false << true;
+    QTest::newRow("a link of the user numbered as the folder's group, in a shared folder")
+        << "folder's group" << true << 01777 << false << false;
     QTest::newRow("another user's link in a folder open to all, not sticky")
         << "another user" << false << 0777 << false << true;
     QTest::newRow("another user's link in a shared folder") << "another user" << false << 01777 << false << false;
@@ -1008,12 +1054,14 @@ void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould()
     QTemporaryDir sharedDir;
     const QByteArray shared = QFile::encodeName(sharedDir.path());
     if (folderOwnedByAnother)
-        QCOMPARE(::chown(shared.constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(shared.constData(), 65534, 1000), 0);
     QCOMPARE(::chmod(shared.constData(), mode_t(folderMode)), 0);
     const QString link = sharedDir.filePath(linkToFolder ? "phone" : "NES.txt");
     const QByteArray linkName = QFile::encodeName(link);
     QCOMPARE(::symlink(QFile::encodeName(linkToFolder ? privateDir.path() : privateFile).constData(), linkName.constData()), 0);
-    if (linkOwner != QLatin1String("user"))
+    if (linkOwner == QLatin1String("folder's group"))
+        QCOMPARE(::lchown(linkName.constData(), 1000, 1000), 0);
+    else if (linkOwner != QLatin1String("user"))
         QCOMPARE(::lchown(linkName.constData(), 65534, 65534), 0);
     const QString chosen = linkToFolder ? link + QStringLiteral("/NES.txt") : link;
 
