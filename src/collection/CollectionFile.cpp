@@ -13,6 +13,7 @@
 #include <ctime>
 #include <new>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "collection/FileWriter.h"
 #include "collection/SafetyCopies.h"
 #include "platform/Codec.h"
+#include "platform/PathWalk.h"
 
 namespace hoardlin {
 
@@ -149,14 +151,45 @@ auto decoded(const QString &path, const QByteArray &bytes, QString *error, Decod
 // ---------------------------------------------------------------------------
 // Writing
 
-// Whether the running user may write the file. The super-user may write any
-// file, but one that nobody may write (no write bit at all) was made
-// read-only on purpose and is left alone.
-bool mayWrite(const QString &path, const struct stat &info)
+StepCall &lookedAtCall()
 {
-    if (::geteuid() == 0)
-        return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    static StepCall call = nullptr;
+    return call;
+}
+
+// Whether the running user may write the file (`name` in `folder`, as
+// `info` describes it); where not, why in *reason. The super-user may write
+// any file, but one that nobody may write (no write bit at all) was made
+// read-only on purpose and is left alone.
+bool mayWrite(int folder, const QByteArray &name, const struct stat &info, QString *reason)
+{
+    static const QString readOnly =
+        QStringLiteral("The file is read-only: its permissions do not allow it to be written.");
+    if (::geteuid() == 0) {
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0)
+            return true;
+        *reason = readOnly;
+        return false;
+    }
+    if (::faccessat(folder, name.constData(), W_OK, 0) == 0)
+        return true;
+    *reason = errno == EACCES ? readOnly : systemError();
+    return false;
+}
+
+// Why a file with these flags is not written at all, by anyone; empty where
+// nothing in them forbids it.
+QString refusedByFlags(int flags)
+{
+    if (flags & FS_IMMUTABLE_FL)
+        return QStringLiteral("The file is immutable (its file flag \"i\" is set, as lsattr shows): no one may "
+                              "change it, not even the super-user, until that flag is taken away (chattr -i), so "
+                              "nothing was written.");
+    if (flags & FS_APPEND_FL)
+        return QStringLiteral("The file is append-only (its file flag \"a\" is set, as lsattr shows): it may only "
+                              "be added to, never written over, until that flag is taken away (chattr -a), so "
+                              "nothing was written.");
+    return QString();
 }
 
 // Writes all the bytes at the start of an open file, cuts it there, then
@@ -172,18 +205,19 @@ bool overwrite(int handle, const QByteArray &bytes, QString *reason)
     return true;
 }
 
-// Writes the file itself (`path`, the file a link names, not a link), so
-// that it keeps all it is (owner, group, mode, access list, attributes)
-// and every name it has (hard links) and whatever is mounted on it sees the
-// new bytes. Its old bytes stand in a named copy until the new ones are on
-// the disk (unless the caller keeps them safe), made for the file as the
-// caller named it (`named`, where the next start looks for it). Should the
-// write fail, the old bytes are put back; should even that fail, the copy
-// stays and the message says where.
-bool rewriteInPlace(const QString &path, const QString &named, const QByteArray &bytes, OldBytes keep,
+// Writes the file itself (`name` in `folder`, the file a link names, opened
+// without following a link, so that a link put in its place since it was
+// looked at is refused), so that it keeps all it is (owner, group, mode,
+// access list, attributes, flags) and every name it has (hard links) and
+// whatever is mounted on it sees the new bytes. Its old bytes stand in a
+// named copy until the new ones are on the disk (unless the caller keeps
+// them safe), made for the file as the caller named it (`named`, where the
+// next start looks for it). Should the write fail, the old bytes are put
+// back; should even that fail, the copy stays and the message says where.
+bool rewriteInPlace(int folder, const QByteArray &name, const QString &named, const QByteArray &bytes, OldBytes keep,
                     QString *reason, FileStamp *written)
 {
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int handle = ::openat(folder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0) {
         *reason = systemError();
         return false;
@@ -231,21 +265,21 @@ enum class Replaced {
     Failed,   // nothing written, and writing in place would fail the same way
 };
 
-// Writes the bytes to a new file beside the file at `path` (see
-// NewFileName), puts them on the disk, renames the new file into its place
-// and puts the folder on the disk. Where an old file stands (`old`), the new
-// file is made for the running user alone and takes all that the old file
-// has of who may use it before it holds a byte (see takeIdentity); where it
-// cannot, or where the folder does not take the new file or its rename, the
-// result is Refused, with why in *reason. Nothing of the new file stays
-// unless it is Done. Where the folder could not be put on the disk after the
-// rename, *unsynced says why.
-Replaced replaceThroughNewFile(const QString &path, const QByteArray &bytes, const struct stat *old,
+// Writes the bytes to a new file beside the file `name` in `walkedFolder`
+// (see NewFileName), puts them on the disk, renames the new file into its
+// place and puts the folder on the disk. Where an old file stands (`old`),
+// the new file is made for the running user alone and takes all that the
+// old file has of who may use it before it holds a byte (see takeIdentity);
+// where it cannot, or where the folder does not take the new file or its
+// rename, the result is Refused, with why in *reason. Nothing of the new
+// file stays unless it is Done. Where the folder could not be put on the
+// disk after the rename, *unsynced says why. A file that is new is made
+// with `newFileMode` (see writeBytes).
+Replaced replaceThroughNewFile(int walkedFolder, const QByteArray &name, const QByteArray &bytes, const OldFile *old,
                                QString *reason, QString *unsynced, FileStamp *written, int newFileMode)
 {
-    const QFileInfo target(path);
-    const QByteArray name = QFile::encodeName(target.fileName());
-    const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Opened for what a handle that opens nothing cannot do: syncing it.
+    const int folder = ::openat(walkedFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
         *reason = systemError();
         return Replaced::Refused;
@@ -255,7 +289,7 @@ Replaced replaceThroughNewFile(const QString &path, const QByteArray &bytes, con
     // Never a file that stands under the name already: another writer's,
     // or one planted there.
     for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
-        newName = QFile::encodeName(NewFileName(target.fileName()));
+        newName = QFile::encodeName(NewFileName(QFile::decodeName(name)));
         handle = ::openat(folder, newName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           old || newFileMode != kUmaskMode ? 0600 : 0666);
         if (handle < 0 && errno != EEXIST)
@@ -267,7 +301,7 @@ Replaced replaceThroughNewFile(const QString &path, const QByteArray &bytes, con
         return Replaced::Refused;
     }
     Replaced result = Replaced::Refused;
-    if (old && !takeIdentity(handle, path, *old, reason)) {
+    if (old && !takeIdentity(handle, *old, reason)) {
         // Written in place, the file keeps all it is.
     } else if (!old && newFileMode != kUmaskMode && ::fchmod(handle, mode_t(newFileMode)) != 0) {
         *reason = systemError();
@@ -310,7 +344,9 @@ Replaced replaceThroughNewFile(const QString &path, const QByteArray &bytes, con
 // has several names, belongs to another user, cannot be given all it is to a
 // new file, or its folder refuses the new file or the rename (a file of
 // another user in a shared folder, a file mounted on its own, a folder that
-// takes no new file), the file itself is written instead.
+// takes no new file), the file itself is written instead. The path is
+// walked once (see walkPath); all that follows is done in the folder it led
+// to, held open, and to the name in it, never through the path again.
 bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
                         OldBytes keep, OldSize oldSize, int newFileMode)
 {
@@ -322,30 +358,54 @@ bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *e
         return false;
     };
     QString reason;
-    const std::optional<QString> followed = followedLinks(path, &reason);
-    if (!followed)
-        return fail(reason);
-    const QString target = *followed;
-    struct stat old {};
-    const bool replacing = ::lstat(QFile::encodeName(target).constData(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode))
+    const std::optional<WalkedPath> walked = walkPath(path, &reason);
+    if (!walked)
+        return fail(nothingWrittenReason(reason));
+    const int folder = walked->folder.get();
+    OldFile old;
+    const bool replacing = holdFile(folder, walked->name, old);
+    if (!replacing && errno != ENOENT)
+        return fail(systemError());
+    if (replacing && S_ISLNK(old.info.st_mode)) // put there since the walk
+        return fail(systemError(ELOOP));
+    if (replacing && !S_ISREG(old.info.st_mode))
         return fail(QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so nothing was written "
                                    "over it."));
-    const bool tooLarge = replacing && qint64(old.st_size) > kLargestFileRead;
+    const bool tooLarge = replacing && qint64(old.info.st_size) > kLargestFileRead;
     if (tooLarge && oldSize == OldSize::Bounded)
-        return fail(tooLargeReason(old.st_size));
-    if (replacing && !mayWrite(target, old))
-        return fail(QStringLiteral("The file is read-only: its permissions do not allow it to be written."));
+        return fail(tooLargeReason(old.info.st_size));
+    if (replacing) {
+        if (const QString refused = refusedByFlags(old.flags); !refused.isEmpty())
+            return fail(refused);
+        // The system's guard of shared folders keeps a user from opening to
+        // write another user's file in a folder like /tmp, where every user
+        // may put files and they are kept apart (the kernel's
+        // protected_regular rule): the same rule as for links there, applied
+        // whether or not this system has it on.
+        struct stat holder {};
+        if (::fstat(folder, &holder) != 0)
+            return fail(systemError());
+        if (!linkFollowedInFolder(old.info, holder)) {
+            const QString folderPath = QFileInfo(walked->path).path();
+            return fail(QStringLiteral("%1 is another user's file in %2, a folder where every user may put files. "
+                                       "Such a file is not written into or over, so nothing was written.")
+                            .arg(QDir::toNativeSeparators(walked->path), QDir::toNativeSeparators(folderPath)));
+        }
+        if (!mayWrite(folder, walked->name, old.info, &reason))
+            return fail(reason);
+    }
+    if (StepCall call = lookedAtCall())
+        call();
     const auto inPlace = [&] {
         if (tooLarge)
-            return fail(tooLargeToWriteInPlaceReason(old.st_size));
-        return rewriteInPlace(target, path, bytes, keep, &reason, written) || fail(reason);
+            return fail(tooLargeToWriteInPlaceReason(old.info.st_size));
+        return rewriteInPlace(folder, walked->name, path, bytes, keep, &reason, written) || fail(reason);
     };
     // Only the super-user may give a new file to another user.
-    if (replacing && (old.st_nlink > 1 || (::geteuid() != 0 && old.st_uid != ::geteuid())))
+    if (replacing && (old.info.st_nlink > 1 || (::geteuid() != 0 && old.info.st_uid != ::geteuid())))
         return inPlace();
     QString unsynced;
-    switch (replaceThroughNewFile(target, bytes, replacing ? &old : nullptr, &reason, &unsynced, written,
+    switch (replaceThroughNewFile(folder, walked->name, bytes, replacing ? &old : nullptr, &reason, &unsynced, written,
                                   newFileMode)) {
     case Replaced::Done:
         if (!unsynced.isEmpty() && error)
@@ -445,6 +505,11 @@ std::optional<QByteArray> ReadFileBytes(const QString &path, QString *error)
 bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     return writeBytes(path, bytes, error, nullptr);
+}
+
+void SetLookedAtCallForTesting(StepCall call)
+{
+    lookedAtCall() = call;
 }
 
 } // namespace hoardlin

@@ -71,25 +71,31 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error = 
 // by a new file (named as NewFileName gives it, so that a write cut off
 // before the rename leaves a file the next start knows), made for the
 // running user alone until it has all the old file has of who may use it
-// (owner, group, extended attributes and access list, then mode), whole and
-// on the disk before it is renamed into its place; the folder is then put
-// on the disk too. A link is followed to the file it names, so that the link
-// stays, except where the system's guard of shared folders would not follow
-// it (see fileio::followedLinks): then nothing is written. A file with
-// several names (hard links), another user's file (unless the super-user
-// writes it), one whose owner, group, attributes or mode a new file cannot
-// be given, or one its folder does not let be replaced (a file mounted on
-// its own, a folder that takes no new file), is written in place instead:
-// its old bytes first go to a copy with a name of its own, whole and on the
-// disk before the file's first byte changes and removed once the new bytes
-// are (see SafetyCopies.h): beside the file where no other user may put a
-// file in its folder, or where all who may are users who may write the file
-// anyway (then with the file's group and mode), else in the state folder (see
-// stateFolder). What is not a regular file (a folder, a pipe, a device) is
+// (owner, group, extended attributes and access list, the file flags a user
+// may set, then mode), whole and on the disk before it is renamed into its
+// place; the folder is then put on the disk too. The path is walked one
+// part at a time (see walkPath), and the file is written in the folder the
+// walk holds, so that nothing swapped in on the way since is written. A
+// link is followed to the file it names, so that the link stays, except
+// where the system's guard of shared folders would not follow it: then
+// nothing is written. By the same guard, in a folder where every user may
+// put files and they are kept apart (as /tmp), a file that belongs neither
+// to the running user nor to the folder's owner is not written. An
+// immutable or append-only file is not written, and the message says why.
+// A file with several names (hard links), another user's file (unless the
+// super-user writes it), one whose owner, group, attributes, flags or mode a
+// new file cannot be given, or one its folder does not let be replaced (a
+// file mounted on its own, a folder that takes no new file), is written in
+// place instead: its old bytes first go to a copy with a name of its own,
+// whole and on the disk before the file's first byte changes and removed
+// once the new bytes are (see SafetyCopies.h): beside the file where no
+// other user may put a file in its folder, or where all who may are users
+// who may write the file anyway (then with the file's group and mode), else
+// in the state folder (see stateFolder). What is not a regular file (a folder, a pipe, a device) is
 // never written over. On success *written gets the stamp of the new
-// content, and *error stays empty unless the file holds the new bytes but its
-// folder could not be put on the disk: then *error says so (a power cut soon
-// may undo the save).
+// content, and *error stays empty unless the file holds the new bytes but
+// its folder could not be put on the disk: then *error says so (a power cut
+// soon may undo the save).
 bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error = nullptr,
                           FileStamp *written = nullptr);
 
@@ -129,5 +135,11 @@ void SetFolderSyncCallForTesting(SyncCall call);
 // steps; nullptr takes it away.
 using StepCall = void (*)();
 void SetNewFileStepCallForTesting(StepCall call);
+
+// A call made once a file to be written has been looked at (what it is, its
+// owner, its flags, its folder) and before it is opened to be written,
+// which tests set to change what stands on the way in between; nullptr
+// takes it away.
+void SetLookedAtCallForTesting(StepCall call);
 
 } // namespace hoardlin

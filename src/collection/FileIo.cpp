@@ -2,12 +2,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QLocale>
 
 #include <new>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 namespace hoardlin {
 namespace {
 
+using fileio::OldFile;
 using fileio::systemError;
 
 SyncCall &syncCall()
@@ -53,27 +55,21 @@ void newFileStepDone()
         call();
 }
 
-// The most links followed on the way to one file, as the system allows.
-constexpr int kMostLinks = 40;
-
-// Whether the system, guarding shared folders, follows a link of this owner
-// in a folder like this: everywhere but in a folder where every user may
-// put files and that keeps them apart (sticky), where only the user's own
-// links and those of the folder's owner are followed.
-bool followedInFolder(const struct stat &link, const struct stat &folder)
+// Where a file held by a handle that opens nothing is found again, by the
+// system, for the calls that take a path.
+QByteArray pathOfHandle(int handle)
 {
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+    return "/proc/self/fd/" + QByteArray::number(handle);
 }
 
-// The names of a file's extended attributes (through its path, or through
-// its handle where the path is empty); none where the file system keeps
-// none. Nothing where they cannot be listed.
+// The names of a file's extended attributes (through a path to it, as
+// pathOfHandle gives, or through its handle where the path is empty); none
+// where the file system keeps none. Nothing where they cannot be listed.
 std::optional<QList<QByteArray>> attributeNames(const QByteArray &path, int handle)
 {
     for (;;) {
         const auto list = [&](char *into, size_t size) {
-            return path.isEmpty() ? ::flistxattr(handle, into, size) : ::llistxattr(path.constData(), into, size);
+            return path.isEmpty() ? ::flistxattr(handle, into, size) : ::listxattr(path.constData(), into, size);
         };
         const ssize_t size = list(nullptr, 0);
         if (size < 0 && (errno == ENOTSUP || errno == ENOSYS))
@@ -100,7 +96,7 @@ std::optional<QByteArray> attributeValue(const QByteArray &path, int handle, con
     for (;;) {
         const auto get = [&](void *into, size_t size) {
             return path.isEmpty() ? ::fgetxattr(handle, name.constData(), into, size)
-                                  : ::lgetxattr(path.constData(), name.constData(), into, size);
+                                  : ::getxattr(path.constData(), name.constData(), into, size);
         };
         const ssize_t size = get(nullptr, 0);
         if (size < 0)
@@ -118,21 +114,25 @@ std::optional<QByteArray> attributeValue(const QByteArray &path, int handle, con
 
 // Gives the new file exactly the old file's extended attributes: those it
 // lacks or holds otherwise are set, and those the old file has not (an
-// access list its folder hands to every new file, say) are removed.
-bool takeAttributes(int handle, const QByteArray &oldPath, QString *reason)
+// access list its folder hands to every new file, say) are removed. They are
+// read through the old file's handle opened for reading, else through the
+// handle that holds it.
+bool takeAttributes(int handle, const OldFile &old, QString *reason)
 {
     const auto fail = [&](const QString &why) {
         *reason = why;
         return false;
     };
-    const std::optional<QList<QByteArray>> oldNames = attributeNames(oldPath, -1);
+    const QByteArray oldPath = old.readable.isOpen() ? QByteArray() : pathOfHandle(old.held.get());
+    const int oldHandle = old.readable.get();
+    const std::optional<QList<QByteArray>> oldNames = attributeNames(oldPath, oldHandle);
     if (!oldNames)
         return fail(QStringLiteral("its extended attributes could not be listed: %1").arg(systemError()));
     const std::optional<QList<QByteArray>> newNames = attributeNames(QByteArray(), handle);
     if (!newNames)
         return fail(QStringLiteral("the new file's extended attributes could not be listed: %1").arg(systemError()));
     for (const QByteArray &name : *oldNames) {
-        const std::optional<QByteArray> value = attributeValue(oldPath, -1, name);
+        const std::optional<QByteArray> value = attributeValue(oldPath, oldHandle, name);
         if (!value) {
             if (errno == ENODATA)
                 continue; // taken away since it was listed
@@ -150,6 +150,54 @@ bool takeAttributes(int handle, const QByteArray &oldPath, QString *reason)
             return fail(QStringLiteral("a new file in its folder gets the extended attribute %1, which it has not, "
                                        "and that could not be taken away: %2")
                             .arg(QString::fromUtf8(name), systemError()));
+    }
+    return true;
+}
+
+// The file flags a user may set on a file of their own (chattr), which a
+// new file taking an old file's place keeps. Immutable and append-only need
+// a privilege and forbid the replacement itself; data journalling needs a
+// privilege too; the rest belong to folders or to the file system.
+constexpr int kUserFileFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
+    FS_NOATIME_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_NOCOMP_FL;
+
+// Whether an error of FS_IOC_GETFLAGS says that the file system keeps no
+// flags.
+bool noFlagsKept(int error)
+{
+    return error == ENOTTY || error == ENOTSUP || error == EINVAL || error == ENOSYS;
+}
+
+// The flags of a file held by a handle that opens nothing, as the system
+// tells them without opening it.
+int flagsToldOf(int held)
+{
+    struct statx info {};
+    if (::statx(held, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, 0, &info) != 0)
+        return 0;
+    const auto has = [&](quint64 attribute) {
+        return (info.stx_attributes & info.stx_attributes_mask & attribute) != 0;
+    };
+    return (has(STATX_ATTR_IMMUTABLE) ? FS_IMMUTABLE_FL : 0) | (has(STATX_ATTR_APPEND) ? FS_APPEND_FL : 0) |
+        (has(STATX_ATTR_NODUMP) ? FS_NODUMP_FL : 0) | (has(STATX_ATTR_COMPRESSED) ? FS_COMPR_FL : 0);
+}
+
+// Gives the new file exactly the old file's flags that a user may set, and
+// takes away those the old file has not (a flag its folder hands to every
+// new file, say).
+bool takeFlags(int handle, int oldFlags, QString *reason)
+{
+    int flags = 0;
+    if (::ioctl(handle, FS_IOC_GETFLAGS, &flags) != 0) {
+        if ((oldFlags & kUserFileFlags) == 0 && noFlagsKept(errno))
+            return true;
+        *reason = QStringLiteral("its file flags could not be given to a new file: %1").arg(systemError());
+        return false;
+    }
+    const int wanted = (flags & ~kUserFileFlags) | (oldFlags & kUserFileFlags);
+    if (wanted != flags && ::ioctl(handle, FS_IOC_SETFLAGS, &wanted) != 0) {
+        *reason = QStringLiteral("its file flags could not be given to a new file: %1").arg(systemError());
+        return false;
     }
     return true;
 }
@@ -289,67 +337,57 @@ bool writeFully(int handle, const QByteArray &bytes, QString *reason)
 
 std::optional<QString> followedLinks(const QString &path, QString *reason)
 {
-    QStringList left = QDir::isAbsolutePath(path) ? path.split(QLatin1Char('/'), Qt::SkipEmptyParts)
-                                                  : (QDir::currentPath() + QLatin1Char('/') + path)
-                                                        .split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    // Followed so far: no link in it.
-    QString done = QStringLiteral("/");
-    const auto joined = [](const QString &folder, const QString &name) {
-        return (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + name;
-    };
-    int links = 0;
-    while (!left.isEmpty()) {
-        const QString part = left.takeFirst();
-        if (part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            done = QFileInfo(done).path();
-            continue;
-        }
-        const QString next = joined(done, part);
-        struct stat info {};
-        if (::lstat(QFile::encodeName(next).constData(), &info) != 0) {
-            // Missing (a file still to be made), or not to be looked into:
-            // the write that follows tells.
-            left.prepend(part);
-            return joined(done, left.join(QLatin1Char('/')));
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            done = next;
-            continue;
-        }
-        struct stat folder {};
-        if (::stat(QFile::encodeName(done).constData(), &folder) != 0) {
-            *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(done), systemError());
-            return std::nullopt;
-        }
-        if (!followedInFolder(info, folder)) {
-            *reason = QStringLiteral("%1 is a link that another user made in %2, a folder where every user may put "
-                                     "files. Such a link is not followed, so nothing was written.")
-                          .arg(QDir::toNativeSeparators(next), QDir::toNativeSeparators(done));
-            return std::nullopt;
-        }
-        QByteArray text(qsizetype(info.st_size > 0 ? info.st_size : 255) + 1, Qt::Uninitialized);
-        const ssize_t got = ::readlink(QFile::encodeName(next).constData(), text.data(), size_t(text.size()));
-        if (got < 0 || got == text.size() || ++links > kMostLinks) {
-            *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(next),
-                                                   systemError(got < 0 ? errno : ELOOP));
-            return std::nullopt;
-        }
-        const QString target = QFile::decodeName(text.left(got));
-        left = target.split(QLatin1Char('/'), Qt::SkipEmptyParts) + left;
-        if (QDir::isAbsolutePath(target))
-            done = QStringLiteral("/");
+    const std::optional<WalkedPath> walked = walkPath(path, reason);
+    if (!walked) {
+        *reason = nothingWrittenReason(*reason);
+        return std::nullopt;
     }
-    return done;
+    return walked->path;
 }
 
-bool takeIdentity(int handle, const QString &oldPath, const struct stat &old, QString *reason)
+QString nothingWrittenReason(const QString &walkFailed)
+{
+    static const QLatin1String notFollowed(" Such a link is not followed.");
+    if (!walkFailed.endsWith(notFollowed))
+        return walkFailed;
+    return walkFailed.chopped(1) + QStringLiteral(", so nothing was written.");
+}
+
+bool holdFile(int folder, const QByteArray &name, OldFile &file)
+{
+    file.held.reset(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.held.isOpen() || ::fstat(file.held.get(), &file.info) != 0)
+        return false;
+    file.flags = 0;
+    if (!S_ISREG(file.info.st_mode))
+        return true;
+    // Opened again through the handle, so that it is the same file; where
+    // the system shows no handles as paths, by its name once more, still
+    // following no link, and only if it is the same file.
+    const int reading = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    file.readable.reset(::open(pathOfHandle(file.held.get()).constData(), reading));
+    if (!file.readable.isOpen() && errno == ENOENT) {
+        file.readable.reset(::openat(folder, name.constData(), reading | O_NOFOLLOW));
+        struct stat opened {};
+        if (file.readable.isOpen() &&
+            (::fstat(file.readable.get(), &opened) != 0 || opened.st_dev != file.info.st_dev ||
+             opened.st_ino != file.info.st_ino))
+            file.readable.reset();
+    }
+    if (!file.readable.isOpen())
+        file.flags = flagsToldOf(file.held.get());
+    else if (::ioctl(file.readable.get(), FS_IOC_GETFLAGS, &file.flags) != 0)
+        file.flags = 0; // a file system that keeps none
+    return true;
+}
+
+bool takeIdentity(int handle, const OldFile &oldFile, QString *reason)
 {
     const auto fail = [&](const QString &why) {
         *reason = why;
         return false;
     };
+    const struct stat &old = oldFile.info;
     newFileStepDone();
     struct stat made {};
     if (::fstat(handle, &made) != 0)
@@ -360,18 +398,24 @@ bool takeIdentity(int handle, const QString &oldPath, const struct stat &old, QS
             return fail(QStringLiteral("its owner and group could not be given to a new file: %1").arg(systemError()));
         newFileStepDone();
     }
-    if (!takeAttributes(handle, QFile::encodeName(oldPath), reason))
+    if (!takeAttributes(handle, oldFile, reason))
         return false;
     newFileStepDone();
+    if (!takeFlags(handle, oldFile.flags, reason))
+        return false;
     if (::fchmod(handle, old.st_mode & 07777) != 0)
         return fail(QStringLiteral("its mode could not be given to a new file: %1").arg(systemError()));
     newFileStepDone();
     // Some bits are dropped without a word (the set-group-ID bit of a group
-    // the user is not in).
+    // the user is not in; a flag the file system does not keep).
+    int flags = 0;
     if (::fstat(handle, &made) != 0)
         return fail(systemError());
-    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid || (made.st_mode & 07777) != (old.st_mode & 07777))
-        return fail(QStringLiteral("a new file could not be given all of its owner, group and mode"));
+    if (::ioctl(handle, FS_IOC_GETFLAGS, &flags) != 0)
+        flags = 0;
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid || (made.st_mode & 07777) != (old.st_mode & 07777) ||
+        (flags & kUserFileFlags) != (oldFile.flags & kUserFileFlags))
+        return fail(QStringLiteral("a new file could not be given all of its owner, group, mode and file flags"));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "collection/CollectionFile.h"
+#include "platform/PathWalk.h"
 
 // The system calls behind every read and write of a user's file, which the
 // copies of old bytes, the writer and the recovery at the start share. Not
@@ -45,23 +46,45 @@ inline const QString kNoMemoryReason = QStringLiteral("There is not enough memor
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);
 
-// The file a path names, where a new file is to take its place: each link on
-// the way is followed to what it names, as the system follows links where it
-// guards shared folders, whether or not this system has that guard on: a
-// link in a folder where every user may put files and that keeps them
-// apart (the sticky bit, as /tmp) is followed only where it belongs to the
-// running user or to the folder's owner. Nothing, with why in *reason,
-// where a link may not be followed or leads round in circles. A name that is
-// missing ends the path as it stands.
+// The file a path names, where a new file is to take its place: the path as
+// walkPath follows it, each link on the way followed as the system follows
+// links where it guards shared folders. Nothing, with why in *reason, where
+// a link may not be followed ("… Such a link is not followed, so nothing was
+// written.") or the path leads nowhere.
 std::optional<QString> followedLinks(const QString &path, QString *reason);
 
+// Why a walk (see walkPath) ended before a file to write: a link that is
+// not followed is told as the writer tells it ("… Such a link is not
+// followed, so nothing was written.").
+QString nothingWrittenReason(const QString &walkFailed);
+
+// A file as it stood when it was looked at, held by a handle that opens
+// nothing (no pipe waited on, no device started), so that all that is read
+// of it later is read of that file, whatever stands under its name since.
+struct OldFile {
+    FileHandle held;     // O_PATH
+    FileHandle readable; // the same file opened for reading, where the user may read it
+    struct stat info {};
+    // Its file flags (FS_IOC_GETFLAGS, as lsattr shows them); where it
+    // cannot be opened for reading, those the system tells without it
+    // (immutable, append-only, no-dump, compressed).
+    int flags = 0;
+};
+
+// Holds what stands under `name` in `folder` (a handle from walkPath)
+// without following a link. False, with errno, where nothing does (ENOENT)
+// or it cannot be held.
+bool holdFile(int folder, const QByteArray &name, OldFile &file);
+
 // Gives a new file, made for the running user alone, all that the old file
-// (at oldPath, as `old` describes it) has of who may use it: its owner, its
-// group, its extended attributes (its access list among them) and then its
-// mode, in that order, so that at no moment is it open to anyone the old
-// file keeps out. False, with why in *reason, where any of it cannot be
-// given (another user's file saved by a user who is not the super-user, a
-// group the user is not in, an attribute that cannot be set).
-bool takeIdentity(int handle, const QString &oldPath, const struct stat &old, QString *reason);
+// has of who may use it and how it is kept: its owner, its group, its
+// extended attributes (its access list among them), the file flags a user
+// may set (no-dump, no access times and the like; never immutable or
+// append-only) and then its mode, in that order, so that at no moment is it
+// open to anyone the old file keeps out. False, with why in *reason, where
+// any of it cannot be given (another user's file saved by a user who is not
+// the super-user, a group the user is not in, an attribute or flag that
+// cannot be set, a bit the system drops).
+bool takeIdentity(int handle, const OldFile &old, QString *reason);
 
 } // namespace hoardlin::fileio

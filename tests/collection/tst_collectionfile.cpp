@@ -8,7 +8,9 @@
 #include <dirent.h>
 #include <grp.h>
 #include <poll.h>
+#include <linux/fs.h>
 #include <malloc.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -54,6 +56,7 @@ private slots:
     void permissionsAreKept_data();
     void writesInPlaceOnlyWhereReplacingIsRefused_data();
     void writesInPlaceOnlyWhereReplacingIsRefused();
+    void anotherUsersFileInASharedFolder_data();
     void anotherUsersFileInASharedFolder();
     void permissionsAreKept();
     void fullDiskKeepsOldFile();
@@ -66,6 +69,12 @@ private slots:
     void aNewFileIsOpenToNoOneTheOldKeepsOut();
     void linksAreFollowedAsTheSystemsGuardWould_data();
     void linksAreFollowedAsTheSystemsGuardWould();
+    void nothingSwappedInAfterTheLookIsWritten_data();
+    void nothingSwappedInAfterTheLookIsWritten();
+    void immutableAndAppendOnlyFilesAreNamed_data();
+    void immutableAndAppendOnlyFilesAreNamed();
+    void fileFlagsAreKept_data();
+    void fileFlagsAreKept();
     void hardLinksSeeTheNewList_data();
     void hardLinksSeeTheNewList();
     void specialFilesAreNeverReplaced_data();
@@ -82,23 +91,45 @@ private slots:
 
 namespace {
 
+// What a write in a child process as another user did.
+struct ChildWrite {
+    bool written = false;
+    bool newFileMade = false; // a new file to take the file's place, even for a moment
+    QString error;
+    QString failure; // of the child itself
+};
+
+bool newFileMade = false;
+
 // Runs the write in a child process as user and group 65534 with the given
-// supplementary groups; true when the write succeeded there.
-bool writeAsOrdinaryUser(const QString &path, const QList<gid_t> &groups)
+// supplementary groups.
+ChildWrite writeAsOrdinaryUser(const QString &path, const QList<gid_t> &groups, bool exported = false)
 {
+    ChildWrite result;
     // That user's own home for what the program keeps for itself.
     const test::SystemTempDir home;
-    if (::chown(QFile::encodeName(home.path()).constData(), 65534, 65534) != 0)
-        return false;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        qputenv("XDG_STATE_HOME", QFile::encodeName(home.path() + QStringLiteral("/state")));
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        ::_exit(WriteCollectionLines(path, {QStringLiteral("new")}) ? 0 : 1);
+    if (::chown(QFile::encodeName(home.path()).constData(), 65534, 65534) != 0) {
+        result.failure = QStringLiteral("chown: ") + qt_error_string(errno);
+        return result;
     }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const QByteArray told = test::returnedByAChild(
+        [&] {
+            qputenv("XDG_STATE_HOME", QFile::encodeName(home.path() + QStringLiteral("/state")));
+            if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                return QByteArray("no such user");
+            SetNewFileStepCallForTesting([] { newFileMade = true; });
+            QString error;
+            const bool written = exported ? WriteExportText(path, QStringLiteral("new\r\n"), &error)
+                                          : WriteCollectionLines(path, {QStringLiteral("new")}, &error);
+            return QByteArray(written ? "1" : "0") + (newFileMade ? "1" : "0") + error.toUtf8();
+        },
+        &result.failure);
+    if (told.size() < 2 && result.failure.isEmpty())
+        result.failure = QString::fromUtf8(told);
+    result.written = told.startsWith('1');
+    result.newFileMade = told.mid(1, 1) == "1";
+    result.error = QString::fromUtf8(told.mid(2));
+    return result;
 }
 
 // An access list as the system keeps it in a file's attribute
@@ -141,12 +172,12 @@ bool setAttribute(const QString &path, const char *name, const QByteArray &value
     return ::lsetxattr(QFile::encodeName(path).constData(), name, value.constData(), size_t(value.size()), 0) == 0;
 }
 
-// Another user (65534, in no group) who keeps opening every entry of a
-// folder, from its start until stop(): what it managed to open, but for
+// Another user (65534, in the given groups) who keeps opening every entry
+// of a folder, from its start until stop(): what it managed to open, but for
 // `open`, a file it may open, which shows it was at work.
 class Prober {
 public:
-    Prober(const QString &folder, const QString &open)
+    Prober(const QString &folder, const QString &open, const QList<gid_t> &groups)
     {
         if (::pipe(m_stop) != 0 || ::pipe(m_report) != 0)
             return;
@@ -159,7 +190,7 @@ public:
         ::close(m_stop[1]);
         ::close(m_report[0]);
         ::alarm(60);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(2);
         const QByteArray openName = QFile::encodeName(QFileInfo(open).fileName());
         QByteArray told;
@@ -191,8 +222,8 @@ public:
                 break;
         }
         told += "seen " + QByteArray::number(seen) + '\n';
-        ::write(m_report[1], told.constData(), size_t(told.size()));
-        ::_exit(0);
+        const bool reported = ::write(m_report[1], told.constData(), size_t(told.size())) == ssize_t(told.size());
+        ::_exit(reported ? 0 : 4);
     }
 
     // Whether it has begun its work.
@@ -766,28 +797,74 @@ void TestCollectionFile::writesInPlaceOnlyWhereReplacingIsRefused()
     QCOMPARE(test::everyFileIn(dir.path()), mounted ? (QStringList{"NES.txt", "behind.txt"}) : QStringList{"NES.txt"});
 }
 
+void TestCollectionFile::anotherUsersFileInASharedFolder_data()
+{
+    QTest::addColumn<bool>("byRoot"); // else by user 65534
+    QTest::addColumn<bool>("exported");
+    QTest::addColumn<int>("fileOwner");
+    QTest::addColumn<int>("folderOwner");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("written");
+    // A folder like /tmp (sticky, open to all): a file of someone who is
+    // neither the writer nor the folder's owner is left alone, even by the
+    // super-user, as the system's guard of such folders would have it.
+    QTest::newRow("an export by root over another user's file, a shared folder")
+        << true << true << 65534 << 0 << 01777 << false;
+    QTest::newRow("a user's save of another user's list, a shared folder") << false << false << 1000 << 0 << 01777
+                                                                           << false;
+    // The folder owner's file anyone may write: it cannot be replaced
+    // there, so it is written in place.
+    QTest::newRow("a user's save of the folder owner's list, a shared folder")
+        << false << false << 1000 << 1000 << 01777 << true;
+    // Beyond the guard's reach.
+    QTest::newRow("an export by root over another user's file, a folder open to all, not sticky")
+        << true << true << 65534 << 0 << 0777 << true;
+    QTest::newRow("an export by root over another user's file, a group's sticky folder")
+        << true << true << 65534 << 0 << 01770 << true;
+}
+
 void TestCollectionFile::anotherUsersFileInASharedFolder()
 {
-    // A folder like /tmp (sticky, open to all) holds a list of another user
-    // that anyone may write: it cannot be replaced, so it is written in place.
+    QFETCH(bool, byRoot);
+    QFETCH(bool, exported);
+    QFETCH(int, fileOwner);
+    QFETCH(int, folderOwner);
+    QFETCH(int, folderMode);
+    QFETCH(bool, written);
     if (::geteuid() != 0)
-        QSKIP("giving a file to another user needs root");
+        QSKIP("giving a file and a folder to other users needs root");
     test::SystemTempDir dir;
-    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QCOMPARE(::chown(folder.constData(), uid_t(folderOwner), gid_t(-1)), 0);
+    QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
     const QString path = dir.filePath("NES.txt");
-    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n\x95 Metroid\r\n"));
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(path, old));
     const QByteArray native = QFile::encodeName(path);
-    QCOMPARE(::chown(native.constData(), 1000, 1000), 0);
+    QCOMPARE(::chown(native.constData(), uid_t(fileOwner), uid_t(fileOwner)), 0);
     QCOMPARE(::chmod(native.constData(), 0666), 0);
-    const ino_t before = test::statOf(path).st_ino;
 
-    QVERIFY(writeAsOrdinaryUser(path, {}));
-    QCOMPARE(test::readBytes(path), QByteArray("new\r\n"));
+    ChildWrite write;
+    if (byRoot) {
+        write.written = exported ? WriteExportText(path, QStringLiteral("new\r\n"), &write.error)
+                                 : WriteCollectionLines(path, {QStringLiteral("new")}, &write.error);
+    } else {
+        write = writeAsOrdinaryUser(path, {}, exported);
+        QVERIFY2(write.failure.isEmpty(), qPrintable(write.failure));
+        // Another user's file is never replaced by a user who is not root.
+        QVERIFY(!write.newFileMade);
+    }
+    QCOMPARE(write.written, written);
+    QCOMPARE(test::readBytes(path), written ? QByteArray("new\r\n") : old);
     const struct stat after = test::statOf(path);
-    QCOMPARE(after.st_ino, before);
-    QCOMPARE(int(after.st_uid), 1000);
+    QCOMPARE(int(after.st_uid), fileOwner);
     QCOMPARE(int(after.st_mode & 07777), 0666);
     QCOMPARE(test::everyFileIn(dir.path()), QStringList{"NES.txt"});
+    if (!written)
+        QCOMPARE(write.error, QStringLiteral("The file could not be written:\n%1\n%1 is another user's file in %2, a "
+                                             "folder where every user may put files. Such a file is not written into "
+                                             "or over, so nothing was written.")
+                                  .arg(path, dir.path()));
 }
 
 void TestCollectionFile::writeTextIsExact()
@@ -812,20 +889,28 @@ void TestCollectionFile::ownerGroupAndModeAreKept_data()
     QTest::addColumn<int>("folderGroup");
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<int>("droppable"); // bits the system may drop at any write by this user
     // The super-user gives a new file all the old one had.
-    QTest::newRow("root, a user's file") << "root" << 1000 << 1000 << 0644 << 0 << 0777 << false;
-    QTest::newRow("root, a list shared through a group") << "root" << 1000 << 2000 << 0664 << 0 << 0777 << false;
-    QTest::newRow("root, its own file with a group") << "root" << 0 << 2000 << 0640 << 0 << 0777 << false;
-    QTest::newRow("root, a set-group-ID file") << "root" << 1000 << 2000 << 02664 << 0 << 0777 << false;
+    QTest::newRow("root, a user's file") << "root" << 1000 << 1000 << 0644 << 0 << 0777 << false << 0;
+    QTest::newRow("root, a list shared through a group") << "root" << 1000 << 2000 << 0664 << 0 << 0777 << false << 0;
+    QTest::newRow("root, its own file with a group") << "root" << 0 << 2000 << 0640 << 0 << 0777 << false << 0;
+    QTest::newRow("root, a set-group-ID file") << "root" << 1000 << 2000 << 02664 << 0 << 0777 << false << 0;
+    // A change of owner takes the set-user-ID bit away: the mode comes after.
+    QTest::newRow("root, a set-user-ID file") << "root" << 1000 << 2000 << 04664 << 0 << 0777 << false << 0;
     // A user gives a new file a group they belong to.
-    QTest::newRow("a member of the file's group") << "member" << 65534 << 2000 << 0664 << 0 << 0777 << false;
+    QTest::newRow("a member of the file's group") << "member" << 65534 << 2000 << 0664 << 0 << 0777 << false << 0;
     // Where the new file could not have the file's group, the file itself
     // is written.
-    QTest::newRow("outside the file's group") << "outsider" << 65534 << 2000 << 0666 << 0 << 0777 << true;
+    QTest::newRow("outside the file's group") << "outsider" << 65534 << 2000 << 0666 << 0 << 0777 << true << 0;
+    // A new file gets the group from its folder, but its owner is not in
+    // it: the system drops the set-group-ID bit without a word, so the file
+    // is written in place (where the system may drop it all the same).
+    QTest::newRow("outside the file's group, a set-group-ID list, the folder hands it the group")
+        << "outsider" << 65534 << 2000 << 02666 << 2000 << 02777 << true << int(S_ISGID);
     // A list of another user in a folder shared through a group: only its
     // owner could give a new file away.
     QTest::newRow("a group member, another user's list in a shared folder")
-        << "member" << 1 << 100 << 0660 << 100 << 02775 << true;
+        << "member" << 1 << 100 << 0660 << 100 << 02775 << true << 0;
 }
 
 void TestCollectionFile::ownerGroupAndModeAreKept()
@@ -837,6 +922,7 @@ void TestCollectionFile::ownerGroupAndModeAreKept()
     QFETCH(int, folderGroup);
     QFETCH(int, folderMode);
     QFETCH(bool, inPlace);
+    QFETCH(int, droppable);
     if (::geteuid() != 0)
         QSKIP("giving a file to another owner and group needs root");
     test::SystemTempDir dir; // where those users reach it
@@ -850,19 +936,23 @@ void TestCollectionFile::ownerGroupAndModeAreKept()
     QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
     const ino_t before = test::statOf(path).st_ino;
 
-    bool written = false;
-    if (writer == QLatin1String("root"))
-        written = WriteCollectionLines(path, {QStringLiteral("new")});
-    else if (writer == QLatin1String("member"))
-        written = writeAsOrdinaryUser(path, {gid_t(group)});
-    else
-        written = writeAsOrdinaryUser(path, {});
-    QVERIFY(written);
+    if (writer == QLatin1String("root")) {
+        QVERIFY(WriteCollectionLines(path, {QStringLiteral("new")}));
+    } else {
+        const QList<gid_t> groups = writer == QLatin1String("member") ? QList<gid_t>{gid_t(group)} : QList<gid_t>{};
+        const ChildWrite write = writeAsOrdinaryUser(path, groups);
+        QVERIFY2(write.failure.isEmpty(), qPrintable(write.failure));
+        QVERIFY2(write.written, qPrintable(write.error));
+        // Another user's file is written in place straight away: no new
+        // file stands beside it, not even for a moment.
+        if (owner != 65534)
+            QVERIFY(!write.newFileMade);
+    }
     QCOMPARE(test::readBytes(path), QByteArray("new\r\n"));
     const struct stat after = test::statOf(path);
     QCOMPARE(int(after.st_uid), owner);
     QCOMPARE(int(after.st_gid), group);
-    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(int(after.st_mode & 07777 & ~droppable), mode & ~droppable);
     QCOMPARE(after.st_ino == before, inPlace);
     // Its owner reads it through the owner's rights alone.
     QString failure;
@@ -943,8 +1033,9 @@ void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut_data()
 void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut()
 {
     // While the list is saved again and again, with each step that changes
-    // who may open the new file drawn out, another user keeps trying to
-    // open everything in the folder: nothing but the open file.
+    // who may open the new file drawn out, another user in the writer's group
+    // keeps trying to open everything in the folder: nothing but the open
+    // file.
     QFETCH(int, owner);
     QFETCH(int, group);
     QFETCH(int, mode);
@@ -965,7 +1056,9 @@ void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut()
     SetNewFileStepCallForTesting([] { ::usleep(1000); });
     const auto restore = qScopeGuard([] { SetNewFileStepCallForTesting(nullptr); });
 
-    Prober prober(dir.path(), open);
+    // In the writer's own group: a new file open to that group before it
+    // has the list's group would show.
+    Prober prober(dir.path(), open, {::getegid()});
     QVERIFY(prober.ready());
     for (int i = 0; i < 50; ++i) {
         QString error;
@@ -979,7 +1072,9 @@ void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut()
 
 void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould_data()
 {
-    QTest::addColumn<QString>("linkOwner"); // "user", "folder's owner", "another user"
+    // "user", "folder's owner", "another user", or the user whose number is
+    // the folder's group (a folder owned by another has another group)
+    QTest::addColumn<QString>("linkOwner");
     QTest::addColumn<bool>("folderOwnedByAnother");
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<bool>("linkToFolder"); // a link on the way to the file
@@ -987,6 +1082,8 @@ void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould_data()
     QTest::newRow("the user's link to a list") << "user" << false << 0755 << false << true;
     QTest::newRow("the user's link in a shared folder") << "user" << false << 01777 << false << true;
     QTest::newRow("the folder owner's link in a shared folder") << "folder's owner" << true << 01777 << false << true;
+    QTest::newRow("a link of the user numbered as the folder's group, in a shared folder")
+        << "folder's group" << true << 01777 << false << false;
     QTest::newRow("another user's link in a folder open to all, not sticky")
         << "another user" << false << 0777 << false << true;
     QTest::newRow("another user's link in a shared folder") << "another user" << false << 01777 << false << false;
@@ -1011,12 +1108,14 @@ void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould()
     QTemporaryDir sharedDir;
     const QByteArray shared = QFile::encodeName(sharedDir.path());
     if (folderOwnedByAnother)
-        QCOMPARE(::chown(shared.constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(shared.constData(), 65534, 1000), 0);
     QCOMPARE(::chmod(shared.constData(), mode_t(folderMode)), 0);
     const QString link = sharedDir.filePath(linkToFolder ? "phone" : "NES.txt");
     const QByteArray linkName = QFile::encodeName(link);
     QCOMPARE(::symlink(QFile::encodeName(linkToFolder ? privateDir.path() : privateFile).constData(), linkName.constData()), 0);
-    if (linkOwner != QLatin1String("user"))
+    if (linkOwner == QLatin1String("folder's group"))
+        QCOMPARE(::lchown(linkName.constData(), 1000, 1000), 0);
+    else if (linkOwner != QLatin1String("user"))
         QCOMPARE(::lchown(linkName.constData(), 65534, 65534), 0);
     const QString chosen = linkToFolder ? link + QStringLiteral("/NES.txt") : link;
 
@@ -1031,6 +1130,210 @@ void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould()
                                        "a folder where every user may put files. Such a link is not followed, so "
                                        "nothing was written.")
                             .arg(chosen, link, sharedDir.path()));
+}
+
+namespace {
+
+// What a test swaps in between the writer's look at a file and its write.
+struct Swap {
+    static inline QString from; // renamed away to `to`
+    static inline QString to;
+    static inline QString linkTo; // what a link under `from` then names
+    static void swap()
+    {
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 ||
+            ::symlink(QFile::encodeName(linkTo).constData(), QFile::encodeName(from).constData()) != 0)
+            qFatal("the swap failed");
+    }
+};
+
+} // namespace
+
+void TestCollectionFile::nothingSwappedInAfterTheLookIsWritten_data()
+{
+    QTest::addColumn<bool>("folderSwapped"); // else the list itself
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("the list swapped for a link, replaced") << false << false;
+    QTest::newRow("the list swapped for a link, written in place") << false << true;
+    QTest::newRow("its folder swapped for a link, replaced") << true << false;
+    QTest::newRow("its folder swapped for a link, written in place") << true << true;
+}
+
+void TestCollectionFile::nothingSwappedInAfterTheLookIsWritten()
+{
+    // Once the writer has looked at the list, its name, or the folder that
+    // holds it, becomes a link to a private file of the user's: the private
+    // file is never written. A folder swapped away keeps the new list; a
+    // link in the list's place is replaced, or refused where the list is
+    // written in place.
+    QFETCH(bool, folderSwapped);
+    QFETCH(bool, secondName);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("data") && QDir(dir.path()).mkpath("private"));
+    const QString path = dir.filePath("data/NES.txt");
+    const QString privateFile = dir.filePath("private/NES.txt");
+    const QByteArray old("\x95 Contra\r\n");
+    QVERIFY(test::writeBytes(path, old));
+    QVERIFY(test::writeBytes(privateFile, "\x95 Private\r\n"));
+    const QString second = dir.filePath("data/NES 2.txt");
+    if (secondName)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+    Swap::from = folderSwapped ? dir.filePath("data") : path;
+    Swap::to = folderSwapped ? dir.filePath("moved") : dir.filePath("data/moved.txt");
+    Swap::linkTo = folderSwapped ? dir.filePath("private") : privateFile;
+    SetLookedAtCallForTesting(&Swap::swap);
+    const auto restore = qScopeGuard([] { SetLookedAtCallForTesting(nullptr); });
+
+    QString error;
+    const bool written = WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error);
+    QCOMPARE(test::readBytes(privateFile), QByteArray("\x95 Private\r\n"));
+    QCOMPARE(test::everyFileIn(dir.filePath("private")), QStringList{"NES.txt"});
+    if (folderSwapped) {
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(test::readBytes(dir.filePath("moved/NES.txt")), QByteArray("\x95 Tetris\r\n"));
+        QCOMPARE(test::everyFileIn(dir.filePath("moved")),
+                 secondName ? (QStringList{"NES 2.txt", "NES.txt"}) : QStringList{"NES.txt"});
+        return;
+    }
+    QCOMPARE(written, !secondName);
+    QCOMPARE(test::readBytes(dir.filePath("data/moved.txt")), old);
+    if (secondName) {
+        QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\n%2").arg(path, qt_error_string(ELOOP)));
+        QVERIFY(QFileInfo(path).isSymLink());
+        return;
+    }
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(test::readBytes(path), QByteArray("\x95 Tetris\r\n"));
+}
+
+namespace {
+
+// A file's flags as lsattr shows them; nothing where the file system keeps
+// none.
+std::optional<int> fileFlagsOf(const QString &path)
+{
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int flags = 0;
+    const bool read = handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+    if (handle >= 0)
+        ::close(handle);
+    return read ? std::optional<int>(flags) : std::nullopt;
+}
+
+// Sets and clears file flags, as chattr does; false where they cannot be.
+bool changeFileFlags(const QString &path, int set, int clear)
+{
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int flags = 0;
+    bool changed = handle >= 0 && ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = (flags | set) & ~clear;
+    changed = changed && ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+    if (handle >= 0)
+        ::close(handle);
+    return changed;
+}
+
+} // namespace
+
+void TestCollectionFile::immutableAndAppendOnlyFilesAreNamed_data()
+{
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("byOwner"); // else by root
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("mode");
+    const QString immutable = QStringLiteral(
+        "The file is immutable (its file flag \"i\" is set, as lsattr shows): no one may change it, not even the "
+        "super-user, until that flag is taken away (chattr -i), so nothing was written.");
+    const QString appendOnly = QStringLiteral(
+        "The file is append-only (its file flag \"a\" is set, as lsattr shows): it may only be added to, never "
+        "written over, until that flag is taken away (chattr -a), so nothing was written.");
+    QTest::newRow("immutable, saved by its owner") << int(FS_IMMUTABLE_FL) << true << immutable << 0644;
+    QTest::newRow("immutable, saved by root") << int(FS_IMMUTABLE_FL) << false << immutable << 0644;
+    QTest::newRow("append-only, saved by its owner") << int(FS_APPEND_FL) << true << appendOnly << 0644;
+    QTest::newRow("append-only, saved by root") << int(FS_APPEND_FL) << false << appendOnly << 0644;
+    // Its flags cannot be read through a handle opened for reading.
+    QTest::newRow("immutable, saved by its owner, who may write it but not read it")
+        << int(FS_IMMUTABLE_FL) << true << immutable << 0200;
+}
+
+void TestCollectionFile::immutableAndAppendOnlyFilesAreNamed()
+{
+    // The permissions allow the write: the flag alone forbids it, and the
+    // message says so.
+    QFETCH(int, flag);
+    QFETCH(bool, byOwner);
+    QFETCH(QString, reason);
+    QFETCH(int, mode);
+    if (::geteuid() != 0)
+        QSKIP("setting the immutable or append-only flag needs root");
+    test::SystemTempDir dir; // where the owner reaches it
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.filePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n");
+    QVERIFY(test::writeBytes(path, old));
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    if (!changeFileFlags(path, flag, 0))
+        QSKIP("this file system keeps no immutable or append-only flag");
+    const auto clear = qScopeGuard([&] { changeFileFlags(path, 0, flag); });
+
+    QString error;
+    if (byOwner) {
+        QString failure;
+        error = QString::fromUtf8(test::returnedByAChild(
+            [&] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    return QByteArray("no such user");
+                QString error;
+                return WriteCollectionLines(path, {QStringLiteral("new")}, &error) ? QByteArray("written")
+                                                                                   : error.toUtf8();
+            },
+            &failure));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    } else {
+        QVERIFY(!WriteCollectionLines(path, {QStringLiteral("new")}, &error));
+    }
+    QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\n%2").arg(path, reason));
+    QCOMPARE(test::readBytes(path), old);
+    QCOMPARE(test::everyFileIn(dir.path()), QStringList{"NES.txt"});
+}
+
+void TestCollectionFile::fileFlagsAreKept_data()
+{
+    QTest::addColumn<int>("flags");       // the list's
+    QTest::addColumn<int>("folderFlags"); // handed to every new file in the folder
+    QTest::addColumn<bool>("byRoot");     // a user's list saved by root
+    QTest::newRow("no dump") << int(FS_NODUMP_FL) << 0 << false;
+    QTest::newRow("no access times") << int(FS_NOATIME_FL) << 0 << false;
+    QTest::newRow("no dump and no access times, a user's list saved by root")
+        << int(FS_NODUMP_FL | FS_NOATIME_FL) << 0 << true;
+    QTest::newRow("none, in a folder that hands new files some") << 0 << int(FS_NODUMP_FL | FS_NOATIME_FL) << false;
+}
+
+void TestCollectionFile::fileFlagsAreKept()
+{
+    QFETCH(int, flags);
+    QFETCH(int, folderFlags);
+    QFETCH(bool, byRoot);
+    if (byRoot && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NES.txt");
+    QVERIFY(test::writeBytes(path, "\x95 Contra\r\n"));
+    if (byRoot)
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 1000, 1000), 0);
+    if (!changeFileFlags(path, flags, 0) || !changeFileFlags(dir.path(), folderFlags, 0))
+        QSKIP("this file system keeps no such file flags");
+    const int kept = FS_NODUMP_FL | FS_NOATIME_FL;
+    QCOMPARE(fileFlagsOf(path).value_or(-1) & kept, flags);
+    const ino_t before = test::statOf(path).st_ino;
+
+    QString error;
+    QVERIFY2(WriteCollectionLines(path, {QStringLiteral("new")}, &error), qPrintable(error));
+    QCOMPARE(test::readBytes(path), QByteArray("new\r\n"));
+    QVERIFY(test::statOf(path).st_ino != before);
+    QCOMPARE(fileFlagsOf(path).value_or(-1) & kept, flags);
+    QCOMPARE(test::everyFileIn(dir.path()), QStringList{"NES.txt"});
 }
 
 void TestCollectionFile::hardLinksSeeTheNewList_data()
