@@ -5,46 +5,11 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-#include <QtEndian>
 
+#include "TestSupport.h"
 #include "platform/InstallFolder.h"
 
 namespace hoardlin::test {
-
-// Sets an environment variable (or unsets it, for a null value) while the
-// object lives, then puts back what stood before.
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-    {
-        set(value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-    void set(const QByteArray &value) const
-    {
-        if (value.isNull())
-            qunsetenv(m_name);
-        else
-            qputenv(m_name, value);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_wasSet;
-};
 
 // The three places the program looks for its pictures and music, each a
 // folder of its own in a fresh temporary folder: the user's ("home":
@@ -90,39 +55,9 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    ScopedVariable m_dataHome;
-    ScopedVariable m_dataDirs;
+    EnvironmentSetting m_dataHome;
+    EnvironmentSetting m_dataDirs;
     QString m_install;
 };
-
-// A tenth of a second of silence as a WAV file: 16-bit mono PCM at 8 kHz.
-inline QByteArray shortWav()
-{
-    const quint32 samples = 800;
-    const quint32 dataSize = samples * 2;
-    QByteArray wav;
-    const auto u32 = [&wav](quint32 value) {
-        const quint32 little = qToLittleEndian(value);
-        wav.append(reinterpret_cast<const char *>(&little), 4);
-    };
-    const auto u16 = [&wav](quint16 value) {
-        const quint16 little = qToLittleEndian(value);
-        wav.append(reinterpret_cast<const char *>(&little), 2);
-    };
-    wav.append("RIFF");
-    u32(36 + dataSize);
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // channels
-    u32(8000); // samples a second
-    u32(8000 * 2); // bytes a second
-    u16(2); // bytes a frame
-    u16(16); // bits a sample
-    wav.append("data");
-    u32(dataSize);
-    wav.append(QByteArray(dataSize, '\0'));
-    return wav;
-}
 
 } // namespace hoardlin::test

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <sys/stat.h>
@@ -107,6 +108,71 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+// Sets an environment variable (or takes it away: `set` false, or a null
+// value) for the life of the object, then puts back what was there.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char *name, const QByteArray &value, bool set = true)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        this->set(set ? value : QByteArray());
+    }
+    ~EnvironmentSetting()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    EnvironmentSetting(const EnvironmentSetting &) = delete;
+    EnvironmentSetting &operator=(const EnvironmentSetting &) = delete;
+
+    void set(const QByteArray &value) const
+    {
+        if (value.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, value);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// A tenth of a second of silence as a WAV file: 16-bit mono PCM at 8 kHz.
+inline QByteArray shortWav()
+{
+    const quint32 samples = 800;
+    const quint32 dataSize = samples * 2;
+    QByteArray wav;
+    const auto u32 = [&wav](quint32 value) {
+        const quint32 little = qToLittleEndian(value);
+        wav.append(reinterpret_cast<const char *>(&little), 4);
+    };
+    const auto u16 = [&wav](quint16 value) {
+        const quint16 little = qToLittleEndian(value);
+        wav.append(reinterpret_cast<const char *>(&little), 2);
+    };
+    wav.append("RIFF");
+    u32(36 + dataSize);
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1); // PCM
+    u16(1); // channels
+    u32(8000); // samples a second
+    u32(8000 * 2); // bytes a second
+    u16(2); // bytes a frame
+    u16(16); // bits a sample
+    wav.append("data");
+    u32(dataSize);
+    wav.append(QByteArray(dataSize, '\0'));
+    return wav;
 }
 
 } // namespace hoardlin::test

@@ -109,32 +109,6 @@ bool lockedByAnother(const QString &path)
     return false;
 }
 
-// Sets or clears an environment variable for the life of the object.
-class EnvironmentSetting {
-public:
-    EnvironmentSetting(const char *name, const QByteArray &value, bool set)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (set)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvironmentSetting()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 const QString kAlreadyRunning = QStringLiteral("Dediredo Hoardlin is already running with the collection in\n%1\n\n"
                                                "Use the window that is open. This copy ends without changing "
@@ -326,7 +300,7 @@ void TestStartup::theRuntimeFolderDecidesNothing()
     QTRY_VERIFY_WITH_TIMEOUT(firstStartFilesMade(), 20000);
     const QMap<QString, QByteArray> before = contentsOf(home.path());
 
-    const EnvironmentSetting runtime("XDG_RUNTIME_DIR", QFile::encodeName(testRuntime.path()), testHasOne);
+    const test::EnvironmentSetting runtime("XDG_RUNTIME_DIR", QFile::encodeName(testRuntime.path()), testHasOne);
     startIsRefused(home);
     QCOMPARE(contentsOf(home.path()), before);
     QCOMPARE(running.state(), QProcess::Running);
@@ -703,7 +677,7 @@ void TestStartup::aFirstStartIsTheUsersAlone()
     test::TempDataHome home;
     QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
     const QString dataHome = home.path() + "/share";
-    const EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
+    const test::EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
     const mode_t before = ::umask(022);
     const auto restore = qScopeGuard([before] { ::umask(before); });
 
@@ -738,9 +712,9 @@ void TestStartup::aFolderNamedInBytesThatAreNotUtf8EndsTheStart()
     QTemporaryDir dir;
     const QByteArray base = QFile::encodeName(dir.path());
     const bool underHome = variable == "HOME";
-    const EnvironmentSetting data("XDG_DATA_HOME", base + "/data", !underHome);
-    const EnvironmentSetting state("XDG_STATE_HOME", base + "/state", !underHome);
-    const EnvironmentSetting named(variable.constData(), base + "/caf\xe9", true);
+    const test::EnvironmentSetting data("XDG_DATA_HOME", base + "/data", !underHome);
+    const test::EnvironmentSetting state("XDG_STATE_HOME", base + "/state", !underHome);
+    const test::EnvironmentSetting named(variable.constData(), base + "/caf\xe9", true);
     const QString reason = undecodableFolderReason();
     QVERIFY(reason.contains(QString::fromLatin1(variable) + " names the folder\n" + dir.path() + "/caf\\xE9\n"));
 
@@ -910,7 +884,7 @@ void TestStartup::theGuardServesEveryUserOfTheFolder()
         QVERIFY(test::writeBytes(guard, QByteArray()));
         QCOMPARE(::chmod(QFile::encodeName(guard).constData(), 0644), 0);
     }
-    const EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
+    const test::EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
 
     QByteArray secondTold;
     QString failure;
@@ -1906,8 +1880,8 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
     QVERIFY(test::writeBytes(list, old));
     QCOMPARE(::chown(QFile::encodeName(list).constData(), owner, group), 0);
     QCOMPARE(::chmod(QFile::encodeName(list).constData(), 0660), 0);
-    const EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
-    const EnvironmentSetting state("XDG_STATE_HOME", "/dev/null/no-state-folder", true);
+    const test::EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
+    const test::EnvironmentSetting state("XDG_STATE_HOME", "/dev/null/no-state-folder", true);
     QCOMPARE(dataFolder(), folder + '/');
 
     QStringList newList;

@@ -72,7 +72,7 @@ void TestOwnBoxArt::aPickShowsTheUsersOwnPicture()
     QFETCH(QColor, shown);
     // No system folder of the machine's own takes part.
     QTemporaryDir system;
-    const ScopedVariable dataDirs("XDG_DATA_DIRS", QFile::encodeName(system.path()));
+    const EnvironmentSetting dataDirs("XDG_DATA_DIRS", QFile::encodeName(system.path()));
     QTemporaryDir install;
     setInstallFolder(install.path());
     const QString file = catalogueFor(code)->boxArtFile(position).value();

@@ -126,9 +126,9 @@ void TestAssetFolders::placesFromTheVariables()
             return QByteArray();
         return text.isEmpty() ? QByteArray("") : QFile::encodeName(real(text));
     };
-    const ScopedVariable home("HOME", QFile::encodeName(dir.path() + QStringLiteral("/h")));
-    const ScopedVariable xdgHome("XDG_DATA_HOME", value(dataHome));
-    const ScopedVariable xdgDirs("XDG_DATA_DIRS", value(dataDirs));
+    const EnvironmentSetting home("HOME", QFile::encodeName(dir.path() + QStringLiteral("/h")));
+    const EnvironmentSetting xdgHome("XDG_DATA_HOME", value(dataHome));
+    const EnvironmentSetting xdgDirs("XDG_DATA_DIRS", value(dataDirs));
     const QString installed = installFolder();
     setInstallFolder(real(install));
     const QStringList found = assetFolders();
@@ -154,9 +154,9 @@ void TestAssetFolders::relativeFoldersAreNotLookedIn()
     const QString working = QDir::currentPath();
     QVERIFY(QDir::setCurrent(places.root()));
     const auto back = qScopeGuard([&working] { QDir::setCurrent(working); });
-    const ScopedVariable home("HOME", QFile::encodeName(places.root() + QStringLiteral("/nowhere")));
-    const ScopedVariable xdgHome("XDG_DATA_HOME", "rel-home");
-    const ScopedVariable xdgDirs("XDG_DATA_DIRS", "rel-share:./rel-share");
+    const EnvironmentSetting home("HOME", QFile::encodeName(places.root() + QStringLiteral("/nowhere")));
+    const EnvironmentSetting xdgHome("XDG_DATA_HOME", "rel-home");
+    const EnvironmentSetting xdgDirs("XDG_DATA_DIRS", "rel-share:./rel-share");
     const QString path = findAsset(name);
     QCOMPARE(path, places.folder(QStringLiteral("install")) + QLatin1Char('/') + name);
     QString reason;
@@ -257,7 +257,7 @@ void TestAssetFolders::linksAreFollowedAsTheSystemWould()
 
     const AssetPlaces places;
     QVERIFY(places.put(QStringLiteral("install"), QStringLiteral("Box-Art/SNES/F-Zero.png"), "installed"));
-    const ScopedVariable xdgHome("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const EnvironmentSetting xdgHome("XDG_DATA_HOME", QFile::encodeName(dataHome));
     const QString path = findAsset(QStringLiteral("Box-Art/SNES/F-Zero.png"));
     // Found there all the same: the first place that has the file wins,
     // whether or not it may then be read.

@@ -31,34 +31,6 @@ mode_t modeOf(const QString &path)
     return test::statOf(path).st_mode & 07777;
 }
 
-// Sets an environment variable (or takes it away) for the life of the object.
-class Setting {
-public:
-    Setting(const char *name, const QByteArray &value, bool set = true)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (set)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~Setting()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    Setting(const Setting &) = delete;
-    Setting &operator=(const Setting &) = delete;
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 } // namespace
 
@@ -198,7 +170,7 @@ void TestDataFolder::madeFoldersAndFilesAreTheUsersAlone()
     const QString own = dir.filePath("own");
     QVERIFY(QDir().mkpath(own));
     QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0751), 0);
-    const Setting dataHome("XDG_DATA_HOME", QFile::encodeName(own + "/made/share"));
+    const test::EnvironmentSetting dataHome("XDG_DATA_HOME", QFile::encodeName(own + "/made/share"));
     const QString folder = own + "/made/share/DediredoHoardlin/";
     QCOMPARE(dataFolder(), folder);
     const mode_t before = ::umask(mode_t(mask));
@@ -244,13 +216,13 @@ void TestDataFolder::aNameThatIsNotUtf8GivesNoFolder()
     QFETCH(bool, stateGoes);
     QTemporaryDir dir;
     const QByteArray base = QFile::encodeName(dir.path());
-    const Setting data("XDG_DATA_HOME", base + "/data", variable != "HOME");
-    const Setting state("XDG_STATE_HOME", base + "/state", variable != "HOME");
-    const Setting home("HOME", base + "/home");
+    const test::EnvironmentSetting data("XDG_DATA_HOME", base + "/data", variable != "HOME");
+    const test::EnvironmentSetting state("XDG_STATE_HOME", base + "/state", variable != "HOME");
+    const test::EnvironmentSetting home("HOME", base + "/home");
 
     // UTF-8 that is not ASCII is a name like any other.
     {
-        const Setting named(variable.constData(), base + "/caf\xc3\xa9");
+        const test::EnvironmentSetting named(variable.constData(), base + "/caf\xc3\xa9");
         QCOMPARE(undecodableFolderReason(), QString());
         const QString cafe = dir.path() + QStringLiteral("/caf\u00e9");
         if (variable == "XDG_DATA_HOME")
@@ -260,7 +232,7 @@ void TestDataFolder::aNameThatIsNotUtf8GivesNoFolder()
         else
             QCOMPARE(homeFolder(), cafe);
     }
-    const Setting named(variable.constData(), base + "/caf\xe9");
+    const test::EnvironmentSetting named(variable.constData(), base + "/caf\xe9");
     QCOMPARE(dataFolder().isEmpty(), dataGoes);
     QCOMPARE(stateFolder().isEmpty(), stateGoes);
     const QString reason = undecodableFolderReason();

@@ -31,68 +31,11 @@ private slots:
 
 namespace {
 
-// A tenth of a second of silence: 16-bit mono PCM at 8 kHz.
-QByteArray shortWav()
-{
-    const quint32 samples = 800;
-    const quint32 dataSize = samples * 2;
-    QByteArray wav;
-    const auto u32 = [&wav](quint32 value) {
-        const quint32 little = qToLittleEndian(value);
-        wav.append(reinterpret_cast<const char *>(&little), 4);
-    };
-    const auto u16 = [&wav](quint16 value) {
-        const quint16 little = qToLittleEndian(value);
-        wav.append(reinterpret_cast<const char *>(&little), 2);
-    };
-    wav.append("RIFF");
-    u32(36 + dataSize);
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // channels
-    u32(8000); // samples a second
-    u32(8000 * 2); // bytes a second
-    u16(2); // bytes a frame
-    u16(16); // bits a sample
-    wav.append("data");
-    u32(dataSize);
-    wav.append(QByteArray(dataSize, '\0'));
-    return wav;
-}
 
 } // namespace
 
 namespace {
 
-// Sets an environment variable (or takes it away) for the life of the object.
-class Setting {
-public:
-    Setting(const char *name, const QByteArray &value, bool set = true)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (set)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~Setting()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    Setting(const Setting &) = delete;
-    Setting &operator=(const Setting &) = delete;
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // Where this machine's Qt keeps a media plugin ("ffmpeg", "gstreamer").
 QString installedMediaPlugin(const QString &backend)
@@ -188,7 +131,7 @@ void TestMediaPlayer::theChoiceFollowsThePlugins()
     const QStringList before = QCoreApplication::libraryPaths();
     const auto restore = qScopeGuard([&before] { QCoreApplication::setLibraryPaths(before); });
     QCoreApplication::setLibraryPaths({folder.path()});
-    const Setting backend("QT_MEDIA_BACKEND", userSet, !userSet.isEmpty());
+    const test::EnvironmentSetting backend("QT_MEDIA_BACKEND", userSet, !userSet.isEmpty());
     QCOMPARE(mediaBackendChoice(), chosen);
 }
 
@@ -219,7 +162,7 @@ void TestMediaPlayer::theChoiceStaysInTheProgram()
     environment.insert(QString::fromLatin1(kChildRun), QStringLiteral("1"));
     QString chosen = name == "QT_MEDIA_BACKEND" ? QString::fromUtf8(value) : QString();
     if (chosen.isEmpty()) {
-        const Setting unset("QT_MEDIA_BACKEND", {}, false);
+        const test::EnvironmentSetting unset("QT_MEDIA_BACKEND", {}, false);
         chosen = mediaBackendChoice();
     }
 
@@ -257,7 +200,7 @@ void TestMediaPlayer::aPlayerLoadsATrack()
     chooseMediaBackend();
     QTemporaryDir dir;
     const QString track = dir.filePath(QStringLiteral("short.wav"));
-    QVERIFY(test::writeBytes(track, shortWav()));
+    QVERIFY(test::writeBytes(track, test::shortWav()));
 
     QAudioOutput output;
     QMediaPlayer player;
