@@ -25,6 +25,17 @@ QStringList partsOf(const QString &path)
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+// Where a walk ends: `name` in `folder`, `path` as the user would name it.
+WalkedPath endedAt(FileHandle &folder, const QByteArray &name, const QString &path, bool exists)
+{
+    WalkedPath walked;
+    walked.folder = std::move(folder);
+    walked.name = name;
+    walked.path = path;
+    walked.exists = exists;
+    return walked;
+}
+
 } // namespace
 
 void FileHandle::reset(int handle)
@@ -52,15 +63,8 @@ std::optional<WalkedPath> walkPath(const QString &path, QString *reason)
     if (!folder.isOpen())
         return fail(done, errno);
     QStringList left = partsOf(path);
-    if (left.isEmpty()) {
-        // The folder itself: "/" or the working folder.
-        WalkedPath walked;
-        walked.folder = std::move(folder);
-        walked.name = ".";
-        walked.path = done;
-        walked.exists = true;
-        return walked;
-    }
+    if (left.isEmpty()) // the folder itself: "/" or the working folder
+        return endedAt(folder, ".", done, true);
     int links = 0;
     while (!left.isEmpty()) {
         const QString part = left.takeFirst();
@@ -74,27 +78,16 @@ std::optional<WalkedPath> walkPath(const QString &path, QString *reason)
                 folder = std::move(up);
                 done = done == QLatin1String("/") ? done : QDir::cleanPath(done + QStringLiteral("/.."));
             }
-            if (last) {
-                WalkedPath walked;
-                walked.folder = std::move(folder);
-                walked.name = ".";
-                walked.path = done;
-                walked.exists = true;
-                return walked;
-            }
+            if (last)
+                return endedAt(folder, ".", done, true);
             continue;
         }
         const QByteArray name = QFile::encodeName(part);
         const QString next = joined(done, part);
         struct stat info {};
         if (::fstatat(folder.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT && last) {
-                WalkedPath walked;
-                walked.folder = std::move(folder);
-                walked.name = name;
-                walked.path = next;
-                return walked;
-            }
+            if (errno == ENOENT && last)
+                return endedAt(folder, name, next, false);
             return fail(next, errno);
         }
         if (S_ISLNK(info.st_mode)) {
@@ -124,25 +117,13 @@ std::optional<WalkedPath> walkPath(const QString &path, QString *reason)
                 if (!folder.isOpen())
                     return fail(QStringLiteral("/"), errno);
                 done = QStringLiteral("/");
-                if (left.isEmpty()) {
-                    WalkedPath walked;
-                    walked.folder = std::move(folder);
-                    walked.name = ".";
-                    walked.path = done;
-                    walked.exists = true;
-                    return walked;
-                }
+                if (left.isEmpty())
+                    return endedAt(folder, ".", done, true);
             }
             continue;
         }
-        if (last) {
-            WalkedPath walked;
-            walked.folder = std::move(folder);
-            walked.name = name;
-            walked.path = next;
-            walked.exists = true;
-            return walked;
-        }
+        if (last)
+            return endedAt(folder, name, next, true);
         if (!S_ISDIR(info.st_mode))
             return fail(next, ENOTDIR);
         FileHandle inner(::openat(folder.get(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -152,12 +133,7 @@ std::optional<WalkedPath> walkPath(const QString &path, QString *reason)
         done = next;
     }
     // Only a link whose target names no part ("." or "x/..") ends here.
-    WalkedPath walked;
-    walked.folder = std::move(folder);
-    walked.name = ".";
-    walked.path = done;
-    walked.exists = true;
-    return walked;
+    return endedAt(folder, ".", done, true);
 }
 
 } // namespace hoardlin
