@@ -30,6 +30,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "AccessList.h"
 #include "ChildProcess.h"
 #include "FailingSync.h"
 #include "FrameTestSupport.h"
@@ -1870,10 +1871,14 @@ void TestStartup::aBackupCutOffMidwayIsOfferedBack()
 
 void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters_data()
 {
-    // Who starts after a member's save of the owner's list was cut off.
+    // Who starts after a member's save of the owner's list was cut off, and
+    // whether the folder hands the files made in it an access list.
     QTest::addColumn<QString>("starter");
-    QTest::newRow("the list's owner") << "owner";
-    QTest::newRow("the member whose save it was") << "member";
+    QTest::addColumn<bool>("handsAccessList");
+    QTest::newRow("the list's owner") << "owner" << false;
+    QTest::newRow("the member whose save it was") << "member" << false;
+    // One that names another user: the copy keeps none of it.
+    QTest::newRow("the list's owner, the folder handing an access list") << "owner" << true;
 }
 
 void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
@@ -1884,6 +1889,7 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
     // list with its group and mode, so the owner's next start, as the
     // member's own, asks about it; Yes puts the old list back.
     QFETCH(QString, starter);
+    QFETCH(bool, handsAccessList);
     if (::geteuid() != 0)
         QSKIP("a folder shared by other users needs root to set up");
     uid_t owner = 0, member = 0;
@@ -1906,6 +1912,10 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
     QVERIFY(test::writeBytes(list, old));
     QCOMPARE(::chown(QFile::encodeName(list).constData(), owner, group), 0);
     QCOMPARE(::chmod(QFile::encodeName(list).constData(), 0660), 0);
+    if (handsAccessList &&
+        ::setxattr(nativeFolder.constData(), "system.posix_acl_default", test::accessList(0770, {{54321, 7}}).constData(),
+                   size_t(test::accessList(0770, {{54321, 7}}).size()), 0) != 0)
+        QSKIP(qPrintable(QStringLiteral("no access list could be set: ") + qt_error_string(errno)));
     const EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
     const EnvironmentSetting state("XDG_STATE_HOME", "/dev/null/no-state-folder", true);
     QCOMPARE(dataFolder(), folder + '/');
@@ -1927,6 +1937,7 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
     QCOMPARE(copyInfo.st_uid, member);
     QCOMPARE(copyInfo.st_gid, group);
     QCOMPARE(int(copyInfo.st_mode & 07777), 0660);
+    QCOMPARE(test::accessListOf(copy).value_or("none"), "none");
     QString offered = offerText("NES.txt", copy);
     if (starter == QLatin1String("owner"))
         offered.replace("A save of NES.txt that", QStringLiteral("A save of NES.txt by the user %1 that").arg(memberName));
