@@ -313,7 +313,8 @@ bool trustedAccessList(int handle, const struct stat &copy, const struct stat &f
     const quint16 ownerRights = quint16((copy.st_mode >> 6) & 7);
     const quint16 groupRights = quint16((copy.st_mode >> 3) & 7);
     const quint16 othersRights = quint16(copy.st_mode & 7);
-    const QList<Entry> plain{{kOwner, ownerRights, kNoId}, {kGroup, groupRights, kNoId}, {kOthers, othersRights, kNoId}};
+    const QList<Entry> plain{
+        {kOwner, ownerRights, kNoId}, {kGroup, groupRights, kNoId}, {kOthers, othersRights, kNoId}};
     const auto same = [](const QList<Entry> &a, const QList<Entry> &b) {
         return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const Entry &x, const Entry &y) {
             return x.tag == y.tag && x.rights == y.rights && x.id == y.id;
