@@ -36,19 +36,20 @@ QByteArray native(const QString &path)
 
 // What a search reads: an ordinary file of the user's, no larger than the
 // program reads; or, beside a file in a folder others may write in, a copy
-// the rule for such folders trusts.
-bool readableLeftover(const struct stat &info, const SharedCopiesRule *shared)
+// the rule for such folders trusts, once it is open as `handle` (-1: not
+// yet, all but its access list).
+bool readableLeftover(const struct stat &info, const SharedCopiesRule *shared, int handle)
 {
     return (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && qint64(info.st_size) <= kLargestFileRead) ||
-        (shared && shared->trusts(info));
+        (shared && (handle < 0 ? shared->mayTrust(info) : shared->trusts(handle, info)));
 }
 
 // The bytes of a leftover in a place, read only when what stands under its
-// name is known (type, owner, size, and for a shared copy, group, mode and
-// names). The name is looked up once, without following a link, into a
-// handle that opens nothing (a pipe swapped in is not opened, nor waited
-// on); only what that handle holds is then opened, and looked at again. When
-// it got there, in *info.
+// name is known (type, owner, size, and for a shared copy, group, mode,
+// names and, once it is open, its access list). The name is looked up once,
+// without following a link, into a handle that opens nothing (a pipe
+// swapped in is not opened, nor waited on); only what that handle holds is
+// then opened, and looked at again. When it got there, in *info.
 std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByteArray &name, struct stat *info,
                                        const SharedCopiesRule *shared)
 {
@@ -57,7 +58,7 @@ std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByte
         return std::nullopt;
     struct stat named {};
     int handle = -1;
-    if (::fstat(found, &named) == 0 && readableLeftover(named, shared)) {
+    if (::fstat(found, &named) == 0 && readableLeftover(named, shared, -1)) {
         handle = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(found)).constData(),
                         O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (handle < 0 && errno == ENOENT) // no /proc: the name once more, still followed by no link
@@ -68,8 +69,8 @@ std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByte
         return std::nullopt;
     QByteArray bytes;
     QString ignored;
-    const bool read = ::fstat(handle, info) == 0 && readableLeftover(*info, shared) && info->st_dev == named.st_dev &&
-        info->st_ino == named.st_ino && readAll(handle, bytes, &ignored);
+    const bool read = ::fstat(handle, info) == 0 && readableLeftover(*info, shared, handle) &&
+        info->st_dev == named.st_dev && info->st_ino == named.st_ino && readAll(handle, bytes, &ignored);
     ::close(handle);
     if (!read)
         return std::nullopt;

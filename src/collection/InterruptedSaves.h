@@ -43,13 +43,17 @@ struct InterruptedSave {
 // that the user may write, in a folder others may write in, the copies of
 // other users that SharedCopiesRule trusts: their type, owner and size (and
 // for those of others, group, mode and names) are looked at before they are
-// opened, through a handle that follows no link and waits on no pipe;
-// anything else under a copy's name is left alone. What needs no question is removed on the way: a working file of a
-// copy that was never finished (the file was not touched yet); once the file
-// is on the disk, a copy that holds what its file holds now, and one whose
-// write ended (the file holds all that it was writing); and a copy that a
-// later copy of the same file settles (it holds the same bytes, or all that
-// the earlier write was putting in the file).
+// opened, through a handle that follows no link and waits on no pipe, and
+// again once open (for those of others, with their access list) before a
+// byte is read; anything else under a copy's name is left alone. What needs
+// no question is removed on the way: a working file of a copy that was never
+// finished (the file was not touched yet); once the file is on the disk, a
+// copy that holds what its file holds now, and one whose write ended (the
+// file holds all that it was writing); and a copy that a later copy of the
+// same file settles (it holds the same bytes, or all that the earlier write
+// was putting in the file). Such a copy of another user that the user may
+// not remove (only those who may write in its folder can) stays, without a
+// question, until the start of one who may.
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
 
 // Looks at the copy's file as it is now (another copy of it may have been

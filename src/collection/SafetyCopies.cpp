@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 #include <fcntl.h>
 #include <grp.h>
@@ -202,6 +203,132 @@ bool hasAccessList(int handle, const QByteArray &path)
 // The permission bits a copy of a file in a shared folder has.
 constexpr mode_t kPermissionBits = 0777;
 
+// An access list as the system keeps it in a file's attribute: a version,
+// then entries of a tag, rights (read 4, write 2, run 1) and an id, sorted
+// by tag, then id; every number little-endian.
+namespace accesslist {
+constexpr char kAttribute[] = "system.posix_acl_access";
+constexpr quint32 kVersion = 2;
+constexpr quint16 kOwner = 0x01;   // the file's owner
+constexpr quint16 kUser = 0x02;    // a user it names
+constexpr quint16 kGroup = 0x04;   // the file's group
+constexpr quint16 kMask = 0x10;    // the most a named user or group gets
+constexpr quint16 kOthers = 0x20;  // everyone else
+constexpr quint32 kNoId = 0xffffffff;
+constexpr quint16 kRead = 4;
+constexpr quint16 kWrite = 2;
+constexpr int kEntrySize = 8;
+// The longest list a copy of another user may have: its mode's three
+// entries, a mask and one named user.
+constexpr int kLongestTrusted = 4 + 5 * kEntrySize;
+
+struct Entry {
+    quint16 tag;
+    quint16 rights;
+    quint32 id;
+};
+
+QByteArray encoded(const QList<Entry> &entries)
+{
+    QByteArray bytes;
+    const auto put = [&bytes](quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xff));
+    };
+    put(kVersion, 4);
+    for (const Entry &entry : entries) {
+        put(entry.tag, 2);
+        put(entry.rights, 2);
+        put(entry.id, 4);
+    }
+    return bytes;
+}
+
+// The entries of an attribute's bytes; nothing for bytes of another shape.
+std::optional<QList<Entry>> decoded(const QByteArray &bytes)
+{
+    const auto get = [&bytes](qsizetype at, int size) {
+        quint32 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | quint8(bytes[at + i]);
+        return value;
+    };
+    if (bytes.size() < 4 || (bytes.size() - 4) % kEntrySize != 0 || get(0, 4) != kVersion)
+        return std::nullopt;
+    QList<Entry> entries;
+    for (qsizetype at = 4; at < bytes.size(); at += kEntrySize)
+        entries.append({quint16(get(at, 2)), quint16(get(at + 2, 2)), get(at + 4, 4)});
+    return entries;
+}
+} // namespace accesslist
+
+// Gives a copy of a file in a shared folder (open as `handle`, with the
+// file's group and mode) the access list that SharedCopiesRule trusts, so
+// that it is open to no one but those its mode tells of (a list the folder
+// hands new files goes) and the file's owner: an entry that lets the owner
+// read it where the mode alone does not, as they are not the user, nor root
+// (who reads it anyway), nor of the file's group, nor may every user read
+// it. So the owner learns of a write cut off there, and gains nothing the
+// file does not give them. Where the mode would hold back what the entry
+// gives (the owner may not read the file, or the group may not, so that the
+// list's mask would not let them), or the file system keeps no access
+// lists, the copy has none: only the group's members learn of it then.
+// False, with why in *reason, where the list could not be given.
+bool giveAccessList(int handle, const struct stat &file, QString *reason)
+{
+    using namespace accesslist;
+    const mode_t mode = file.st_mode;
+    const bool ownerNamed = file.st_uid != ::geteuid() && file.st_uid != 0 && (mode & S_IROTH) == 0 &&
+        (mode & S_IRUSR) != 0 && (mode & S_IRGRP) != 0 && !userInGroup(file.st_uid, file.st_gid);
+    const quint16 group = quint16((mode >> 3) & 7);
+    const QByteArray list = encoded({{kOwner, quint16((mode >> 6) & 7), kNoId},
+                                     {kUser, kRead, quint32(file.st_uid)},
+                                     {kGroup, group, kNoId},
+                                     {kMask, group, kNoId},
+                                     {kOthers, quint16(mode & 7), kNoId}});
+    const int given = ownerNamed ? ::fsetxattr(handle, kAttribute, list.constData(), size_t(list.size()), 0)
+                                 : ::fremovexattr(handle, kAttribute);
+    if (given == 0 || errno == ENOTSUP || errno == EOPNOTSUPP || (!ownerNamed && errno == ENODATA))
+        return true;
+    *reason = systemError();
+    return false;
+}
+
+// Whether the access list of a copy of another user (open as `handle`,
+// standing as `copy` tells) lets its bytes reach no one but those its mode
+// tells of, and the file's owner (see SharedCopiesRule): none, or the
+// mode's own entries with one named user, the file's owner, who gets no
+// more than to read and write it, and a mask that is the group's rights.
+bool trustedAccessList(int handle, const struct stat &copy, const struct stat &file)
+{
+    using namespace accesslist;
+    QByteArray bytes(kLongestTrusted, Qt::Uninitialized);
+    const ssize_t size = ::fgetxattr(handle, kAttribute, bytes.data(), size_t(bytes.size()));
+    if (size < 0)
+        return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP;
+    bytes.truncate(size);
+    const std::optional<QList<Entry>> entries = decoded(bytes);
+    if (!entries)
+        return false;
+    const quint16 ownerRights = quint16((copy.st_mode >> 6) & 7);
+    const quint16 groupRights = quint16((copy.st_mode >> 3) & 7);
+    const quint16 othersRights = quint16(copy.st_mode & 7);
+    const QList<Entry> plain{
+        {kOwner, ownerRights, kNoId}, {kGroup, groupRights, kNoId}, {kOthers, othersRights, kNoId}};
+    const auto same = [](const QList<Entry> &a, const QList<Entry> &b) {
+        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const Entry &x, const Entry &y) {
+            return x.tag == y.tag && x.rights == y.rights && x.id == y.id;
+        });
+    };
+    if (same(*entries, plain))
+        return true;
+    if (entries->size() != 5)
+        return false;
+    const Entry named = (*entries)[1];
+    return named.tag == kUser && named.id == quint32(file.st_uid) && (named.rights & ~(kRead | kWrite)) == 0 &&
+        same(*entries, {plain[0], named, plain[1], {kMask, groupRights, kNoId}, plain[2]});
+}
+
 // Opens `folder`, an absolute path, making each missing folder on the way
 // for the user alone (mode 0700 whatever the umask), each on the disk in its
 // parent before anything goes into it. Links on the way are followed (a home
@@ -352,12 +479,17 @@ std::optional<QString> makeCopyIn(const SafetyCopyPlace &place, const QString &f
     bool made = true;
     if (shared) {
         struct stat given {};
+        QString why;
         if (::fchown(handle, uid_t(-1), shared->file().st_gid) != 0 ||
             ::fchmod(handle, shared->file().st_mode & kPermissionBits) != 0 || ::fstat(handle, &given) != 0) {
             *reason = QStringLiteral("a copy could not be given the group and mode of %1: %2")
                           .arg(fileName, systemError());
             made = false;
-        } else if (!shared->trusts(given)) {
+        } else if (!giveAccessList(handle, shared->file(), &why) || ::fstat(handle, &given) != 0) {
+            *reason = QStringLiteral("a copy could not be given the access list that lets the owner of %1 read it: %2")
+                          .arg(fileName, why.isEmpty() ? systemError() : why);
+            made = false;
+        } else if (!shared->trusts(handle, given)) {
             *reason = QStringLiteral("its mode does not let you write %1, so a copy of yours would not be trusted "
                                      "there")
                           .arg(fileName);
@@ -515,11 +647,16 @@ SharedCopiesRule::SharedCopiesRule(const SafetyCopyPlace &place, const QString &
         !hasAccessList(-1, file);
 }
 
-bool SharedCopiesRule::trusts(const struct stat &copy) const
+bool SharedCopiesRule::mayTrust(const struct stat &copy) const
 {
     return m_fits && S_ISREG(copy.st_mode) && copy.st_nlink == 1 && qint64(copy.st_size) <= kLargestFileRead &&
         copy.st_gid == m_file.st_gid && (copy.st_mode & 07777) == (m_file.st_mode & kPermissionBits) &&
         mayWriteAsModeTells(copy.st_uid, m_file);
+}
+
+bool SharedCopiesRule::trusts(int handle, const struct stat &copy) const
+{
+    return mayTrust(copy) && trustedAccessList(handle, copy, m_file);
 }
 
 } // namespace hoardlin

@@ -41,12 +41,13 @@ struct SafetyCopyPlace {
 // Copies stand beside their file where no one but the user may put a file in
 // its folder; else beside it all the same where everyone who may put a file
 // in its folder may write the file anyway (a folder a group shares, see
-// SharedCopiesRule), with the file's group and mode, so that every user who
-// may write the file learns of a write cut off there; else in the state
-// folder (see stateFolder), which is used only when it is a folder of the
-// user's own that no one else may write in, held in a folder from which no
-// other user can move it, and only through a handle on it, so that nothing
-// put in its place later receives a copy.
+// SharedCopiesRule), with the file's group and mode (and, for the file's
+// owner where the group's rights do not reach them, an access list), so
+// that every user who may write the file learns of a write cut off there;
+// else in the state folder (see stateFolder), which is used only when it is
+// a folder of the user's own that no one else may write in, held in a folder
+// from which no other user can move it, and only through a handle on it, so
+// that nothing put in its place later receives a copy.
 
 // The name, beside the file, of a new file that is to take the file's place:
 // "." and the file's name, ".saving-" and six letters or digits, different
@@ -139,9 +140,18 @@ bool RemoveFromPlace(const SafetyCopyPlace &place, const QString &name);
 //   than the program reads, finished by the program (see above), whose
 //   owner may write the file (its owner, root, or, where the file's group
 //   may write it, a member of that group), with exactly the file's group
-//   and permission bits, as the program gives them to it: it is open to
-//   exactly those the file is open to.
-// Whoever could put such a copy there could have written the file itself.
+//   and permission bits, as the program gives them to it;
+// - and it has no access list, or one that names no one but the file's
+//   owner: the entries of its mode (the group's entry as its mask), and one
+//   for the file's owner, who may at most read and write it. The program
+//   gives the copy that entry, with the right to read, where the file's
+//   owner is neither the user who makes it nor, as the user database tells,
+//   of the file's group, and the mode alone would not let them read it: so
+//   the owner learns of a write cut off there. They own the file, so they
+//   may read and write it whenever they want. Any other copy it makes there
+//   has no access list (one its folder hands new files is taken away).
+// So the copy is open to exactly those the file is open to. Whoever could
+// put such a copy there could have written the file itself.
 // The rule holds only while no save of the file runs, which the one-copy
 // guard of the data folder sees to.
 class SharedCopiesRule {
@@ -155,8 +165,12 @@ public:
     bool fits() const { return m_fits; }
     // The file as it stood when looked at.
     const struct stat &file() const { return m_file; }
-    // Whether a copy that stands as `copy` tells is trusted (see above).
-    bool trusts(const struct stat &copy) const;
+    // Whether a copy that stands as `copy` tells may be trusted, as far as
+    // can be told before it is opened: all but its access list.
+    bool mayTrust(const struct stat &copy) const;
+    // Whether the copy open as `handle`, standing as `copy` tells, is
+    // trusted (see above), its access list too.
+    bool trusts(int handle, const struct stat &copy) const;
 
 private:
     bool m_fits = false;

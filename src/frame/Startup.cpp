@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <vector>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -136,16 +137,34 @@ void offerInterruptedSaves()
                                                        kStyleExclamationYesNoCancel, kAppTitle);
         QString error;
         QString failed;
-        if (answer == MessageAnswer::Yes && !PutBackInterruptedSave(save, &error))
+        const bool putBack = answer == MessageAnswer::Yes && PutBackInterruptedSave(save, &error);
+        if (answer == MessageAnswer::Yes && !putBack)
             failed = QStringLiteral("%1 could not be put back from its copy. The copy is kept in\n%2\nand you will "
                                     "be asked again at the next start.\n\n%3");
-        else if (answer == MessageAnswer::Yes && !DiscardInterruptedSave(save, &error))
+        else if (putBack && !DiscardInterruptedSave(save, &error))
             failed = QStringLiteral("%1 was put back from its copy, but the copy could not be deleted:\n%2\n\n%3");
         else if (answer == MessageAnswer::No && !DiscardInterruptedSave(save, &error))
             failed = QStringLiteral("The copy of %1 could not be deleted. It is kept in\n%2\nand you will be asked "
                                     "again at the next start.\n\n%3");
-        if (!failed.isEmpty())
-            messageBox().show(failed.arg(name, copy, error), kStyleExclamation, kAppTitle);
+        if (failed.isEmpty())
+            continue;
+        failed = failed.arg(name, copy, error);
+        // A copy that stays because it is another user's, in a folder the
+        // user may not delete files in: who can, and what it comes to.
+        const bool notDeleted = putBack || answer == MessageAnswer::No;
+        if (notDeleted && save.owner != ::geteuid() && save.place &&
+            ::faccessat(save.place->handle, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+            failed += QStringLiteral("\n\nThe copy was left by %1, and only a user who may delete files in its "
+                                     "folder can delete it. ")
+                          .arg(userName(save.owner));
+            failed += putBack ? QStringLiteral("It is no longer needed: the next start by such a user deletes it "
+                                               "without a question, as long as %1 holds what was put back.")
+                                    .arg(name)
+                              : QStringLiteral("Until one of them does, every start by a user who may write %1 asks "
+                                               "about it.")
+                                    .arg(name);
+        }
+        messageBox().show(failed, kStyleExclamation, kAppTitle);
     }
 }
 

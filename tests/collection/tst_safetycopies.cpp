@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "AccessList.h"
 #include "ChildProcess.h"
 #include "FailingSync.h"
 #include "SmallDisk.h"
@@ -802,6 +803,13 @@ void TestSafetyCopies::copiesOfOthersAreTrustedOnlyFromTheListsWriters_data()
     QTest::newRow("a copy with a second name")
         << 02775 << "root" << 0660 << "member" << "group" << 0660 << "second name" << false;
     QTest::newRow("a link to a member's file") << 02775 << "root" << 0660 << "member" << "group" << 0660 << "link" << false;
+    // An access list that lets the list's owner read the copy gives no one
+    // more than the list does; one that lets anyone else read it would let
+    // its bytes reach them.
+    QTest::newRow("a copy its access list lets the list's owner read")
+        << 02775 << "root" << 0660 << "member" << "group" << 0660 << "named: owner" << true;
+    QTest::newRow("a copy its access list lets an outsider read")
+        << 02775 << "root" << 0660 << "member" << "group" << 0660 << "named: outsider" << false;
     QTest::newRow("a list its group may not write")
         << 02775 << "root" << 0640 << "member" << "group" << 0640 << "file" << false;
     QTest::newRow("a folder of a user who may not write the list")
@@ -867,6 +875,11 @@ void TestSafetyCopies::copiesOfOthersAreTrustedOnlyFromTheListsWriters()
         QVERIFY(QFile::link(copyFile, copy));
     else if (kind == QLatin1String("second name"))
         QCOMPARE(::link(QFile::encodeName(copy).constData(), QFile::encodeName(dir.filePath("second name")).constData()), 0);
+    if (kind.startsWith(QLatin1String("named: "))) {
+        if (!test::setAccessList(copy, test::accessList(mode_t(copyMode), {{users.value(kind.mid(7)), 4}})))
+            QSKIP(qPrintable(QStringLiteral("no access list could be set: ") + qt_error_string(errno)));
+        QCOMPARE(int(test::statOf(copy).st_mode & 07777), copyMode);
+    }
 
     QString failure;
     const QByteArray told = test::returnedByAChild(

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -84,6 +85,46 @@ inline bool twoUsersOfOneGroup(uid_t *owner, uid_t *member, gid_t *group, QStrin
                 *memberName = it.value()[1].second;
             *group = it.key();
             return true;
+        }
+    }
+    return false;
+}
+
+// A user of a group (their own) and another user whom the user database
+// puts outside that group, neither of them root (on Debian, daemon, of the
+// group daemon, and bin): say a member of a folder that group shares and
+// the owner of a list in it. False where there are none.
+inline bool ownerOutsideAMembersGroup(uid_t *owner, uid_t *member, gid_t *group, QString *memberName = nullptr)
+{
+    struct User {
+        uid_t uid;
+        gid_t gid;
+        QByteArray name;
+    };
+    QList<User> users;
+    ::setpwent();
+    while (const struct passwd *user = ::getpwent()) {
+        if (user->pw_uid != 0 && user->pw_gid != 0)
+            users.append({user->pw_uid, user->pw_gid, user->pw_name});
+    }
+    ::endpwent();
+    const auto inGroup = [](const User &user, gid_t wanted) {
+        std::vector<gid_t> groups(256);
+        int count = int(groups.size());
+        if (::getgrouplist(user.name.constData(), user.gid, groups.data(), &count) < 0)
+            return true; // unknown: never taken for one outside
+        return std::find(groups.cbegin(), groups.cbegin() + count, wanted) != groups.cbegin() + count;
+    };
+    for (const User &inside : std::as_const(users)) {
+        for (const User &outside : std::as_const(users)) {
+            if (outside.uid != inside.uid && !inGroup(outside, inside.gid)) {
+                *owner = outside.uid;
+                *member = inside.uid;
+                *group = inside.gid;
+                if (memberName)
+                    *memberName = QString::fromLocal8Bit(inside.name);
+                return true;
+            }
         }
     }
     return false;

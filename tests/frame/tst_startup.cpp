@@ -30,6 +30,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "AccessList.h"
 #include "ChildProcess.h"
 #include "FailingSync.h"
 #include "FrameTestSupport.h"
@@ -182,6 +183,8 @@ private slots:
     void aBackupCutOffMidwayIsOfferedBack();
     void aSharedListsHalfDoneSaveReachesItsWriters_data();
     void aSharedListsHalfDoneSaveReachesItsWriters();
+    void aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup_data();
+    void aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup();
 
 private:
     // Starts the real program on the test's data folder and waits until it
@@ -1844,10 +1847,14 @@ void TestStartup::aBackupCutOffMidwayIsOfferedBack()
 
 void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters_data()
 {
-    // Who starts after a member's save of the owner's list was cut off.
+    // Who starts after a member's save of the owner's list was cut off, and
+    // whether the folder hands the files made in it an access list.
     QTest::addColumn<QString>("starter");
-    QTest::newRow("the list's owner") << "owner";
-    QTest::newRow("the member whose save it was") << "member";
+    QTest::addColumn<bool>("handsAccessList");
+    QTest::newRow("the list's owner") << "owner" << false;
+    QTest::newRow("the member whose save it was") << "member" << false;
+    // One that names another user: the copy keeps none of it.
+    QTest::newRow("the list's owner, the folder handing an access list") << "owner" << true;
 }
 
 void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
@@ -1858,6 +1865,7 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
     // list with its group and mode, so the owner's next start, as the
     // member's own, asks about it; Yes puts the old list back.
     QFETCH(QString, starter);
+    QFETCH(bool, handsAccessList);
     if (::geteuid() != 0)
         QSKIP("a folder shared by other users needs root to set up");
     uid_t owner = 0, member = 0;
@@ -1880,6 +1888,10 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
     QVERIFY(test::writeBytes(list, old));
     QCOMPARE(::chown(QFile::encodeName(list).constData(), owner, group), 0);
     QCOMPARE(::chmod(QFile::encodeName(list).constData(), 0660), 0);
+    const QByteArray handed = test::accessList(0770, {{54321, 7}});
+    if (handsAccessList &&
+        ::setxattr(nativeFolder.constData(), "system.posix_acl_default", handed.constData(), size_t(handed.size()), 0) != 0)
+        QSKIP(qPrintable(QStringLiteral("no access list could be set: ") + qt_error_string(errno)));
     const test::EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
     const test::EnvironmentSetting state("XDG_STATE_HOME", "/dev/null/no-state-folder", true);
     QCOMPARE(dataFolder(), folder + '/');
@@ -1901,6 +1913,7 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
     QCOMPARE(copyInfo.st_uid, member);
     QCOMPARE(copyInfo.st_gid, group);
     QCOMPARE(int(copyInfo.st_mode & 07777), 0660);
+    QCOMPARE(test::accessListOf(copy).value_or("none"), "none");
     QString offered = offerText("NES.txt", copy);
     if (starter == QLatin1String("owner"))
         offered.replace("A save of NES.txt that", QStringLiteral("A save of NES.txt by the user %1 that").arg(memberName));
@@ -1930,6 +1943,173 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
     QCOMPARE(listInfo.st_uid, owner);
     QCOMPARE(listInfo.st_gid, group);
     QCOMPARE(int(listInfo.st_mode & 07777), 0660);
+}
+
+void TestStartup::aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup_data()
+{
+    // Who owns the folder the group shares, the owner's answer, and whether
+    // its file system keeps access lists.
+    QTest::addColumn<QString>("folderOwner");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("accessLists");
+    QTest::newRow("root's folder, Yes") << "root" << int(MessageAnswer::Yes) << true;
+    QTest::newRow("root's folder, No") << "root" << int(MessageAnswer::No) << true;
+    QTest::newRow("the owner's folder, Yes") << "owner" << int(MessageAnswer::Yes) << true;
+    QTest::newRow("the owner's folder, No") << "owner" << int(MessageAnswer::No) << true;
+    // The copy is made all the same, for the group's members alone.
+    QTest::newRow("a file system without access lists") << "root" << int(MessageAnswer::Yes) << false;
+}
+
+void TestStartup::aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup()
+{
+    // As above, but the list's owner is not of the list's group, so the
+    // group's rights do not let them read the member's copy: the copy names
+    // them in its access list, with the right to read it, so their start
+    // asks about it all the same. In root's folder they may delete no file,
+    // so the copy stays after Yes and after No: it goes at the member's start
+    // once the list holds it; until then, the owner is asked nothing more
+    // after Yes, and asked again after No. Where the file system keeps no
+    // access lists, the owner is not told, but the member is.
+    QFETCH(QString, folderOwner);
+    QFETCH(int, answer);
+    QFETCH(bool, accessLists);
+    if (::geteuid() != 0)
+        QSKIP("a folder shared by other users needs root to set up");
+    uid_t owner = 0, member = 0;
+    gid_t group = 0;
+    QString memberName;
+    if (!test::ownerOutsideAMembersGroup(&owner, &member, &group, &memberName))
+        QSKIP("the user database has no user outside another user's group");
+    const bool ownersFolder = folderOwner == QLatin1String("owner");
+    test::SystemTempDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString probe = dir.filePath("probe");
+    QVERIFY(test::writeBytes(probe, {}));
+    if (!test::setAccessList(probe, test::accessList(0660, {{owner, 4}})))
+        QSKIP(qPrintable(QStringLiteral("this file system keeps no access lists: ") + qt_error_string(errno)));
+    const QString dataHome = dir.filePath("data");
+    std::optional<test::DiskWithoutAccessLists> disk;
+    if (!accessLists) {
+        QVERIFY(QDir().mkpath(dataHome));
+        disk.emplace(dataHome);
+        if (!disk->ready())
+            QSKIP(qPrintable(disk->skipReason()));
+    }
+    const QString folder = dataHome + "/DediredoHoardlin";
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    QCOMPARE(::chown(nativeFolder.constData(), ownersFolder ? owner : 0, group), 0);
+    QCOMPARE(::chmod(nativeFolder.constData(), 02775), 0);
+    const test::EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
+    const test::EnvironmentSetting state("XDG_STATE_HOME", "/dev/null/no-state-folder", true);
+    QCOMPARE(dataFolder(), folder + '/');
+    // The owner's files, open to the group, and the guard: all the folder
+    // needs for a start that may make no file in it.
+    const auto ownersFile = [&](const QString &path, const QByteArray &bytes) {
+        const QByteArray native = QFile::encodeName(path);
+        return test::writeBytes(path, bytes) && ::chown(native.constData(), owner, group) == 0 &&
+            ::chmod(native.constData(), 0660) == 0;
+    };
+    for (const QString &name : requiredDataFiles())
+        QVERIFY(ownersFile(dataFilePath(name), {}));
+    QVERIFY(ownersFile(InstanceLock(dataFolder()).path(), {}));
+    const QString list = folder + "/NES.txt";
+    QByteArray old;
+    for (int i = 1; i <= 50; ++i)
+        old += "\x95 Contra " + QByteArray::number(i) + "\r\n";
+    QVERIFY(ownersFile(list, old));
+
+    QStringList newList;
+    for (int i = 1; i <= 80; ++i)
+        newList << QStringLiteral("\u2022 Metroid %1").arg(i);
+    QVERIFY(killedAtFileSize(old.size() + 4, [&] {
+        if (test::becomeUser(member))
+            WriteCollectionLines(list, newList);
+    }));
+    const QByteArray mixed = test::readBytes(list);
+    QCOMPARE(mixed.size(), old.size() + 4);
+    const QStringList copies = namesIn(folder).filter(QRegularExpression("^\\.NES\\.txt\\.before-saving-"));
+    QCOMPARE(copies.size(), 1);
+    const QString copy = folder + '/' + copies[0];
+    QCOMPARE(test::readBytes(copy), old);
+    const struct stat copyInfo = test::statOf(copy);
+    QCOMPARE(copyInfo.st_uid, member);
+    QCOMPARE(copyInfo.st_gid, group);
+    QCOMPARE(int(copyInfo.st_mode & 07777), 0660);
+    QCOMPARE(test::accessListOf(copy).value_or("none"), accessLists ? test::accessList(0660, {{owner, 4}}) : "none");
+
+    // In this process, as that user (see above); the texts of every message
+    // that start showed.
+    const auto startAs = [&](uid_t user, const QList<MessageAnswer> &answers) {
+        test::FrameWorld world;
+        world.messages.answers = answers;
+        test::SystemTempDir install;
+        ::chmod(QFile::encodeName(install.path()).constData(), 0755);
+        setInstallFolder(install.path());
+        QStringList shown;
+        {
+            const test::ActingAsUser acting(user);
+            if (!acting.ok())
+                return QStringList{"could not act as that user"};
+            Frame frame;
+            InstanceLock lock(dataFolder());
+            if (!startProgram(lock, frame))
+                shown << "the start ended";
+        }
+        for (const auto &message : world.messages.shown)
+            shown << message.text;
+        return shown;
+    };
+    const QString askedOwner = offerText("NES.txt", copy).replace(
+        "A save of NES.txt that", QStringLiteral("A save of NES.txt by the user %1 that").arg(memberName));
+    const bool yes = answer == int(MessageAnswer::Yes);
+    if (!accessLists) {
+        QCOMPARE(startAs(owner, {MessageAnswer(answer)}), QStringList());
+        QCOMPARE(test::readBytes(list), mixed);
+        QCOMPARE(startAs(member, {MessageAnswer(answer)}), QStringList{offerText("NES.txt", copy)});
+        QCOMPARE(test::readBytes(list), old);
+        QVERIFY(!QFileInfo::exists(copy));
+        return;
+    }
+    QStringList expected{askedOwner};
+    if (!ownersFolder) {
+        const QString notRemoved = QStringLiteral("The copy could not be removed:\n%1\n%2\n\nThe copy was left by the "
+                                                  "user %3, and only a user who may delete files in its folder can "
+                                                  "delete it. ")
+                                       .arg(copy, qt_error_string(EACCES), memberName);
+        if (yes)
+            expected << QStringLiteral("NES.txt was put back from its copy, but the copy could not be deleted:\n%1\n\n")
+                                .arg(copy) +
+                    notRemoved +
+                    "It is no longer needed: the next start by such a user deletes it without a question, as long as "
+                    "NES.txt holds what was put back.";
+        else
+            expected << QStringLiteral("The copy of NES.txt could not be deleted. It is kept in\n%1\nand you will be "
+                                       "asked again at the next start.\n\n")
+                                .arg(copy) +
+                    notRemoved + "Until one of them does, every start by a user who may write NES.txt asks about it.";
+    }
+    QCOMPARE(startAs(owner, {MessageAnswer(answer)}), expected);
+    const QByteArray after = yes ? old : mixed;
+    QCOMPARE(test::readBytes(list), after);
+    const struct stat listInfo = test::statOf(list);
+    QCOMPARE(listInfo.st_uid, owner);
+    QCOMPARE(listInfo.st_gid, group);
+    QCOMPARE(int(listInfo.st_mode & 07777), 0660);
+    QCOMPARE(QFileInfo::exists(copy), !ownersFolder);
+    if (ownersFolder)
+        return;
+
+    // The owner's next start: after Yes nothing to ask, after No the same
+    // question (answered Cancel); the copy stays.
+    QCOMPARE(startAs(owner, {MessageAnswer::Cancel}), yes ? QStringList() : QStringList{askedOwner});
+    QVERIFY(QFileInfo::exists(copy));
+    // The member's start: after Yes the copy goes without a question; after
+    // No the member is asked about their own save, and No deletes it.
+    QCOMPARE(startAs(member, {MessageAnswer::No}), yes ? QStringList() : QStringList{offerText("NES.txt", copy)});
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(test::readBytes(list), after);
+    QCOMPARE(startAs(owner, {MessageAnswer::Cancel}), QStringList());
 }
 
 QTEST_MAIN(TestStartup)
