@@ -284,12 +284,12 @@ void AmiiboWindow::showWrittenList()
 
 void AmiiboWindow::noteViewShowsFile()
 {
-    m_viewFileText = m_view->document()->toRawText();
+    m_viewFileText = ShownText::of(m_view->document());
 }
 
 bool AmiiboWindow::viewHoldsUnsavedText() const
 {
-    return m_view->document()->toRawText() != m_viewFileText;
+    return ShownText::of(m_view->document()) != m_viewFileText;
 }
 
 void AmiiboWindow::colourView()

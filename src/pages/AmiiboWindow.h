@@ -7,6 +7,7 @@
 
 #include "collection/CollectionFile.h"
 #include "collection/HiddenSortedList.h"
+#include "pages/CollectionView.h"
 
 class QCheckBox;
 class QImage;
@@ -97,7 +98,7 @@ private:
     FileStamp m_viewStamp;
     // The view's text when it last showed the file (or what was written to
     // it): any other text was typed and is not saved.
-    QString m_viewFileText;
+    ShownText m_viewFileText;
 
     QLabel *m_logo = nullptr;
     QLabel *m_picture = nullptr;

@@ -14,6 +14,18 @@
 
 namespace hoardlin {
 
+ShownText ShownText::of(const QTextDocument *document)
+{
+    const QString text = document->toRawText();
+    ShownText shown;
+    if (text.isEmpty())
+        return shown;
+    shown.m_size = text.size();
+    const size_t bytes = size_t(text.size()) * sizeof(QChar);
+    shown.m_digest = {qHashBits(text.constData(), bytes, 0x5f3759df), qHashBits(text.constData(), bytes, 0x9e3779b9)};
+    return shown;
+}
+
 namespace {
 
 // A file's text as the document holds it: a line end (CR LF or a lone CR)

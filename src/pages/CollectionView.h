@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,22 @@ class QTextDocument;
 class QTextEdit;
 
 namespace hoardlin {
+
+// What a view or a box held at one moment, to tell later whether anything
+// was typed since, without keeping a copy of a text that may run to
+// megabytes: its length and two hashes of it.
+class ShownText {
+public:
+    // An empty text.
+    ShownText() = default;
+    // The text of a view or a box as it stands.
+    static ShownText of(const QTextDocument *document);
+    friend bool operator==(const ShownText &, const ShownText &) = default;
+
+private:
+    qsizetype m_size = 0;
+    std::array<size_t, 2> m_digest{};
+};
 
 // Shows a collection file's whole text in a view, in place of its text, with
 // the caret at the start. A line end (CR LF or a lone CR) becomes a paragraph;

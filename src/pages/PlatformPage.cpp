@@ -635,22 +635,22 @@ void PlatformPage::refreshViewFromFile(const FileStamp &written)
 void PlatformPage::noteViewShowsFile(bool showsList)
 {
     m_viewShowsList = showsList;
-    m_viewFileText = m_collectionView->document()->toRawText();
+    m_viewFileText = ShownText::of(m_collectionView->document());
 }
 
 bool PlatformPage::viewHoldsUnsavedText() const
 {
-    return m_collectionView->document()->toRawText() != m_viewFileText;
+    return ShownText::of(m_collectionView->document()) != m_viewFileText;
 }
 
 void PlatformPage::noteNotesShowFile()
 {
-    m_notesFileText = m_accessoriesText->document()->toRawText();
+    m_notesFileText = ShownText::of(m_accessoriesText->document());
 }
 
 bool PlatformPage::notesHoldUnsavedText() const
 {
-    return m_accessoriesText->document()->toRawText() != m_notesFileText;
+    return ShownText::of(m_accessoriesText->document()) != m_notesFileText;
 }
 
 QStringList PlatformPage::tabsHoldingUnsavedText() const

@@ -7,6 +7,7 @@
 #include "collection/CollectionFile.h"
 #include "collection/HiddenSortedList.h"
 #include "collection/PageSpec.h"
+#include "pages/CollectionView.h"
 #include "pages/Twips.h"
 
 class QAbstractButton;
@@ -149,8 +150,8 @@ private:
     // The view's and the notes box's text when they last showed their files
     // (or what was written to them): any other text was typed and is not
     // saved. Colouring and the caret leave the text as it is.
-    QString m_viewFileText;
-    QString m_notesFileText;
+    ShownText m_viewFileText;
+    ShownText m_notesFileText;
     // The view showed the list as its file holds it (line by line, each
     // ended by CR LF) when it held m_viewFileText: an add then only puts the
     // new lines in. Read at a load: whether the view's text has that shape.
