@@ -1010,6 +1010,34 @@ bool killedAtFileSize(qint64 limit, Work work)
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// A member's save of NES.txt in a shared folder (its old bytes `old`, mode
+// 0660 of `group`), killed while it writes the list in place: the list holds
+// the new bytes' start over the old ones, and the copy of its old bytes
+// stands beside it, the member's, with the list's group and mode. Gives the
+// copy's path and the mixed list; a check that fails ends the test.
+void memberSaveKilledInPlace(const QString &folder, const QByteArray &old, uid_t member, gid_t group, QString *copy,
+                             QByteArray *mixed)
+{
+    const QString list = folder + "/NES.txt";
+    QStringList newList;
+    for (int i = 1; i <= 80; ++i)
+        newList << QStringLiteral("\u2022 Metroid %1").arg(i);
+    QVERIFY(killedAtFileSize(old.size() + 4, [&] {
+        if (test::becomeUser(member))
+            WriteCollectionLines(list, newList);
+    }));
+    *mixed = test::readBytes(list);
+    QCOMPARE(mixed->size(), old.size() + 4);
+    const QStringList copies = namesIn(folder).filter(QRegularExpression("^\\.NES\\.txt\\.before-saving-"));
+    QCOMPARE(copies.size(), 1);
+    *copy = folder + '/' + copies[0];
+    QCOMPARE(test::readBytes(*copy), old);
+    const struct stat copyInfo = test::statOf(*copy);
+    QCOMPARE(copyInfo.st_uid, member);
+    QCOMPARE(copyInfo.st_gid, group);
+    QCOMPARE(int(copyInfo.st_mode & 07777), 0660);
+}
+
 // Starts the program on the test's data folder, which must go through,
 // answering its questions in turn; the texts of every message it showed go
 // to *shown.
@@ -1896,23 +1924,11 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsWriters()
     const test::EnvironmentSetting state("XDG_STATE_HOME", "/dev/null/no-state-folder", true);
     QCOMPARE(dataFolder(), folder + '/');
 
-    QStringList newList;
-    for (int i = 1; i <= 80; ++i)
-        newList << QStringLiteral("\u2022 Metroid %1").arg(i);
-    QVERIFY(killedAtFileSize(old.size() + 4, [&] {
-        if (test::becomeUser(member))
-            WriteCollectionLines(list, newList);
-    }));
-    const QByteArray mixed = test::readBytes(list);
-    QCOMPARE(mixed.size(), old.size() + 4);
-    const QStringList copies = namesIn(folder).filter(QRegularExpression("^\\.NES\\.txt\\.before-saving-"));
-    QCOMPARE(copies.size(), 1);
-    const QString copy = folder + '/' + copies[0];
-    QCOMPARE(test::readBytes(copy), old);
-    const struct stat copyInfo = test::statOf(copy);
-    QCOMPARE(copyInfo.st_uid, member);
-    QCOMPARE(copyInfo.st_gid, group);
-    QCOMPARE(int(copyInfo.st_mode & 07777), 0660);
+    QString copy;
+    QByteArray mixed;
+    memberSaveKilledInPlace(folder, old, member, group, &copy, &mixed);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(test::accessListOf(copy).value_or("none"), "none");
     QString offered = offerText("NES.txt", copy);
     if (starter == QLatin1String("owner"))
@@ -2019,23 +2035,11 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup()
         old += "\x95 Contra " + QByteArray::number(i) + "\r\n";
     QVERIFY(ownersFile(list, old));
 
-    QStringList newList;
-    for (int i = 1; i <= 80; ++i)
-        newList << QStringLiteral("\u2022 Metroid %1").arg(i);
-    QVERIFY(killedAtFileSize(old.size() + 4, [&] {
-        if (test::becomeUser(member))
-            WriteCollectionLines(list, newList);
-    }));
-    const QByteArray mixed = test::readBytes(list);
-    QCOMPARE(mixed.size(), old.size() + 4);
-    const QStringList copies = namesIn(folder).filter(QRegularExpression("^\\.NES\\.txt\\.before-saving-"));
-    QCOMPARE(copies.size(), 1);
-    const QString copy = folder + '/' + copies[0];
-    QCOMPARE(test::readBytes(copy), old);
-    const struct stat copyInfo = test::statOf(copy);
-    QCOMPARE(copyInfo.st_uid, member);
-    QCOMPARE(copyInfo.st_gid, group);
-    QCOMPARE(int(copyInfo.st_mode & 07777), 0660);
+    QString copy;
+    QByteArray mixed;
+    memberSaveKilledInPlace(folder, old, member, group, &copy, &mixed);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(test::accessListOf(copy).value_or("none"), accessLists ? test::accessList(0660, {{owner, 4}}) : "none");
 
     // In this process, as that user (see above); the texts of every message
