@@ -1571,6 +1571,19 @@ void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing()
     QCOMPARE(test::readBytes(target), writer == QLatin1String("backup") ? QByteArray("\x95 Zelda\r\n") : old);
 }
 
+// Puts under `path` a leftover of a kind: "link" (to `linkedTo`), "pipe",
+// "folder", or else an ordinary file holding `bytes`.
+bool plantLeftover(const QString &kind, const QString &path, const QString &linkedTo, const QByteArray &bytes)
+{
+    if (kind == QLatin1String("link"))
+        return QFile::link(linkedTo, path);
+    if (kind == QLatin1String("pipe"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    return test::writeBytes(path, bytes);
+}
+
 void TestStartup::leftoversThatAreNoQuestion_data()
 {
     QTest::addColumn<QString>("kind");
@@ -1624,25 +1637,16 @@ void TestStartup::leftoversThatAreNoQuestion()
     const QString privateFile = home.path() + "/private.txt";
     QVERIFY(test::writeBytes(privateFile, "\x95 A private line\r\n"));
     QVERIFY(QFile::setPermissions(privateFile, QFile::ReadOwner | QFile::WriteOwner));
-    if (kind == QLatin1String("same")) {
-        QVERIFY(test::writeBytes(left, listBytes));
-    } else if (kind == QLatin1String("link")) {
-        QVERIFY(QFile::link(privateFile, left));
-    } else if (kind == QLatin1String("pipe")) {
-        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
-    } else if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(left));
-    } else {
-        QVERIFY(test::writeBytes(left, "\x95 Contra\r\n\x95 Metroid\r\n"));
+    QVERIFY(plantLeftover(kind, left, privateFile,
+                          kind == QLatin1String("same") ? listBytes : QByteArray("\x95 Contra\r\n\x95 Metroid\r\n")));
+    if (kind.endsWith(QLatin1String("huge")))
+        QCOMPARE(::truncate(native.constData(), off_t(100) * 1024 * 1024 * 1024), 0);
+    if (kind.startsWith(QLatin1String("another user's"))) {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
         if (kind.endsWith(QLatin1String("huge")))
-            QCOMPARE(::truncate(native.constData(), off_t(100) * 1024 * 1024 * 1024), 0);
-        if (kind.startsWith(QLatin1String("another user's"))) {
-            if (::geteuid() != 0)
-                QSKIP("giving a file to another user needs root");
-            QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
-            if (kind.endsWith(QLatin1String("huge")))
-                QCOMPARE(::chmod(QFile::encodeName(home.dataFolder()).constData(), 01777), 0);
-        }
+            QCOMPARE(::chmod(QFile::encodeName(home.dataFolder()).constData(), 01777), 0);
     }
     const QMap<QString, QByteArray> before = contentsOf(home.path());
 
@@ -1718,16 +1722,10 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart()
         QCOMPARE(left.size(), 1);
         name = left[0];
     } else {
-        const QByteArray native = QFile::encodeName(elsewhere + '/' + name);
-        if (kind == QLatin1String("link")) {
-            QVERIFY(QFile::link(privateFile, elsewhere + '/' + name));
-        } else if (kind == QLatin1String("pipe")) {
-            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
-        } else {
-            QVERIFY(test::writeBytes(elsewhere + '/' + name, "\x95 Tetris\r\n"));
-            if (kind == QLatin1String("another user's"))
-                QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
-        }
+        const QString planted = elsewhere + '/' + name;
+        QVERIFY(plantLeftover(kind, planted, privateFile, "\x95 Tetris\r\n"));
+        if (kind == QLatin1String("another user's"))
+            QCOMPARE(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
     }
     const QString left = elsewhere + '/' + name;
     QCOMPARE(namesIn(elsewhere), QStringList({name, "nes-real.txt"}));

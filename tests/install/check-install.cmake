@@ -53,23 +53,14 @@ function(check_layout root bindir datadir program)
   endforeach()
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/KeepManifest.cmake)
+
 if(DEFINED BUILD_DIR)
-  # The install records what it put where in the build tree's manifest,
-  # which scripts/uninstall.sh reads: the user's own install from this build
-  # keeps its manifest.
-  set(manifest ${BUILD_DIR}/install_manifest.txt)
-  if(EXISTS ${manifest})
-    file(RENAME ${manifest} ${manifest}.users)
-  endif()
+  set_users_manifest_aside(${BUILD_DIR})
   file(REMOVE_RECURSE ${PREFIX})
   execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                   RESULT_VARIABLE installed OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(EXISTS ${manifest})
-    file(RENAME ${manifest} ${PREFIX}.manifest)
-  endif()
-  if(EXISTS ${manifest}.users)
-    file(RENAME ${manifest}.users ${manifest})
-  endif()
+  give_users_manifest_back(${BUILD_DIR} ${PREFIX}.manifest)
   if(NOT installed EQUAL 0)
     message(FATAL_ERROR "cmake --install failed (${installed}):\n${out}")
   endif()

@@ -25,20 +25,11 @@ function(expect what actual wanted)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
-# CPack's install into its staging folder writes the build tree's install
-# manifest, which scripts/uninstall.sh reads: the user's own install from
-# this build keeps its manifest (and no manifest of the package's /usr paths
-# is left behind for the script to remove).
-set(manifest ${BUILD_DIR}/install_manifest.txt)
-if(EXISTS ${manifest})
-  file(RENAME ${manifest} ${manifest}.users)
-endif()
+include(${SOURCE_DIR}/tests/install/KeepManifest.cmake)
+set_users_manifest_aside(${BUILD_DIR})
 execute_process(COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
                 RESULT_VARIABLE packed OUTPUT_VARIABLE out ERROR_VARIABLE out)
-file(REMOVE ${manifest})
-if(EXISTS ${manifest}.users)
-  file(RENAME ${manifest}.users ${manifest})
-endif()
+give_users_manifest_back(${BUILD_DIR} "")
 if(NOT packed EQUAL 0)
   message(FATAL_ERROR "cpack failed (${packed}):\n${out}")
 endif()
