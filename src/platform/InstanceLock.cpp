@@ -70,12 +70,23 @@ bool sameFile(int handle, int folder, const QByteArray &name)
 // guard the user may not open, so cannot lock to ask.
 std::optional<bool> lockedByAnyone(const struct stat &file)
 {
+    // Far above the locks of any real system; a list above it tells nothing.
+    constexpr qint64 kLargestList = 8 * 1024 * 1024;
     QFile locks(QStringLiteral("/proc/locks"));
     if (!locks.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
+    QByteArray list;
+    while (list.size() <= kLargestList) {
+        const QByteArray more = locks.read(64 * 1024);
+        if (more.isEmpty())
+            break;
+        list += more;
+    }
+    if (list.size() > kLargestList || locks.error() != QFileDevice::NoError)
+        return std::nullopt;
     // "1: FLOCK  ADVISORY  WRITE 4711 08:02:1234567 0 EOF", and lines of
     // processes that wait for a lock ("1: -> FLOCK …").
-    for (const QByteArray &line : locks.readAll().split('\n')) {
+    for (const QByteArray &line : list.split('\n')) {
         for (const QByteArray &field : line.simplified().split(' ')) {
             unsigned major = 0;
             unsigned minor = 0;
