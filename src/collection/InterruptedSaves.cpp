@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "collection/FileIo.h"
 #include "collection/FileWriter.h"
+#include "platform/DataFolder.h"
 
 namespace hoardlin {
 
@@ -81,17 +81,8 @@ std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByte
 QStringList namesIn(const SafetyCopyPlace &place)
 {
     QStringList names;
-    // A handle of its own, so that reading the entries moves no one else's.
-    const int handle = ::openat(place.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *listing = handle < 0 ? nullptr : ::fdopendir(handle);
-    if (!listing) {
-        if (handle >= 0)
-            ::close(handle);
-        return names;
-    }
-    while (const struct dirent *entry = ::readdir(listing))
-        names.append(QFile::decodeName(entry->d_name));
-    ::closedir(listing);
+    for (const QByteArray &name : namesInFolder(place.handle))
+        names.append(QFile::decodeName(name));
     names.sort();
     return names;
 }

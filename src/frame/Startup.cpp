@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <optional>
 #include <vector>
+#include <QSet>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include "collection/BackupStore.h"
+#include "collection/ExportNotes.h"
 #include "collection/PageSpec.h"
 #include "collection/InterruptedSaves.h"
 #include "frame/Frame.h"
@@ -36,7 +38,9 @@ void tellGuardFailed(const InstanceLock &lock)
     messageBox().show(
         QStringLiteral("Dediredo Hoardlin could not make sure that no other copy of it is running with the collection "
                        "in\n%1\n\nIts guard file could not be %2:\n%3\n%4\n\nThe program starts all the same. Before "
-                       "it adds to a list or saves one, it still checks whether another program has changed it.")
+                       "it adds to a list or saves one, it still checks whether another program has changed it. "
+                       "What a save that did not end may have left is neither asked about nor touched at this "
+                       "start, as another copy may be saving this very moment.")
             .arg(native(dataFolder()), lock.failedStep(), native(lock.path()), lock.failureReason()),
         kStyleExclamation, kAppTitle);
 }
@@ -58,10 +62,14 @@ QString linesText(const QByteArray &bytes)
     return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
 }
 
+// What the saves asked about wrote: the data folder's files, or a file that
+// Save To Phone / PC wrote.
+enum class Written { DataFiles, Export };
+
 // The question about one copy; `number` of `count` copies of its file that
 // are asked about at this start.
 QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional<QByteArray> &fileNow,
-                                qsizetype number, qsizetype count)
+                                qsizetype number, qsizetype count, Written written)
 {
     const QString name = QFileInfo(save.file).fileName();
     const QStringList dataFiles = requiredDataFiles();
@@ -80,11 +88,16 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
     // Another user's save of a file the folder's users share.
     if (save.owner != ::geteuid())
         saved += QStringLiteral(" by %1").arg(userName(save.owner));
-    QString text = QStringLiteral("A save of %1 that began on %2 at %3 did not end: the program or the computer "
-                                  "stopped while the file was being written, so it may hold part of the new %4 "
-                                  "and part of the old one.\n\n")
-                       .arg(saved, save.made.toString(QStringLiteral("yyyy-MM-dd")),
-                            save.made.toString(QStringLiteral("HH:mm:ss")), what);
+    const QString stopped = QStringLiteral("did not end: the program or the computer stopped while the file was "
+                                           "being written, so it may hold part of the new %1 and part of the old "
+                                           "one.\n\n");
+    const QString day = save.made.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = save.made.toString(QStringLiteral("HH:mm:ss"));
+    QString text = written == Written::Export
+        ? QStringLiteral("Save To Phone / PC into\n%1\nbegan on %2 at %3 to write %4 and ")
+                  .arg(native(QFileInfo(save.file).path()), day, time, name) +
+            stopped.arg(QStringLiteral("text"))
+        : QStringLiteral("A save of %1 that began on %2 at %3 ").arg(saved, day, time) + stopped.arg(what);
     if (count > 1)
         text += QStringLiteral("%1 has %2 copies left by saves that did not end, asked about from the latest save "
                                "to the earliest; this is copy %3 of %2.\n\n")
@@ -110,31 +123,37 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
 // file's copies come from its latest save to its earliest, so that Yes to
 // each undoes the saves in turn; each is looked at again just before it is
 // asked about, as the copy put back before it may have settled it, and
-// counted among those still to be asked about then.
-void offerInterruptedSaves()
+// counted among those still to be asked about then. A copy already asked
+// about at this start (`asked`) is not asked about again. True where no copy
+// is left to ask about at a later start.
+bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QString> *asked)
 {
-    QStringList written = requiredDataFiles();
-    for (const QString &name : requiredDataFiles())
-        written << backupNameOf(name);
-    RemoveUnfinishedSaves(dataFolder(), written);
-    const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), written);
-    qsizetype asked = 0; // of the file being asked about
+    bool settled = true;
+    qsizetype askedOfFile = 0; // of the file being asked about
     for (qsizetype i = 0; i < saves.size(); ++i) {
         const InterruptedSave &save = saves[i];
         if (i > 0 && save.file != saves[i - 1].file)
-            asked = 0;
+            askedOfFile = 0;
+        if (asked->contains(save.copy)) {
+            settled = false;
+            continue;
+        }
         std::optional<QByteArray> fileNow;
         if (!StillInterrupted(save, &fileNow))
             continue;
-        qsizetype count = ++asked;
+        asked->insert(save.copy);
+        qsizetype count = ++askedOfFile;
         for (qsizetype later = i + 1; later < saves.size() && saves[later].file == save.file; ++later) {
             if (StillToBeAsked(saves[later], fileNow))
                 ++count;
         }
         const QString name = QFileInfo(save.file).fileName();
         const QString copy = native(save.copy);
-        const MessageAnswer answer = messageBox().show(interruptedSaveQuestion(save, fileNow, asked, count),
-                                                       kStyleExclamationYesNoCancel, kAppTitle);
+        const MessageAnswer answer = messageBox().show(
+            interruptedSaveQuestion(save, fileNow, askedOfFile, count, written), kStyleExclamationYesNoCancel,
+            kAppTitle);
+        if (answer == MessageAnswer::Cancel)
+            settled = false;
         QString error;
         QString failed;
         const bool putBack = answer == MessageAnswer::Yes && PutBackInterruptedSave(save, &error);
@@ -148,6 +167,7 @@ void offerInterruptedSaves()
                                     "again at the next start.\n\n%3");
         if (failed.isEmpty())
             continue;
+        settled = false;
         failed = failed.arg(name, copy, error);
         // A copy that stays because it is another user's, in a folder the
         // user may not delete files in: who can, and what it comes to.
@@ -166,6 +186,52 @@ void offerInterruptedSaves()
         }
         messageBox().show(failed, kStyleExclamation, kAppTitle);
     }
+    return settled;
+}
+
+// What saves of the data folder's files left: new files that never took
+// their file's place go, and copies of files written in place are offered
+// back.
+void offerInterruptedSaves(QSet<QString> *asked)
+{
+    QStringList written = requiredDataFiles();
+    for (const QString &name : requiredDataFiles())
+        written << backupNameOf(name);
+    RemoveUnfinishedSaves(dataFolder(), written);
+    offerBack(FindInterruptedSaves(dataFolder(), written), Written::DataFiles, asked);
+}
+
+// What exports (Save To Phone / PC) that did not end left in the folders
+// they wrote to, as their notes tell: the new file of one cut off before
+// its rename goes, and the copy of one cut off while it wrote a file in
+// place is offered back, as for a list. A note goes once nothing of its
+// export is left to ask about; one whose folder cannot be reached now (a
+// phone not plugged in) stays for a later start.
+void offerCutOffExports(QSet<QString> *asked)
+{
+    for (const std::unique_ptr<ExportNote> &note : UnendedExports()) {
+        const QString path = QFile::decodeName(note->path());
+        if (QFile::encodeName(path) != note->path())
+            continue; // a name no text here can stand for: left as it is
+        const QFileInfo file(path);
+        const int folder = ::open(QFile::encodeName(file.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            continue;
+        ::close(folder);
+        RemoveUnfinishedSaves(file.path(), {file.fileName()});
+        if (offerBack(FindInterruptedSaves(file.path(), {file.fileName()}), Written::Export, asked))
+            note->remove();
+    }
+}
+
+// Only a start that holds the guard looks at what earlier writes left:
+// beside a copy of the program that runs without it, each leftover may be
+// a save of that copy under way.
+void recoverCutOffWrites()
+{
+    QSet<QString> asked;
+    offerInterruptedSaves(&asked);
+    offerCutOffExports(&asked);
 }
 
 } // namespace
@@ -187,27 +253,22 @@ bool startProgram(InstanceLock &lock, Frame &frame)
                           kStyleExclamation, kAppTitle);
         return false;
     }
-    bool guardFailed = false;
-    switch (lock.tryLock()) {
-    case InstanceLock::Outcome::HeldByAnother:
+    const InstanceLock::Outcome guard = lock.tryLock();
+    if (guard == InstanceLock::Outcome::HeldByAnother) {
         messageBox().show(QStringLiteral("Dediredo Hoardlin is already running with the collection in\n%1\n\n"
                                          "Use the window that is open. This copy ends without changing anything.")
                               .arg(native(dataFolder())),
                           kStyleExclamation, kAppTitle);
         return false;
-    case InstanceLock::Outcome::Failed:
-        guardFailed = true;
-        break;
-    case InstanceLock::Outcome::Held:
-        break;
     }
-    offerInterruptedSaves();
+    if (guard == InstanceLock::Outcome::Held)
+        recoverCutOffWrites();
     if (!ensureDataFiles(requiredDataFiles(), &error)) {
         messageBox().show(error + kProgramEnds, kStyleExclamation, kAppTitle);
         return false;
     }
-    // Told once the program is sure to start.
-    if (guardFailed)
+    // Told once the program is sure to start, before anything else.
+    if (guard == InstanceLock::Outcome::Failed)
         tellGuardFailed(lock);
     frame.start();
     return true;

@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-#include "collection/CollectionFile.h"
+#include "collection/ExportNotes.h"
 #include "platform/AppInfo.h"
 #include "platform/MessageBox.h"
 #include "platform/Printing.h"
@@ -33,7 +33,7 @@ void runExport(QWidget *parent, const QString &proposedName, const QString &text
     if (!path || path->isEmpty())
         return;
     QString error;
-    if (!WriteExportText(*path, text, &error))
+    if (!WriteNotedExport(*path, text, &error))
         messageBox().show(QStringLiteral("Your list could not be saved.\n\n") + error, kStyleExclamation, kAppTitle);
     else if (!error.isEmpty())
         messageBox().show(error, kStyleExclamation, kAppTitle);

@@ -12,8 +12,9 @@ void runPrint(QWidget *parent, const QString &text);
 
 // Save To Phone / PC: the save dialog, opening in the user's home folder with
 // the proposed name, then the text written (Windows-1252) through a new file
-// renamed into place, or in place where the folder refuses that; a failed
-// write is told to the user.
+// renamed into place, or in place where the folder refuses that, noted in
+// the state folder while it runs (see ExportNotes.h); a failed write is told
+// to the user.
 void runExport(QWidget *parent, const QString &proposedName, const QString &text);
 
 } // namespace hoardlin

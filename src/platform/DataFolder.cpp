@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -119,6 +122,126 @@ bool entriesSynced(int walkHandle)
     return synced;
 }
 
+// Keeps errno across the calls that clean up after a failure.
+class ErrorKept {
+public:
+    ErrorKept()
+        : m_error(errno)
+    {
+    }
+    ~ErrorKept() { errno = m_error; }
+    ErrorKept(const ErrorKept &) = delete;
+    ErrorKept &operator=(const ErrorKept &) = delete;
+
+private:
+    int m_error;
+};
+
+// The path under which the system opens what a handle holds.
+QByteArray handlePath(int handle)
+{
+    return "/proc/self/fd/" + QByteArray::number(handle);
+}
+
+// The group a folder made for the user would get: the one the folder it is
+// made in hands its new folders (the set-group-ID bit), else the user's own
+// group as the user database gives it, else the holder's.
+gid_t groupOfNewFolder(uid_t user, const struct stat &holder)
+{
+    if (holder.st_mode & S_ISGID)
+        return holder.st_gid;
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->pw_gid;
+    return holder.st_gid;
+}
+
+// Holds a folder just made as `name` in `parent` (never through a link put
+// in its place), gives it to `owner` and `group` where they are set (root
+// making it for another user), then its mode 0700, and puts it on the disk
+// in its parent. Where what stands under the name is not the folder this
+// user just made (swapped meanwhile), it is given nothing and only held, as
+// a folder that was there. A handle for the *at calls, or -1 with errno.
+int holdMadeFolder(int parent, const QByteArray &name, uid_t owner, gid_t group)
+{
+    const int made = ::openat(parent, name.constData(), kWalkFolder | O_NOFOLLOW);
+    if (made < 0)
+        return ::openat(parent, name.constData(), kWalkFolder);
+    struct stat info {};
+    if (::fstat(made, &info) != 0 || info.st_uid != ::geteuid())
+        return made;
+    bool given = owner == uid_t(-1) || ::fchownat(made, "", owner, group, AT_EMPTY_PATH) == 0;
+    // After the owner: a change of owner could take bits away. The folder is
+    // changed through the handle, which no link swapped in can redirect.
+    if (given && ::chmod(handlePath(made).constData(), 0700) != 0) {
+        if (errno != ENOENT)
+            given = false;
+        else if (::fchmodat(parent, name.constData(), 0700, 0) != 0) // no /proc
+            given = false;
+    }
+    if (!given || !entriesSynced(parent)) {
+        const ErrorKept kept;
+        ::close(made);
+        return -1;
+    }
+    return made;
+}
+
+BeforeNamingCall &beforeNamingCall()
+{
+    static BeforeNamingCall call = nullptr;
+    return call;
+}
+
+QByteArray workingNameOf(const QByteArray &name)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray ending;
+    for (int i = 0; i < 6; ++i)
+        ending += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    return '.' + name + ".making-" + ending;
+}
+
+// Gives a file just made all it is to have before it gets its name: owner,
+// group and mode, then what `fill` puts in it. False with errno.
+bool givenBeforeNaming(int handle, const struct stat &folderInfo, const QByteArray &name,
+                       const std::function<bool(int)> &fill)
+{
+    giveAsTheFolderServes(handle, folderInfo);
+    if (fill && !fill(handle))
+        return false;
+    if (BeforeNamingCall call = beforeNamingCall())
+        call(name);
+    return true;
+}
+
+// Gives a file its name in place of its working name, never in place of
+// anything that stands under that name (EEXIST).
+bool renamedReplacingNothing(int folder, const QByteArray &working, const QByteArray &name)
+{
+    if (::renameat2(folder, working.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot be asked to keep a file: a second name
+    // fails where the name is taken.
+    if (::linkat(folder, working.constData(), folder, name.constData(), 0) == 0) {
+        ::unlinkat(folder, working.constData(), 0);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+    // Nor one that keeps second names (FAT): the name is looked at first.
+    struct stat taken {};
+    if (::fstatat(folder, name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(folder, working.constData(), folder, name.constData()) == 0;
+}
+
 } // namespace
 
 QString homeFolder()
@@ -218,32 +341,112 @@ int openFolderMadePrivate(const QString &folder)
         return -1;
     }
     int parent = ::open("/", kWalkFolder);
+    // Root making folders in another user's: theirs, from the first made on.
+    bool madeAny = false;
+    uid_t owner = uid_t(-1);
+    gid_t group = gid_t(-1);
     for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (parent < 0)
             return -1;
         const QByteArray name = QFile::encodeName(part);
+        int next = -1;
         // Made for the user alone, whatever the umask, and on the disk in
         // its parent before anything goes into it.
         if (::mkdirat(parent, name.constData(), 0700) == 0) {
-            if (::fchmodat(parent, name.constData(), 0700, 0) != 0 || !entriesSynced(parent)) {
-                const int error = errno;
-                ::close(parent);
-                errno = error;
-                return -1;
+            struct stat holder {};
+            if (!madeAny && ::geteuid() == 0 && ::fstat(parent, &holder) == 0 && holder.st_uid != 0) {
+                owner = holder.st_uid;
+                group = groupOfNewFolder(owner, holder);
             }
-        } else if (errno != EEXIST) {
-            const int error = errno;
-            ::close(parent);
-            errno = error;
-            return -1;
+            madeAny = true;
+            next = holdMadeFolder(parent, name, owner, group);
+        } else if (errno == EEXIST) {
+            next = ::openat(parent, name.constData(), kWalkFolder);
         }
-        const int next = ::openat(parent, name.constData(), kWalkFolder);
-        const int error = errno;
+        const ErrorKept kept;
         ::close(parent);
-        errno = error;
         parent = next;
     }
     return parent;
+}
+
+QList<QByteArray> namesInFolder(int folder)
+{
+    QList<QByteArray> names;
+    const int handle = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *listing = handle < 0 ? nullptr : ::fdopendir(handle);
+    if (!listing) {
+        if (handle >= 0)
+            ::close(handle);
+        return names;
+    }
+    while (const struct dirent *entry = ::readdir(listing))
+        names.append(QByteArray(entry->d_name));
+    ::closedir(listing);
+    return names;
+}
+
+void SetBeforeNamingCallForTesting(BeforeNamingCall call)
+{
+    beforeNamingCall() = call;
+}
+
+int makeWorkingFileAsTheFolderServes(int folder, const struct stat &folderInfo, const QByteArray &name,
+                                     QByteArray *working, const std::function<bool(int)> &fill)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *working = workingNameOf(name);
+        // No permission bits: no one but root opens it until it is given.
+        const int handle = ::openat(folder, working->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (handle < 0 && errno == EEXIST)
+            continue;
+        if (handle < 0)
+            return -1;
+        if (givenBeforeNaming(handle, folderInfo, name, fill))
+            return handle;
+        const ErrorKept kept;
+        ::unlinkat(folder, working->constData(), 0);
+        ::close(handle);
+        return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int makeFileAsTheFolderServes(int folder, const struct stat &folderInfo, const QByteArray &name,
+                              const std::function<bool(int)> &fill)
+{
+    // Made with no name, it is no one's to open until it has one.
+    int handle = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (handle >= 0) {
+        if (!givenBeforeNaming(handle, folderInfo, name, fill)) {
+            const ErrorKept kept;
+            ::close(handle);
+            return -1;
+        }
+        if (::linkat(AT_FDCWD, handlePath(handle).constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno != EEXIST && ::linkat(handle, "", folder, name.constData(), AT_EMPTY_PATH) == 0)) // no /proc
+            return handle;
+        const int error = errno;
+        ::close(handle);
+        errno = error;
+        if (error == EEXIST)
+            return -1;
+        // Where the system cannot name a file made so, it is made again
+        // under a working name.
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return -1;
+    }
+    QByteArray working;
+    handle = makeWorkingFileAsTheFolderServes(folder, folderInfo, name, &working, fill);
+    if (handle < 0)
+        return -1;
+    if (renamedReplacingNothing(folder, working, name))
+        return handle;
+    const ErrorKept kept;
+    ::unlinkat(folder, working.constData(), 0);
+    ::close(handle);
+    return -1;
 }
 
 bool makeDataFolder(QString *error)
@@ -278,7 +481,7 @@ bool ensureDataFiles(const QStringList &fileNames, QString *error)
             *error = failed;
         return false;
     }
-    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int handle = openFolderMadePrivate(folder);
     const auto fail = [&](const QString &path, int reason) {
         if (error)
             *error = QStringLiteral("The data file could not be created:\n%1\n%2")
@@ -296,16 +499,14 @@ bool ensureDataFiles(const QStringList &fileNames, QString *error)
         const QByteArray native = QFile::encodeName(name);
         if (::fstatat(handle, native.constData(), &info, 0) == 0)
             continue;
-        // The user's alone until it is given as the folder serves; O_EXCL:
-        // never truncate a file that appeared in the meantime.
-        const int file = ::openat(handle, native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int file = makeFileAsTheFolderServes(handle, folderInfo, native);
         if (file < 0) {
+            // Made meanwhile by another start: theirs stays as it is.
             const int reason = errno;
             if (::fstatat(handle, native.constData(), &info, 0) == 0)
                 continue;
             return fail(folder + name, reason);
         }
-        giveAsTheFolderServes(file, folderInfo);
         ::close(file);
     }
     return true;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -59,8 +63,14 @@ QString dataFilePath(const QString &fileName);
 // Opens a folder (an absolute path), making it and every missing folder on
 // the way for the user alone: 0700 whatever the umask, as the XDG base
 // directory rule asks, each on the disk in its parent before anything is made
-// in it. Folders that exist keep their mode; links on the way are followed.
-// A handle for the *at calls (O_PATH), or -1 with errno set.
+// in it. Folders that exist keep their mode; links on the way are followed,
+// but a folder just made is held without following one (whatever was swapped
+// into its place is not given anything). Where root makes them in a folder
+// of another user (a home, say, with HOME kept by sudo), each belongs to the
+// owner of the nearest folder that exists, with that user's own group (or
+// the group that folder hands its new folders), before anything goes into
+// it, as a start of theirs would have made it. A handle for the *at calls
+// (O_PATH), or -1 with errno set.
 int openFolderMadePrivate(const QString &folder);
 
 // Gives a file that the program has just made (open as handle) to whoever
@@ -72,6 +82,38 @@ int openFolderMadePrivate(const QString &folder);
 // the file could not be given gets nothing.
 void giveAsTheFolderServes(int handle, const struct stat &folder);
 
+// Makes the file `name` in an open folder (a handle; `folderInfo` what it
+// is) so that no one can open it before it has all that
+// giveAsTheFolderServes gives it: it is made with no name (or, where the
+// file system cannot do that, under a working name, see below), given its
+// owner, group and mode, filled by `fill` where one is given (false, with
+// errno set, fails the making), and only then put under `name`, never in
+// place of anything that stands there. The file, open for reading and
+// writing; or -1 with errno set: EEXIST where something stands under the
+// name (made by someone else meanwhile: open theirs). Nothing of a file that
+// failed stays.
+int makeFileAsTheFolderServes(int folder, const struct stat &folderInfo, const QByteArray &name,
+                              const std::function<bool(int handle)> &fill = {});
+
+// Makes such a file under a working name of its own, "." and the name,
+// ".making-" and six letters or digits, which no one else opens (it has no
+// permission bits at all until it is given its own), for a caller that puts
+// it in place itself; *working gets the working name.
+int makeWorkingFileAsTheFolderServes(int folder, const struct stat &folderInfo, const QByteArray &name,
+                                     QByteArray *working, const std::function<bool(int handle)> &fill = {});
+
+// Every name in an open folder (a handle for the *at calls), read through a
+// handle of its own, so that reading the entries moves no one else's; none
+// where the folder cannot be read.
+QList<QByteArray> namesInFolder(int folder);
+
+// A call made once a file that makeFileAsTheFolderServes (or the working
+// file maker) makes has its owner, group, mode and content, before it gets
+// its name, which tests set to widen that moment; it gets the name the file
+// is to have. nullptr takes it away.
+using BeforeNamingCall = void (*)(const QByteArray &name);
+void SetBeforeNamingCallForTesting(BeforeNamingCall call);
+
 // Makes the data folder where it is missing (say, deleted while the program
 // runs), with any missing folder on the way, as openFolderMadePrivate() does,
 // so that a file in it can be written. False, with a message naming the
@@ -79,9 +121,11 @@ void giveAsTheFolderServes(int handle, const struct stat &folder);
 bool makeDataFolder(QString *error);
 
 // First start: makes the data folder and every listed file that is missing, as
-// an empty file given as giveAsTheFolderServes() says: the user's alone
-// (0600) in a folder of their own. Files that exist are never touched. Returns false (with a message naming the path in *error)
-// when the folder or a file cannot be made.
+// an empty file made as makeFileAsTheFolderServes() makes it: the user's
+// alone (0600) in a folder of their own, and never open to anyone before it
+// is given as its folder serves. Files that exist are never touched, nor one
+// that another start makes meanwhile. Returns false (with a message naming
+// the path in *error) when the folder or a file cannot be made.
 bool ensureDataFiles(const QStringList &fileNames, QString *error);
 
 } // namespace hoardlin

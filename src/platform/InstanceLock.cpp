@@ -2,11 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/DataFolder.h"
@@ -19,15 +23,36 @@ const QString kGuardName = QStringLiteral(".hoardlin.lock");
 // Locks the whole file for this open file (not for the process, so that a
 // second open in the same process conflicts too), whether it was opened for
 // writing or only for reading: a user who may only read the guard file (one
-// that root made) keeps other copies out all the same. Every copy takes the
-// same kind of lock, so every two conflict. (NFS, which makes this a lock of
-// the whole file as fcntl takes them, refuses it on a file opened only for
-// reading: that is told as a guard that failed.) 0, or the error.
-int lockWhole(int handle)
+// that root made) keeps other copies out all the same. Two locks are taken,
+// each kind the system keeps apart from the other:
+// - flock, exclusive, which every copy of this version takes, so that every
+//   two conflict, even where both may only read the file;
+// - a lock of the whole file as fcntl takes them for an open file
+//   (F_OFD_SETLK), which is what earlier versions took, always on a file
+//   they opened for writing: a write lock where the file is open for
+//   writing, else a read lock, which still conflicts with their write lock
+//   both ways. A system that has no such locks (EINVAL) had none for them
+//   either: they took flock there.
+// (NFS, which makes flock a lock of the whole file as fcntl takes them,
+// refuses it on a file opened only for reading: that is told as a guard that
+// failed.) 0, EAGAIN where another holds either, or the error.
+int lockWhole(int handle, bool forWriting)
 {
-    if (::flock(handle, LOCK_EX | LOCK_NB) == 0)
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? EAGAIN : errno;
+    struct flock whole {};
+    whole.l_type = forWriting ? F_WRLCK : F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(handle, F_OFD_SETLK, &whole) == 0 || errno == EINVAL)
         return 0;
-    return errno == EWOULDBLOCK ? EAGAIN : errno;
+    const int error = errno == EACCES ? EAGAIN : errno;
+    ::flock(handle, LOCK_UN);
+    return error;
+}
+
+bool openForWriting(int handle)
+{
+    return (::fcntl(handle, F_GETFL) & O_ACCMODE) == O_RDWR;
 }
 
 // Whether the open file is the one under the guard's name in the folder.
@@ -37,6 +62,42 @@ bool sameFile(int handle, int folder, const QByteArray &name)
     struct stat named {};
     return ::fstat(handle, &opened) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Whether any process holds a lock of any kind on the file, as the system's
+// list of locks tells it (which every user may read, and which names a file
+// by its device and number); nothing where that list cannot be read. For a
+// guard the user may not open, so cannot lock to ask.
+std::optional<bool> lockedByAnyone(const struct stat &file)
+{
+    // Far above the locks of any real system; a list above it tells nothing.
+    constexpr qint64 kLargestList = 8 * 1024 * 1024;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    QByteArray list;
+    while (list.size() <= kLargestList) {
+        const QByteArray more = locks.read(64 * 1024);
+        if (more.isEmpty())
+            break;
+        list += more;
+    }
+    if (list.size() > kLargestList || locks.error() != QFileDevice::NoError)
+        return std::nullopt;
+    // "1: FLOCK  ADVISORY  WRITE 4711 08:02:1234567 0 EOF", and lines of
+    // processes that wait for a lock ("1: -> FLOCK …").
+    for (const QByteArray &line : list.split('\n')) {
+        for (const QByteArray &field : line.simplified().split(' ')) {
+            unsigned major = 0;
+            unsigned minor = 0;
+            unsigned long long inode = 0;
+            char end = 0;
+            if (std::sscanf(field.constData(), "%x:%x:%llu%c", &major, &minor, &inode, &end) == 3 &&
+                major == ::major(file.st_dev) && minor == ::minor(file.st_dev) && inode == file.st_ino)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -61,6 +122,106 @@ InstanceLock::Outcome InstanceLock::fail(const QString &step, int error)
     return Outcome::Failed;
 }
 
+// A guard that is a link, anything but an ordinary file, or a file of
+// another user (root's, say) in a folder of the user's (for root, in any
+// folder: the folder's owner's, as every file root makes there) is put
+// aside for a proper one, made as a first start makes it. Never through the
+// link, never by writing into the old file: the proper one is made whole
+// under a working name, locked, and swapped with the old one in one step;
+// the old one then goes. Where a running copy may hold the old one, it
+// stays: held by us first where we may open it, else looked up in the
+// system's list of locks, before and again after the swap (where one was
+// taken meanwhile, the swap is undone).
+InstanceLock::Replaced InstanceLock::replaceImproperGuard(int folder, const struct stat &folderInfo,
+                                                          const struct stat &old)
+{
+    const QByteArray name = QFile::encodeName(kGuardName);
+    // The old one held while it is put aside, where it can be: a running
+    // copy that holds it keeps it.
+    int oldHandle = -1;
+    const auto closeOld = [&oldHandle] {
+        if (oldHandle >= 0)
+            ::close(oldHandle);
+        oldHandle = -1;
+    };
+    if (S_ISREG(old.st_mode)) {
+        oldHandle = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat opened {};
+        if (oldHandle >= 0 && (::fstat(oldHandle, &opened) != 0 || opened.st_dev != old.st_dev ||
+                               opened.st_ino != old.st_ino)) {
+            closeOld();
+            return Replaced::Again;
+        }
+        if (oldHandle >= 0) {
+            const int locked = lockWhole(oldHandle, false);
+            if (locked != 0) {
+                closeOld();
+                if (locked == EAGAIN)
+                    return Replaced::HeldByAnother;
+                return Replaced::No;
+            }
+        }
+    }
+    const auto lockedNow = [&] { return oldHandle < 0 && !S_ISLNK(old.st_mode) ? lockedByAnyone(old) : std::optional<bool>(false); };
+    const std::optional<bool> lockedBefore = lockedNow();
+    if (!lockedBefore) {
+        closeOld();
+        return Replaced::No;
+    }
+    if (*lockedBefore) {
+        closeOld();
+        return Replaced::HeldByAnother;
+    }
+    QByteArray working;
+    int lockError = 0;
+    const int handle = makeWorkingFileAsTheFolderServes(folder, folderInfo, name, &working, [&](int made) {
+        lockError = lockWhole(made, true);
+        errno = lockError;
+        return lockError == 0;
+    });
+    if (handle < 0) {
+        closeOld();
+        return Replaced::No;
+    }
+    const auto dropWorking = [&] {
+        ::unlinkat(folder, working.constData(), 0);
+        ::close(handle);
+        closeOld();
+    };
+    if (::renameat2(folder, working.constData(), folder, name.constData(), RENAME_EXCHANGE) != 0) {
+        // A file system that cannot swap two names: the old one stays.
+        dropWorking();
+        return Replaced::No;
+    }
+    const auto swapBack = [&] {
+        ::renameat2(folder, working.constData(), folder, name.constData(), RENAME_EXCHANGE);
+    };
+    // What was swapped out must be what was looked at: another start may
+    // have put its own proper guard in place meanwhile, which stays.
+    struct stat swapped {};
+    if (::fstatat(folder, working.constData(), &swapped, AT_SYMLINK_NOFOLLOW) != 0 ||
+        swapped.st_dev != old.st_dev || swapped.st_ino != old.st_ino) {
+        swapBack();
+        dropWorking();
+        return Replaced::Again;
+    }
+    // A copy that took the old one between the look and the swap finds it
+    // is no longer the guard, lets it go and takes the new one, which is
+    // held: give it a moment. One that keeps it runs on it.
+    for (int wait = 0; lockedNow().value_or(false); ++wait) {
+        if (wait == 20) {
+            swapBack();
+            dropWorking();
+            return Replaced::HeldByAnother;
+        }
+        QThread::msleep(10);
+    }
+    ::unlinkat(folder, working.constData(), 0);
+    closeOld();
+    m_handle = handle;
+    return Replaced::Done;
+}
+
 InstanceLock::Outcome InstanceLock::tryLock()
 {
     if (m_handle >= 0)
@@ -78,6 +239,10 @@ InstanceLock::Outcome InstanceLock::tryLock()
         return fail(madeOrOpened, error);
     }
     const QByteArray name = QFile::encodeName(kGuardName);
+    // The guard is the user's, or for root in another user's folder the
+    // folder's owner's, as a first start makes it; in a folder the user does
+    // not own, whatever stands there serves as it is.
+    const bool mayReplace = ::geteuid() == 0 || ::geteuid() == folderInfo.st_uid;
     // A guard file removed or replaced between its opening and its locking
     // is opened again, so that the lock is always on the file under its name.
     // A link in the guard's place is not followed: nothing is made or locked
@@ -86,12 +251,39 @@ InstanceLock::Outcome InstanceLock::tryLock()
     Outcome outcome = Outcome::Failed;
     int attempt = 0;
     for (; attempt < 10; ++attempt) {
-        int handle = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | kOpen, 0600);
-        if (handle >= 0) {
-            // Served to every user of the folder, and no more open than the
-            // files it guards.
-            giveAsTheFolderServes(handle, folderInfo);
-        } else if (errno == EEXIST) {
+        struct stat standing {};
+        int handle = -1;
+        if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                outcome = fail(madeOrOpened, errno);
+                break;
+            }
+            // Made whole, given as the folder serves it, before it has its
+            // name: no one finds it closed to them.
+            handle = makeFileAsTheFolderServes(folder, folderInfo, name);
+            if (handle < 0 && errno == EEXIST)
+                continue; // another start made it meanwhile: theirs serves
+        } else {
+            const bool improper = S_ISLNK(standing.st_mode) ||
+                (!S_ISREG(standing.st_mode) && !S_ISDIR(standing.st_mode)) || standing.st_uid != folderInfo.st_uid;
+            if (mayReplace && improper) {
+                const Replaced replaced = replaceImproperGuard(folder, folderInfo, standing);
+                if (replaced == Replaced::Again)
+                    continue;
+                if (replaced == Replaced::HeldByAnother) {
+                    outcome = Outcome::HeldByAnother;
+                    break;
+                }
+                if (replaced == Replaced::Done && sameFile(m_handle, folder, name)) {
+                    outcome = Outcome::Held;
+                    break;
+                }
+                if (replaced == Replaced::Done) {
+                    ::close(m_handle);
+                    m_handle = -1;
+                    continue;
+                }
+            }
             handle = ::openat(folder, name.constData(), O_RDWR | kOpen);
             // One the user may read but not write (root made it) serves
             // all the same.
@@ -104,7 +296,7 @@ InstanceLock::Outcome InstanceLock::tryLock()
             outcome = fail(madeOrOpened, errno);
             break;
         }
-        const int locked = lockWhole(handle);
+        const int locked = lockWhole(handle, openForWriting(handle));
         if (locked != 0) {
             ::close(handle);
             outcome = locked == EAGAIN ? Outcome::HeldByAnother : fail(QStringLiteral("locked"), locked);

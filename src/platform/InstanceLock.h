@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+
 namespace hoardlin {
 
 // Keeps a second running copy of the program off a data folder that one copy
@@ -14,7 +16,10 @@ namespace hoardlin {
 // Every user of the folder takes the same guard: the lock needs only the right
 // to read the file, and a guard file a start makes gets the folder's group
 // (and, made by root, the folder's owner), open to that group where the group
-// may write in the folder.
+// may write in the folder, before it has its name. A copy of an earlier
+// version, which locked the guard another way, is kept apart too. A guard
+// that is a link, or another user's file, in a folder of the user's is
+// replaced by a proper one.
 class InstanceLock {
 public:
     explicit InstanceLock(const QString &dataFolder);
@@ -42,6 +47,9 @@ public:
 
 private:
     Outcome fail(const QString &step, int error);
+
+    enum class Replaced { Done, No, Again, HeldByAnother };
+    Replaced replaceImproperGuard(int folder, const struct stat &folderInfo, const struct stat &old);
 
     QString m_folder;
     QString m_path;

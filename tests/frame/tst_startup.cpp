@@ -22,6 +22,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -37,6 +38,7 @@
 #include "TestSupport.h"
 #include "collection/BackupStore.h"
 #include "collection/CollectionFile.h"
+#include "collection/ExportNotes.h"
 #include "collection/InterruptedSaves.h"
 #include "collection/PageSpec.h"
 #include "frame/Frame.h"
@@ -157,6 +159,16 @@ private slots:
     void aFolderNamedInBytesThatAreNotUtf8EndsTheStart();
     void theGuardServesEveryUserOfTheFolder_data();
     void theGuardServesEveryUserOfTheFolder();
+    void aCopyOfTheEarlierVersionIsKeptApart_data();
+    void aCopyOfTheEarlierVersionIsKeptApart();
+    void anImproperGuardIsReplaced_data();
+    void anImproperGuardIsReplaced();
+    void whatAFirstStartMakesIsNeverClosedToAMember_data();
+    void whatAFirstStartMakesIsNeverClosedToAMember();
+    void rootGivesWhatItMakesInAUsersHomeToThem_data();
+    void rootGivesWhatItMakesInAUsersHomeToThem();
+    void aStartWithoutTheGuardLeavesRunningSavesAlone_data();
+    void aStartWithoutTheGuardLeavesRunningSavesAlone();
     void aHeldFolderKeepsItsInterruptedSaves();
     void anInterruptedSaveIsOfferedBack_data();
     void anInterruptedSaveIsOfferedBack();
@@ -185,6 +197,11 @@ private slots:
     void aSharedListsHalfDoneSaveReachesItsWriters();
     void aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup_data();
     void aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup();
+    void anExportCutOffIsToldAtTheNextStart_data();
+    void anExportCutOffIsToldAtTheNextStart();
+    void aRunningExportIsLeftAlone();
+    void oddNotesAreLeftAlone_data();
+    void oddNotesAreLeftAlone();
 
 private:
     // Starts the real program on the test's data folder and waits until it
@@ -549,7 +566,6 @@ void TestStartup::aGuardThatCannotBeTakenIsTold_data()
     QTest::addColumn<bool>("starts");
     // The program goes on; only the data files it cannot make end it.
     QTest::newRow("a folder where the guard file goes") << "folder" << "made or opened" << EISDIR << true;
-    QTest::newRow("a link where the guard file goes") << "link" << "made or opened" << ELOOP << true;
     if (::geteuid() == 0)
         QTest::newRow("a read-only file system") << "read-only" << "made or opened" << EROFS << false;
     else
@@ -572,13 +588,8 @@ void TestStartup::aGuardThatCannotBeTakenIsTold()
             QProcess::execute(QStringLiteral("umount"), {home.dataFolder()});
         QFile::setPermissions(home.dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
-    // Where a link in the guard's place points: nothing may be made there.
-    const QString pointedAt = home.path() + "/elsewhere/guard";
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(guard));
-    } else if (kind == QLatin1String("link")) {
-        QVERIFY(QDir().mkpath(home.path() + "/elsewhere"));
-        QVERIFY(QFile::link(pointedAt, guard));
     } else if (::geteuid() == 0) {
         mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
                                                               QStringLiteral("-o"), QStringLiteral("ro,size=64k"),
@@ -600,7 +611,8 @@ void TestStartup::aGuardThatCannotBeTakenIsTold()
                  QStringLiteral("Dediredo Hoardlin could not make sure that no other copy of it is running with the "
                                 "collection in\n%1\n\nIts guard file could not be %2:\n%3\n%4\n\nThe program starts "
                                 "all the same. Before it adds to a list or saves one, it still checks whether another "
-                                "program has changed it.")
+                                "program has changed it. What a save that did not end may have left is neither asked "
+                                "about nor touched at this start, as another copy may be saving this very moment.")
                      .arg(home.dataFolder(), step, guard, reason));
     else
         QCOMPARE(world.messages.shown[0].text,
@@ -611,7 +623,6 @@ void TestStartup::aGuardThatCannotBeTakenIsTold()
     // The guard's failure is no other copy's doing.
     for (const auto &shown : world.messages.shown)
         QVERIFY(!shown.text.contains(QStringLiteral("already running")));
-    QVERIFY(!QFileInfo::exists(pointedAt));
 }
 
 namespace {
@@ -742,17 +753,23 @@ struct User {
     mode_t mask;
 };
 
-// What a start of the program as the user does with the data folder
-// XDG_DATA_HOME names, up to its windows, in a child that is that user: it
-// makes the folder where it is missing, takes the guard, and makes the data
-// files. Tells "held", "held by another", or the step that failed and why;
-// told to `whileHeld` too, where given, before the guard goes.
-QByteArray takeGuardAs(const User &user, const std::function<void(const QByteArray &)> &whileHeld = {})
+// In a child: becomes the user, with their groups and umask.
+bool become(const User &user)
 {
     const std::vector<gid_t> groups(user.groups.cbegin(), user.groups.cend());
     if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
-        return "could not become that user";
+        return false;
     ::umask(user.mask);
+    return true;
+}
+
+// What a start of the program does with the data folder XDG_DATA_HOME
+// names, up to its windows: it makes the folder where it is missing, takes
+// the guard, and makes the data files. Tells "held", "held by another", or
+// the step that failed and why; told to `whileHeld` too, where given, before
+// the guard goes.
+QByteArray takeGuard(const std::function<void(const QByteArray &)> &whileHeld = {})
+{
     QString error;
     if (!makeDataFolder(&error))
         return error.toUtf8();
@@ -774,6 +791,14 @@ QByteArray takeGuardAs(const User &user, const std::function<void(const QByteArr
     if (whileHeld)
         whileHeld(told);
     return told;
+}
+
+// The same, in a child that is that user.
+QByteArray takeGuardAs(const User &user, const std::function<void(const QByteArray &)> &whileHeld = {})
+{
+    if (!become(user))
+        return "could not become that user";
+    return takeGuard(whileHeld);
 }
 
 // The guard taken as a user, in a child that holds it until the object goes.
@@ -839,7 +864,7 @@ private:
 void TestStartup::theGuardServesEveryUserOfTheFolder_data()
 {
     QTest::addColumn<bool>("groupFolder"); // else the owner's own
-    QTest::addColumn<bool>("guardLeftByRoot"); // root:root 0644, as earlier versions made it
+    QTest::addColumn<bool>("guardLeftByRoot"); // root:root 0644, as earlier versions made it: replaced
     QTest::addColumn<bool>("firstStarts"); // root, or in a group folder a member
     QTest::addColumn<bool>("atOnce");      // the first still running at the second start
     // Root started on a user's data folder (sudo keeping HOME).
@@ -906,16 +931,12 @@ void TestStartup::theGuardServesEveryUserOfTheFolder()
     QCOMPARE(secondTold, atOnce ? QByteArray("held by another") : QByteArray("held"));
 
     // The guard and the data files are served to the folder's users, and
-    // open to no one else.
+    // open to no one else; root's guard in the owner's folder became the
+    // owner's, whoever started first.
     const struct stat made = test::statOf(guard);
-    if (guardLeftByRoot) {
-        QCOMPARE(made.st_uid, uid_t(0));
-        QCOMPARE(made.st_mode & 07777, mode_t(0644));
-    } else {
-        QCOMPARE(made.st_mode & 07777, mode_t(groupFolder ? 0660 : 0600));
-        QCOMPARE(made.st_uid, groupFolder ? member.uid : owner.uid);
-        QCOMPARE(made.st_gid, groupFolder ? shared : owner.gid);
-    }
+    QCOMPARE(made.st_mode & 07777, mode_t(groupFolder ? 0660 : 0600));
+    QCOMPARE(made.st_uid, groupFolder ? member.uid : owner.uid);
+    QCOMPARE(made.st_gid, groupFolder ? shared : owner.gid);
     const struct stat list = test::statOf(folder + "NES.txt");
     QCOMPARE(list.st_mode & 07777, mode_t(groupFolder ? 0660 : 0600));
     QCOMPARE(list.st_uid, groupFolder ? member.uid : owner.uid);
@@ -1743,6 +1764,22 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart()
 
 namespace {
 
+// From now on, the system ends this process as it makes one of the calls.
+// False where it takes no such filter.
+bool endAtSystemCalls(std::initializer_list<int> calls)
+{
+    std::vector<struct sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr))};
+    for (const int call : calls) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(call), 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    struct sock_fprog program {};
+    program.len = (unsigned short)filter.size();
+    program.filter = filter.data();
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 // Runs `work` in a child process that the system ends as it calls ftruncate:
 // a write in place killed once its new bytes are written over the old ones,
 // before the file is cut to their length. Nothing where this system takes no
@@ -1752,17 +1789,7 @@ std::optional<bool> killedAtTruncate(Work work)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        struct sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        struct sock_fprog program {};
-        program.len = sizeof filter / sizeof filter[0];
-        program.filter = filter;
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        if (!endAtSystemCalls({__NR_ftruncate}))
             ::_exit(2);
         work();
         ::_exit(0);
@@ -2112,6 +2139,758 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup()
     QVERIFY(!QFileInfo::exists(copy));
     QCOMPARE(test::readBytes(list), after);
     QCOMPARE(startAs(owner, {MessageAnswer::Cancel}), QStringList());
+}
+
+namespace {
+
+// The lock an earlier version of the program took on the guard: a lock of
+// the whole file for the open file, for writing, on the file opened for
+// reading and writing (made where missing). The handle that holds it, or -1
+// with errno (EAGAIN or EACCES where another holds a lock that conflicts).
+int earlierVersionsLock(const QString &guard)
+{
+    const int handle = ::open(QFile::encodeName(guard).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (handle < 0)
+        return -1;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(handle, F_OFD_SETLK, &whole) == 0)
+        return handle;
+    const int error = errno;
+    ::close(handle);
+    errno = error;
+    return -1;
+}
+
+const User kMember{54322, 54322, {54320}, 077};
+const User kAnotherMember{54323, 54323, {54320}, 077};
+const gid_t kSharedGroup = 54320;
+
+// A data folder of root's under a data home of root's, in a folder every
+// user reaches: `mode` 0755 (its members may only read), or 02775 for the
+// shared group. XDG_DATA_HOME names the data home while the object lives.
+class RootsFolder {
+public:
+    explicit RootsFolder(mode_t mode, gid_t group = kSharedGroup)
+        : m_data("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath("data")))
+    {
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+        QDir().mkpath(folder());
+        for (const QString &made : {m_dir.filePath("data"), folder()}) {
+            const QByteArray native = QFile::encodeName(made);
+            ::chown(native.constData(), 0, mode & S_IWGRP ? group : 0);
+            ::chmod(native.constData(), mode);
+        }
+    }
+    QString folder() const { return m_dir.filePath("data") + "/DediredoHoardlin/"; }
+    QString dataHome() const { return m_dir.filePath("data"); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    test::SystemTempDir m_dir;
+    test::EnvironmentSetting m_data;
+};
+
+} // namespace
+
+void TestStartup::aCopyOfTheEarlierVersionIsKeptApart_data()
+{
+    // The earlier version locked the guard another way, which the system
+    // keeps apart from flock: each version's copy sees the other's.
+    QTest::addColumn<bool>("earlierFirst");
+    QTest::addColumn<bool>("readOnly"); // a member's copy on root's guard, which they may only read
+    QTest::newRow("an earlier copy running, this one starts") << true << false;
+    QTest::newRow("this one running, an earlier copy starts") << false << false;
+    QTest::newRow("an earlier copy of root's running, a member starts on root's guard") << true << true;
+    QTest::newRow("a member running on root's guard, an earlier copy of root's starts") << false << true;
+}
+
+void TestStartup::aCopyOfTheEarlierVersionIsKeptApart()
+{
+    QFETCH(bool, earlierFirst);
+    QFETCH(bool, readOnly);
+    if (readOnly && ::geteuid() != 0)
+        QSKIP("a guard of root's that another user may only read needs root");
+    std::optional<test::TempDataHome> home;
+    std::optional<RootsFolder> roots;
+    if (readOnly) {
+        // As earlier versions left it: root:root 0644, in a folder of root's
+        // that its members may only read.
+        roots.emplace(0755);
+        QString error;
+        QVERIFY2(ensureDataFiles(requiredDataFiles(), &error), qPrintable(error));
+        QVERIFY(test::writeBytes(InstanceLock(dataFolder()).path(), QByteArray()));
+        QCOMPARE(::chmod(QFile::encodeName(InstanceLock(dataFolder()).path()).constData(), 0644), 0);
+    } else {
+        home.emplace();
+        QVERIFY(home->makeDataFolder());
+    }
+    const QString guard = InstanceLock(dataFolder()).path();
+    QString failure;
+    if (earlierFirst) {
+        const int earlier = earlierVersionsLock(guard);
+        QVERIFY2(earlier >= 0, qPrintable(qt_error_string(errno)));
+        if (readOnly) {
+            QCOMPARE(test::returnedByAChild([&] { return takeGuardAs(kMember); }, &failure), QByteArray("held by another"));
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        } else {
+            startIsRefused(*home);
+        }
+        ::close(earlier);
+        InstanceLock after(dataFolder());
+        QCOMPARE(after.tryLock(), Outcome::Held);
+        return;
+    }
+    std::optional<InstanceLock> ours;
+    std::optional<HeldAs> members;
+    if (readOnly) {
+        members.emplace(kMember);
+        QCOMPARE(members->told(), QByteArray("held"));
+    } else {
+        ours.emplace(dataFolder());
+        QCOMPARE(ours->tryLock(), Outcome::Held);
+    }
+    errno = 0;
+    QCOMPARE(earlierVersionsLock(guard), -1);
+    QVERIFY2(errno == EAGAIN || errno == EACCES, qPrintable(qt_error_string(errno)));
+    ours.reset();
+    members.reset();
+    const int earlier = earlierVersionsLock(guard);
+    QVERIFY2(earlier >= 0, qPrintable(qt_error_string(errno)));
+    ::close(earlier);
+}
+
+void TestStartup::anImproperGuardIsReplaced_data()
+{
+    // In a folder of the user's, what stands in the guard's place and is no
+    // guard of theirs gives way to a proper one: never followed, never
+    // written into; unless a running copy holds it.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("held");    // by a running copy
+    QTest::addColumn<bool>("byOwner"); // started by the folder's owner, on root's guard they may not open
+    QTest::newRow("a link to a file elsewhere") << "link" << false << false;
+    QTest::newRow("a link to nothing") << "dangling" << false << false;
+    QTest::newRow("a named pipe") << "pipe" << false << false;
+    QTest::newRow("another user's guard") << "another user's" << false << false;
+    QTest::newRow("another user's guard, held") << "another user's" << true << false;
+    QTest::newRow("root's guard the owner may not open") << "root's" << false << true;
+    QTest::newRow("root's guard the owner may not open, held") << "root's" << true << true;
+}
+
+void TestStartup::anImproperGuardIsReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, held);
+    QFETCH(bool, byOwner);
+    if ((byOwner || kind == QLatin1String("another user's")) && ::geteuid() != 0)
+        QSKIP("a file of another user needs root");
+    const User owner{54321, 54321, {}, 022};
+    test::SystemTempDir dir; // where that user reaches it
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString dataHome = dir.filePath("data");
+    const QString folder = dataHome + "/DediredoHoardlin/";
+    QVERIFY(QDir().mkpath(folder));
+    if (byOwner) {
+        for (const QString &made : {dataHome, folder}) {
+            QCOMPARE(::chown(QFile::encodeName(made).constData(), owner.uid, owner.gid), 0);
+            QCOMPARE(::chmod(QFile::encodeName(made).constData(), 0700), 0);
+        }
+    }
+    const test::EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const QString guard = folder + ".hoardlin.lock";
+    const QByteArray native = QFile::encodeName(guard);
+    const QString elsewhere = dir.filePath("elsewhere.txt");
+    QVERIFY(test::writeBytes(elsewhere, "kept\n"));
+    if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(elsewhere, guard));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(dir.filePath("nothing"), guard));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else {
+        QVERIFY(test::writeBytes(guard, "left\n"));
+        QCOMPARE(::chmod(native.constData(), 0600), 0);
+        if (!byOwner)
+            QCOMPARE(::chown(native.constData(), 54329, 54329), 0);
+    }
+    int holder = -1;
+    const auto release = qScopeGuard([&holder] {
+        if (holder >= 0)
+            ::close(holder);
+    });
+    if (held) {
+        holder = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX), 0);
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(native.constData(), &before), 0);
+
+    QString failure;
+    const QByteArray told = byOwner ? test::returnedByAChild([&] { return takeGuardAs(owner); }, &failure) : takeGuard();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    struct stat after {};
+    QCOMPARE(::lstat(native.constData(), &after), 0);
+    if (held) {
+        QCOMPARE(told, QByteArray("held by another"));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(test::readBytes(guard), QByteArray("left\n"));
+    } else {
+        QCOMPARE(told, QByteArray("held"));
+        QVERIFY(S_ISREG(after.st_mode));
+        QVERIFY(after.st_ino != before.st_ino);
+        QCOMPARE(after.st_uid, byOwner ? owner.uid : ::geteuid());
+        QCOMPARE(after.st_mode & 07777, mode_t(0600));
+        QCOMPARE(after.st_size, off_t(0));
+    }
+    // Nothing was made or written through a link, and nothing of the swap
+    // is left.
+    QCOMPARE(test::readBytes(elsewhere), QByteArray("kept\n"));
+    QVERIFY(!QFileInfo::exists(dir.filePath("nothing")));
+    QCOMPARE(namesIn(folder).filter(QStringLiteral("lock")), QStringList{".hoardlin.lock"});
+}
+
+namespace {
+
+// A second member's start, in the moment between the making of a file of a
+// first start and its name: the first start (in a child, as a member) asks
+// through `go`, the second (another child, as another member, made while
+// the test was still root) tells through `report`, and holds what it took
+// until the test lets it go.
+struct WidenedMoment {
+    QByteArray name; // the file whose moment it is
+    int go = -1;
+    int report = -1;
+    bool done = false;
+    QByteArray told;
+};
+
+WidenedMoment &widenedMoment()
+{
+    static WidenedMoment moment;
+    return moment;
+}
+
+void startAnotherMemberNow(const QByteArray &name)
+{
+    WidenedMoment &moment = widenedMoment();
+    if (moment.done || name != moment.name)
+        return;
+    moment.done = true;
+    if (::write(moment.go, "g", 1) != 1)
+        return;
+    char told[512];
+    const ssize_t size = ::read(moment.report, told, sizeof told);
+    moment.told = size > 0 ? QByteArray(told, size) : QByteArray("no report");
+}
+
+} // namespace
+
+void TestStartup::whatAFirstStartMakesIsNeverClosedToAMember_data()
+{
+    // A first start in a folder a group shares, and another member's start
+    // in the moment between the making of the guard (or of a list) and its
+    // name: the second start takes the guard (or makes the lists, as one
+    // whose guard failed for another reason would), never finds a file closed
+    // to it, and exactly one start holds the folder.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("firstTold");
+    QTest::addColumn<QByteArray>("secondTold");
+    QTest::newRow("the guard") << QByteArray(".hoardlin.lock") << QByteArray("held by another") << QByteArray("held");
+    QTest::newRow("a list") << QByteArray("NES.txt") << QByteArray("held") << QByteArray("made");
+}
+
+void TestStartup::whatAFirstStartMakesIsNeverClosedToAMember()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, firstTold);
+    QFETCH(QByteArray, secondTold);
+    if (::geteuid() != 0)
+        QSKIP("starting as two members of a group needs root");
+    const RootsFolder roots(02775);
+    int go[2];
+    int report[2];
+    int hold[2];
+    QVERIFY(::pipe(go) == 0 && ::pipe(report) == 0 && ::pipe(hold) == 0);
+    const pid_t second = ::fork();
+    if (second == 0) {
+        ::close(go[1]);
+        ::close(report[0]);
+        ::close(hold[1]);
+        ::alarm(60);
+        char wait;
+        if (!become(kAnotherMember) || ::read(go[0], &wait, 1) != 1)
+            ::_exit(1);
+        const auto tell = [&](const QByteArray &told) {
+            if (::write(report[1], told.constData(), size_t(told.size())) != told.size())
+                ::_exit(1);
+            while (::read(hold[0], &wait, 1) > 0) {
+            }
+        };
+        if (name == ".hoardlin.lock") {
+            takeGuard(tell);
+        } else {
+            QString error;
+            tell(ensureDataFiles(requiredDataFiles(), &error) ? QByteArray("made") : error.toUtf8());
+        }
+        ::_exit(0);
+    }
+    QVERIFY(second > 0);
+    ::close(go[0]);
+    ::close(report[1]);
+    ::close(hold[0]);
+    const auto reap = qScopeGuard([&] {
+        ::close(hold[1]);
+        ::close(go[1]);
+        ::close(report[0]);
+        ::waitpid(second, nullptr, 0);
+    });
+    QString failure;
+    const QByteArray told = test::returnedByAChild(
+        [&] {
+            widenedMoment() = {name, go[1], report[0], false, {}};
+            SetBeforeNamingCallForTesting(&startAnotherMemberNow);
+            const QByteArray first = takeGuardAs(kMember);
+            return first + '\n' + widenedMoment().told;
+        },
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(told, firstTold + '\n' + secondTold);
+
+    // Every file a first start makes, the guard too, is the group's.
+    const QString folder = roots.folder();
+    for (const QString &file : namesIn(folder)) {
+        const struct stat made = test::statOf(folder + file);
+        QVERIFY2((made.st_mode & 07777) == 0660 && made.st_gid == kSharedGroup, qPrintable(file));
+    }
+    QCOMPARE(namesIn(folder).size(), requiredDataFiles().size() + 1);
+    QCOMPARE(test::statOf(folder + ".hoardlin.lock").st_uid, name == ".hoardlin.lock" ? kAnotherMember.uid : kMember.uid);
+    QCOMPARE(test::statOf(folder + "NES.txt").st_uid, kAnotherMember.uid);
+}
+
+void TestStartup::rootGivesWhatItMakesInAUsersHomeToThem_data()
+{
+    // Root started with a user's home (sudo keeping HOME): every folder and
+    // file it makes there is the user's, as their own start would have made
+    // it, so that the user's next start says nothing and all of their home
+    // stays theirs.
+    QTest::addColumn<QStringList>("there"); // folders of the user's already in the home
+    QTest::newRow("a home with no ~/.local") << QStringList();
+    QTest::newRow("a home with ~/.local/share") << QStringList{".local", ".local/share"};
+}
+
+void TestStartup::rootGivesWhatItMakesInAUsersHomeToThem()
+{
+    QFETCH(QStringList, there);
+    if (::geteuid() != 0)
+        QSKIP("starting as root on another user's home needs root");
+    const struct passwd *entry = ::getpwnam("nobody");
+    QVERIFY(entry);
+    const uid_t user = entry->pw_uid;
+    const gid_t group = entry->pw_gid;
+    test::SystemTempDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString home = dir.filePath("home");
+    for (const QString &folder : QStringList{QString()} + there) {
+        const QByteArray native = QFile::encodeName(home + '/' + folder);
+        QVERIFY(QDir().mkpath(home + '/' + folder));
+        QCOMPARE(::chown(native.constData(), user, group), 0);
+        QCOMPARE(::chmod(native.constData(), 0700), 0);
+    }
+    const test::EnvironmentSetting homeVariable("HOME", QFile::encodeName(home));
+    const test::EnvironmentSetting data("XDG_DATA_HOME", {}, false);
+    const test::EnvironmentSetting state("XDG_STATE_HOME", {}, false);
+    {
+        test::FrameWorld world;
+        Frame frame;
+        InstanceLock lock(dataFolder());
+        QVERIFY(startProgram(lock, frame));
+        QCOMPARE(world.messages.shown.size(), 0);
+        // Root's export keeps no note in the user's state folder, which
+        // becomes theirs all the same.
+        QString error;
+        QVERIFY2(WriteNotedExport(dir.filePath("NES-export.txt"), QStringLiteral("NES Games Collection\r\n"), &error),
+                 qPrintable(error));
+    }
+    QVERIFY(QFileInfo(home + "/.local/share/DediredoHoardlin/NES.txt").isFile());
+    QVERIFY(QFileInfo(home + "/.local/state/DediredoHoardlin").isDir());
+    QDirIterator made(home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (made.hasNext()) {
+        const QString path = made.next();
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY2(info.st_uid == user && info.st_gid == group, qPrintable(path));
+        QVERIFY2((info.st_mode & 07777) == (S_ISDIR(info.st_mode) ? 0700 : 0600), qPrintable(path));
+    }
+
+    // The user's own start, and an export of theirs, noted in their state
+    // folder.
+    test::SystemTempDir install;
+    QCOMPARE(::chmod(QFile::encodeName(install.path()).constData(), 0755), 0);
+    QStringList shown;
+    bool noted = false;
+    {
+        test::FrameWorld world;
+        setInstallFolder(install.path());
+        {
+            const test::ActingAsUser acting(user);
+            QVERIFY(acting.ok());
+            Frame frame;
+            InstanceLock lock(dataFolder());
+            if (!startProgram(lock, frame))
+                shown << "the start ended";
+            noted = NoteExport(home + "/NES-export.txt") != nullptr;
+        }
+        for (const auto &message : world.messages.shown)
+            shown << message.text;
+    }
+    QCOMPARE(shown, QStringList());
+    QVERIFY(noted);
+}
+
+void TestStartup::aStartWithoutTheGuardLeavesRunningSavesAlone_data()
+{
+    // Another copy is saving two lists this very moment: one written in
+    // place (its copy stands beside it), one through a new file that has yet
+    // to take its place. A start that could not take the guard says so, and
+    // asks about, puts back and removes nothing of it.
+    QTest::addColumn<bool>("member"); // on root's 0600 guard in a folder a group shares, else a folder in the guard's place
+    QTest::newRow("a folder in the guard's place") << false;
+    QTest::newRow("a member on root's guard") << true;
+}
+
+void TestStartup::aStartWithoutTheGuardLeavesRunningSavesAlone()
+{
+    QFETCH(bool, member);
+    if (member && ::geteuid() != 0)
+        QSKIP("a guard of root's that another user may not open needs root");
+    std::optional<test::TempDataHome> home;
+    std::optional<RootsFolder> roots;
+    std::optional<InstanceLock> rootsCopy; // the copy that saves
+    QString error;
+    uid_t owner = 0;
+    uid_t memberUid = 0;
+    gid_t group = 0;
+    if (member && !test::twoUsersOfOneGroup(&owner, &memberUid, &group))
+        QSKIP("no two users of one group");
+    if (member) {
+        roots.emplace(02775, group);
+        rootsCopy.emplace(dataFolder());
+        QCOMPARE(rootsCopy->tryLock(), Outcome::Held);
+        QVERIFY2(ensureDataFiles(requiredDataFiles(), &error), qPrintable(error));
+        const QByteArray guard = QFile::encodeName(rootsCopy->path());
+        QVERIFY(::chown(guard.constData(), 0, 0) == 0 && ::chmod(guard.constData(), 0600) == 0);
+    } else {
+        home.emplace();
+        QVERIFY2(ensureDataFiles(requiredDataFiles(), &error), qPrintable(error));
+        QVERIFY(QDir().mkpath(InstanceLock(dataFolder()).path()));
+    }
+    const QString folder = dataFolder();
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(folder + "NES.txt", old) && test::writeBytes(folder + "SNES.txt", old));
+    const QString secondName = QDir::cleanPath(folder + "/..") + "/synced NES.txt";
+    QCOMPARE(::link(QFile::encodeName(folder + "NES.txt").constData(), QFile::encodeName(secondName).constData()), 0);
+
+    // Each save stops as it puts the new bytes on the disk: the list in
+    // place (its copy went first), the new file before its rename.
+    const QStringList newList{QStringLiteral("\u2022 Castlevania"), QStringLiteral("\u2022 Contra"),
+                              QStringLiteral("\u2022 Metroid")};
+    const auto stoppedSave = [&](const QString &name, int stopAtSync) {
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            static int syncsLeft = 0;
+            syncsLeft = stopAtSync;
+            SetSyncCallForTesting([](int handle) {
+                if (--syncsLeft == 0)
+                    ::raise(SIGSTOP);
+                return ::fdatasync(handle);
+            });
+            ::_exit(WriteCollectionLines(folder + name, newList) ? 0 : 1);
+        }
+        int status = 0;
+        return saver > 0 && ::waitpid(saver, &status, WUNTRACED) == saver && WIFSTOPPED(status) ? saver : -1;
+    };
+    const pid_t inPlace = stoppedSave("NES.txt", 2);
+    const pid_t throughNewFile = stoppedSave("SNES.txt", 1);
+    const auto stop = qScopeGuard([&] {
+        for (const pid_t saver : {inPlace, throughNewFile}) {
+            if (saver > 0) {
+                ::kill(saver, SIGKILL);
+                ::waitpid(saver, nullptr, 0);
+            }
+        }
+    });
+    QVERIFY(inPlace > 0 && throughNewFile > 0);
+    QCOMPARE(namesIn(folder).filter(QRegularExpression("^\\.NES\\.txt\\.before-saving-")).size(), 1);
+    QCOMPARE(namesIn(folder).filter(QRegularExpression("^\\.SNES\\.txt\\.saving-")).size(), 1);
+    const QMap<QString, QByteArray> before = contentsOf(folder);
+
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
+    test::SystemTempDir install;
+    QCOMPARE(::chmod(QFile::encodeName(install.path()).constData(), 0755), 0);
+    setInstallFolder(install.path());
+    {
+        std::optional<test::ActingAsUser> acting;
+        if (member) {
+            acting.emplace(memberUid);
+            QVERIFY(acting->ok());
+        }
+        Frame frame;
+        InstanceLock lock(dataFolder());
+        QVERIFY(startProgram(lock, frame));
+    }
+    QCOMPARE(world.messages.shown.size(), 1);
+    QVERIFY2(world.messages.shown[0].text.startsWith(
+                 QStringLiteral("Dediredo Hoardlin could not make sure that no other copy of it is running")),
+             qPrintable(world.messages.shown[0].text));
+    QCOMPARE(contentsOf(folder), before);
+
+    // The saves go on, and end as if no one had started.
+    for (const pid_t saver : {inPlace, throughNewFile}) {
+        QCOMPARE(::kill(saver, SIGCONT), 0);
+        int status = 0;
+        QCOMPARE(::waitpid(saver, &status, 0), saver);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const QByteArray written("\x95 Castlevania\r\n\x95 Contra\r\n\x95 Metroid\r\n");
+    QCOMPARE(test::readBytes(folder + "NES.txt"), written);
+    QCOMPARE(test::readBytes(secondName), written);
+    QCOMPARE(test::readBytes(folder + "SNES.txt"), written);
+    QCOMPARE(namesIn(folder).filter(QRegularExpression("^\\.S?NES\\.txt\\.")), QStringList());
+}
+
+namespace {
+
+// What a note of an export holds: a line of the program's, then the path.
+QByteArray noteOf(const QString &path)
+{
+    return "Dediredo Hoardlin export\n" + QFile::encodeName(path);
+}
+
+// The folder that holds the notes of exports under way.
+QString notesFolder(const test::TempDataHome &home)
+{
+    return home.copiesFolder() + "/exports/";
+}
+
+// Every file of the state folder and of the folder exports go to, with its
+// bytes (see contentsOf).
+QMap<QString, QByteArray> exportsAndNotes(const test::TempDataHome &home, const QString &exports)
+{
+    QMap<QString, QByteArray> contents = contentsOf(exports);
+    contents.insert(contentsOf(home.copiesFolder()));
+    return contents;
+}
+
+// An export's old text, `lines` lines long.
+QByteArray exportedLines(const char *title, int lines)
+{
+    QByteArray text("NES Games Collection\r\n");
+    for (int i = 1; i <= lines; ++i)
+        text += "\x95 " + QByteArray(title) + ' ' + QByteArray::number(i) + "\r\n";
+    return text;
+}
+
+// The question about the copy an export cut off in place left (see
+// offerText): the export and its folder named, and text, not a list.
+QString exportOfferText(const QString &exported, const QString &copy, const QByteArray &now)
+{
+    const QFileInfo file(exported);
+    const QDateTime made = QFileInfo(copy).lastModified();
+    return offerText(file.fileName(), copy, 1, 1, now)
+        .replace(QStringLiteral("A save of %1 that began on %2 at %3 ")
+                     .arg(file.fileName(), made.toString(QStringLiteral("yyyy-MM-dd")),
+                          made.toString(QStringLiteral("HH:mm:ss"))),
+                 QStringLiteral("Save To Phone / PC into\n%1\nbegan on %2 at %3 to write %4 and ")
+                     .arg(file.path(), made.toString(QStringLiteral("yyyy-MM-dd")),
+                          made.toString(QStringLiteral("HH:mm:ss")), file.fileName()))
+        .replace(QStringLiteral("part of the new list"), QStringLiteral("part of the new text"));
+}
+
+void endAtRename()
+{
+    endAtSystemCalls({__NR_rename, __NR_renameat, __NR_renameat2});
+}
+
+} // namespace
+
+void TestStartup::anExportCutOffIsToldAtTheNextStart_data()
+{
+    // Save To Phone / PC killed before its new file took the file's place
+    // (nothing to ask: the new file goes), or while it wrote a file with a
+    // second name in place (the copy of the old text is offered back, as
+    // for a list); the note goes once nothing is left to ask about.
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<QList<int>>("answers"); // one a start
+    QTest::addColumn<bool>("oldAfter");      // else the torn export
+    const int yes = int(MessageAnswer::Yes);
+    QTest::newRow("killed at the rename") << false << QList<int>{} << true;
+    QTest::newRow("killed in place, put back") << true << QList<int>{yes} << true;
+    QTest::newRow("killed in place, kept as it is") << true << QList<int>{int(MessageAnswer::No)} << false;
+    QTest::newRow("killed in place, asked again, put back") << true << QList<int>{int(MessageAnswer::Cancel), yes}
+                                                            << true;
+}
+
+void TestStartup::anExportCutOffIsToldAtTheNextStart()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, oldAfter);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString phone = home.path() + "/Phone";
+    QVERIFY(QDir().mkpath(phone));
+    const QString exported = phone + "/NES-export.txt";
+    const QByteArray old = exportedLines("Contra", 30);
+    QVERIFY(test::writeBytes(exported, old));
+    if (inPlace)
+        QCOMPARE(::link(QFile::encodeName(exported).constData(), QFile::encodeName(phone + "/on the card.txt").constData()),
+                 0);
+    const QString text = QString::fromLatin1(exportedLines("Metroid", 40));
+    const auto exportIt = [&] { WriteNotedExport(exported, text); };
+    if (inPlace) {
+        QVERIFY(killedAtFileSize(old.size() + 4, exportIt));
+    } else {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SetLookedAtCallForTesting(&endAtRename);
+            exportIt();
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS);
+    }
+    const QStringList left = namesIn(phone).filter(QRegularExpression(
+        inPlace ? "^\\.NES-export\\.txt\\.before-saving-" : "^\\.NES-export\\.txt\\.saving-[A-Za-z0-9]{6}$"));
+    QCOMPARE(left.size(), 1);
+    const QString leftover = phone + '/' + left[0];
+    const QByteArray torn = test::readBytes(exported);
+    QCOMPARE(torn.size(), inPlace ? old.size() + 4 : old.size());
+    QCOMPARE(namesIn(notesFolder(home)).size(), 1);
+    QCOMPARE(namesIn(notesFolder(home))[0].size(), 13); // export-XXXXXX
+
+    for (qsizetype start = 0; start < std::max<qsizetype>(answers.size(), 1); ++start) {
+        const QString asked = inPlace ? exportOfferText(exported, leftover, test::readBytes(exported)) : QString();
+        QStringList shown;
+        startAnswering({answers.isEmpty() ? MessageAnswer::Yes : MessageAnswer(answers[start])}, &shown);
+        QCOMPARE(shown, inPlace ? QStringList{asked} : QStringList());
+        const bool again = !answers.isEmpty() && answers[start] == int(MessageAnswer::Cancel);
+        QCOMPARE(QFileInfo::exists(leftover), again);
+        QCOMPARE(namesIn(notesFolder(home)).size(), again ? 1 : 0);
+    }
+    QCOMPARE(test::readBytes(exported), oldAfter ? old : torn);
+    QCOMPARE(namesIn(phone), inPlace ? QStringList({"NES-export.txt", "on the card.txt"}) : QStringList{"NES-export.txt"});
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList());
+}
+
+void TestStartup::aRunningExportIsLeftAlone()
+{
+    // Another copy of the program (on another data folder: the notes are the
+    // user's) is writing an export this very moment: a start leaves its new
+    // file, the copy beside the file and every note of that file alone,
+    // until the export is over.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString phone = home.path() + "/Phone";
+    QVERIFY(QDir().mkpath(phone));
+    const QString exported = phone + "/NES-export.txt";
+    QVERIFY(test::writeBytes(exported, exportedLines("Contra", 3).left(40)));
+    const QString copy = phone + "/.NES-export.txt.before-saving-a1B2c3";
+    const QString newFile = phone + "/.NES-export.txt.saving-d4E5f6";
+    QVERIFY(test::writeBytes(copy, exportedLines("Contra", 3)) && test::writeBytes(newFile, exportedLines("Zelda", 3)));
+    std::unique_ptr<ExportNote> running = NoteExport(exported);
+    QVERIFY(running);
+    // A note of an earlier export of the same file, which did not end.
+    QVERIFY(test::writeBytes(notesFolder(home) + "export-a1B2c3", noteOf(exported)));
+    const QMap<QString, QByteArray> before = exportsAndNotes(home, phone);
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(exportsAndNotes(home, phone), before);
+
+    running.reset();
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown, QStringList{exportOfferText(exported, copy, test::readBytes(exported))});
+    QVERIFY(!QFileInfo::exists(newFile));
+    QVERIFY(QFileInfo::exists(copy));
+}
+
+void TestStartup::oddNotesAreLeftAlone_data()
+{
+    // What stands under a note's name is read only when it is a note the
+    // program finished: an ordinary file of the user's, with one name, no
+    // larger than a note, in folders of the user's own; else it is left
+    // alone, and so is every file it names.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a note of the program's") << "note" << true;
+    QTest::newRow("a link to a note elsewhere") << "link" << false;
+    QTest::newRow("a named pipe") << "pipe" << false;
+    QTest::newRow("a note with a second name") << "second name" << false;
+    QTest::newRow("a note larger than any") << "huge" << false;
+    QTest::newRow("no note") << "garbage" << false;
+    QTest::newRow("a note of a path that is not absolute") << "relative" << false;
+    QTest::newRow("another user's note") << "another user's" << false;
+    QTest::newRow("a note in a folder others may write in") << "open folder" << false;
+    QTest::newRow("a note in a state folder others may write in") << "open state folder" << false;
+}
+
+void TestStartup::oddNotesAreLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    if (kind == QLatin1String("another user's") && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString phone = home.path() + "/Phone";
+    QVERIFY(QDir().mkpath(phone));
+    const QString exported = phone + "/NES-export.txt";
+    QVERIFY(test::writeBytes(exported, exportedLines("Contra", 3)));
+    const QString newFile = phone + "/.NES-export.txt.saving-d4E5f6";
+    QVERIFY(test::writeBytes(newFile, exportedLines("Zelda", 3)));
+    QVERIFY(QDir().mkpath(notesFolder(home)));
+    const QString note = notesFolder(home) + "export-a1B2c3";
+    const QByteArray native = QFile::encodeName(note);
+    const QString elsewhere = home.path() + "/note";
+    QVERIFY(test::writeBytes(elsewhere, noteOf(exported)));
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(elsewhere, note));
+    else if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (kind == QLatin1String("second name"))
+        QCOMPARE(::link(QFile::encodeName(elsewhere).constData(), native.constData()), 0);
+    else if (kind == QLatin1String("garbage"))
+        QVERIFY(test::writeBytes(note, "\x00\xff garbage"));
+    else if (kind == QLatin1String("relative"))
+        QVERIFY(test::writeBytes(note, "Dediredo Hoardlin export\nPhone/NES-export.txt"));
+    else
+        QVERIFY(test::writeBytes(note, noteOf(exported)));
+    if (kind == QLatin1String("huge"))
+        QCOMPARE(::truncate(native.constData(), off_t(100) * 1024 * 1024 * 1024), 0);
+    if (kind == QLatin1String("another user's"))
+        QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    if (kind == QLatin1String("open folder"))
+        QCOMPARE(::chmod(QFile::encodeName(notesFolder(home)).constData(), 0777), 0);
+    if (kind == QLatin1String("open state folder"))
+        QCOMPARE(::chmod(QFile::encodeName(home.copiesFolder()).constData(), 0777), 0);
+    const QMap<QString, QByteArray> before = exportsAndNotes(home, phone);
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(QFileInfo::exists(newFile), !read);
+    struct stat info {};
+    QCOMPARE(::lstat(native.constData(), &info) == 0, !read);
+    if (!read)
+        QCOMPARE(exportsAndNotes(home, phone), before);
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QScopeGuard>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@ private slots:
     void folderThatCannotBeMadeIsReported();
     void madeFoldersAndFilesAreTheUsersAlone_data();
     void madeFoldersAndFilesAreTheUsersAlone();
+    void aFileGetsItsNameOnlyOnceItIsGiven();
     void aNameThatIsNotUtf8GivesNoFolder_data();
     void aNameThatIsNotUtf8GivesNoFolder();
 };
@@ -194,6 +197,43 @@ void TestDataFolder::madeFoldersAndFilesAreTheUsersAlone()
     QCOMPARE(::chmod(QFile::encodeName(folder + "NES.txt").constData(), 0644), 0);
     QVERIFY(ensureDataFiles({"NES.txt"}, &error));
     QCOMPARE(modeOf(folder + "NES.txt"), mode_t(0644));
+}
+
+namespace {
+
+// What stood under each name at the moment before a file made for it got
+// that name.
+QStringList &seenBeforeNaming()
+{
+    static QStringList seen;
+    return seen;
+}
+
+} // namespace
+
+void TestDataFolder::aFileGetsItsNameOnlyOnceItIsGiven()
+{
+    // No one can open a file of a first start before it has its owner,
+    // group and mode: until then, nothing stands under its name.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    static QString folder;
+    folder = home.dataFolder();
+    seenBeforeNaming().clear();
+    SetBeforeNamingCallForTesting([](const QByteArray &name) {
+        const QString path = folder + QString::fromUtf8(name);
+        seenBeforeNaming() << QString::fromUtf8(name) + (QFileInfo::exists(path) ? " there" : " not there");
+    });
+    const auto restore = qScopeGuard([] { SetBeforeNamingCallForTesting(nullptr); });
+    const mode_t before = ::umask(0);
+    const auto restoreMask = qScopeGuard([before] { ::umask(before); });
+
+    QString error;
+    QVERIFY2(ensureDataFiles({"NES.txt", "NESstuff.txt"}, &error), qPrintable(error));
+    QCOMPARE(seenBeforeNaming(), QStringList({"NES.txt not there", "NESstuff.txt not there"}));
+    QCOMPARE(test::everyFileIn(folder), QStringList({"NES.txt", "NESstuff.txt"}));
+    QCOMPARE(modeOf(folder + "NES.txt"), mode_t(0600));
+    QCOMPARE(modeOf(folder + "NESstuff.txt"), mode_t(0600));
 }
 
 void TestDataFolder::aNameThatIsNotUtf8GivesNoFolder_data()
