@@ -31,6 +31,7 @@ struct PageSpec {
     WindowKind window;  // the window the page is on
     int tab;            // 1..7 on its window
     QString tabCaption; // as shown, trailing blanks kept
+    QString name;       // the platform as a screen reader names it, in its controls' names
     int windowOrder;    // 1..7: the page's place in its window's load and feedback-bar order
 
     // Select area.
@@ -121,6 +122,14 @@ inline const QColor kConditionOrange = QColor(0xFF, 0x80, 0x00);
 inline const QColor kConditionLighterOrange = QColor(0xF4, 0x8F, 0x3E);
 inline const QColor kSilver = QColor(0xC0, 0xC0, 0xC0);
 inline const QColor kFeedbackGreen = QColor(0x00, 0xC0, 0x00);
-inline const QColor kCountRed = QColor(0xFF, 0x00, 0x00);
+// The red of the counts and of the help window's frame captions: pure red on
+// silver stands at 2.2:1, hard to read; this deeper red stands at 4.6:1 on
+// silver and at 7.4:1 on the button face below.
+inline const QColor kTextRed = QColor(0xA0, 0x00, 0x00);
+// The button-face colour the windows were drawn on. The program's own
+// pictures (the logos, the condition labels beside the boxes) and the help
+// window's frame captions stand on it whatever the colour scheme: their dark
+// lettering was made for it.
+inline const QColor kDrawnOnFace = QColor(0xF0, 0xF0, 0xF0);
 
 } // namespace hoardlin

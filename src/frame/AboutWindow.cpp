@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 
+#include "collection/PageSpec.h"
 #include "frame/Colours.h"
 #include "frame/Fonts.h"
 #include "frame/LinkLabel.h"
@@ -21,8 +22,10 @@ QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, 
     frame->setObjectName(QString::fromLatin1(name));
     frame->setGeometry(place);
     // A styled frame no longer hands its font down: what it holds is given
-    // the font it would have had.
-    frame->setStyleSheet(QStringLiteral("QGroupBox::title { color: #ff0000; }"));
+    // the font it would have had. The red caption stands on the button face
+    // it was chosen for, whatever the colour scheme.
+    frame->setStyleSheet(QStringLiteral("QGroupBox::title { color: %1; background-color: %2; }")
+                             .arg(kTextRed.name(), kDrawnOnFace.name()));
     return frame;
 }
 
@@ -53,6 +56,8 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_about->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_about->setFont(sansSerif);
     setColours(m_about, bgr(0xC0C0C0), Qt::black);
+    m_about->setTabChangesFocus(true);
+    m_about->setAccessibleName(QStringLiteral("About Dediredo Hoardlin"));
     m_about->setPlainText(aboutTextContent());
 
     QGroupBox *video = makeFrame(this, "FraVideo", QStringLiteral("Video"), twipsRect(5280, 120, 8055, 5415));
@@ -60,12 +65,14 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_video = new WebPageView(QStringLiteral("WebBrowser2"), video);
     m_video->setGeometry(twipsRect(120, 240, 7815, 5055));
     m_video->setFont(sansSerif);
+    m_video->setAccessibleName(QStringLiteral("How-to page"));
 
     QGroupBox *update =
         makeFrame(this, "FraUpdateNotifier", QStringLiteral("Update Notifier"), twipsRect(120, 5640, 5055, 1095));
     m_update = new WebPageView(QStringLiteral("WebBrowser5"), update);
     m_update->setGeometry(twipsRect(120, 240, 4815, 735));
     m_update->setFont(windowFont);
+    m_update->setAccessibleName(QStringLiteral("Update notice"));
 
     QGroupBox *donate = makeFrame(this, "FraDonate", QStringLiteral("Donate"), twipsRect(5280, 5640, 8055, 1095));
     auto *ifYou = new QPlainTextEdit(donate);
@@ -77,6 +84,8 @@ AboutWindow::AboutWindow(QWidget *parent)
     ifYou->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ifYou->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setColours(ifYou, palette().color(QPalette::Button), palette().color(QPalette::ButtonText));
+    ifYou->setTabChangesFocus(true);
+    ifYou->setAccessibleName(QStringLiteral("About donating"));
     ifYou->setPlainText(QStringLiteral("If you like this program consider donating by clicking the donate button on "
                                        "the right.\n\nThank You!\n"));
 
@@ -85,6 +94,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_donate->setPixmap(donatePicture());
     m_donate->setToolTip(QStringLiteral("Click to Donate!"));
     m_donate->setCursor(donateCursor());
+    m_donate->setAccessibleName(QStringLiteral("Donate"));
 
     m_video->navigate(QUrl(web::kHowToPage));
     m_update->navigate(QUrl(web::kUpdatePage));

@@ -7,6 +7,7 @@
 #include "pages/WindowPages.h"
 #include "frame/AboutWindow.h"
 #include "frame/Accessibility.h"
+#include "pages/FocusRing.h"
 #include "frame/MusicPlayer.h"
 #include "frame/PlatformWindow.h"
 #include "frame/SplashWindow.h"
@@ -16,6 +17,7 @@ namespace hoardlin {
 Frame::Frame()
 {
     announceWindowsAsWindows();
+    FocusRing::install();
 }
 
 Frame::~Frame()

@@ -4,8 +4,11 @@
 
 namespace hoardlin {
 
-// A label that opens one fixed web address when clicked. The address is set
-// once by the program; nothing is read from the label's text.
+// A label that opens one fixed web address when clicked, or when Enter or
+// Space is pressed while it has the focus (Tab reaches it). The address is
+// set once by the program; nothing is read from the label's text. Screen
+// readers read it as a link, named by its caption without the leading bullet
+// (or by its accessible name), with an action that opens it.
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:
@@ -18,6 +21,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_address;

@@ -1,6 +1,7 @@
 #include "frame/Links.h"
 
 #include <QList>
+#include <QPushButton>
 
 #include "pages/PlatformPage.h"
 #include "frame/LinkLabel.h"
@@ -77,6 +78,15 @@ void addResourceLinks(PlatformPage *page)
 {
     QWidget *tab = page->resourcesTab();
     const PageSpec &spec = page->spec();
+    // Tab reaches the links first on their tab, top to bottom, then the
+    // backup buttons.
+    QWidget *before = page->createBackupButton()->previousInFocusChain();
+    while (before->focusPolicy() == Qt::NoFocus)
+        before = before->previousInFocusChain();
+    const auto inTabOrder = [&before](QWidget *link) {
+        QWidget::setTabOrder(before, link);
+        before = link;
+    };
     for (const PriceGuideLink &link : priceGuideLinks()) {
         if (spec.code != QLatin1String(link.code))
             continue;
@@ -85,6 +95,7 @@ void addResourceLinks(PlatformPage *page)
         label->setText(link.captionStart + (link.auctionDomain ? web::kAuctionDomain : web::kPriceGuideDomain)
                        + QLatin1Char(' '));
         placeLabel(label, 480);
+        inTabOrder(label);
     }
 
     const QList<SharedLink> shared = {
@@ -98,6 +109,7 @@ void addResourceLinks(PlatformPage *page)
         auto *label = new LinkLabel(QString::fromLatin1(link.array) + index, link.address, tab);
         label->setText(link.caption);
         placeLabel(label, link.top);
+        inTabOrder(label);
     }
 }
 

@@ -79,6 +79,7 @@ MusicPlayer::MusicPlayer(WindowKind window, QWidget *homeTab, QLabel *homePictur
     , m_window(window)
     , m_player(makeMediaPlayer())
     , m_picture(homePicture)
+    , m_homeName(homePicture->accessibleName())
 {
     setObjectName(QStringLiteral("WindowsMediaPlayer1"));
     const PlayerLayout &layout = layoutOf(window);
@@ -91,6 +92,7 @@ MusicPlayer::MusicPlayer(WindowKind window, QWidget *homeTab, QLabel *homePictur
     m_loop = makeButton(homeTab, "chkLoop", QStringLiteral("\u221E"), 10, 460, layout);
     m_loop->setCheckable(true);
     m_loop->setToolTip(QStringLiteral("Infinite Loop"));
+    m_loop->setAccessibleName(QStringLiteral("Play the track again and again"));
 
     // Only a row picked from the list plays: typed text, Enter or the wheel
     // over the unfocused combo start nothing.
@@ -102,11 +104,14 @@ MusicPlayer::MusicPlayer(WindowKind window, QWidget *homeTab, QLabel *homePictur
     m_combo->setCurrentIndex(-1);
     m_combo->setEditText(QStringLiteral("Media Player"));
     setColours(m_combo, bgr(layout.back), bgr(layout.text));
+    m_combo->setAccessibleName(QStringLiteral("Music"));
 
     m_minus = makeButton(homeTab, layout.minus, QStringLiteral("-"), layout.minusLeft, 460, layout);
     m_mute = makeButton(homeTab, layout.mute, QStringLiteral("Mute"), 3300, 810, layout);
     m_stop = makeButton(homeTab, layout.stop, QStringLiteral("Stop"), 4030, 810, layout);
     m_plus = makeButton(homeTab, layout.plus, QStringLiteral("+"), 4820, 460, layout);
+    m_minus->setAccessibleName(QStringLiteral("Volume down"));
+    m_plus->setAccessibleName(QStringLiteral("Volume up"));
     if (consoles) {
         QFont plusFont(QStringLiteral("Tahoma"));
         plusFont.setPointSizeF(8.25);
@@ -124,6 +129,9 @@ MusicPlayer::MusicPlayer(WindowKind window, QWidget *homeTab, QLabel *homePictur
     m_cover->setGeometry(tabPageRect(5280, 320, 2055, layout.coverHeight));
     m_cover->setFrame(false);
     setColours(m_cover, Qt::black, Qt::white);
+    // It only covers the picture: Tab passes it by.
+    m_cover->setFocusPolicy(Qt::NoFocus);
+    m_cover->setAccessibleName(QStringLiteral("Picture cover"));
 
     connect(m_combo, &QComboBox::activated, this, &MusicPlayer::pickTrack);
     connect(m_plus, &QPushButton::clicked, this, [this, &layout] {
@@ -158,6 +166,7 @@ void MusicPlayer::pickTrack(int row)
         openAsset(findAsset(QStringLiteral("8-Bit-Music/") + tracks[row].music), &unread);
     m_player->setSource(track ? track->path : QString());
     showPicture(tracks[row].picture);
+    m_picture->setAccessibleName(QStringLiteral("Picture of ") + tracks[row].item.trimmed());
     m_cover->hide();
 }
 
@@ -165,6 +174,7 @@ void MusicPlayer::StopMusic()
 {
     m_player->setSource(QString());
     showPicture(QString::fromLatin1(layoutOf(m_window).homeFile));
+    m_picture->setAccessibleName(m_homeName);
     m_cover->show();
 }
 
@@ -183,7 +193,11 @@ void MusicPlayer::toggleMuteButton()
 void MusicPlayer::setMuteBox(bool ticked)
 {
     m_player->setMuted(ticked);
-    setTextColour(m_mute, ticked ? QColor(Qt::black) : QColor(Qt::white));
+    // Ticked, the box is drawn pressed, its face lightened halfway to white as
+    // a pressed graphical box is, so that its black caption reads.
+    const QColor back = bgr(layoutOf(m_window).back);
+    const QColor pressed((back.red() + 255) / 2, (back.green() + 255) / 2, (back.blue() + 255) / 2);
+    setColours(m_mute, ticked ? pressed : back, ticked ? QColor(Qt::black) : QColor(Qt::white));
     m_mute->setText(ticked ? QStringLiteral("UnMute") : QStringLiteral("Mute"));
 }
 

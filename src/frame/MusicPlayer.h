@@ -55,6 +55,8 @@ private:
     QPushButton *m_loop = nullptr;
     QLineEdit *m_cover = nullptr;
     QLabel *m_picture = nullptr;
+    // What a screen reader calls the home picture while no track plays.
+    QString m_homeName;
 };
 
 } // namespace hoardlin

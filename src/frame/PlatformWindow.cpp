@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "pages/Accessible.h"
 #include "pages/PlatformPage.h"
 #include "pages/WindowPages.h"
 #include "pages/ProgramIcon.h"
@@ -125,6 +126,7 @@ void showFitted(QLabel *label, const QString &text)
         label->setFont(font);
     label->setWordWrap(wrap);
     label->setText(text);
+    label->setAccessibleName(spokenText(text));
     if (wrap)
         label->resize(width, label->heightForWidth(width));
     else
@@ -173,6 +175,7 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
         addResourceLinks(page);
         addCounters(page);
     }
+    nameTabsForScreenReaders(m_tabs);
     buildHomeTab(home);
 }
 
@@ -188,6 +191,9 @@ void PlatformWindow::buildHomeTab(QWidget *home)
     picture->setGeometry(tabPageRect(t.pictureLeft, 320, 13500, 7005));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setPixmap(homePicture(m_kind));
+    // Named by the title drawn in it.
+    picture->setAccessibleName(consoles ? QStringLiteral("Dediredo Hoardlin - Consoles")
+                                        : QStringLiteral("Dediredo Hoardlin - Handhelds"));
 
     auto *line = new QFrame(home);
     line->setObjectName(QString::fromLatin1(t.line));
@@ -223,6 +229,8 @@ void PlatformWindow::buildHomeTab(QWidget *home)
     clockFont.setPointSize(9);
     m_clock->setFont(clockFont);
     setColours(m_clock, bgr(t.back), bgr(t.text));
+    // Until its first tick; then it is read as the time it shows.
+    m_clock->setAccessibleName(QStringLiteral("Clock"));
 }
 
 void PlatformWindow::addCounters(PlatformPage *page)
@@ -273,7 +281,9 @@ void PlatformWindow::SeedLaunchCounters()
 
 void PlatformWindow::ClockTick()
 {
-    m_clock->setText(clockText(clock().now()));
+    const QString now = clockText(clock().now());
+    m_clock->setText(now);
+    m_clock->setAccessibleName(now.trimmed());
     for (const Counter &c : std::as_const(m_counters)) {
         c.nowBox->setText(formatMonthDayYear(clock().now()));
         const auto launch = parseMonthDayYear(c.launchBox->text());

@@ -54,6 +54,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(twipsRect(0, 0, 6075, 3915));
     image->setPixmap(splashPicture());
+    image->setAccessibleName(QStringLiteral("Dediredo Hoardlin splash picture"));
 
     QFont productFont(QStringLiteral("Pretendo"));
     productFont.setPointSizeF(26.25);
@@ -79,6 +80,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
+    m_bar->setAccessibleName(QStringLiteral("Loading"));
 
     centreOnScreen(this);
 

@@ -69,6 +69,7 @@ WebPageView::WebPageView(const QString &objectName, QWidget *parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setReadOnly(true);
+    setTabChangesFocus(true);
     m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     connect(m_network, &QNetworkAccessManager::finished, this, &WebPageView::finished);
 }

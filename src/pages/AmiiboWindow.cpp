@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "pages/Accessible.h"
 #include "pages/AltCodeTyping.h"
 #include "pages/BackupActions.h"
 #include "pages/CatalogueCombo.h"
@@ -52,13 +53,6 @@ W *place(W *widget, const char *name, const QRect &rect)
     return widget;
 }
 
-void setBack(QWidget *widget, const QColor &colour, QPalette::ColorRole role)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 } // namespace
 
 AmiiboWindow::AmiiboWindow(QWidget *parent)
@@ -82,58 +76,73 @@ void AmiiboWindow::buildControls()
     m_logo = place(new QLabel(this), "logo(7)", twipsRect(0, 0, 4590, 1260));
     m_logo->setFrameShape(QFrame::Box);
     m_logo->setPixmap(drawLogo(QStringLiteral("amiibo"), m_logo->size()));
+    // Drawn for the window's own button face, on which it stands whatever
+    // the colour scheme.
+    m_logo->setAutoFillBackground(true);
+    setBackAndText(m_logo, QPalette::Window, kDrawnOnFace);
+    m_logo->setAccessibleName(QStringLiteral("amiibo logo"));
 
     m_picture = place(new QLabel(this), "PictureAmiibo", twipsRect(4570, 0, 1455, 1260));
     m_picture->setAutoFillBackground(true);
-    setBack(m_picture, Qt::white, QPalette::Window);
+    setBackAndText(m_picture, QPalette::Window, Qt::white);
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setPixmap(drawBoxArtPlaceholder(m_picture->size()));
+    m_picture->setAccessibleName(QStringLiteral("Amiibo picture"));
 
     m_combo = place(new CatalogueCombo(QStringLiteral("Amiibo"), kComboStartText, this), "ComboAmiibo",
                     twipsRect(0, 1320, 4085, 315));
     connect(m_combo, &CatalogueCombo::boxArtPicked, this, &AmiiboWindow::showFigure);
+    connect(m_combo, &CatalogueCombo::boxArtPicked, this, [this] {
+        m_picture->setAccessibleName(QStringLiteral("Picture of ") + rowTitle(m_combo->currentText()));
+    });
+    m_combo->setAccessibleName(QStringLiteral("Select your amiibo"));
 
     m_note = place(new QLineEdit(this), "txtAmiibo", twipsRect(4060, 1320, 1980, 315));
     m_note->setToolTip(QStringLiteral("You can add any info in this area you like, such as  condition, value, etc..."));
-    setBack(m_note, kSilver, QPalette::Base);
+    setBackAndText(m_note, QPalette::Base, kSilver);
+    m_note->setAccessibleName(QStringLiteral("Optional information"));
 
     m_add = place(new QPushButton(kAddCaption, this), "cmdAmiibo", twipsRect(2150, 1680, 3880, 360));
-    setBack(m_add, kSilver, QPalette::Button);
+    setBackAndText(m_add, QPalette::Button, kSilver);
     connect(m_add, &QPushButton::clicked, this, &AmiiboWindow::addToCollection);
 
     m_nothing = place(new QPushButton(this), "cmdNothing", twipsRect(0, 1680, 2175, 360));
     m_nothing->setEnabled(false);
-    setBack(m_nothing, kSilver, QPalette::Button);
+    setBackAndText(m_nothing, QPalette::Button, kSilver);
+    // The backdrop of the sealed label and box.
+    m_nothing->setAccessibleName(QStringLiteral("Condition"));
 
     m_sealedLabel = place(new QLineEdit(this), "txtSealed", twipsRect(200, 1760, 1455, 260));
+    readAsLabel(m_sealedLabel, QStringLiteral("Sealed"));
     m_sealedLabel->setFrame(false);
     // "Sealed -----------------", with as many dashes as the font fits: a
     // line edit keeps 2 pixels free on either side of its text.
     m_sealedLabel->setText(
         dashedLabel(QStringLiteral("Sealed"), m_sealedLabel->font(), m_sealedLabel->contentsRect().width() - 4));
     m_sealedLabel->setCursorPosition(0);
-    setBack(m_sealedLabel, kSilver, QPalette::Base);
+    setBackAndText(m_sealedLabel, QPalette::Base, kSilver);
 
     m_sealed = place(new QCheckBox(QStringLiteral("Check25"), this), "chkAmiibo", twipsRect(1800, 1760, 255, 195));
-    m_sealed->setAutoFillBackground(true);
     // Drawn like the pages' condition boxes: the box itself in its colour.
-    setBack(m_sealed, kWordOrange, QPalette::Window);
-    setBack(m_sealed, kWordOrange, QPalette::Base);
+    paintConditionBox(m_sealed, kWordOrange);
     m_sealed->setAccessibleName(spokenConditionWord(kSealedWord));
 
     m_view = place(new QTextEdit(this), "RichTextBoxAmiibo", twipsRect(0, 2040, 6030, 3165));
     m_view->setAcceptRichText(false);
+    // Tab moves on: the list never takes a tab from the Tab key.
+    m_view->setTabChangesFocus(true);
+    m_view->setAccessibleName(QStringLiteral("Your amiibo"));
     colourView();
 
     m_count = place(new QLineEdit(QStringLiteral("Total Amiibo"), this), "txtAmiiboCount",
                     twipsRect(0, 5170, 2180, 340));
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setFont(QFont(QStringLiteral("Tahoma"), 9));
-    setBack(m_count, kSilver, QPalette::Base);
-    setBack(m_count, Qt::red, QPalette::Text);
+    setBackAndText(m_count, QPalette::Base, kSilver, kTextRed);
+    m_count->setAccessibleName(QStringLiteral("Total amiibo"));
 
     m_save = place(new QPushButton(kSaveCaption, this), "cmdAmiibo2", twipsRect(2150, 5160, 3880, 340));
-    setBack(m_save, kSilver, QPalette::Button);
+    setBackAndText(m_save, QPalette::Button, kSilver);
     connect(m_save, &QPushButton::clicked, this, &AmiiboWindow::saveChanges);
 
     m_backup = place(new QPushButton(QStringLiteral("Create Backup"), this), "cmdAmiiboBAK",
@@ -152,6 +161,7 @@ void AmiiboWindow::buildControls()
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
+    m_progress->setAccessibleName(QStringLiteral("Progress"));
     m_progress->hide();
 
     m_timer = new QTimer(this);

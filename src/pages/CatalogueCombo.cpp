@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "catalogue/Catalogue.h"
+#include "pages/ButtonLook.h"
 #include "collection/PageSpec.h"
 
 namespace hoardlin {
@@ -15,11 +16,11 @@ CatalogueCombo::CatalogueCombo(const QString &platformCode, const QString &initi
     setMaxVisibleItems(30);
     // Long rows are cut at their end, as a list as wide as the combo shows them.
     view()->setTextElideMode(Qt::ElideRight);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, kSilver);
-    pal.setColor(QPalette::Button, kSilver);
-    setPalette(pal);
-    lineEdit()->setPalette(pal);
+    // Silver, with the black text that goes with it, in its field and its
+    // button alike.
+    setBackAndText(this, QPalette::Base, kSilver);
+    setBackAndText(this, QPalette::Button, kSilver);
+    lineEdit()->setPalette(palette());
 
     if (const Catalogue *catalogue = catalogueFor(platformCode)) {
         addItems(catalogue->storedRows);

@@ -4,15 +4,14 @@
 #include <QApplication>
 #include <QProgressBar>
 
+#include "pages/ButtonLook.h"
 #include "platform/SoundPlayer.h"
 
 namespace hoardlin {
 
 void paintButton(QAbstractButton *button, const QColor &colour)
 {
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, colour);
-    button->setPalette(palette);
+    setBackAndText(button, QPalette::Button, colour);
 }
 
 QColor buttonColour(const QAbstractButton *button)

@@ -12,7 +12,8 @@ class QProgressBar;
 
 namespace hoardlin {
 
-// The back colour and caption of a button drawn so that its colour shows.
+// The back colour of a button drawn so that its colour shows, with the text
+// colour that goes with it.
 void paintButton(QAbstractButton *button, const QColor &colour);
 QColor buttonColour(const QAbstractButton *button);
 // The system's button-face colour, the design colour of most buttons.

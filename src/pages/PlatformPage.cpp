@@ -15,7 +15,9 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "pages/Accessible.h"
 #include "pages/AltCodeTyping.h"
+#include "pages/ButtonLook.h"
 #include "pages/CatalogueCombo.h"
 #include "collection/CollectionFile.h"
 #include "pages/CollectionView.h"
@@ -58,13 +60,6 @@ T *make(QWidget *parent, const QString &name, const QRect &place)
     return widget;
 }
 
-void setBase(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
-    widget->setPalette(palette);
-}
-
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption, const QRect &place,
                         const QColor &colour)
 {
@@ -75,13 +70,15 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
 }
 
 // A borderless help text on the button-face colour, without scroll bars.
+// Tab leaves it, as it leaves every text box of the page.
 QPlainTextEdit *makeHelpText(QWidget *parent, const QString &name, const QRect &place, const QString &text)
 {
     auto *help = make<QPlainTextEdit>(parent, name, place);
     help->setFrameShape(QFrame::NoFrame);
     help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setBase(help, buttonFaceColour());
+    help->setTabChangesFocus(true);
+    setBackAndText(help, QPalette::Base, buttonFaceColour());
     help->setPlainText(text);
     QFont font = help->font();
     font.setPointSize(qMax(6, font.pointSize() - 2));
@@ -125,6 +122,14 @@ void tell(const QString &text)
     messageBox().show(text, kStyleExclamation, kAppTitle);
 }
 
+// A picture drawn by the program for the windows' own button face: it stands
+// on that face whatever the colour scheme.
+void standOnDrawnFace(QLabel *picture)
+{
+    picture->setAutoFillBackground(true);
+    setBackAndText(picture, QPalette::Window, kDrawnOnFace);
+}
+
 // What a write that went through still has to say (its folder could not be
 // put on the disk).
 void tellIfAny(const QString &warning)
@@ -150,6 +155,8 @@ PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
     buildSelectArea();
     buildEditArea();
     buildListArea();
+    orderTabStops();
+    nameControls();
     // Every field the user types in takes Alt codes (the help text's
     // "ALT + 7 (on number pad) makes a •").
     for (QWidget *field : {static_cast<QWidget *>(m_catalogueCombo), static_cast<QWidget *>(m_infoBox),
@@ -182,6 +189,7 @@ void PlatformPage::buildOutside()
 
     auto *logo = make<QLabel>(this, m_spec.logo, logoPlace);
     logo->setPixmap(drawLogo(m_spec.tabCaption.trimmed(), logoPlace.size()));
+    standOnDrawnFace(logo);
 
     m_pictureBox = make<QLabel>(this, m_spec.pictureBox, boxPlace);
     m_pictureBox->setAlignment(Qt::AlignCenter);
@@ -220,7 +228,7 @@ void PlatformPage::buildSelectArea()
     });
 
     m_infoBox = make<QLineEdit>(tab, m_spec.info, twips(4540, 360, 1965, 315));
-    setBase(m_infoBox, kSilver);
+    setBackAndText(m_infoBox, QPalette::Base, kSilver);
     if (m_spec.isConsole())
         m_infoBox->setToolTip(kInfoTooltip);
 
@@ -236,14 +244,11 @@ void PlatformPage::buildSelectArea()
     lettering.setBold(true);
     label->setFont(lettering);
     label->setPixmap(drawLabelPicture(m_spec.labelLines(), centres, labelPlace.size(), label->font()));
+    standOnDrawnFace(label);
 
     for (int i = 0; i < kConditionCount; ++i) {
         auto *box = make<QCheckBox>(tab, m_spec.boxes[i], twips(6220, kBoxTops[i], 255, 195));
-        box->setAutoFillBackground(true);
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Window, m_spec.boxColour(i));
-        palette.setColor(QPalette::Base, m_spec.boxColour(i));
-        box->setPalette(palette);
+        paintConditionBox(box, m_spec.boxColour(i));
         // The word the box adds to a line, as its data; a screen reader
         // names the box (which shows no caption) by that word.
         box->setProperty("conditionWord", m_spec.conditionWord(i));
@@ -284,19 +289,16 @@ void PlatformPage::buildListArea()
     area->addTab(games, kGamesTabCaption);
     m_collectionView = make<QTextEdit>(games, m_spec.view, twips(75, 360, 6315, 5460));
     m_collectionView->setAcceptRichText(false);
-    setBase(m_collectionView, kSilver);
+    // Tab moves on: the list never takes a tab from the Tab key.
+    m_collectionView->setTabChangesFocus(true);
+    setBackAndText(m_collectionView, QPalette::Base, kSilver);
     // Styled from the start, so that every text it is given is styled as it
     // goes in.
     colourView();
     m_countBox = make<QLineEdit>(games, m_spec.countBox, twips(75, 5800, 2100, 360));
     m_countBox->setAlignment(Qt::AlignCenter);
     m_countBox->setFont(QFont(QStringLiteral("Tahoma"), 9));
-    {
-        QPalette palette = m_countBox->palette();
-        palette.setColor(QPalette::Base, kSilver);
-        palette.setColor(QPalette::Text, kCountRed);
-        m_countBox->setPalette(palette);
-    }
+    setBackAndText(m_countBox, QPalette::Base, kSilver, kTextRed);
     m_countBox->setText(m_spec.storedCountText);
     m_saveListButton =
         makeButton(games, m_spec.saveList, kSaveCaption, twips(2190, 5800, 4190, 360), buttonFaceColour());
@@ -306,7 +308,8 @@ void PlatformPage::buildListArea()
     area->addTab(notes, kNotesTabCaption);
     m_accessoriesText = make<QPlainTextEdit>(notes, m_spec.notesBox, twips(60, 360, 6360, 5420));
     m_accessoriesText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    setBase(m_accessoriesText, kSilver);
+    m_accessoriesText->setTabChangesFocus(true);
+    setBackAndText(m_accessoriesText, QPalette::Base, kSilver);
     m_saveNotesButton = makeButton(notes, m_spec.saveNotes, kSaveCaption, twips(60, 5740, 6360, 360), kSilver);
     connect(m_saveNotesButton, &QPushButton::clicked, this, &PlatformPage::saveNotes);
 
@@ -317,6 +320,41 @@ void PlatformPage::buildListArea()
     const QRect factsPicturePlace = twips(1740, 3720, 3000, 2000);
     auto *factsPicture = make<QLabel>(m_funFactsTab, m_spec.funFactsPicture, factsPicturePlace);
     factsPicture->setPixmap(drawLogo(m_spec.tabCaption.trimmed(), factsPicturePlace.size()));
+    standOnDrawnFace(factsPicture);
+}
+
+void PlatformPage::orderTabStops()
+{
+    // Print and Save To Phone / PC come last, after the list area, as they
+    // stand at the page's foot.
+    QWidget::setTabOrder(m_saveNotesButton, m_printButton);
+    QWidget::setTabOrder(m_printButton, m_saveToButton);
+}
+
+void PlatformPage::nameControls()
+{
+    const QString &platform = m_spec.name;
+    const auto name = [this](const QString &objectName, const QString &spoken) {
+        if (auto *widget = findChild<QWidget *>(objectName))
+            widget->setAccessibleName(spoken);
+    };
+    name(m_spec.logo, platform + QStringLiteral(" logo"));
+    name(m_spec.funFactsPicture, platform + QStringLiteral(" logo"));
+    name(m_spec.labelPicture, m_spec.labelLines().join(QStringLiteral(", ")));
+    name(m_spec.selectHelp, QStringLiteral("How to add a game"));
+    name(m_spec.customEditHelp, QStringLiteral("How to edit your list"));
+    m_pictureBox->setAccessibleName(QStringLiteral("Box art preview"));
+    connect(m_catalogueCombo, &CatalogueCombo::boxArtPicked, this, [this] {
+        m_pictureBox->setAccessibleName(QStringLiteral("Box art of ") + rowTitle(m_catalogueCombo->currentText()));
+    });
+    m_catalogueCombo->setAccessibleName(QStringLiteral("Select your game"));
+    m_infoBox->setAccessibleName(QStringLiteral("Optional information"));
+    m_collectionView->setAccessibleName(QStringLiteral("Your ") + platform + QStringLiteral(" games"));
+    m_countBox->setAccessibleName(QStringLiteral("Total ") + platform + QStringLiteral(" games"));
+    m_accessoriesText->setAccessibleName(platform + QStringLiteral(" systems and accessories"));
+    m_feedbackBar->setAccessibleName(QStringLiteral("Progress"));
+    for (auto *area : findChildren<QTabWidget *>())
+        nameTabsForScreenReaders(area);
 }
 
 // ---------------------------------------------------------------------------

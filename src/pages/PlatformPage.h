@@ -105,6 +105,10 @@ private:
     void buildEditArea();
     void buildListArea();
     void buildOutside();
+    // The order in which Tab walks the page, and what a screen reader calls
+    // its controls.
+    void orderTabStops();
+    void nameControls();
     // Shows the file just `written` in the view, colours it and puts the
     // caret at the start.
     void refreshViewFromFile(const FileStamp &written);

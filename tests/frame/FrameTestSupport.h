@@ -1,12 +1,21 @@
 #pragma once
 
+#include <memory>
+
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QString>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
+#include "TestSupport.h"
+#include "collection/PageSpec.h"
+#include "frame/Frame.h"
+#include "pages/WindowHost.h"
 #include "platform/Clock.h"
+#include "platform/DataFolder.h"
 #include "platform/InstallFolder.h"
 #include "platform/MediaPlayer.h"
 #include "platform/MessageBox.h"
@@ -50,6 +59,42 @@ public:
     FixedClock clock;
     ScriptedMessageBoxService messages;
 };
+
+// The program's windows, not yet started, over a data folder of their own
+// that holds every file a first start makes, in the world above; the frame
+// is the window host while it lives.
+class FrameOnFreshData {
+public:
+    FrameOnFreshData()
+    {
+        ready = ensureDataFiles(requiredDataFiles(), &error);
+        frame = std::make_unique<Frame>();
+        setWindowHost(frame.get());
+    }
+    ~FrameOnFreshData()
+    {
+        setWindowHost(nullptr);
+        frame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    FrameOnFreshData(const FrameOnFreshData &) = delete;
+    FrameOnFreshData &operator=(const FrameOnFreshData &) = delete;
+
+    TempDataHome home;
+    FrameWorld world;
+    bool ready = false;
+    QString error;
+    std::unique_ptr<Frame> frame;
+};
+
+// Brings every tab a widget sits on to the front.
+inline void bringForward(QWidget *widget)
+{
+    for (QWidget *w = widget; w->parentWidget(); w = w->parentWidget()) {
+        if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
+            stack->setCurrentWidget(w);
+    }
+}
 
 inline RecordingMediaPlayer *recording(MediaPlayer *player)
 {

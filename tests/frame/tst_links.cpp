@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -28,6 +30,9 @@ private slots:
     void backupButtonsStayAboveTheLinks();
     void donatePicture();
     void aFailedOpenIsIgnored();
+    void linksOpenFromTheKeyboard_data();
+    void linksOpenFromTheKeyboard();
+    void screenReadersFollowLinks();
     void pageTextShowsNoMarkup_data();
     void pageTextShowsNoMarkup();
     void softwareCentresShowTheHomePage();
@@ -36,11 +41,7 @@ private:
     void click(QLabel *label)
     {
         QVERIFY(label);
-        // Bring every tab the label sits on to the front.
-        for (QWidget *w = label; w->parentWidget(); w = w->parentWidget()) {
-            if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
-                stack->setCurrentWidget(w);
-        }
+        test::bringForward(label);
         label->window()->show();
         label->show();
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
@@ -200,6 +201,71 @@ void TestLinks::aFailedOpenIsIgnored()
     QCOMPARE(refusing.calls, 2);
     QVERIFY(m_world->messages.shown.isEmpty());
     setUrlOpener(&m_world->opener);
+}
+
+void TestLinks::linksOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Enter on a shared link") << "lblDediredoAge(3)" << int(Qt::Key_Return) << true;
+    QTest::newRow("the number pad's Enter on a price guide") << "Label7" << int(Qt::Key_Enter) << true;
+    QTest::newRow("Space on a link") << "lblRiffmonk(7)" << int(Qt::Key_Space) << true;
+    QTest::newRow("Space on the donation picture") << "Image5" << int(Qt::Key_Space) << true;
+    QTest::newRow("Enter on the donation picture") << "Image5" << int(Qt::Key_Return) << true;
+    QTest::newRow("a letter opens nothing") << "lblDediredoHoardlin(0)" << int(Qt::Key_A) << false;
+}
+
+// A link reached with Tab opens its address on Enter or Space.
+void TestLinks::linksOpenFromTheKeyboard()
+{
+    QFETCH(QString, label);
+    QFETCH(int, key);
+    QFETCH(bool, opens);
+    AboutWindow about;
+    auto *link = m_consoles->findChild<LinkLabel *>(label);
+    if (!link)
+        link = about.findChild<LinkLabel *>(label);
+    QVERIFY(link);
+    QVERIFY(link->focusPolicy() & Qt::TabFocus);
+    QWidget *window = link->window();
+    test::bringForward(link);
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    link->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key(key));
+    QCOMPARE(m_world->opener.opened, opens ? QList<QUrl>{QUrl(link->address())} : QList<QUrl>{});
+}
+
+// A screen reader reads every link as a link, by its caption without the
+// bullet, and follows it by the link's press action.
+void TestLinks::screenReadersFollowLinks()
+{
+    AboutWindow about;
+    QList<LinkLabel *> links = m_consoles->findChildren<LinkLabel *>() + m_handhelds->findChildren<LinkLabel *>()
+        + about.findChildren<LinkLabel *>();
+    QCOMPARE(links.size(), 14 * 5 + 1);
+    for (LinkLabel *link : links) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(link);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::Link);
+        const QString name = face->text(QAccessible::Name);
+        if (link == about.donateImage()) {
+            QCOMPARE(name, QStringLiteral("Donate"));
+        } else {
+            // "•  Dediredo Life Forums" is read "Dediredo Life Forums".
+            QVERIFY2(name.size() > 10 && link->text().contains(name), qPrintable(name));
+            QCOMPARE(name, name.trimmed());
+            QVERIFY2(name.at(0).isLetter(), qPrintable(name));
+        }
+        QAccessibleActionInterface *actions = face->actionInterface();
+        QVERIFY(actions);
+        m_world->opener.opened.clear();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(m_world->opener.opened, QList<QUrl>{QUrl(link->address())});
+    }
 }
 
 void TestLinks::pageTextShowsNoMarkup_data()

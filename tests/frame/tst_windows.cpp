@@ -68,28 +68,22 @@ private:
         return w;
     }
 
-    std::unique_ptr<test::TempDataHome> m_home;
-    std::unique_ptr<test::FrameWorld> m_world;
-    std::unique_ptr<Frame> m_frame;
+    std::unique_ptr<test::FrameOnFreshData> m_bench;
+    test::FrameWorld *m_world = nullptr;
+    Frame *m_frame = nullptr;
 };
 
 void TestWindows::init()
 {
-    m_home = std::make_unique<test::TempDataHome>();
-    QString error;
-    QVERIFY2(ensureDataFiles(requiredDataFiles(), &error), qPrintable(error));
-    m_world = std::make_unique<test::FrameWorld>();
-    m_frame = std::make_unique<Frame>();
-    setWindowHost(m_frame.get());
+    m_bench = std::make_unique<test::FrameOnFreshData>();
+    QVERIFY2(m_bench->ready, qPrintable(m_bench->error));
+    m_world = &m_bench->world;
+    m_frame = m_bench->frame.get();
 }
 
 void TestWindows::cleanup()
 {
-    setWindowHost(nullptr);
-    m_frame.reset();
-    flushDeletes();
-    m_world.reset();
-    m_home.reset();
+    m_bench.reset();
 }
 
 void TestWindows::startUpLoadsEveryWindowHiddenThenTheSplash()
@@ -154,7 +148,7 @@ void TestWindows::userCloseOfAPlatformWindowEndsTheProgram()
 {
     QFETCH(bool, fromHandheld);
     pastSplash();
-    QSignalSpy ended(m_frame.get(), &Frame::ended);
+    QSignalSpy ended(m_frame, &Frame::ended);
     m_frame->helpFrom(WindowKind::Consoles);
     if (fromHandheld)
         m_frame->switchFrom(WindowKind::Consoles);
@@ -172,7 +166,7 @@ void TestWindows::userCloseOfAPlatformWindowEndsTheProgram()
 void TestWindows::aboutAndAmiiboCloseAlone()
 {
     pastSplash();
-    QSignalSpy ended(m_frame.get(), &Frame::ended);
+    QSignalSpy ended(m_frame, &Frame::ended);
 
     QTest::mouseClick(child(m_frame->hoardlin(), "cmdAbout"), Qt::LeftButton);
     AboutWindow *about = m_frame->about();
@@ -208,7 +202,7 @@ void TestWindows::aboutAndAmiiboCloseAlone()
 void TestWindows::reloadFromCodeLeavesTheOthers()
 {
     pastSplash();
-    QSignalSpy ended(m_frame.get(), &Frame::ended);
+    QSignalSpy ended(m_frame, &Frame::ended);
     m_frame->switchFrom(WindowKind::Consoles);
     QPointer<PlatformWindow> oldHandheld = m_frame->handheld();
     PlatformWindow *hoardlin = m_frame->hoardlin();
