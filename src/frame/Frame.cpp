@@ -37,8 +37,8 @@ void Frame::start()
     loadPlatformWindow(WindowKind::Consoles)->hide();
     loadPlatformWindow(WindowKind::Handhelds)->hide();
     loadAbout()->hide();
-    m_splash->writeLabelsAndStart();
-    m_splash->show();
+    m_splash->writeLabels();
+    m_splash->showAndStart();
 }
 
 PlatformWindow *Frame::platformWindow(WindowKind kind) const
