@@ -295,8 +295,10 @@ bool startProgram(InstanceLock &lock, Frame &frame)
     if (guardFailed)
         tellGuardFailed(lock);
     frame.start();
-    // After the notes, which the loads read once they have returned.
-    QMetaObject::invokeMethod(&frame, [&frame] { offerKeptTexts(frame); }, Qt::QueuedConnection);
+    // After the notes, which the loads read once they have returned; not
+    // where another copy may be running, whose typing may be what is kept.
+    if (!guardFailed)
+        QMetaObject::invokeMethod(&frame, [&frame] { offerKeptTexts(frame); }, Qt::QueuedConnection);
     return true;
 }
 
