@@ -599,6 +599,11 @@ std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const QString &fol
     return stateFolderPlace(Missing::Left, folderTag(folder), &ignored);
 }
 
+std::shared_ptr<const SafetyCopyPlace> MadeStateCopyPlace(const QString &folder, QString *reason)
+{
+    return stateFolderPlace(Missing::Made, folderTag(folder), reason);
+}
+
 LeftoverNames::LeftoverNames(const SafetyCopyPlace &place)
     : m_pattern(leftoverName(place.tag))
 {

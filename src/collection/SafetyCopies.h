@@ -94,6 +94,10 @@ std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder);
 // is there and fit for copies (see stateFolder); nothing otherwise.
 std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const QString &folder);
 
+// The same, made where it is missing, as a copy is made there; nothing, with
+// why in *reason, where it cannot be made or is not fit.
+std::shared_ptr<const SafetyCopyPlace> MadeStateCopyPlace(const QString &folder, QString *reason);
+
 // What the name of a leftover of a place tells: the file it belongs to,
 // whether it is a working file (a copy never finished) or a copy, and what
 // the copy's write was putting in the file (empty where the name does not

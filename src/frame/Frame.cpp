@@ -1,9 +1,14 @@
 #include "frame/Frame.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QTabWidget>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 
 #include "pages/AmiiboWindow.h"
+#include "pages/TypedTextKeeper.h"
 #include "pages/WindowPages.h"
 #include "frame/AboutWindow.h"
 #include "frame/Accessibility.h"
@@ -11,6 +16,8 @@
 #include "frame/MusicPlayer.h"
 #include "frame/PlatformWindow.h"
 #include "frame/SplashWindow.h"
+#include "platform/AppInfo.h"
+#include "platform/MessageBox.h"
 
 namespace hoardlin {
 
@@ -18,6 +25,9 @@ Frame::Frame()
 {
     announceWindowsAsWindows();
     FocusRing::install();
+#if QT_CONFIG(sessionmanager)
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &Frame::sessionEnding, Qt::DirectConnection);
+#endif
 }
 
 Frame::~Frame()
@@ -39,8 +49,8 @@ void Frame::start()
     loadPlatformWindow(WindowKind::Consoles)->hide();
     loadPlatformWindow(WindowKind::Handhelds)->hide();
     loadAbout()->hide();
-    m_splash->writeLabelsAndStart();
-    m_splash->show();
+    m_splash->writeLabels();
+    m_splash->showAndStart();
 }
 
 PlatformWindow *Frame::platformWindow(WindowKind kind) const
@@ -150,13 +160,89 @@ QStringList Frame::unsavedTextsLostByReload(WindowKind kind) const
     return lost;
 }
 
+QList<TypedTextKeeper *> Frame::keepers() const
+{
+    QList<TypedTextKeeper *> all;
+    for (const PlatformWindow *window : {m_hoardlin.data(), m_handheld.data()}) {
+        if (window)
+            all << window->windowPages()->keepers();
+    }
+    if (m_amiibo)
+        all << m_amiibo->keeper();
+    return all;
+}
+
+QStringList Frame::unsavedTextsOf(bool ending) const
+{
+    if (!ending)
+        return m_amiibo && m_amiibo->viewHoldsUnsavedText() ? QStringList{m_amiibo->windowTitle()} : QStringList();
+    return unsavedTextsLostByReload(WindowKind::Consoles) + unsavedTextsLostByReload(WindowKind::Handhelds);
+}
+
+bool Frame::mayClose(bool ending, const QString &lead, const QString &cancelLine)
+{
+    const QStringList unsaved = unsavedTextsOf(ending);
+    if (unsaved.isEmpty())
+        return true;
+    const QString question =
+        lead + QStringLiteral("\n\nThese hold text you typed that is not saved:\n%1\n\n").arg(unsaved.join(u'\n')) +
+        (ending ? QStringLiteral("Yes: save it, then end the program.\n"
+                                 "No: end the program without saving it; that text is lost.\n")
+                : QStringLiteral("Yes: save it, then close the window.\n"
+                                 "No: close the window without saving it; that text is lost.\n")) +
+        cancelLine;
+    switch (messageBox().show(question, kStyleExclamationYesNoCancel, kAppTitle)) {
+    case MessageAnswer::Yes:
+        for (const PlatformWindow *window : {m_hoardlin.data(), m_handheld.data()}) {
+            if (window && ending)
+                window->windowPages()->saveUnsavedTexts();
+        }
+        if (m_amiibo && m_amiibo->viewHoldsUnsavedText())
+            m_amiibo->saveChanges();
+        // A save that did not go through has told why; the window stays.
+        return unsavedTextsOf(ending).isEmpty();
+    case MessageAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Frame::sessionEnding(QSessionManager &manager)
+{
+#if QT_CONFIG(sessionmanager)
+    // Whatever is answered, or where nothing may be asked, what was typed
+    // is on the disk first.
+    for (TypedTextKeeper *keeper : keepers())
+        keeper->keepNow();
+    if (m_ending || unsavedTextsOf(true).isEmpty() || !manager.allowsInteraction())
+        return;
+    if (mayClose(true, QStringLiteral("The session is ending (a log-out or a shut-down)."),
+                 QStringLiteral("Cancel: stop the log-out or shut-down and keep the program open.")))
+        endProgram();
+    else
+        manager.cancel();
+    manager.release();
+#else
+    Q_UNUSED(manager);
+#endif
+}
+
 // A close the program makes: the window goes, nothing else happens. The
 // widget is destroyed once control is back in the event loop, since the
-// request may come from one of its own controls.
+// request may come from one of its own controls. What was kept of the text
+// typed into its views goes with it: the user was asked before (a restore
+// that reloads a window, an end of the program), or nothing is unsaved.
 void Frame::closeFromCode(QWidget *window)
 {
     if (!window)
         return;
+    if (window == m_hoardlin || window == m_handheld) {
+        for (TypedTextKeeper *keeper : static_cast<PlatformWindow *>(window)->windowPages()->keepers())
+            keeper->drop();
+    } else if (window == m_amiibo) {
+        m_amiibo->keeper()->drop();
+    }
     if (m_splash == window)
         m_splash = nullptr;
     if (m_hoardlin == window)
@@ -188,16 +274,31 @@ bool Frame::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     if (watched == m_hoardlin || watched == m_handheld) {
         // The user closed a platform window (a close from code never gets
-        // here): every window closes and the program ends.
+        // here): every window closes and the program ends, once the text
+        // typed and not saved is saved or let go.
+        if (!mayClose(true, QStringLiteral("Dediredo Hoardlin ends when this window closes."),
+                      QStringLiteral("Cancel: keep the program open."))) {
+            event->ignore();
+            return true;
+        }
         endProgram();
+    } else if (watched == m_amiibo &&
+               !mayClose(false,
+                         QStringLiteral("The amiibo window closes, and the next opening shows its list afresh from "
+                                        "its file."),
+                         QStringLiteral("Cancel: keep the window open."))) {
+        event->ignore();
+        return true;
     } else if (watched == m_about || watched == m_amiibo) {
         // The help and amiibo windows close alone; the next request loads
         // them again.
         auto *window = static_cast<QWidget *>(watched);
-        if (m_about == window)
+        if (m_about == window) {
             m_about = nullptr;
-        else
+        } else {
+            m_amiibo->keeper()->drop();
             m_amiibo = nullptr;
+        }
         window->removeEventFilter(this);
         window->deleteLater();
     } else if (watched == m_splash) {

@@ -10,7 +10,11 @@
 #include "frame/PlatformWindow.h"
 #include "frame/SplashWindow.h"
 
+class QSessionManager;
+
 namespace hoardlin {
+
+class TypedTextKeeper;
 
 // The program's five windows, each at most once: "frmSplash", "Hoardlin",
 // "Handheld", "About" and "Amiibo". A loaded window is a built (perhaps
@@ -42,6 +46,9 @@ public:
     void reloadConsolesAndAmiibo() override;
     QStringList unsavedTextsLostByReload(WindowKind kind) const override;
 
+    // Every keeper of typed text of the loaded windows (see TypedTextKeeper).
+    QList<TypedTextKeeper *> keepers() const;
+
 signals:
     // The user closed a platform window: every window is closed and the
     // program ends.
@@ -57,6 +64,19 @@ private:
     void splashFinished();
     void closeFromCode(QWidget *window);
     void endProgram();
+    // Whether a close that ends the program (`ending`), or the amiibo
+    // window's alone, may go on: where the views it takes hold text that is
+    // not saved, the user is asked (`lead` first, `cancelLine` last) and
+    // answers Yes (saved, as Save Changes saves, with its own questions; the
+    // close goes on once nothing is left unsaved), No (the close goes on
+    // without it; the close lets its kept copies go) or Cancel.
+    bool mayClose(bool ending, const QString &lead, const QString &cancelLine);
+    // The views a close would take that hold text not saved, as the user
+    // knows them.
+    QStringList unsavedTextsOf(bool ending) const;
+    // A log-out or a shut-down: asks as a close that ends the program asks,
+    // where the session manager lets the program ask.
+    void sessionEnding(QSessionManager &manager);
 
     QPointer<SplashWindow> m_splash;
     QPointer<PlatformWindow> m_hoardlin;

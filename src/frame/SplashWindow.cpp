@@ -89,7 +89,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     connect(m_timer, &QTimer::timeout, this, &SplashWindow::Timer1Tick);
 }
 
-void SplashWindow::writeLabelsAndStart()
+void SplashWindow::writeLabels()
 {
     m_version->setText(QStringLiteral("Version %1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
     m_version->adjustSize();
@@ -97,6 +97,11 @@ void SplashWindow::writeLabelsAndStart()
     m_product->setText(kAppTitle);
     m_product->adjustSize();
     m_timer->setInterval(200);
+}
+
+void SplashWindow::showAndStart()
+{
+    show();
     m_timer->start();
 }
 

@@ -22,8 +22,15 @@ public:
     QTimer *timer() const { return m_timer; }
 
     // The end of the splash's load: writes the version and product labels and
-    // starts the timer.
-    void writeLabelsAndStart();
+    // sets the timer's interval.
+    void writeLabels();
+    // Shows the splash, then starts the timer. A first show of a splash
+    // before the event loop runs handles the events that wait (Qt shows a
+    // splash at once that way): the notes the loads read then, with any
+    // message about them, which waits for its answer inside this show. The
+    // bar counts its two seconds from the show's return, so nothing ends the
+    // splash while its own show is under way.
+    void showAndStart();
 
 public slots:
     // One step of the bar; the step that fills it emits finished().

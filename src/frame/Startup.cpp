@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <QSet>
@@ -13,9 +14,13 @@
 
 #include "collection/BackupStore.h"
 #include "collection/ExportNotes.h"
+#include "collection/KeptTexts.h"
 #include "collection/PageSpec.h"
 #include "collection/InterruptedSaves.h"
 #include "frame/Frame.h"
+#include "pages/CollectionView.h"
+#include "pages/PlatformPage.h"
+#include "pages/WindowPages.h"
 #include "platform/AppInfo.h"
 #include "platform/Codec.h"
 #include "platform/DataFolder.h"
@@ -234,6 +239,86 @@ void recoverCutOffWrites()
     offerCutOffExports(&asked);
 }
 
+// The view that saves to `file` (the amiibo list, a page's list or notes),
+// where it is loaded: its place as the user knows it, and how kept text is
+// shown in it again.
+struct KeptTextView {
+    QString place;
+    std::function<void(const QString &text, const QString &keptName)> show;
+};
+
+KeptTextView keptTextViewOf(const Frame &frame, const QString &file)
+{
+    if (AmiiboWindow *amiibo = frame.amiibo(); amiibo && file == QLatin1String("Amiibo.txt"))
+        // Shown where it is seen: opening the window later would ask
+        // whether to show the file over it.
+        return {amiibo->windowTitle(), [amiibo](const QString &text, const QString &name) {
+                    amiibo->showKeptText(text, name);
+                    amiibo->show();
+                }};
+    for (const WindowKind kind : {WindowKind::Consoles, WindowKind::Handhelds}) {
+        PlatformWindow *window = frame.platformWindow(kind);
+        if (!window)
+            continue;
+        for (PlatformPage *page : window->windowPages()->pages()) {
+            if (const QString place = page->placeOf(file); !place.isEmpty())
+                return {place, [page, file](const QString &text, const QString &name) {
+                            page->showKeptText(file, text, name);
+                        }};
+        }
+    }
+    return {};
+}
+
+// Offers back the text an earlier run kept of what was typed and not saved
+// (a crash, a kill, a power cut, a log-out that let nothing be asked), the
+// latest first, once the loads have shown the files: Yes shows it in its
+// view again, not saved; No deletes it; Cancel leaves it for the next
+// start. Text the file holds already goes without a question. A view takes
+// one text a start: an older one of it is asked about at the next.
+void offerKeptTexts(Frame &frame)
+{
+    QStringList shownIn;
+    for (const KeptText &kept : FindKeptTexts()) {
+        const KeptTextView view = keptTextViewOf(frame, kept.view);
+        if (view.place.isEmpty() || shownIn.contains(kept.view))
+            continue;
+        const QString path = dataFilePath(kept.view);
+        const std::optional<QString> fileNow = ReadCollectionText(path);
+        if (fileNow && *fileNow == asStored(kept.text)) {
+            DropKeptText(kept.name);
+            continue;
+        }
+        QString now;
+        if (fileNow)
+            now = QStringLiteral("%1 now holds %2.").arg(kept.view, linesText(encodeWindows1252(*fileNow)));
+        else if (QFileInfo::exists(path))
+            now = QStringLiteral("%1 cannot be read now.").arg(kept.view);
+        else
+            now = QStringLiteral("%1 is not there now.").arg(kept.view);
+        const QString question =
+            QStringLiteral("Dediredo Hoardlin ended before text you typed into %1 was saved. That text, as it stood "
+                           "on %2 at %3, with %4, was kept in\n%5\n%6\n\n"
+                           "Yes: show that text in %1 again, not saved: only Save Changes puts it into %7.\n"
+                           "No: delete the kept text; %7 stays as it is.\n"
+                           "Cancel: leave both as they are; you will be asked again at the next start.")
+                .arg(view.place, kept.kept.toString(QStringLiteral("yyyy-MM-dd")),
+                     kept.kept.toString(QStringLiteral("HH:mm:ss")), linesText(encodeWindows1252(kept.text)),
+                     native(kept.path), now, kept.view);
+        switch (messageBox().show(question, kStyleExclamationYesNoCancel, kAppTitle)) {
+        case MessageAnswer::Yes:
+            view.show(kept.text, kept.name);
+            shownIn << kept.view;
+            break;
+        case MessageAnswer::No:
+            DropKeptText(kept.name);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 bool startProgram(InstanceLock &lock, Frame &frame)
@@ -271,6 +356,10 @@ bool startProgram(InstanceLock &lock, Frame &frame)
     if (guard == InstanceLock::Outcome::Failed)
         tellGuardFailed(lock);
     frame.start();
+    // After the notes, which the loads read once they have returned; not
+    // where another copy may be running, whose typing may be what is kept.
+    if (guard == InstanceLock::Outcome::Held)
+        QMetaObject::invokeMethod(&frame, [&frame] { offerKeptTexts(frame); }, Qt::QueuedConnection);
     return true;
 }
 

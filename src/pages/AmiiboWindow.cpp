@@ -28,6 +28,7 @@
 #include "collection/PrintAndExport.h"
 #include "pages/WindowHost.h"
 #include "pages/Twips.h"
+#include "pages/TypedTextKeeper.h"
 #include "platform/AppInfo.h"
 #include "platform/DataFolder.h"
 #include "platform/MessageBox.h"
@@ -68,6 +69,9 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
     for (QWidget *field : {static_cast<QWidget *>(m_combo), static_cast<QWidget *>(m_note),
                            static_cast<QWidget *>(m_view)})
         AltCodeTyping::install(field);
+    m_keeper = new TypedTextKeeper(
+        m_view->document(), kAmiiboFile, [this] { return viewHoldsUnsavedText(); },
+        [this] { return fileTextOf(m_view->document()); }, this);
 }
 
 void AmiiboWindow::buildControls()
@@ -295,6 +299,14 @@ void AmiiboWindow::showWrittenList()
 void AmiiboWindow::noteViewShowsFile()
 {
     m_viewFileText = ShownText::of(m_view->document());
+    m_keeper->settle();
+}
+
+void AmiiboWindow::showKeptText(const QString &text, const QString &keptName)
+{
+    showCollectionText(m_view, text);
+    colourView();
+    m_keeper->adopt(keptName);
 }
 
 bool AmiiboWindow::viewHoldsUnsavedText() const

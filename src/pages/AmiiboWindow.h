@@ -21,6 +21,7 @@ class QTimer;
 namespace hoardlin {
 
 class CatalogueCombo;
+class TypedTextKeeper;
 
 // The amiibo window ("Amiibo"): its own catalogue, one condition box, its
 // collection "Amiibo.txt" and the sorted list of it.
@@ -44,6 +45,13 @@ public:
     // file was shown there or written from it, or typed while it could not
     // be read.
     bool viewHoldsUnsavedText() const;
+    // What keeps the text typed into the view until it is saved (see
+    // TypedTextKeeper).
+    TypedTextKeeper *keeper() const { return m_keeper; }
+    // Text kept for the view by an earlier run, shown there again, not saved:
+    // only the user's Save puts it into the file. The keeper takes the kept
+    // file over.
+    void showKeptText(const QString &text, const QString &keptName);
 
     // The sorted amiibo collection ("ListAmiibo").
     const HiddenSortedList &listAmiibo() const { return m_listAmiibo; }
@@ -99,6 +107,7 @@ private:
     // The view's text when it last showed the file (or what was written to
     // it): any other text was typed and is not saved.
     ShownText m_viewFileText;
+    TypedTextKeeper *m_keeper = nullptr;
 
     QLabel *m_logo = nullptr;
     QLabel *m_picture = nullptr;

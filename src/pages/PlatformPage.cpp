@@ -25,6 +25,7 @@
 #include "pages/OutsideChange.h"
 #include "pages/PageActions.h"
 #include "pages/PageTexts.h"
+#include "pages/TypedTextKeeper.h"
 #include "platform/AppInfo.h"
 #include "platform/DataFolder.h"
 #include "platform/MessageBox.h"
@@ -162,6 +163,12 @@ PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
     for (QWidget *field : {static_cast<QWidget *>(m_catalogueCombo), static_cast<QWidget *>(m_infoBox),
                            static_cast<QWidget *>(m_collectionView), static_cast<QWidget *>(m_accessoriesText)})
         AltCodeTyping::install(field);
+    m_viewKeeper = new TypedTextKeeper(
+        m_collectionView->document(), spec.collectionFile(), [this] { return viewHoldsUnsavedText(); },
+        [this] { return fileTextOf(m_collectionView->document()); }, this);
+    m_notesKeeper = new TypedTextKeeper(
+        m_accessoriesText->document(), spec.notesFile(), [this] { return notesHoldUnsavedText(); },
+        [this] { return notesFileText(m_accessoriesText); }, this);
 }
 
 QComboBox *PlatformPage::catalogueCombo() const
@@ -674,6 +681,7 @@ void PlatformPage::noteViewShowsFile(bool showsList)
 {
     m_viewShowsList = showsList;
     m_viewFileText = ShownText::of(m_collectionView->document());
+    m_viewKeeper->settle();
 }
 
 bool PlatformPage::viewHoldsUnsavedText() const
@@ -684,6 +692,7 @@ bool PlatformPage::viewHoldsUnsavedText() const
 void PlatformPage::noteNotesShowFile()
 {
     m_notesFileText = ShownText::of(m_accessoriesText->document());
+    m_notesKeeper->settle();
 }
 
 bool PlatformPage::notesHoldUnsavedText() const
@@ -699,6 +708,33 @@ QStringList PlatformPage::tabsHoldingUnsavedText() const
     if (notesHoldUnsavedText())
         tabs << kNotesTabCaption;
     return tabs;
+}
+
+QList<TypedTextKeeper *> PlatformPage::keepers() const
+{
+    return {m_viewKeeper, m_notesKeeper};
+}
+
+QString PlatformPage::placeOf(const QString &file) const
+{
+    const QString page = m_spec.tabCaption.trimmed() + QStringLiteral(": ");
+    if (file == m_spec.collectionFile())
+        return page + kGamesTabCaption;
+    if (file == m_spec.notesFile())
+        return page + kNotesTabCaption;
+    return {};
+}
+
+void PlatformPage::showKeptText(const QString &file, const QString &text, const QString &keptName)
+{
+    if (file == m_spec.collectionFile()) {
+        showCollectionText(m_collectionView, text);
+        colourView();
+        m_viewKeeper->adopt(keptName);
+    } else if (file == m_spec.notesFile()) {
+        m_accessoriesText->setPlainText(text);
+        m_notesKeeper->adopt(keptName);
+    }
 }
 
 void PlatformPage::showCount(const QString &text)

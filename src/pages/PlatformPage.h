@@ -25,6 +25,7 @@ namespace hoardlin {
 
 class CatalogueCombo;
 class FeedbackTimer;
+class TypedTextKeeper;
 
 
 // One platform page (tabs 1 to 7 of a platform window), built from its row.
@@ -92,6 +93,18 @@ public:
     // "Systems / Accessories").
     QStringList tabsHoldingUnsavedText() const;
 
+    // What keeps the text typed into the view and into the notes box until it
+    // is saved (see TypedTextKeeper), in that order.
+    QList<TypedTextKeeper *> keepers() const;
+    // The view's or the notes box's place as the user knows it, by the file
+    // it saves to: "SNES: Your Games", "SNES: Systems / Accessories"; empty
+    // for another file.
+    QString placeOf(const QString &file) const;
+    // Text kept for the view or the notes box (by its file) by an earlier
+    // run, shown there again, not saved: only the user's Save puts it into
+    // the file. Its keeper takes the kept file over.
+    void showKeptText(const QString &file, const QString &text, const QString &keptName);
+
 public slots:
     // "Add To Collection".
     void addToCollection();
@@ -140,6 +153,8 @@ private:
     QProgressBar *m_feedbackBar = nullptr;
     QLabel *m_pictureBox = nullptr;
     FeedbackTimer *m_feedback = nullptr;
+    TypedTextKeeper *m_viewKeeper = nullptr;
+    TypedTextKeeper *m_notesKeeper = nullptr;
     // False while the collection file exists but could not be read: the list
     // does not hold it, so nothing may be written over it.
     bool m_listInStep = true;

@@ -103,6 +103,24 @@ QStringList WindowPages::unsavedTexts() const
     return lines;
 }
 
+void WindowPages::saveUnsavedTexts()
+{
+    for (PlatformPage *p : std::as_const(m_pages)) {
+        if (p->viewHoldsUnsavedText())
+            p->saveChanges();
+        if (p->notesHoldUnsavedText())
+            p->saveNotes();
+    }
+}
+
+QList<TypedTextKeeper *> WindowPages::keepers() const
+{
+    QList<TypedTextKeeper *> all;
+    for (const PlatformPage *p : m_pages)
+        all << p->keepers();
+    return all;
+}
+
 void WindowPages::readNotes()
 {
     for (PlatformPage *p : pagesInWindowOrder())

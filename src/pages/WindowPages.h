@@ -12,6 +12,7 @@ namespace hoardlin {
 
 class FeedbackTimer;
 class PlatformPage;
+class TypedTextKeeper;
 
 // The seven pages of one platform window and what they share (the feedback
 // timer, the hidden lists). The window puts each page into its tab strip and
@@ -39,6 +40,11 @@ public:
     // replace: one line a page, in tab order, as the user knows it ("SNES:
     // Your Games and Systems / Accessories").
     QStringList unsavedTexts() const;
+    // Saves every view and notes box that holds such text, as their Save
+    // Changes do (with their own questions).
+    void saveUnsavedTexts();
+    // The keepers of the text typed into every page (see TypedTextKeeper).
+    QList<TypedTextKeeper *> keepers() const;
 
     // The window's feedback after an add or a save.
     FeedbackTimer *feedbackTimer() const { return m_feedback; }

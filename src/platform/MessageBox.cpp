@@ -2,29 +2,39 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace hoardlin {
 
 MessageAnswer QtMessageBoxService::show(const QString &text, int style, const QString &title)
 {
-    QMessageBox box(style == kStyleInformation ? QMessageBox::Information : QMessageBox::Warning,
-                    title, text, QMessageBox::Ok, QApplication::activeWindow());
-    if (style == kStyleExclamationOkCancel) {
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    } else if (style == kStyleExclamationYesNoCancel) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Cancel);
-        switch (box.exec()) {
-        case QMessageBox::Yes:
-            return MessageAnswer::Yes;
-        case QMessageBox::No:
-            return MessageAnswer::No;
-        default:
-            return MessageAnswer::Cancel;
-        }
+    // The box stands over the active window, but never over a splash, which
+    // goes on its own time and would take the box with it.
+    QWidget *over = QApplication::activeWindow();
+    if (over && over->windowType() == Qt::SplashScreen)
+        over = nullptr;
+    // Made on the heap and watched: a window closed from code while the box
+    // waits takes its boxes with it, and the answer is then Cancel.
+    const QPointer<QMessageBox> box = new QMessageBox(
+        style == kStyleInformation ? QMessageBox::Information : QMessageBox::Warning, title, text, QMessageBox::Ok, over);
+    MessageAnswer answer = MessageAnswer::Cancel;
+    if (style == kStyleExclamationYesNoCancel) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Cancel);
+        const int pressed = box->exec();
+        if (box && pressed == QMessageBox::Yes)
+            answer = MessageAnswer::Yes;
+        else if (box && pressed == QMessageBox::No)
+            answer = MessageAnswer::No;
+    } else {
+        if (style == kStyleExclamationOkCancel)
+            box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Ok);
+        if (box->exec() == QMessageBox::Ok && box)
+            answer = MessageAnswer::Ok;
     }
-    box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    delete box.data();
+    return answer;
 }
 
 MessageAnswer ScriptedMessageBoxService::show(const QString &text, int style, const QString &title)

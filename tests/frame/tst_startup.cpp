@@ -7,9 +7,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -149,6 +153,8 @@ private slots:
     void aKilledCopyLeavesTheFolderFree();
     void aStartSaysAtMostALine_data();
     void aStartSaysAtMostALine();
+    void aMessageAtStartAnsweredLateLeavesTheProgramRunning_data();
+    void aMessageAtStartAnsweredLateLeavesTheProgramRunning();
     void aLeftoverGuardFileKeepsNoStartOut_data();
     void aLeftoverGuardFileKeepsNoStartOut();
     void aGuardThatCannotBeTakenIsTold_data();
@@ -507,6 +513,63 @@ void TestStartup::aStartSaysAtMostALine()
     running.waitForFinished();
     const QList<QByteArray> lines = running.readAllStandardError().trimmed().split('\n');
     QVERIFY2(lines.size() <= 1, lines.join('\n').constData());
+}
+
+void TestStartup::aMessageAtStartAnsweredLateLeavesTheProgramRunning_data()
+{
+    QTest::addColumn<QStringList>("tooLarge");
+    QTest::addColumn<int>("answerAfter"); // ms
+    // Read, as a person does, past the splash's two seconds.
+    QTest::newRow("one notes file, a slow answer") << QStringList{QStringLiteral("SNESstuff.txt")} << 3000;
+    QStringList every;
+    for (const PageSpec &spec : pageSpecs())
+        every << spec.notesFile();
+    QTest::newRow("every notes file, quick answers") << every << 250;
+}
+
+void TestStartup::aMessageAtStartAnsweredLateLeavesTheProgramRunning()
+{
+    // The real message box, answered by a timer that waits before it
+    // presses the button, as a person reading it does.
+    QFETCH(QStringList, tooLarge);
+    QFETCH(int, answerAfter);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    for (const QString &name : tooLarge) {
+        QFile notes(dataFilePath(name));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.resize(kLargestFileRead + 1));
+    }
+    test::FrameWorld world;
+    setMessageBox(nullptr);
+    QStringList answered;
+    QPointer<QMessageBox> waiting;
+    QElapsedTimer upFor;
+    QTimer person;
+    connect(&person, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box != waiting) {
+            waiting = box;
+            upFor.start();
+        } else if (box && upFor.elapsed() >= answerAfter) {
+            answered << box->text();
+            waiting = nullptr;
+            box->defaultButton()->click();
+        }
+    });
+    person.start(50);
+
+    Frame frame;
+    InstanceLock lock(dataFolder());
+    QVERIFY(startProgram(lock, frame));
+    QTRY_VERIFY_WITH_TIMEOUT(frame.hoardlin() && frame.hoardlin()->isVisible(), 60000);
+    QVERIFY(!frame.splash());
+    QCOMPARE(answered.size(), tooLarge.size());
+    for (const QString &name : tooLarge)
+        QCOMPARE(answered.filter(dataFilePath(name)).size(), 1);
+    // Running on: the splash's place is taken, and nothing waits.
+    QTest::qWait(500);
+    QVERIFY(frame.hoardlin()->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestStartup::aKilledCopyLeavesTheFolderFree()

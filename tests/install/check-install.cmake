@@ -3,7 +3,8 @@
 # manual page and the copyright under share/.
 #
 # The built program, installed as the build was configured (bin/, share/):
-#   cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -DAPPSTREAM_ID=<id> -P check-install.cmake
+#   cmake -DBUILD_DIR=<build> -DPREFIX=<a folder of the test's own, emptied first> -DSOURCE_DIR=<source>
+#         -DAPPSTREAM_ID=<id> -P check-install.cmake
 #
 # Configured as distributions configure games (games/, share/games/), staged
 # through DESTDIR as packages are: a small program with the program's own
@@ -56,25 +57,49 @@ endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/KeepManifest.cmake)
 
 if(DEFINED BUILD_DIR)
-  set_users_manifest_aside(${BUILD_DIR})
   file(REMOVE_RECURSE ${PREFIX})
-  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-                  RESULT_VARIABLE installed OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  give_users_manifest_back(${BUILD_DIR} ${PREFIX}.manifest)
-  if(NOT installed EQUAL 0)
-    message(FATAL_ERROR "cmake --install failed (${installed}):\n${out}")
-  endif()
-  check_layout(${PREFIX} bin share hoardlin)
+  # Installed into a home named hoardlin (a ~/.local install) and into a
+  # clone named hoardlin (as this test installs into its own build tree),
+  # each with the empty folders such a place has.
+  foreach(place home clone)
+    if(place STREQUAL "home")
+      set(around ${PREFIX}/home/hoardlin)
+      set(prefix ${around}/.local)
+      set(folders Music Templates Videos Public Desktop .local/share/applications)
+    else()
+      set(around ${PREFIX}/clone/hoardlin)
+      set(prefix ${around}/build/test-install)
+      set(folders .git/refs/tags .git/objects/info .git/branches build/test-home/tst_windows/data)
+    endif()
+    list(TRANSFORM folders PREPEND ${around}/)
+    file(MAKE_DIRECTORY ${folders})
+    file(GLOB_RECURSE before LIST_DIRECTORIES true ${around}/*)
 
-  # Undone by the script: nothing of the program's is left, but a picture of
-  # the user's own stays where it was put.
-  file(WRITE ${PREFIX}/share/hoardlin/Box-Art/N64/mine.png "mine")
-  run("scripts/uninstall.sh" bash ${SOURCE_DIR}/scripts/uninstall.sh ${PREFIX}.manifest)
-  file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE ${PREFIX} ${PREFIX}/*)
-  list(FILTER left INCLUDE REGEX "hoardlin")
-  if(NOT left STREQUAL "share/hoardlin;share/hoardlin/Box-Art;share/hoardlin/Box-Art/N64;share/hoardlin/Box-Art/N64/mine.png")
-    message(FATAL_ERROR "left after scripts/uninstall.sh: ${left}")
-  endif()
+    set_users_manifest_aside(${BUILD_DIR})
+    execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                    RESULT_VARIABLE installed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    give_users_manifest_back(${BUILD_DIR} ${prefix}.manifest)
+    if(NOT installed EQUAL 0)
+      message(FATAL_ERROR "cmake --install failed (${installed}):\n${out}")
+    endif()
+    check_layout(${prefix} bin share hoardlin)
+
+    # Undone by the script: nothing of the program's is left, but a picture
+    # of the user's own stays where it was put, and every folder that was
+    # there before the install stays.
+    file(WRITE ${prefix}/share/hoardlin/Box-Art/N64/mine.png "mine")
+    run("scripts/uninstall.sh" bash ${SOURCE_DIR}/scripts/uninstall.sh ${prefix}.manifest)
+    file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE ${prefix} ${prefix}/*)
+    list(FILTER left INCLUDE REGEX "hoardlin")
+    if(NOT left STREQUAL "share/hoardlin;share/hoardlin/Box-Art;share/hoardlin/Box-Art/N64;share/hoardlin/Box-Art/N64/mine.png")
+      message(FATAL_ERROR "left in ${place} after scripts/uninstall.sh: ${left}")
+    endif()
+    foreach(folder ${before})
+      if(NOT IS_DIRECTORY ${folder})
+        message(FATAL_ERROR "scripts/uninstall.sh took away ${folder}, which the install did not make")
+      endif()
+    endforeach()
+  endforeach()
 else()
   set(build ${WORK_DIR}/build)
   set(stage ${WORK_DIR}/stage)

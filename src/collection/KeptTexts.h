@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace hoardlin {
+
+// Text typed into a view (a list's view, a notes box, the amiibo list) and
+// not saved yet, kept so that a crash, a kill or a power cut does not take
+// it: in "typed/" under the state folder (see stateFolder), the user's alone
+// (0700), one file for each view and run of the program, the user's alone
+// too (0600), holding the view's text in UTF-8 (characters the code page
+// cannot hold included). A file is named by the tag of the data folder its
+// view belongs to, the view's file and six letters or digits
+// ("<tag>-NES.txt-Ab12Cd"), so that text typed against one collection is
+// never offered to another. Each keep writes the whole text to a new file,
+// syncs it and renames it over the one before, then syncs the folder: what
+// stands under a kept name was finished.
+
+// Keeps the text typed into the view whose file is `view` ("NES.txt",
+// "NESstuff.txt", "Amiibo.txt") under *name, a name of the data folder's
+// made and given back where *name is empty. False, with why in *reason,
+// where it cannot be kept.
+bool KeepTypedText(const QString &view, const QString &text, QString *name, QString *reason);
+
+// Removes a kept text, and a write of it left unfinished; true also where it
+// was gone.
+bool DropKeptText(const QString &name);
+
+struct KeptText {
+    QString name;   // in the folder
+    QString view;   // the view's file
+    QString path;   // to tell the user
+    QString text;
+    QDateTime kept; // when it was last written
+};
+
+// The texts kept for the data folder, the latest first. What a write left
+// unfinished is removed on the way. Read as every file of the user's is:
+// only an ordinary file of the user's own, looked at before it is opened,
+// opened without following a link or waiting on a pipe, no larger than
+// kLargestFileRead, and in UTF-8 as the program writes it; anything else
+// there is left alone and asked about never.
+QList<KeptText> FindKeptTexts();
+
+} // namespace hoardlin
