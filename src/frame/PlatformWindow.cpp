@@ -187,7 +187,7 @@ void PlatformWindow::buildHomeTab(QWidget *home)
     picture->setObjectName(QString::fromLatin1(t.picture));
     picture->setGeometry(tabPageRect(t.pictureLeft, 320, 13500, 7005));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picture->setPixmap(homePicture(m_kind));
+    picture->setPixmap(homePicture(m_kind, picture->devicePixelRatio()));
 
     auto *line = new QFrame(home);
     line->setObjectName(QString::fromLatin1(t.line));
