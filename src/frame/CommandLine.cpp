@@ -65,7 +65,8 @@ std::optional<int> answerInTheTerminal(int argc, char *argv[])
     {
         Options look;
         look.parser.parse(arguments);
-        if (!look.parser.isSet(look.help) && !look.parser.isSet(look.version) && !look.parser.isSet(look.boxArtNames))
+        if (!look.parser.isSet(look.help) && !look.parser.isSet(QStringLiteral("help-all"))
+            && !look.parser.isSet(look.version) && !look.parser.isSet(look.boxArtNames))
             return std::nullopt;
     }
 

@@ -136,6 +136,7 @@ void TestTerminal::optionsAnswerWithoutADisplay_data()
     const QString usage = QStringLiteral("  --box-art-names <code>");
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << usage << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << kAppTitle + ' ' + version << QString();
     QTest::newRow("-v") << QStringList{"-v"} << 0 << kAppTitle + ' ' + version << QString();
     QTest::newRow("box art names") << QStringList{"--box-art-names", "NES"} << 0
