@@ -28,9 +28,21 @@ namespace {
 // Whether the Wayland requests a client printed (WAYLAND_DEBUG) show a
 // top-level window with the title given that has had its first picture: the
 // window was made, the compositor set its size, and the client drew into it.
+// Objects are named "wl_surface@21" (Debian 12) or "wl_surface#21", after
+// the name of their queue (Debian 13).
 bool showsWindow(const QByteArray &said, const QString &title)
 {
-    const QRegularExpression request(QStringLiteral("-> (\\w+)@(\\d+)\\.(\\w+)\\((.*)\\)$"));
+    const QRegularExpression request(QStringLiteral("-> (\\w+)[@#](\\d+)\\.(\\w+)\\((.*)\\)$"));
+    const QRegularExpression objectId(QStringLiteral("(\\w+)[@#](\\d+)"));
+    const auto named = [&objectId](const QString &text, int which) {
+        QRegularExpressionMatchIterator it = objectId.globalMatch(text);
+        for (int i = 0; it.hasNext(); ++i) {
+            const QRegularExpressionMatch m = it.next();
+            if (i == which)
+                return m.captured(1) + '@' + m.captured(2);
+        }
+        return QString();
+    };
     QHash<QString, QString> surfaceOfXdgSurface;   // xdg_surface id -> wl_surface id
     QHash<QString, QString> xdgSurfaceOfToplevel;  // xdg_toplevel id -> xdg_surface id
     QString surface;   // the window's wl_surface, once its title is set
@@ -44,13 +56,10 @@ bool showsWindow(const QByteArray &said, const QString &title)
         const QString call = m.captured(3);
         const QString arguments = m.captured(4);
         if (call == QLatin1String("get_xdg_surface")) {
-            const QRegularExpressionMatch ids =
-                QRegularExpression(QStringLiteral("new id (xdg_surface@\\d+), (wl_surface@\\d+)")).match(arguments);
-            surfaceOfXdgSurface.insert(ids.captured(1), ids.captured(2));
+            // (new id xdg_surface@22, wl_surface@21)
+            surfaceOfXdgSurface.insert(named(arguments, 0), named(arguments, 1));
         } else if (call == QLatin1String("get_toplevel")) {
-            const QRegularExpressionMatch id =
-                QRegularExpression(QStringLiteral("new id (xdg_toplevel@\\d+)")).match(arguments);
-            xdgSurfaceOfToplevel.insert(id.captured(1), object);
+            xdgSurfaceOfToplevel.insert(named(arguments, 0), object);
         } else if (call == QLatin1String("set_title") && arguments == '"' + title + '"') {
             xdgSurface = xdgSurfaceOfToplevel.value(object);
             surface = surfaceOfXdgSurface.value(xdgSurface);
@@ -58,7 +67,7 @@ bool showsWindow(const QByteArray &said, const QString &title)
         } else if (!xdgSurface.isEmpty() && object == xdgSurface && call == QLatin1String("ack_configure")) {
             configured = true;
         } else if (configured && object == surface && call == QLatin1String("attach")
-                   && arguments.startsWith(QLatin1String("wl_buffer@"))) {
+                   && named(arguments, 0).startsWith(QLatin1String("wl_buffer@"))) {
             return true;
         }
     }
