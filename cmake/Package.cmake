@@ -12,6 +12,11 @@
 # the GStreamer plugins that play the music (-base: without it no player can
 # be made; -good: MP3 and WAV, and the PulseAudio output). Debian 13's Qt
 # plays through FFmpeg, which comes with libqt6multimedia6.
+#
+# Recommends: Qt's Wayland platform plugin (qt6-wayland, the same name on
+# both releases), without which a Wayland session with no X server cannot
+# show the windows; apt installs it with the program unless told to leave
+# recommended packages out.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hoardlin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -37,5 +42,6 @@ if(EXISTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/multimedia/libgstreamerme
   list(PREPEND depends gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 endif()
 list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 
 include(CPack)

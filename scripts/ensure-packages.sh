@@ -5,12 +5,16 @@
 # dpkg-dev, file: CPack's Debian package (dpkg-shlibdeps, dpkg-buildflags);
 # desktop-file-utils, appstream: the package test validates its menu entry and
 # AppStream file.
+# qt6-wayland: Qt's Wayland plugin, so that the program also starts in a
+# Wayland session with no X server (the package recommends it too);
+# weston: the compositor the test of such a start runs the program under,
+# headless.
 # The GStreamer plugins only where Qt has its GStreamer media back end, which
 # the program then plays through (Debian 12); Debian 13's Qt plays through
 # FFmpeg, which comes with Qt Multimedia.
 set -euo pipefail
 packages=(cmake g++ ninja-build fonts-dejavu-core fonts-dejavu-extra qt6-base-dev qt6-multimedia-dev tzdata
-          dpkg-dev file desktop-file-utils appstream)
+          dpkg-dev file desktop-file-utils appstream qt6-wayland weston)
 gstreamer=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 
 sudo_cmd=()

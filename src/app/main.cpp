@@ -3,17 +3,25 @@
 
 #include "pages/ProgramIcon.h"
 #include "pages/WindowHost.h"
+#include "frame/CommandLine.h"
 #include "frame/Frame.h"
 #include "frame/Startup.h"
-#include "platform/AppInfo.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
+#include "platform/LocaleVariables.h"
 #include "platform/MediaPlayer.h"
 
 int main(int argc, char *argv[])
 {
     hoardlin::settleHomeVariable();
+    hoardlin::settleLocaleVariables();
+    // --help, --version and --box-art-names answer in the terminal and end,
+    // before anything needs a display.
+    if (const std::optional<int> answered = hoardlin::answerInTheTerminal(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
+    hoardlin::nameTheApplication();
+    hoardlin::refuseUnknownOptions();
     // Qt's FFmpeg back end (Debian 13) tells at every start its version and
     // the video decoders it found, which the music does not use; its warnings
     // stay, and QT_LOGGING_RULES still turns everything on.
@@ -21,11 +29,6 @@ int main(int argc, char *argv[])
     // Before the first player, once the plugin folders are known; the back
     // end starts here.
     hoardlin::chooseMediaBackend();
-    QApplication::setApplicationName(hoardlin::kAppTitle);
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                            .arg(hoardlin::kVersionMajor)
-                                            .arg(hoardlin::kVersionMinor)
-                                            .arg(hoardlin::kVersionRevision));
     // Message boxes and dialogs carry the program's icon as its windows do;
     // the menu entry names the icon where the window system asks for it.
     QApplication::setWindowIcon(hoardlin::programIcon());

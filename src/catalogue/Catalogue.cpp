@@ -175,13 +175,18 @@ std::optional<QImage> pickBoxArt(const QString &platformCode, int position)
 
 QImage drawnNoPicture()
 {
-    QImage card(74, 99, QImage::Format_RGB32);
+    // 74 x 99, drawn with twice the pixels, so that it stays sharp on a
+    // screen scaled to 200 %.
+    const int width = 74;
+    const int height = 99;
+    QImage card(2 * width, 2 * height, QImage::Format_RGB32);
+    card.setDevicePixelRatio(2);
     card.fill(Qt::white);
     QPainter painter(&card);
     painter.setPen(QColor(0xC0, 0xC0, 0xC0));
-    painter.drawRect(0, 0, card.width() - 1, card.height() - 1);
-    painter.drawLine(0, 0, card.width() - 1, card.height() - 1);
-    painter.drawLine(card.width() - 1, 0, 0, card.height() - 1);
+    painter.drawRect(QRectF(0.5, 0.5, width - 1, height - 1));
+    painter.drawLine(QPointF(0.5, 0.5), QPointF(width - 0.5, height - 0.5));
+    painter.drawLine(QPointF(width - 0.5, 0.5), QPointF(0.5, height - 0.5));
     return card;
 }
 

@@ -40,7 +40,8 @@ std::optional<QImage> pickBoxArt(const QString &platformCode, int position);
 std::optional<QString> boxArtPath(const QString &platformCode, int position);
 
 // What a pick shows when neither the row's picture nor the platform folder's
-// "no.png" can be loaded: a plain white card with a grey frame and cross.
+// "no.png" can be loaded: a plain white card with a grey frame and cross,
+// 74 x 99 drawn at twice the pixels (device pixel ratio 2).
 QImage drawnNoPicture();
 
 } // namespace hoardlin

@@ -91,7 +91,7 @@ AboutWindow::AboutWindow(QWidget *parent)
 
     m_donate = new LinkLabel(QStringLiteral("Image5"), web::kDonate, donate);
     m_donate->setGeometry(twipsRect(6240, 160, 1755, 870));
-    m_donate->setPixmap(donatePicture());
+    m_donate->setPixmap(donatePicture(m_donate->devicePixelRatio()));
     m_donate->setToolTip(QStringLiteral("Click to Donate!"));
     m_donate->setCursor(donateCursor());
     m_donate->setAccessibleName(QStringLiteral("Donate"));

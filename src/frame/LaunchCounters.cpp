@@ -214,7 +214,12 @@ QString clockText(const QDateTime &moment)
     int hour12 = t.hour() % 12;
     if (hour12 == 0)
         hour12 = 12;
-    return QLatin1Char(' ') + locale.dayName(d.dayOfWeek(), QLocale::ShortFormat) + QStringLiteral(".  ")
+    // One stop after the day's name, also where the name has its own
+    // ("So." in German).
+    QString day = locale.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+    if (!day.endsWith(QLatin1Char('.')))
+        day += QLatin1Char('.');
+    return QLatin1Char(' ') + day + QStringLiteral("  ")
         + QString::number(d.month()) + date + QString::number(d.day()) + date + twoDigits(d.year() % 100)
         + QStringLiteral("  ") + QString::number(hour12) + time + twoDigits(t.minute()) + time
         + twoDigits(t.second()) + QLatin1Char(' ') + (t.hour() < 12 ? am : pm);

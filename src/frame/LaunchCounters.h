@@ -41,7 +41,8 @@ QString counterText(const LaunchDate &row, const QDateTime &launch, const QDateT
 
 // The home tab's clock: " ddd.  m/d/yy  h:mm:ss AM", with the weekday name,
 // the date and time separators and the AM and PM texts of the current
-// locale (those of the United States under a C locale).
+// locale (those of the United States under a C locale); a weekday name that
+// ends in a stop of its own gets no second one.
 QString clockText(const QDateTime &moment);
 
 } // namespace hoardlin

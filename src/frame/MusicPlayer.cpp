@@ -9,6 +9,7 @@
 #include "pages/PickCombo.h"
 #include "frame/Colours.h"
 #include "pages/Twips.h"
+#include "imaging/DevicePixels.h"
 #include "imaging/PictureLoader.h"
 #include "platform/AssetFolders.h"
 
@@ -214,7 +215,7 @@ void MusicPlayer::showPicture(const QString &fileName)
     const PictureLoadResult loaded =
         LoadPictureScaled(findAsset(QStringLiteral("Images/") + fileName), width, height, Qt::black, false);
     if (loaded.ok())
-        m_picture->setPixmap(QPixmap::fromImage(loaded.image));
+        m_picture->setPixmap(pictureFor(loaded.image, loaded.image.size(), m_picture->devicePixelRatio()));
 }
 
 } // namespace hoardlin

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "imaging/DevicePixels.h"
+
 namespace hoardlin {
 namespace {
 
@@ -117,12 +119,12 @@ void drawArrow(QPainter &p, const QColor &colour)
 
 } // namespace
 
-QPixmap splashPicture()
+QPixmap splashPicture(qreal ratio)
 {
-    QPixmap pix(405, 261);
+    const QRect r(0, 0, 405, 261);
+    QPixmap pix = canvasFor(r.size(), ratio);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect r = pix.rect();
     p.fillRect(r, metal(r));
     // The red lower-right field, below the diagonal from the lower-left to the
     // upper-right corner.
@@ -134,12 +136,12 @@ QPixmap splashPicture()
     return pix;
 }
 
-QPixmap homePicture(WindowKind window)
+QPixmap homePicture(WindowKind window, qreal ratio)
 {
-    QPixmap pix(900, 467);
+    const QRect r(0, 0, 900, 467);
+    QPixmap pix = canvasFor(r.size(), ratio);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect r = pix.rect();
     const bool consoles = window == WindowKind::Consoles;
     p.fillRect(r, consoles ? metal(r) : redField(r));
     drawBands(p, r);
@@ -153,9 +155,9 @@ QPixmap homePicture(WindowKind window)
     return pix;
 }
 
-QPixmap donatePicture()
+QPixmap donatePicture(qreal ratio)
 {
-    QPixmap pix(117, 58);
+    QPixmap pix = canvasFor(QSize(117, 58), ratio);
     pix.fill(Qt::transparent);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);

@@ -190,7 +190,7 @@ void PlatformWindow::buildHomeTab(QWidget *home)
     picture->setObjectName(QString::fromLatin1(t.picture));
     picture->setGeometry(tabPageRect(t.pictureLeft, 320, 13500, 7005));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picture->setPixmap(homePicture(m_kind));
+    picture->setPixmap(homePicture(m_kind, picture->devicePixelRatio()));
     // Named by the title drawn in it.
     picture->setAccessibleName(consoles ? QStringLiteral("Dediredo Hoardlin - Consoles")
                                         : QStringLiteral("Dediredo Hoardlin - Handhelds"));

@@ -53,7 +53,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     auto *image = new QLabel(frame);
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(twipsRect(0, 0, 6075, 3915));
-    image->setPixmap(splashPicture());
+    image->setPixmap(splashPicture(image->devicePixelRatio()));
     image->setAccessibleName(QStringLiteral("Dediredo Hoardlin splash picture"));
 
     QFont productFont(QStringLiteral("Pretendo"));

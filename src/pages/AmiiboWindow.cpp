@@ -20,6 +20,7 @@
 #include "pages/FeedbackTimer.h"
 #include "pages/OutsideChange.h"
 #include "collection/CollectionFile.h"
+#include "imaging/DevicePixels.h"
 #include "pages/CollectionView.h"
 #include "pages/ViewColouring.h"
 #include "collection/PageSpec.h"
@@ -79,7 +80,7 @@ void AmiiboWindow::buildControls()
     // Created in tab order; a later control lies over an earlier one.
     m_logo = place(new QLabel(this), "logo(7)", twipsRect(0, 0, 4590, 1260));
     m_logo->setFrameShape(QFrame::Box);
-    m_logo->setPixmap(drawLogo(QStringLiteral("amiibo"), m_logo->size()));
+    m_logo->setPixmap(drawLogo(QStringLiteral("amiibo"), m_logo->size(), m_logo->devicePixelRatio()));
     // Drawn for the window's own button face, on which it stands whatever
     // the colour scheme.
     m_logo->setAutoFillBackground(true);
@@ -90,7 +91,7 @@ void AmiiboWindow::buildControls()
     m_picture->setAutoFillBackground(true);
     setBackAndText(m_picture, QPalette::Window, Qt::white);
     m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setPixmap(drawBoxArtPlaceholder(m_picture->size()));
+    m_picture->setPixmap(drawBoxArtPlaceholder(m_picture->size(), m_picture->devicePixelRatio()));
     m_picture->setAccessibleName(QStringLiteral("Amiibo picture"));
 
     m_combo = place(new CatalogueCombo(QStringLiteral("Amiibo"), kComboStartText, this), "ComboAmiibo",
@@ -176,8 +177,7 @@ void AmiiboWindow::buildControls()
 
 void AmiiboWindow::showFigure(const QImage &image)
 {
-    m_picture->setPixmap(
-        QPixmap::fromImage(image.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_picture->setPixmap(pictureFor(image, m_picture->size(), m_picture->devicePixelRatio(), Qt::KeepAspectRatio));
 }
 
 QString AmiiboWindow::collectionLine(const QString &comboText, const QString &note, bool sealed)

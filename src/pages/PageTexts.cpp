@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "imaging/DevicePixels.h"
+
 namespace hoardlin {
 namespace {
 
@@ -128,9 +130,9 @@ QString dashedLabel(const QString &words, const QFont &font, int width)
 }
 
 QPixmap drawLabelPicture(const QStringList &labelLines, const QList<int> &boxCentres, const QSize &size,
-                         const QFont &font)
+                         const QFont &font, qreal ratio)
 {
-    QPixmap pixmap(size);
+    QPixmap pixmap = canvasFor(size, ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setFont(font);
@@ -148,24 +150,25 @@ QPixmap drawLabelPicture(const QStringList &labelLines, const QList<int> &boxCen
     return pixmap;
 }
 
-QPixmap drawBoxArtPlaceholder(const QSize &size)
+QPixmap drawBoxArtPlaceholder(const QSize &size, qreal ratio)
 {
-    QPixmap pixmap(size);
+    QPixmap pixmap = canvasFor(size, ratio);
+    const QRect area(QPoint(0, 0), size);
     pixmap.fill(QColor(0xE0, 0xE0, 0xE0));
     QPainter painter(&pixmap);
     painter.setPen(QColor(0x60, 0x60, 0x60));
-    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
     QFont font = painter.font();
     font.setBold(true);
     font.setPixelSize(qMax(8, qMin(size.height() / 8, size.width() / 8)));
     painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("BOX ART\nPREVIEW\nWINDOW"));
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("BOX ART\nPREVIEW\nWINDOW"));
     return pixmap;
 }
 
-QPixmap drawLogo(const QString &name, const QSize &size)
+QPixmap drawLogo(const QString &name, const QSize &size, qreal ratio)
 {
-    QPixmap pixmap(size);
+    QPixmap pixmap = canvasFor(size, ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -179,7 +182,7 @@ QPixmap drawLogo(const QString &name, const QSize &size)
         font.setPixelSize(qMax(8, font.pixelSize() * (size.width() - 8) / qMax(1, width)));
     painter.setFont(font);
     painter.setPen(QColor(0xB0, 0x00, 0x00));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, name);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, name);
     return pixmap;
 }
 

@@ -31,11 +31,13 @@ QString dashedLabel(const QString &words, const QFont &font, int width);
 // followed by a row of dashes that leads to its box; every row of dashes ends
 // at the picture's right edge. `boxCentres` are in pixels from the
 // picture's top.
+// Each picture is drawn at the device pixel ratio of the screen it is for
+// (see canvasFor), sizes and places in layout pixels.
 QPixmap drawLabelPicture(const QStringList &lines, const QList<int> &boxCentres, const QSize &size,
-                         const QFont &font);
+                         const QFont &font, qreal ratio);
 // The picture box before a row is picked.
-QPixmap drawBoxArtPlaceholder(const QSize &size);
+QPixmap drawBoxArtPlaceholder(const QSize &size, qreal ratio);
 // The platform logo: its name in large lettering.
-QPixmap drawLogo(const QString &name, const QSize &size);
+QPixmap drawLogo(const QString &name, const QSize &size, qreal ratio);
 
 } // namespace hoardlin

@@ -20,6 +20,7 @@
 #include "pages/ButtonLook.h"
 #include "pages/CatalogueCombo.h"
 #include "collection/CollectionFile.h"
+#include "imaging/DevicePixels.h"
 #include "pages/CollectionView.h"
 #include "pages/FeedbackTimer.h"
 #include "pages/OutsideChange.h"
@@ -195,12 +196,12 @@ void PlatformPage::buildOutside()
     const QRect boxPlace = gameAndWatch ? twips(1740, 480, 4995, 1500) : twips(5160, 480, 1575, 1500);
 
     auto *logo = make<QLabel>(this, m_spec.logo, logoPlace);
-    logo->setPixmap(drawLogo(m_spec.tabCaption.trimmed(), logoPlace.size()));
+    logo->setPixmap(drawLogo(m_spec.tabCaption.trimmed(), logoPlace.size(), logo->devicePixelRatio()));
     standOnDrawnFace(logo);
 
     m_pictureBox = make<QLabel>(this, m_spec.pictureBox, boxPlace);
     m_pictureBox->setAlignment(Qt::AlignCenter);
-    m_pictureBox->setPixmap(drawBoxArtPlaceholder(boxPlace.size()));
+    m_pictureBox->setPixmap(drawBoxArtPlaceholder(boxPlace.size(), m_pictureBox->devicePixelRatio()));
 
     m_printButton = makeButton(this, m_spec.print, QStringLiteral("Print"), twips(6840, 6670, 3260, 285), kSilver);
     m_saveToButton = makeButton(this, m_spec.saveTo, QStringLiteral("Save To Phone / PC"),
@@ -229,9 +230,8 @@ void PlatformPage::buildSelectArea()
     if (m_spec.comboWorkInProgress)
         m_catalogueCombo->setToolTip(kWorkInProgressTooltip);
     connect(m_catalogueCombo, &CatalogueCombo::boxArtPicked, this, [this](const QImage &image) {
-        const QSize size = m_pictureBox->size();
-        QImage shown = image.size() == size ? image : image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        m_pictureBox->setPixmap(QPixmap::fromImage(shown));
+        m_pictureBox->setPixmap(
+            pictureFor(image, m_pictureBox->size(), m_pictureBox->devicePixelRatio(), Qt::KeepAspectRatio));
     });
 
     m_infoBox = make<QLineEdit>(tab, m_spec.info, twips(4540, 360, 1965, 315));
@@ -250,7 +250,8 @@ void PlatformPage::buildSelectArea()
     lettering.setPixelSize(10);
     lettering.setBold(true);
     label->setFont(lettering);
-    label->setPixmap(drawLabelPicture(m_spec.labelLines(), centres, labelPlace.size(), label->font()));
+    label->setPixmap(
+        drawLabelPicture(m_spec.labelLines(), centres, labelPlace.size(), label->font(), label->devicePixelRatio()));
     standOnDrawnFace(label);
 
     for (int i = 0; i < kConditionCount; ++i) {
@@ -326,7 +327,8 @@ void PlatformPage::buildListArea()
     // The platform's picture, below the counter and the facts.
     const QRect factsPicturePlace = twips(1740, 3720, 3000, 2000);
     auto *factsPicture = make<QLabel>(m_funFactsTab, m_spec.funFactsPicture, factsPicturePlace);
-    factsPicture->setPixmap(drawLogo(m_spec.tabCaption.trimmed(), factsPicturePlace.size()));
+    factsPicture->setPixmap(
+        drawLogo(m_spec.tabCaption.trimmed(), factsPicturePlace.size(), factsPicture->devicePixelRatio()));
     standOnDrawnFace(factsPicture);
 }
 

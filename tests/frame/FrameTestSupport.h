@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QCoreApplication>
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -94,6 +96,31 @@ inline void bringForward(QWidget *widget)
         if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
             stack->setCurrentWidget(w);
     }
+}
+
+// The program the build made, beside the tests.
+inline QString realProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/hoardlin");
+}
+
+// What a start of the real program gets to run in: the test's own folders
+// and offscreen windows, a UTF-8 locale, and nothing else of the terminal or
+// desktop the tests run from (its display, its language), so that what the
+// program prints is its own wherever the tests run.
+inline QProcessEnvironment programEnvironment()
+{
+    const QProcessEnvironment test = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
+    for (const char *kept : {"PATH", "HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
+                             "QT_LOGGING_RULES", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const QString name = QString::fromLatin1(kept);
+        if (test.contains(name))
+            environment.insert(name, test.value(name));
+    }
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
 }
 
 inline RecordingMediaPlayer *recording(MediaPlayer *player)

@@ -124,8 +124,8 @@ void TestLaunchCounters::clockFormat_data()
     QTest::newRow("noon") << us << at(2024, 7, 1, 12, 0, 0) << QStringLiteral(" Mon.  7/1/24  12:00:00 PM");
     QTest::newRow("C locale reads as US") << QLocale::c() << at(2017, 3, 5, 13, 30, 15)
                                           << QStringLiteral(" Sun.  3/5/17  1:30:15 PM");
-    QTest::newRow("German separators") << QLocale(QLocale::German, QLocale::Germany) << at(2017, 3, 5, 13, 30, 15)
-                                       << QStringLiteral(" So..  3.5.17  1:30:15 PM");
+    QTest::newRow("German separators, a day name with its own stop") << QLocale(QLocale::German, QLocale::Germany) << at(2017, 3, 5, 13, 30, 15)
+                                       << QStringLiteral(" So.  3.5.17  1:30:15 PM");
     QTest::newRow("Finnish separators and PM") << QLocale(QLocale::Finnish, QLocale::Finland)
                                                << at(2017, 3, 5, 13, 30, 15)
                                                << QStringLiteral(" su.  3.5.17  1.30.15 ip.");
@@ -133,7 +133,7 @@ void TestLaunchCounters::clockFormat_data()
                                 << QStringLiteral(" s\u00f6n.  3-5-17  9:03:00 fm");
     QTest::newRow("quoted words in the time format") << QLocale(QLocale::French, QLocale::Canada)
                                                      << at(2017, 3, 5, 13, 30, 15)
-                                                     << QStringLiteral(" dim..  3-5-17  1:30:15 p.m.");
+                                                     << QStringLiteral(" dim.  3-5-17  1:30:15 p.m.");
 }
 
 void TestLaunchCounters::clockFormat()

@@ -219,40 +219,17 @@ private:
                           const QProcessEnvironment &beside = {});
 };
 
-namespace {
-
-// What a start of the real program gets to run in: the test's own folders
-// and offscreen windows, a UTF-8 locale, and nothing else of the terminal or
-// desktop the tests run from (its display, its language), so that what the
-// program prints is its own wherever the tests run.
-QProcessEnvironment programEnvironment()
-{
-    const QProcessEnvironment test = QProcessEnvironment::systemEnvironment();
-    QProcessEnvironment environment;
-    for (const char *kept : {"PATH", "HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
-                             "QT_LOGGING_RULES", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        const QString name = QString::fromLatin1(kept);
-        if (test.contains(name))
-            environment.insert(name, test.value(name));
-    }
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
-
-} // namespace
-
 bool TestStartup::startRealProgram(QProcess &program, const QString &runtimeFolder,
                                    QProcess::ProcessChannelMode output, const QProcessEnvironment &beside)
 {
-    QProcessEnvironment environment = programEnvironment();
+    QProcessEnvironment environment = test::programEnvironment();
     environment.insert(beside);
     if (runtimeFolder.isEmpty())
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     else
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
     program.setProcessEnvironment(environment);
-    program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/hoardlin"));
+    program.setProgram(test::realProgram());
     program.setProcessChannelMode(output);
     program.start();
     if (!program.waitForStarted(20000))
@@ -450,7 +427,7 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
     const QString programFolder = outside.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkdir(programFolder));
     QTemporaryDir working;
-    QProcessEnvironment environment = programEnvironment();
+    QProcessEnvironment environment = test::programEnvironment();
     environment.insert(QStringLiteral("HOME"), QStringLiteral("rel"));
     for (const char *folder : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
         environment.remove(QString::fromLatin1(folder));
@@ -480,12 +457,16 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
 void TestStartup::aStartSaysAtMostALine_data()
 {
     QTest::addColumn<bool>("display");
-    QTest::newRow("no display") << false;
+    QTest::addColumn<bool>("locale"); // LANG names one, else it is empty (as good as not set)
+    QTest::newRow("no display") << false << true;
+    // Qt wants UTF-8, and says so at length where the locale is the plain
+    // C one.
+    QTest::newRow("no locale") << false << false;
     // The one the tests run beside, where there is one (a desktop terminal):
     // the media back end finds it, and must not probe its video hardware,
     // whose libraries tell what they do not find. The program's own windows
     // stay offscreen.
-    QTest::newRow("an X display") << true;
+    QTest::newRow("an X display") << true << true;
 }
 
 void TestStartup::aStartSaysAtMostALine()
@@ -494,7 +475,10 @@ void TestStartup::aStartSaysAtMostALine()
     // are made, but nothing is played, and the start prints a line at most
     // (the sound system's own, where it finds no server).
     QFETCH(bool, display);
+    QFETCH(bool, locale);
     QProcessEnvironment beside;
+    if (!locale)
+        beside.insert(QStringLiteral("LANG"), QString());
     if (display) {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("the tests run with no X display (DISPLAY is not set)");

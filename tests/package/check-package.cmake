@@ -4,7 +4,8 @@
 #
 #   cmake -DBUILD_DIR=<build> -DWORK_DIR=<folder> -DSOURCE_DIR=<source>
 #         -DVERSION=<project version> -DAPPSTREAM_ID=<id>
-#         -DX11_PLUGIN=<Qt's X11 platform plugin> -DMEDIA_PLUGINS=<Qt's folder of media back ends>
+#         -DX11_PLUGIN=<Qt's X11 platform plugin> -DWAYLAND_PLUGIN=<Qt's Wayland platform plugin>
+#         -DMEDIA_PLUGINS=<Qt's folder of media back ends>
 #         -P check-package.cmake
 
 cmake_minimum_required(VERSION 3.21)
@@ -111,6 +112,23 @@ foreach(name ${wanted})
     message(FATAL_ERROR "Depends does not name ${name}: ${depends}")
   endif()
 endforeach()
+
+# Recommends brings Qt's Wayland platform plugin, for a session with no X
+# server: the package this machine's plugin comes in, under the name the
+# package gives.
+run("dpkg-deb -f Recommends" recommends dpkg-deb -f ${deb} Recommends)
+string(REGEX REPLACE " *\\([^)]*\\)" "" recommended "${recommends}")
+string(REGEX REPLACE " *[,|] *" ";" recommended "${recommended}")
+if(NOT "qt6-wayland" IN_LIST recommended)
+  message(FATAL_ERROR "Recommends does not name qt6-wayland: \"${recommends}\"")
+endif()
+if(EXISTS ${WAYLAND_PLUGIN})
+  run("dpkg-query -S ${WAYLAND_PLUGIN}" owner dpkg-query -S ${WAYLAND_PLUGIN})
+  string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+  if(NOT owner IN_LIST recommended)
+    message(FATAL_ERROR "Recommends does not name ${owner}, which holds ${WAYLAND_PLUGIN}: \"${recommends}\"")
+  endif()
+endif()
 
 # The files, where Debian puts them.
 run("dpkg-deb -c" listing dpkg-deb -c ${deb})

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +27,7 @@ private slots:
     void cleanup();
     void aPickShowsTheUsersOwnPicture_data();
     void aPickShowsTheUsersOwnPicture();
+    void aUsersPictureIsSharpOnAScaledScreen();
 
 private:
     QString m_installFolder;
@@ -104,6 +106,73 @@ void TestOwnBoxArt::aPickShowsTheUsersOwnPicture()
     const QImage picture = page->pictureBox()->pixmap().toImage();
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() / 2), shown);
+}
+
+namespace {
+// Set in a copy of this test started below: the file it saves what the box
+// shows to.
+const char kShownPictureFile[] = "HOARDLIN_TEST_SHOWN_PICTURE";
+} // namespace
+
+void TestOwnBoxArt::aUsersPictureIsSharpOnAScaledScreen()
+{
+    // The user's 630 x 600 scan, in vertical stripes three pixels wide: drawn
+    // once from it into the NES box (105 x 100) at twice the pixels, each
+    // device pixel column is one stripe; enlarged from a picture at the box's
+    // own size, every column would be the same grey.
+    QTemporaryDir system;
+    const EnvironmentSetting dataDirs("XDG_DATA_DIRS", QFile::encodeName(system.path()));
+    const QString shownFile = qEnvironmentVariable(kShownPictureFile);
+    if (!shownFile.isEmpty()) {
+        // In a copy of the test at the scale its environment sets.
+        const int position = 3;
+        QImage scan(630, 600, QImage::Format_RGB32);
+        for (int x = 0; x < scan.width(); ++x) {
+            for (int y = 0; y < scan.height(); ++y)
+                scan.setPixelColor(x, y, (x / 3) % 2 ? Qt::white : Qt::black);
+        }
+        const QString file = m_home->path() + QStringLiteral("/hoardlin/Box-Art/NES/") +
+                             catalogueFor(QStringLiteral("NES"))->boxArtFile(position).value();
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()) && scan.save(file, "PNG"));
+        PlatformPage *page = load(WindowKind::Consoles).page(QStringLiteral("NES"));
+        // The page's own drawn pictures (logos, condition words) are made at
+        // the screen's pixels too.
+        for (const QLabel *label : page->findChildren<QLabel *>()) {
+            if (!label->pixmap().isNull())
+                QCOMPARE(label->pixmap().devicePixelRatio(), label->devicePixelRatio());
+        }
+        QComboBox *combo = page->catalogueCombo();
+        combo->setCurrentIndex(position);
+        emit combo->activated(position);
+        const QPixmap shown = page->pictureBox()->pixmap();
+        QCOMPARE(page->pictureBox()->size(), QSize(105, 100));
+        QCOMPARE(shown.deviceIndependentSize(), QSizeF(105, 100));
+        QCOMPARE(shown.devicePixelRatio(), page->pictureBox()->devicePixelRatio());
+        QVERIFY(shown.toImage().save(shownFile, "PNG"));
+        return;
+    }
+
+    QTemporaryDir saved;
+    QList<QImage> shown;
+    for (const char *scale : {"1", "2"}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        const QString file = saved.filePath(QStringLiteral("shown-at-%1.png").arg(QLatin1String(scale)));
+        environment.insert(QString::fromLatin1(kShownPictureFile), file);
+        QProcess copy;
+        copy.setProcessEnvironment(environment);
+        copy.setProcessChannelMode(QProcess::MergedChannels);
+        copy.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(QTest::currentTestFunction())});
+        QVERIFY(copy.waitForFinished(60000));
+        const QByteArray said = copy.readAll();
+        QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0, said.constData());
+        shown << QImage(file);
+    }
+    QCOMPARE(shown[0].size(), QSize(105, 100));
+    QCOMPARE(shown[1].size(), QSize(210, 200));
+    const int middle = shown[1].height() / 2;
+    for (int x = 0; x < shown[1].width(); ++x)
+        QCOMPARE(shown[1].pixelColor(x, middle), x % 2 ? QColor(Qt::white) : QColor(Qt::black));
 }
 
 QTEST_MAIN(TestOwnBoxArt)

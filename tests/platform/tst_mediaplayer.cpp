@@ -11,6 +11,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include "TestSupport.h"
 #include "platform/MediaPlayer.h"
 
@@ -66,15 +69,45 @@ QStringList loadedMediaPlugins()
     return loaded.values();
 }
 
+// The media variables a user may set, as this process has them now:
+// "<variable>=<value>", or "<variable> not set".
+QStringList mediaVariablesNow()
+{
+    QStringList now;
+    for (const char *name :
+         {"QT_MEDIA_BACKEND", "QT_FFMPEG_DECODING_HW_DEVICE_TYPES", "QT_FFMPEG_ENCODING_HW_DEVICE_TYPES"}) {
+        now << (qEnvironmentVariableIsSet(name) ? QString::fromLatin1(name) + '=' + qEnvironmentVariable(name)
+                                                : QString::fromLatin1(name) + QStringLiteral(" not set"));
+    }
+    return now;
+}
+
 // The program's start, in a process of its own (Qt starts its media back
 // end once a process): the choice, a player made after it, and a program
 // started after that. Prints "env <variable>=<value>" for each media
-// variable the started program has, and "chosen <file>" and "loaded <file>"
-// for each media plugin loaded by the choice and then by the player.
+// variable the started program has, "chosen <file>" and "loaded <file>"
+// for each media plugin loaded by the choice and then by the player, and
+// "seen <variable>=<value>" (or "seen <variable> not set") for each state of
+// a media variable that a second thread saw while the choice loaded the back
+// end.
 int childRun(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
+    QSet<QString> seen;
+    std::atomic<bool> watching = true;
+    std::atomic<int> rounds = 0;
+    std::thread watcher([&] {
+        while (watching) {
+            for (const QString &state : mediaVariablesNow())
+                seen.insert(state);
+            ++rounds;
+        }
+    });
+    while (rounds < 2)
+        std::this_thread::yield();
     chooseMediaBackend();
+    watching = false;
+    watcher.join();
     const QStringList chosen = loadedMediaPlugins();
     QMediaPlayer player;
     QProcess env;
@@ -90,6 +123,8 @@ int childRun(int argc, char *argv[])
         out << "chosen " << file << '\n';
     for (const QString &file : loadedMediaPlugins())
         out << "loaded " << file << '\n';
+    for (const QString &state : seen)
+        out << "seen " << state << '\n';
     return 0;
 }
 
@@ -138,12 +173,15 @@ void TestMediaPlayer::theChoiceFollowsThePlugins()
 void TestMediaPlayer::theChoiceStaysInTheProgram_data()
 {
     // What the user set, if anything, which a started program inherits as
-    // it is; the program's own choice it never sees.
+    // it is, and which stays as it is all the while the back end loads; the
+    // program's own choice a started program never sees.
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("value");
     QTest::newRow("nothing set") << QByteArray() << QByteArray();
     QTest::newRow("a back end set") << QByteArray("QT_MEDIA_BACKEND") << QByteArray("ffmpeg");
     QTest::newRow("decoding devices set") << QByteArray("QT_FFMPEG_DECODING_HW_DEVICE_TYPES") << QByteArray("vaapi");
+    QTest::newRow("encoding devices set") << QByteArray("QT_FFMPEG_ENCODING_HW_DEVICE_TYPES") << QByteArray("vaapi,cuda");
+    QTest::newRow("no decoding devices") << QByteArray("QT_FFMPEG_DECODING_HW_DEVICE_TYPES") << QByteArray("");
 }
 
 void TestMediaPlayer::theChoiceStaysInTheProgram()
@@ -175,8 +213,11 @@ void TestMediaPlayer::theChoiceStaysInTheProgram()
     QStringList inherited;
     QStringList loadedByTheChoice;
     QStringList loaded;
+    QStringList seen;
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("env "))
+        if (line.startsWith("seen "))
+            seen << QString::fromUtf8(line.mid(5));
+        else if (line.startsWith("env "))
             inherited << QString::fromUtf8(line.mid(4));
         else if (line.startsWith("chosen "))
             loadedByTheChoice << QString::fromUtf8(line.mid(7));
@@ -184,6 +225,12 @@ void TestMediaPlayer::theChoiceStaysInTheProgram()
             loaded << QString::fromUtf8(line.mid(7));
     }
     QCOMPARE(inherited, name.isEmpty() ? QStringList() : QStringList{QString::fromUtf8(name + '=' + value)});
+    if (!name.isEmpty()) {
+        const QString users = QString::fromUtf8(name);
+        const QStringList seenOfTheUsers =
+            seen.filter(QRegularExpression(QStringLiteral("^%1[= ]").arg(QRegularExpression::escape(users))));
+        QCOMPARE(seenOfTheUsers, QStringList{users + '=' + QString::fromUtf8(value)});
+    }
     // The back end starts with the choice, while the choice is there to be
     // read, and the player made after it plays through that one.
     QVERIFY2(loaded.size() == 1, qPrintable(loaded.join(' ') + '\n' + QString::fromUtf8(errors)));

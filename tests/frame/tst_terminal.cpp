@@ -1,0 +1,227 @@
+// The program in a terminal: its options answer and end with no window and
+// no display, and a start with no locale gets UTF-8 without a word from Qt.
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <clocale>
+#include <langinfo.h>
+
+#include "FrameTestSupport.h"
+#include "PictureFiles.h"
+#include "TestSupport.h"
+#include "catalogue/Catalogue.h"
+#include "frame/CommandLine.h"
+#include "platform/AppInfo.h"
+#include "platform/DataFolder.h"
+#include "platform/LocaleVariables.h"
+
+using namespace hoardlin;
+
+class TestTerminal : public QObject {
+    Q_OBJECT
+private slots:
+    void aStartWithNoLocaleGetsUtf8_data();
+    void aStartWithNoLocaleGetsUtf8();
+    void optionsAnswerWithoutADisplay_data();
+    void optionsAnswerWithoutADisplay();
+    void boxArtNamesTellWhereEachPictureIsLookedFor();
+};
+
+namespace {
+
+struct Answer {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The real program, run to its end in a terminal with no display, no Qt
+// platform and no locale of its own.
+Answer runInATerminal(const QStringList &arguments)
+{
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("LANG"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(test::realProgram(), arguments);
+    Answer answer;
+    if (!program.waitForFinished(20000)) {
+        program.kill();
+        program.waitForFinished();
+        answer.err = QStringLiteral("(did not end)");
+        return answer;
+    }
+    answer.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    answer.out = QString::fromUtf8(program.readAllStandardOutput());
+    answer.err = QString::fromUtf8(program.readAllStandardError());
+    return answer;
+}
+
+const QByteArray kUnset; // a null value: the variable is not set
+
+} // namespace
+
+void TestTerminal::aStartWithNoLocaleGetsUtf8_data()
+{
+    QTest::addColumn<QByteArray>("lcAll");
+    QTest::addColumn<QByteArray>("lcCtype");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<QByteArray>("lcAllAfter");
+    QTest::addColumn<QByteArray>("lcCtypeAfter");
+    QTest::addColumn<QByteArray>("langAfter");
+    QTest::addColumn<bool>("readsUtf8"); // the C library reads UTF-8 afterwards (not asked of named locales)
+    QTest::newRow("nothing set") << kUnset << kUnset << kUnset << kUnset << kUnset << QByteArray("C.UTF-8") << true;
+    QTest::newRow("all empty") << QByteArray("") << QByteArray("") << QByteArray("") << QByteArray("")
+                               << QByteArray("") << QByteArray("C.UTF-8") << true;
+    QTest::newRow("LANG=C") << kUnset << kUnset << QByteArray("C") << kUnset << kUnset << QByteArray("C.UTF-8")
+                            << true;
+    QTest::newRow("LANG=POSIX") << kUnset << kUnset << QByteArray("POSIX") << kUnset << kUnset
+                                << QByteArray("C.UTF-8") << true;
+    QTest::newRow("LC_ALL=C over a UTF-8 LANG") << QByteArray("C") << kUnset << QByteArray("C.UTF-8")
+                                                << QByteArray("C.UTF-8") << kUnset << QByteArray("C.UTF-8") << true;
+    QTest::newRow("LC_CTYPE=C, no LANG") << kUnset << QByteArray("C") << kUnset << kUnset << QByteArray("C.UTF-8")
+                                         << kUnset << true;
+    // The user's own choices stay, UTF-8 or not (Qt then picks its UTF-8
+    // form itself).
+    QTest::newRow("a UTF-8 LC_CTYPE over LANG=C") << kUnset << QByteArray("C.UTF-8") << QByteArray("C") << kUnset
+                                                  << QByteArray("C.UTF-8") << QByteArray("C") << true;
+    QTest::newRow("a UTF-8 LANG") << kUnset << kUnset << QByteArray("de_DE.UTF-8") << kUnset << kUnset
+                                  << QByteArray("de_DE.UTF-8") << false;
+    QTest::newRow("a named Latin-1 locale") << kUnset << kUnset << QByteArray("de_DE.ISO-8859-1") << kUnset << kUnset
+                                            << QByteArray("de_DE.ISO-8859-1") << false;
+}
+
+void TestTerminal::aStartWithNoLocaleGetsUtf8()
+{
+    QFETCH(QByteArray, lcAll);
+    QFETCH(QByteArray, lcCtype);
+    QFETCH(QByteArray, lang);
+    QFETCH(QByteArray, lcAllAfter);
+    QFETCH(QByteArray, lcCtypeAfter);
+    QFETCH(QByteArray, langAfter);
+    QFETCH(bool, readsUtf8);
+    const QByteArray localeBefore = std::setlocale(LC_ALL, nullptr);
+    const auto restoreLocale = qScopeGuard([&localeBefore] { std::setlocale(LC_ALL, localeBefore.constData()); });
+    const test::EnvironmentSetting all("LC_ALL", lcAll, !lcAll.isNull());
+    const test::EnvironmentSetting ctype("LC_CTYPE", lcCtype, !lcCtype.isNull());
+    const test::EnvironmentSetting language("LANG", lang, !lang.isNull());
+
+    settleLocaleVariables();
+    // A null value for a variable that is not set, an empty one for one set
+    // to nothing.
+    const auto after = [](const char *name) {
+        return qEnvironmentVariableIsSet(name) ? qgetenv(name).append("=") : QByteArray("(not set)");
+    };
+    const auto wanted = [](const QByteArray &value) { return value.isNull() ? "(not set)" : value + "="; };
+    QCOMPARE(after("LC_ALL"), wanted(lcAllAfter));
+    QCOMPARE(after("LC_CTYPE"), wanted(lcCtypeAfter));
+    QCOMPARE(after("LANG"), wanted(langAfter));
+    if (readsUtf8) {
+        QVERIFY(std::setlocale(LC_CTYPE, ""));
+        QCOMPARE(QByteArray(nl_langinfo(CODESET)), QByteArray("UTF-8"));
+    }
+}
+
+void TestTerminal::optionsAnswerWithoutADisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // a line the answer holds; empty: nothing printed
+    QTest::addColumn<QString>("err");
+    const QString version = QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+    const QString usage = QStringLiteral("  --box-art-names <code>");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << usage << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << kAppTitle + ' ' + version << QString();
+    QTest::newRow("-v") << QStringList{"-v"} << 0 << kAppTitle + ' ' + version << QString();
+    QTest::newRow("box art names") << QStringList{"--box-art-names", "NES"} << 0
+                                   << "• Custom | Company | Release Date\tno.png\t" << QString();
+    QTest::newRow("box art names in other case, with =") << QStringList{"--box-art-names=wIIu"} << 0
+                                                        << "# The box art of Wiiu: " << QString();
+    QTest::newRow("amiibo box art") << QStringList{"--box-art-names", "amiibo"} << 0
+                                    << "# The box art of Amiibo: " << QString();
+    QTest::newRow("an unknown platform")
+        << QStringList{"--box-art-names", "PS2"} << 1 << QString()
+        << kAppTitle + ": there is no platform \"PS2\". The platform codes are " + boxArtCodes().join(", ") + '.';
+    QTest::newRow("no platform") << QStringList{"--box-art-names"} << 1 << QString()
+                                 << kAppTitle + ": Missing value after '--box-art-names'.";
+    QTest::newRow("an unknown option beside") << QStringList{"--version", "--fly"} << 1 << QString()
+                                              << kAppTitle + ": Unknown option 'fly'.";
+}
+
+void TestTerminal::optionsAnswerWithoutADisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    test::TempDataHome home;
+    const Answer answer = runInATerminal(arguments);
+    QVERIFY2(answer.status == status, qPrintable(QStringLiteral("status %1: %2").arg(answer.status).arg(answer.err)));
+    if (out.isEmpty())
+        QCOMPARE(answer.out, QString());
+    else
+        QVERIFY2(answer.out.startsWith(out) || answer.out.contains('\n' + out), qPrintable(answer.out));
+    // Qt's warning about the locale would come first, before any message.
+    if (err.isEmpty())
+        QCOMPARE(answer.err, QString());
+    else
+        QCOMPARE(answer.err, err + '\n');
+    // No window was started: the start of one makes the data folder.
+    QVERIFY(!QFileInfo::exists(home.dataFolder()));
+}
+
+void TestTerminal::boxArtNamesTellWhereEachPictureIsLookedFor()
+{
+    // The user's own pictures, one under the exact name, one in other case;
+    // no system folder; the installation folder beside the program, which
+    // holds only the "no.png" card.
+    test::TempDataHome home;
+    QTemporaryDir system;
+    const test::EnvironmentSetting dataDirs("XDG_DATA_DIRS", QFile::encodeName(system.path()));
+    const QString own = home.path() + QStringLiteral("/hoardlin/Box-Art/NES/");
+    QVERIFY(test::writePicture(own + QStringLiteral("10-Yard Fight.png"), QSize(4, 4), Qt::red));
+    QVERIFY(test::writePicture(own + QStringLiteral("1942.PNG"), QSize(4, 4), Qt::red));
+    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/Box-Art/NES/");
+    QVERIFY(QFileInfo(installed + QStringLiteral("no.png")).isFile());
+
+    const Answer answer = runInATerminal({QStringLiteral("--box-art-names"), QStringLiteral("nes")});
+    QVERIFY2(answer.status == 0, qPrintable(answer.err));
+    QCOMPARE(answer.err, QString());
+    QStringList lines = answer.out.split('\n');
+    QCOMPARE(lines.takeLast(), QString());
+    const QStringList header = lines.mid(0, 5);
+    QCOMPARE(header,
+             (QStringList{"# The box art of NES: a row's picture is the file named below in \"Box-Art/NES/\" of the first "
+                          "of these folders that has it (upper and lower case alike):",
+                          "#   " + home.path() + "/hoardlin", "#   " + system.path() + "/hoardlin",
+                          "#   " + QCoreApplication::applicationDirPath(),
+                          "# Row, file name and where it is found now, separated by tabs:"}));
+    // Every row in combo order, the appended ones last.
+    const Catalogue *nes = catalogueFor(QStringLiteral("NES"));
+    const QStringList rows = nes->storedRows + nes->extraRows;
+    lines = lines.mid(5);
+    QCOMPARE(lines.size(), rows.size());
+    QStringList found;
+    for (int position = 0; position < rows.size(); ++position) {
+        const QStringList fields = lines.at(position).split('\t');
+        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields.at(0), rows.at(position));
+        const QString file = nes->boxArtFile(position).value();
+        QCOMPARE(fields.at(1), file);
+        if (file == QLatin1String("no.png"))
+            QCOMPARE(fields.at(2), installed + file);
+        else if (fields.at(2) != QLatin1String("not found"))
+            found << fields.at(0) + " -> " + fields.at(2);
+    }
+    QCOMPARE(found, (QStringList{"• 1942 | Capcom | Nov. 1986 -> " + own + "1942.PNG",
+                                 "• 10 Yard Fight | Dediredo | Oct. 1985 -> " + own + "10-Yard Fight.png"}));
+}
+
+QTEST_GUILESS_MAIN(TestTerminal)
+#include "tst_terminal.moc"
