@@ -22,6 +22,11 @@ void drawBands(QPainter &p, const QRect &r)
     }
 }
 
+// Where the splash's lettering stands: the product name above the red
+// field, the loading line and the version on the strip below it.
+constexpr int kSplashRedTop = 84;
+constexpr int kSplashLetteringTop = 192;
+
 QLinearGradient metal(const QRect &r)
 {
     QLinearGradient g(r.topLeft(), r.bottomRight());
@@ -125,13 +130,26 @@ QPixmap splashPicture(qreal ratio)
     QPixmap pix = canvasFor(r.size(), ratio);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(r, metal(r));
-    // The red lower-right field, below the diagonal from the lower-left to the
-    // upper-right corner.
+    // Light metal, so that the dark lettering of the product name and the
+    // version stands out on it; the loading line and the bar stand on a
+    // strip as light as a window.
+    QLinearGradient light(r.topLeft(), r.bottomRight());
+    light.setColorAt(0.0, QColor(0xf4, 0xf4, 0xf4));
+    light.setColorAt(0.45, QColor(0xc4, 0xc4, 0xc4));
+    light.setColorAt(0.55, QColor(0xdc, 0xdc, 0xdc));
+    light.setColorAt(1.0, QColor(0xc0, 0xc0, 0xc0));
+    p.fillRect(r, light);
+    const QRect strip(0, kSplashLetteringTop, r.width(), r.height() - kSplashLetteringTop);
+    p.fillRect(strip, QColor(0xf4, 0xf4, 0xf4));
+    // The red field below the diagonal from the lower-left to the
+    // upper-right corner, between the product name and the strip.
     const QPointF red[] = {QPointF(0, r.height()), QPointF(r.width(), 0), QPointF(r.width(), r.height())};
+    p.save();
+    p.setClipRect(QRect(0, kSplashRedTop, r.width(), kSplashLetteringTop - kSplashRedTop));
     p.setPen(Qt::NoPen);
     p.setBrush(redField(r));
     p.drawPolygon(red, 3);
+    p.restore();
     drawBands(p, r);
     return pix;
 }
@@ -145,9 +163,12 @@ QPixmap homePicture(WindowKind window, qreal ratio)
     const bool consoles = window == WindowKind::Consoles;
     p.fillRect(r, consoles ? metal(r) : redField(r));
     drawBands(p, r);
+    // Dark on the metal, white on the red: 4.5:1 or more on all that stands
+    // behind the title.
+    const QColor lettering = consoles ? QColor(0x20, 0x20, 0x20) : QColor(0xff, 0xff, 0xff);
     drawTitle(p, QRect(0, 60, r.width(), 70),
               consoles ? QStringLiteral("Dediredo Hoardlin - Consoles") : QStringLiteral("Dediredo Hoardlin - Handhelds"),
-              consoles ? QColor(0x60, 0x60, 0x60) : QColor(0x30, 0x08, 0x08));
+              lettering);
     if (consoles)
         drawConsole(p);
     else

@@ -206,6 +206,26 @@ void TestDesktop::textStandsOutInEveryScheme()
         pictures << spec.logo << spec.funFactsPicture << spec.labelPicture;
 
     QSet<QString> checked;
+    // The splash's lettering stands on the splash's own picture, whatever
+    // the scheme: judged against every pixel of the picture behind it.
+    QWidget *splash = m_frame->splash();
+    QVERIFY(splash);
+    auto *splashPicture = splash->findChild<QLabel *>(QStringLiteral("Image1"));
+    QVERIFY(splashPicture);
+    for (QLabel *label : splash->findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        const QRect place(splashPicture->mapFrom(splash, label->mapTo(splash, QPoint(0, 0))), label->size());
+        const QImage behind = splashPicture->grab(place).toImage();
+        const QColor text = label->palette().color(QPalette::WindowText);
+        double worst = 21;
+        for (int y = 0; y < behind.height(); ++y)
+            for (int x = 0; x < behind.width(); ++x)
+                worst = std::min(worst, contrastRatio(text, behind.pixelColor(x, y)));
+        QVERIFY2(!behind.isNull() && worst >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2 stands at %3:1").arg(describe(label), text.name()).arg(worst, 0, 'f', 2)));
+        checked << label->objectName();
+    }
     const QList<QWidget *> windows = {m_frame->hoardlin(), m_frame->handheld(), m_frame->about(), m_frame->amiibo()};
     for (QWidget *window : windows) {
         for (QWidget *w : window->findChildren<QWidget *>()) {
@@ -258,7 +278,8 @@ void TestDesktop::textStandsOutInEveryScheme()
     }
     // The controls the schemes made unreadable are among those judged.
     QStringList judged = {QStringLiteral("FraAbout"), QStringLiteral("logo(7)"), QStringLiteral("txtAmiiboCount"),
-                          QStringLiteral("cmdAmiibo"), QStringLiteral("txtSealed"), QStringLiteral("txtProgramName")};
+                          QStringLiteral("cmdAmiibo"), QStringLiteral("txtSealed"), QStringLiteral("txtProgramName"),
+                          QStringLiteral("lblProductName"), QStringLiteral("lblVersion"), QStringLiteral("lblWarning")};
     for (const PageSpec &spec : pageSpecs())
         judged << spec.view << spec.countBox << spec.combo << spec.info << spec.notesBox << spec.logo
                << spec.labelPicture << spec.print << spec.saveTo << spec.selectHelp;
