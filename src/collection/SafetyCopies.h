@@ -20,8 +20,12 @@ namespace hoardlin {
 // handle, never through its name again.
 struct SafetyCopyPlace {
     int handle = -1;
-    QString path; // as named when opened, without a final "/"
-    QString tag;  // in the state folder: the tag of the files' folder
+    QString path;        // to name it to the user, without a final "/"
+    QByteArray followed; // as walked (absolute, without links), for walks from it
+    QString tag;         // in the state folder: the tag of the files' folder
+    // In the state folder, where copies are only looked for: the tags that
+    // earlier versions of the program gave the same folder.
+    QStringList oldTags;
     SafetyCopyPlace() = default;
     SafetyCopyPlace(const SafetyCopyPlace &) = delete;
     SafetyCopyPlace &operator=(const SafetyCopyPlace &) = delete;
@@ -50,9 +54,9 @@ struct SafetyCopyPlace {
 // that nothing put in its place later receives a copy.
 
 // The name, beside the file, of a new file that is to take the file's place:
-// "." and the file's name, ".saving-" and six letters or digits, different
-// at each call.
-QString NewFileName(const QString &fileName);
+// "." and the file's name (its bytes, cut where they would not fit in a
+// name), ".saving-" and six letters or digits, different at each call.
+QByteArray NewFileName(const QByteArray &fileName);
 
 // A copy made for one write in place, on the disk under its name until
 // removed.
@@ -70,11 +74,24 @@ private:
     QString m_name;
 };
 
+// A file that a copy is made for, as the writer's walk holds it: the folder
+// its name stands in (held by a handle; its path as walked tags its copies
+// in the state folder), that name, and the file itself (a link followed) as
+// it stood when it was looked at, with a handle that holds it.
+struct CopiedFile {
+    int folder = -1;
+    QByteArray folderPath;
+    QString fileName;
+    struct stat file {};
+    int heldFile = -1;
+};
+
 // For the writer: makes a copy of the file's old bytes, whole and on the
-// disk, before the file is written in place with `newBytes`. Nothing, with
-// every place tried and why it was not used in *reason, when no such copy
-// could be made.
-std::optional<SafetyCopy> MakeSafetyCopy(const QString &path, const QByteArray &old, const QByteArray &newBytes,
+// disk, before the file is written in place with `newBytes`: beside its name
+// in the folder held, else in the state folder, never through a path walked
+// again. Nothing, with every place tried and why it was not used in *reason,
+// when no such copy could be made.
+std::optional<SafetyCopy> MakeSafetyCopy(const CopiedFile &file, const QByteArray &old, const QByteArray &newBytes,
                                          QString *reason);
 
 // The call that gives the six letters or digits that make a copy's or a
@@ -86,13 +103,16 @@ void SetUniqueEndingCallForTesting(UniqueEndingCall call);
 // What the start needs of copies' places and names to find what writes left
 // behind (see InterruptedSaves.h).
 
-// The folder of the files, held open as a place where copies are looked
-// for; nothing where it cannot be opened.
+// The folder of the files, walked to (see walkFolder: links and ".."
+// resolved as the system resolves them) and held open as a place where
+// copies are looked for; nothing where it cannot be.
 std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder);
 
-// The state folder as the place for copies of the folder's files, where it
-// is there and fit for copies (see stateFolder); nothing otherwise.
-std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const QString &folder);
+// The state folder as the place for copies of the files of the folder
+// `files` holds, where it is there and fit for copies (see stateFolder);
+// nothing otherwise. `named`, the folder as the caller named it, gives the
+// tag that earlier versions gave it.
+std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const SafetyCopyPlace &files, const QString &named);
 
 // What the name of a leftover of a place tells: the file it belongs to,
 // whether it is a working file (a copy never finished) or a copy, and what
@@ -117,7 +137,7 @@ private:
 
 // The name of the file that a new file (see NewFileName) was to take the
 // place of; nothing for a name of another shape.
-std::optional<QString> FileOfNewFile(const QString &name);
+std::optional<QByteArray> FileOfNewFile(const QByteArray &name);
 
 // What a write was putting in its file, as a copy's name records it.
 QString WroteOf(const QByteArray &bytes);
@@ -158,9 +178,10 @@ class SharedCopiesRule {
 public:
     // A rule that fits no folder.
     SharedCopiesRule() = default;
-    // For the file at `filePath` (a link is followed), whose copies stand in
-    // the folder `place` holds.
-    SharedCopiesRule(const SafetyCopyPlace &place, const QString &filePath);
+    // For the file that stands as `file` tells (a link followed; held by
+    // `heldFile`, a handle that may open nothing), whose copies stand in the
+    // folder `place` holds.
+    SharedCopiesRule(const SafetyCopyPlace &place, const struct stat &file, int heldFile);
     // Whether the folder may hold copies of the file.
     bool fits() const { return m_fits; }
     // The file as it stood when looked at.

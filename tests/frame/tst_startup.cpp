@@ -1980,10 +1980,11 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup()
     // group's rights do not let them read the member's copy: the copy names
     // them in its access list, with the right to read it, so their start
     // asks about it all the same. In root's folder they may delete no file,
-    // so the copy stays after Yes and after No: it goes at the member's start
-    // once the list holds it; until then, the owner is asked nothing more
-    // after Yes, and asked again after No. Where the file system keeps no
-    // access lists, the owner is not told, but the member is.
+    // so the copy stays after Yes and after No, and the list notes it as
+    // answered: no start asks about it again, not even once the owner has
+    // written newer lines, and the next start of a member deletes it. Where
+    // the file system keeps no access lists, the owner is not told, but the
+    // member is.
     QFETCH(QString, folderOwner);
     QFETCH(int, answer);
     QFETCH(bool, accessLists);
@@ -2079,17 +2080,17 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup()
                                                   "user %3, and only a user who may delete files in its folder can "
                                                   "delete it. ")
                                        .arg(copy, qt_error_string(EACCES), memberName);
+        const QString noted = "No start asks about it again, and the next start by such a user deletes it: NES.txt "
+                              "notes that it was answered.";
         if (yes)
             expected << QStringLiteral("NES.txt was put back from its copy, but the copy could not be deleted:\n%1\n\n")
                                 .arg(copy) +
-                    notRemoved +
-                    "It is no longer needed: the next start by such a user deletes it without a question, as long as "
-                    "NES.txt holds what was put back.";
+                    notRemoved + noted;
         else
             expected << QStringLiteral("The copy of NES.txt could not be deleted. It is kept in\n%1\nand you will be "
                                        "asked again at the next start.\n\n")
                                 .arg(copy) +
-                    notRemoved + "Until one of them does, every start by a user who may write NES.txt asks about it.";
+                    notRemoved + noted;
     }
     QCOMPARE(startAs(owner, {MessageAnswer(answer)}), expected);
     const QByteArray after = yes ? old : mixed;
@@ -2102,16 +2103,31 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup()
     if (ownersFolder)
         return;
 
-    // The owner's next start: after Yes nothing to ask, after No the same
-    // question (answered Cancel); the copy stays.
-    QCOMPARE(startAs(owner, {MessageAnswer::Cancel}), yes ? QStringList() : QStringList{askedOwner});
-    QVERIFY(QFileInfo::exists(copy));
-    // The member's start: after Yes the copy goes without a question; after
-    // No the member is asked about their own save, and No deletes it.
-    QCOMPARE(startAs(member, {MessageAnswer::No}), yes ? QStringList() : QStringList{offerText("NES.txt", copy)});
-    QVERIFY(!QFileInfo::exists(copy));
-    QCOMPARE(test::readBytes(list), after);
+    // Answered, the copy is asked about no more: not at the owner's next
+    // start, where it stays.
     QCOMPARE(startAs(owner, {MessageAnswer::Cancel}), QStringList());
+    QVERIFY(QFileInfo::exists(copy));
+    // The owner then writes newer lines with an editor, in place (they may
+    // make no file in the folder). A member's start asks nothing: Yes would
+    // have put older lines over them. It deletes the copy.
+    const QByteArray newer = after + "\x95 Zelda\r\n";
+    QString failure;
+    QCOMPARE(test::returnedByAChild(
+                 [&]() -> QByteArray {
+                     QFile file(list);
+                     return test::becomeUser(owner) && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                             file.write(newer) == newer.size()
+                         ? "written"
+                         : "not written";
+                 },
+                 &failure),
+             QByteArray("written"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(startAs(member, {MessageAnswer::Yes}), QStringList());
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(test::readBytes(list), newer);
+    QCOMPARE(startAs(owner, {MessageAnswer::Yes}), QStringList());
+    QCOMPARE(test::readBytes(list), newer);
 }
 
 QTEST_MAIN(TestStartup)
