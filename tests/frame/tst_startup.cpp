@@ -171,6 +171,8 @@ private slots:
     void aWriteCutOffBeforeItsRenameLeavesNothing();
     void aSaveKilledMidwayIsOfferedBack_data();
     void aSaveKilledMidwayIsOfferedBack();
+    void aDataHomeThroughALinkAndUpIsWhereTheSystemGoes_data();
+    void aDataHomeThroughALinkAndUpIsWhereTheSystemGoes();
     void aFinishedSaveIsNotOfferedBack_data();
     void aFinishedSaveIsNotOfferedBack();
     void aCopyCutOffUnfinishedAsksNothing();
@@ -1264,6 +1266,70 @@ void TestStartup::aSaveKilledMidwayIsOfferedBack()
     QCOMPARE(test::readBytes(copy), old);
 
     yesPutsTheCopyBack(home, copy, {list, secondName});
+}
+
+void TestStartup::aDataHomeThroughALinkAndUpIsWhereTheSystemGoes_data()
+{
+    QTest::addColumn<bool>("inStateFolder"); // the data folder takes no copy (other users may put files in it)
+    QTest::newRow("the copy beside the list") << false;
+    QTest::newRow("the copy in the state folder") << true;
+}
+
+void TestStartup::aDataHomeThroughALinkAndUpIsWhereTheSystemGoes()
+{
+    // XDG_DATA_HOME is "<dir>/lnk/..", lnk a link to real/sub: the system
+    // goes up from real/sub, to real, where the lists are. A save of a list
+    // written in place is cut off midway: its copy stands where the start on
+    // that data home looks for it, and nowhere the path cleaned as text
+    // names ("<dir>", which holds another collection, whose start asks
+    // nothing).
+    QFETCH(bool, inStateFolder);
+    const test::TempStateHome state;
+    QTemporaryDir dir;
+    const QString top = QFileInfo(dir.path()).canonicalFilePath();
+    QVERIFY(QDir().mkpath(top + "/real/sub/DediredoHoardlin") && QDir().mkpath(top + "/real/DediredoHoardlin"));
+    QVERIFY(QFile::link(top + "/real/sub", top + "/lnk"));
+    const QString other = top + "/DediredoHoardlin/NES.txt";
+    QVERIFY(QDir().mkpath(top + "/DediredoHoardlin") && test::writeBytes(other, "\x95 Another collection\r\n"));
+    const test::EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(top + "/lnk/.."));
+    QCOMPARE(dataFolder(), top + "/lnk/../DediredoHoardlin/");
+    const QString folder = top + "/real/DediredoHoardlin";
+    const QString list = dataFilePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(folder + "/NES.txt", old));
+    QCOMPARE(::link(QFile::encodeName(folder + "/NES.txt").constData(), QFile::encodeName(top + "/NES 2.txt").constData()),
+             0);
+    if (inStateFolder)
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0770), 0);
+
+    QVERIFY(killedAtFileSize(old.size() + 4, [&] {
+        WriteCollectionLines(list, {"\u2022 Castlevania", "\u2022 Contra", "\u2022 Metroid", "\u2022 Zelda"});
+    }));
+    QCOMPARE(test::readBytes(folder + "/NES.txt").size(), old.size() + 4);
+    const QString copiesIn = inStateFolder ? state.copiesFolder() : folder;
+    const QStringList copies = namesIn(copiesIn).filter(QRegularExpression("^\\.NES\\.txt\\.before-saving-"));
+    QCOMPARE(copies.size(), 1);
+    const QString copy = copiesIn + '/' + copies[0];
+    QCOMPARE(test::readBytes(copy), old);
+    QCOMPARE(namesIn(top + "/DediredoHoardlin"), QStringList{"NES.txt"});
+
+    // The other collection's start: nothing to ask.
+    {
+        const test::EnvironmentSetting cleaned("XDG_DATA_HOME", QFile::encodeName(top));
+        QStringList shown;
+        startAnswering({MessageAnswer::Yes}, &shown);
+        QCOMPARE(shown, QStringList());
+        QCOMPARE(test::readBytes(other), QByteArray("\x95 Another collection\r\n"));
+    }
+    QVERIFY(QFileInfo::exists(copy));
+    const QString offered = offerText("NES.txt", copy);
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(folder + "/NES.txt"), old);
+    QCOMPARE(test::readBytes(top + "/NES 2.txt"), old);
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(test::readBytes(other), QByteArray("\x95 Another collection\r\n"));
 }
 
 void TestStartup::aFinishedSaveIsNotOfferedBack_data()
