@@ -476,8 +476,9 @@ std::optional<QString> nameCopy(const SafetyCopyPlace &place, const QByteArray &
 // Writes the old bytes to a new working file of the place, syncs them, names
 // the file as a copy and syncs the place: the copy's name. With `shared`, the
 // working file, the user's alone when made, is given the group and the
-// permission bits of that file before it holds a byte, and a copy the rule
-// would not trust is no copy.
+// permission bits of that file (and, made by root in another user's folder,
+// that user as its owner) before it holds a byte, and a copy the rule would
+// not trust is no copy.
 std::optional<QString> makeCopyIn(const SafetyCopyPlace &place, const QString &fileName, const QByteArray &old,
                                   const QString &wrote, QString *reason, const SharedCopiesRule *shared = nullptr)
 {

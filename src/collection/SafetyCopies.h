@@ -51,7 +51,8 @@ struct SafetyCopyPlace {
 // else in the state folder (see stateFolder), which is used only when it is
 // a folder of the user's own that no one else may write in, held in a folder
 // from which no other user can move it, and only through a handle on it, so
-// that nothing put in its place later receives a copy.
+// that nothing put in its place later receives a copy. What root makes in a
+// folder of another user is that user's.
 
 // The name, beside the file, of a new file that is to take the file's place:
 // "." and the file's name (its bytes, cut where they would not fit in a

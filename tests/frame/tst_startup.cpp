@@ -176,6 +176,8 @@ private slots:
     void aFinishedSaveIsNotOfferedBack_data();
     void aFinishedSaveIsNotOfferedBack();
     void aCopyCutOffUnfinishedAsksNothing();
+    void aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt_data();
+    void aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt();
     void aPutBackCutOffMidwayIsOfferedAgain();
     void leftoversThatAreNoQuestion_data();
     void leftoversThatAreNoQuestion();
@@ -1404,6 +1406,42 @@ void TestStartup::aCopyCutOffUnfinishedAsksNothing()
     QCOMPARE(shown, QStringList());
     QCOMPARE(test::readBytes(list), old);
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
+
+void TestStartup::aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt_data()
+{
+    QTest::addColumn<QByteArray>("listThen"); // what the list holds at the next start
+    QTest::addColumn<bool>("asked");
+    const QByteArray cut("\x95 Contra\r\n\x95 Metro");
+    QTest::newRow("as the save left it") << cut << true;
+    QTest::newRow("written since by another program") << QByteArray("\x95 Contra\r\n\x95 Kirby\r\n") << false;
+}
+
+void TestStartup::aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt()
+{
+    // A start asks about a save cut off, and the answer is Cancel; the list
+    // is then written by another program (an editor, a sync tool). The copy
+    // is no answer any more: Yes would put older lines over newer ones. The
+    // next start asks nothing and deletes it.
+    QFETCH(QByteArray, listThen);
+    QFETCH(bool, asked);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Metro"));
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    QVERIFY(test::writeBytes(copy, "\x95 Contra\r\n\x95 Metroid\r\n"));
+    QStringList shown;
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown.size(), 1);
+
+    QVERIFY(test::writeBytes(list, listThen));
+    const QString offered = offerText("NES.txt", copy);
+    shown.clear();
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown, asked ? QStringList{offered} : QStringList());
+    QCOMPARE(QFileInfo::exists(copy), asked);
+    QCOMPARE(test::readBytes(list), listThen);
 }
 
 void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
