@@ -1258,16 +1258,6 @@ QList<QByteArray> namesOf(const QByteArray &folder)
     return names;
 }
 
-// The bytes of a file named in the system's bytes.
-QByteArray bytesOf(const QByteArray &path)
-{
-    QFile file;
-    const int handle = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0 || !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return "(cannot be read)";
-    return file.readAll();
-}
-
 } // namespace
 
 void TestCollectionFile::aLinksTargetIsWrittenByItsBytes_data()
@@ -1290,10 +1280,7 @@ void TestCollectionFile::aLinksTargetIsWrittenByItsBytes()
     const QByteArray top = QFile::encodeName(dir.path());
     const QByteArray target = "list-\xff\xfe.txt";
     QCOMPARE(::mkdir((top + "/real").constData(), 0700), 0);
-    const int file = ::open((top + "/real/" + target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    QVERIFY(file >= 0);
-    QCOMPARE(::write(file, "\x95 Contra\r\n", 10), ssize_t(10));
-    ::close(file);
+    QVERIFY(test::writeNewFileAt(top + "/real/" + target, "\x95 Contra\r\n"));
     QList<QByteArray> names{target};
     if (how == QLatin1String("in place")) {
         QCOMPARE(::link((top + "/real/" + target).constData(), (top + "/real/second.txt").constData()), 0);
@@ -1303,28 +1290,16 @@ void TestCollectionFile::aLinksTargetIsWrittenByItsBytes()
     const QString list = dir.filePath("NES.txt");
 
     if (how == QLatin1String("cut off")) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            SetSyncCallForTesting([](int handle) {
-                ::fdatasync(handle);
-                ::kill(::getpid(), SIGKILL);
-                return 0;
-            });
-            WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")});
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status));
+        QVERIFY(test::killedAfterTheFirstSync([&] { WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}); }));
         const QList<QByteArray> left = namesOf(top + "/real");
         QCOMPARE(left.size(), 2);
         QVERIFY2(left[0].startsWith('.' + target + ".saving-"), left[0].constData());
-        QCOMPARE(bytesOf(top + "/real/" + target), QByteArray("\x95 Contra\r\n"));
+        QCOMPARE(test::readBytesAt(top + "/real/" + target), QByteArray("\x95 Contra\r\n"));
         RemoveUnfinishedSaves(dir.path(), {QStringLiteral("NES.txt")});
     } else {
         QString error;
         QVERIFY2(WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}, &error), qPrintable(error));
-        QCOMPARE(bytesOf(top + "/real/" + target), QByteArray("\x95 Tetris\r\n"));
+        QCOMPARE(test::readBytesAt(top + "/real/" + target), QByteArray("\x95 Tetris\r\n"));
     }
     std::sort(names.begin(), names.end());
     QCOMPARE(namesOf(top + "/real"), names);

@@ -1639,13 +1639,7 @@ void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing()
     const QString target = writer == QLatin1String("backup") ? backup : list;
     const QMap<QString, QByteArray> before = contentsOf(home.dataFolder());
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-        SetSyncCallForTesting([](int handle) {
-            ::fdatasync(handle);
-            ::kill(::getpid(), SIGKILL);
-            return 0;
-        });
+    QVERIFY(test::killedAfterTheFirstSync([&] {
         if (writer == QLatin1String("list")) {
             WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")});
         } else if (writer == QLatin1String("backup")) {
@@ -1655,12 +1649,7 @@ void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing()
             if (saves.size() == 1)
                 PutBackInterruptedSave(saves[0]);
         }
-        ::_exit(0);
-    }
-    QVERIFY(child > 0);
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }));
     const QString name = QFileInfo(target).fileName();
     const QStringList left = namesIn(home.dataFolder()).filter(QRegularExpression("^\\." + QRegularExpression::escape(name) + "\\.saving-[A-Za-z0-9]{6}$"));
     QCOMPARE(left.size(), 1);
@@ -1806,22 +1795,9 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart()
     QVERIFY(test::writeBytes(privateFile, "\x95 A private line\r\n"));
 
     if (kind == QLatin1String("cut off")) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            // The new file is whole and on the disk: the kill comes before
-            // it takes the place of nes-real.txt.
-            SetSyncCallForTesting([](int handle) {
-                ::fdatasync(handle);
-                ::kill(::getpid(), SIGKILL);
-                return 0;
-            });
-            WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")});
-            ::_exit(0);
-        }
-        QVERIFY(child > 0);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        // The new file is whole and on the disk: the kill comes before it
+        // takes the place of nes-real.txt.
+        QVERIFY(test::killedAfterTheFirstSync([&] { WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}); }));
         const QStringList left = namesIn(elsewhere).filter(QRegularExpression("^\\.nes-real\\.txt\\.saving-[A-Za-z0-9]{6}$"));
         QCOMPARE(left.size(), 1);
         name = left[0];

@@ -219,10 +219,7 @@ void TestPathWalk::aLinksTargetIsFollowedByItsBytes()
     const QByteArray top = native(QFileInfo(dir.path()).canonicalFilePath());
     const QByteArray target = "list-\xff\xfe.txt";
     QCOMPARE(::mkdir((top + "/real").constData(), 0700), 0);
-    const int file = ::open((top + "/real/" + target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    QVERIFY(file >= 0);
-    QCOMPARE(::write(file, "the list", 8), ssize_t(8));
-    ::close(file);
+    QVERIFY(test::writeNewFileAt(top + "/real/" + target, "the list"));
     QCOMPARE(::symlink("real/" + target, (top + "/NES.txt").constData()), 0);
 
     QString reason;
