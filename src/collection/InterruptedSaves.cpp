@@ -254,7 +254,8 @@ bool staleBy(const InterruptedSave &save, const std::optional<QByteArray> &noted
     const QList<QByteArray> parts = noted->split(' ');
     if (parts.size() < 3 || parts[0] != "seen")
         return false; // not the program's: it tells nothing
-    if (now && QByteArray::number(now->size()) == parts[1] && WroteOf(*now).toLatin1() == parts[2])
+    // A file that is not there, or cannot be read, tells nothing either.
+    if (!now || (QByteArray::number(now->size()) == parts[1] && WroteOf(*now).toLatin1() == parts[2]))
         return false;
     // A Yes to the later copy, while it stands, puts the file back so.
     const qsizetype named = parts[0].size() + parts[1].size() + parts[2].size() + 3;
@@ -318,7 +319,7 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
     if (!files)
         return found;
     QList<Place> places{files};
-    if (const Place state = ExistingStateCopyPlace(*files, folder))
+    if (const Place state = ExistingStateCopyPlace(*files))
         places.append(state);
     // Beside each file, the rule for copies of other users, for a file the
     // user may write.

@@ -88,18 +88,11 @@ UniqueEndingCall &uniqueEndingCall()
 // A copy in the state folder names the folder of its file by this tag: of
 // the folder's path as the walk to it followed it (links and ".." resolved
 // as the system resolves them), the same at the save and at the start
-// however the folder was named.
+// however the folder was named. (Earlier versions tagged the folder by its
+// canonical path, which is the same path.)
 QString folderTag(const QByteArray &followed)
 {
     return QString::fromLatin1(QCryptographicHash::hash(followed, QCryptographicHash::Sha1).toHex().left(16));
-}
-
-// The tag earlier versions gave a folder named so: of its canonical path, or
-// of the name where it had none.
-QString earlierFolderTag(const QString &named)
-{
-    const QString canonical = QFileInfo(named).canonicalFilePath();
-    return folderTag((canonical.isEmpty() ? named : canonical).toUtf8());
 }
 
 // A copy's or a working file's name up to what follows its mark. The file's
@@ -122,15 +115,12 @@ QString nameStart(const QString &fileName, const QString &mark, const QString &t
 
 // The names a search looks for in a place: captures the file's name, the
 // mark, and what the write was putting in the file (where the name tells).
-QRegularExpression leftoverName(const QString &tag, const QStringList &oldTags)
+QRegularExpression leftoverName(const QString &tag)
 {
-    QStringList tags;
-    for (const QString &each : QStringList{tag} + oldTags)
-        tags << QRegularExpression::escape(each + QLatin1Char('-'));
     return QRegularExpression(
         QStringLiteral("^\\.(.+)(%1|%2)%3(?:([0-9a-f]{%4})-)?[A-Za-z0-9]{%5}$")
             .arg(QRegularExpression::escape(kCopyMark), QRegularExpression::escape(kWorkingMark),
-                 tag.isEmpty() ? QString() : QStringLiteral("(?:%1)").arg(tags.join(QLatin1Char('|'))))
+                 tag.isEmpty() ? QString() : QRegularExpression::escape(tag + QLatin1Char('-')))
             .arg(kWroteLength)
             .arg(kUniqueLength));
 }
@@ -628,21 +618,14 @@ std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder)
     return heldFolder(walked->folder.get(), walked->followed, &ignored);
 }
 
-std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const SafetyCopyPlace &files, const QString &named)
+std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const SafetyCopyPlace &files)
 {
     QString ignored;
-    const QString tag = folderTag(files.followed);
-    const Place found = stateFolderPlace(Missing::Left, tag, &ignored);
-    if (!found)
-        return found;
-    auto place = std::const_pointer_cast<SafetyCopyPlace>(found);
-    if (const QString earlier = earlierFolderTag(named); earlier != tag)
-        place->oldTags << earlier;
-    return place;
+    return stateFolderPlace(Missing::Left, folderTag(files.followed), &ignored);
 }
 
 LeftoverNames::LeftoverNames(const SafetyCopyPlace &place)
-    : m_pattern(leftoverName(place.tag, place.oldTags))
+    : m_pattern(leftoverName(place.tag))
 {
 }
 

@@ -23,9 +23,6 @@ struct SafetyCopyPlace {
     QString path;        // to name it to the user, without a final "/"
     QByteArray followed; // as walked (absolute, without links), for walks from it
     QString tag;         // in the state folder: the tag of the files' folder
-    // In the state folder, where copies are only looked for: the tags that
-    // earlier versions of the program gave the same folder.
-    QStringList oldTags;
     SafetyCopyPlace() = default;
     SafetyCopyPlace(const SafetyCopyPlace &) = delete;
     SafetyCopyPlace &operator=(const SafetyCopyPlace &) = delete;
@@ -111,9 +108,8 @@ std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder);
 
 // The state folder as the place for copies of the files of the folder
 // `files` holds, where it is there and fit for copies (see stateFolder);
-// nothing otherwise. `named`, the folder as the caller named it, gives the
-// tag that earlier versions gave it.
-std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const SafetyCopyPlace &files, const QString &named);
+// nothing otherwise.
+std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const SafetyCopyPlace &files);
 
 // What the name of a leftover of a place tells: the file it belongs to,
 // whether it is a working file (a copy never finished) or a copy, and what

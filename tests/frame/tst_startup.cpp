@@ -173,6 +173,8 @@ private slots:
     void aSaveKilledMidwayIsOfferedBack();
     void aDataHomeThroughALinkAndUpIsWhereTheSystemGoes_data();
     void aDataHomeThroughALinkAndUpIsWhereTheSystemGoes();
+    void aCopyAnEarlierVersionLeftInTheStateFolderIsFound_data();
+    void aCopyAnEarlierVersionLeftInTheStateFolderIsFound();
     void aFinishedSaveIsNotOfferedBack_data();
     void aFinishedSaveIsNotOfferedBack();
     void aCopyCutOffUnfinishedAsksNothing();
@@ -1332,6 +1334,44 @@ void TestStartup::aDataHomeThroughALinkAndUpIsWhereTheSystemGoes()
     QCOMPARE(test::readBytes(top + "/NES 2.txt"), old);
     QVERIFY(!QFileInfo::exists(copy));
     QCOMPARE(test::readBytes(other), QByteArray("\x95 Another collection\r\n"));
+}
+
+void TestStartup::aCopyAnEarlierVersionLeftInTheStateFolderIsFound_data()
+{
+    QTest::addColumn<bool>("throughALink"); // the data home is a link to a folder elsewhere
+    QTest::newRow("the data home as it is") << false;
+    QTest::newRow("the data home through a link") << true;
+}
+
+void TestStartup::aCopyAnEarlierVersionLeftInTheStateFolderIsFound()
+{
+    // Earlier versions tagged a copy in the state folder by the canonical
+    // path of its list's folder: such a copy is asked about as any other.
+    QFETCH(bool, throughALink);
+    test::TempDataHome home;
+    const QTemporaryDir elsewhere;
+    std::optional<test::EnvironmentSetting> linked;
+    if (throughALink) {
+        QVERIFY(QFile::link(elsewhere.path(), home.path() + "/link"));
+        linked.emplace("XDG_DATA_HOME", QFile::encodeName(home.path() + "/link"));
+    }
+    QVERIFY(QDir().mkpath(dataFolder()) && QDir().mkpath(home.copiesFolder()));
+    const QString list = dataFilePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Me"));
+    const QByteArray tag = QCryptographicHash::hash(QFileInfo(dataFolder()).canonicalFilePath().toUtf8(),
+                                                    QCryptographicHash::Sha1)
+                               .toHex()
+                               .left(16);
+    const QString copy = home.copiesFolder() + "/.NES.txt.before-saving-" + QString::fromLatin1(tag) + "-a1B2c3";
+    QVERIFY(test::writeBytes(copy, old));
+    const QString offered = offerText("NES.txt", copy);
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(list), old);
+    QVERIFY(!QFileInfo::exists(copy));
 }
 
 void TestStartup::aFinishedSaveIsNotOfferedBack_data()
