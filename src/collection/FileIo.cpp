@@ -18,6 +18,8 @@
 namespace hoardlin {
 namespace {
 
+using fileio::attributeNames;
+using fileio::attributeValue;
 using fileio::OldFile;
 using fileio::systemError;
 
@@ -62,56 +64,6 @@ void newFileStepDone()
 QByteArray pathOfHandle(int handle)
 {
     return "/proc/self/fd/" + QByteArray::number(handle);
-}
-
-// The names of a file's extended attributes (through a path to it, as
-// pathOfHandle gives, or through its handle where the path is empty); none
-// where the file system keeps none. Nothing where they cannot be listed.
-std::optional<QList<QByteArray>> attributeNames(const QByteArray &path, int handle)
-{
-    for (;;) {
-        const auto list = [&](char *into, size_t size) {
-            return path.isEmpty() ? ::flistxattr(handle, into, size) : ::listxattr(path.constData(), into, size);
-        };
-        const ssize_t size = list(nullptr, 0);
-        if (size < 0 && (errno == ENOTSUP || errno == ENOSYS))
-            return QList<QByteArray>();
-        if (size < 0)
-            return std::nullopt;
-        QByteArray names(qsizetype(size), Qt::Uninitialized);
-        const ssize_t got = list(names.data(), size_t(names.size()));
-        if (got < 0 && errno == ERANGE)
-            continue; // grown since
-        if (got < 0)
-            return std::nullopt;
-        names.truncate(got);
-        QList<QByteArray> split = names.split('\0');
-        split.removeAll(QByteArray());
-        return split;
-    }
-}
-
-// An extended attribute's value (through the path, or the handle where the
-// path is empty); nothing where it is not there or cannot be read.
-std::optional<QByteArray> attributeValue(const QByteArray &path, int handle, const QByteArray &name)
-{
-    for (;;) {
-        const auto get = [&](void *into, size_t size) {
-            return path.isEmpty() ? ::fgetxattr(handle, name.constData(), into, size)
-                                  : ::getxattr(path.constData(), name.constData(), into, size);
-        };
-        const ssize_t size = get(nullptr, 0);
-        if (size < 0)
-            return std::nullopt;
-        QByteArray value(qsizetype(size), Qt::Uninitialized);
-        const ssize_t got = get(value.data(), size_t(value.size()));
-        if (got < 0 && errno == ERANGE)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        value.truncate(got);
-        return value;
-    }
 }
 
 // Gives the new file exactly the old file's extended attributes: those it
@@ -222,6 +174,56 @@ void SetFolderSyncCallForTesting(SyncCall call)
 }
 
 namespace fileio {
+
+// The names of a file's extended attributes (through a path to it, as
+// pathOfHandle gives, or through its handle where the path is empty); none
+// where the file system keeps none. Nothing where they cannot be listed.
+std::optional<QList<QByteArray>> attributeNames(const QByteArray &path, int handle)
+{
+    for (;;) {
+        const auto list = [&](char *into, size_t size) {
+            return path.isEmpty() ? ::flistxattr(handle, into, size) : ::listxattr(path.constData(), into, size);
+        };
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0 && (errno == ENOTSUP || errno == ENOSYS))
+            return QList<QByteArray>();
+        if (size < 0)
+            return std::nullopt;
+        QByteArray names(qsizetype(size), Qt::Uninitialized);
+        const ssize_t got = list(names.data(), size_t(names.size()));
+        if (got < 0 && errno == ERANGE)
+            continue; // grown since
+        if (got < 0)
+            return std::nullopt;
+        names.truncate(got);
+        QList<QByteArray> split = names.split('\0');
+        split.removeAll(QByteArray());
+        return split;
+    }
+}
+
+// An extended attribute's value (through the path, or the handle where the
+// path is empty); nothing where it is not there or cannot be read.
+std::optional<QByteArray> attributeValue(const QByteArray &path, int handle, const QByteArray &name)
+{
+    for (;;) {
+        const auto get = [&](void *into, size_t size) {
+            return path.isEmpty() ? ::fgetxattr(handle, name.constData(), into, size)
+                                  : ::getxattr(path.constData(), name.constData(), into, size);
+        };
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(qsizetype(size), Qt::Uninitialized);
+        const ssize_t got = get(value.data(), size_t(value.size()));
+        if (got < 0 && errno == ERANGE)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        value.truncate(got);
+        return value;
+    }
+}
 
 QString describe(const QString &what, const QString &path, const QString &reason)
 {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "collection/CollectionFile.h"
@@ -88,6 +89,16 @@ struct OldFile {
     // (immutable, append-only, no-dump, compressed).
     int flags = 0;
 };
+
+// The names of a file's extended attributes (through a path to it, or
+// through its handle where the path is empty); none where the file system
+// keeps none. Nothing where they cannot be listed.
+std::optional<QList<QByteArray>> attributeNames(const QByteArray &path, int handle);
+
+// An extended attribute's value (through the path, or the handle where the
+// path is empty); nothing, with errno, where it is not there or cannot be
+// read.
+std::optional<QByteArray> attributeValue(const QByteArray &path, int handle, const QByteArray &name);
 
 // Holds what stands under `name` in `folder` (a handle from walkPath)
 // without following a link. False, with errno, where nothing does (ENOENT)

@@ -193,11 +193,37 @@ QByteArray seenNote(const QByteArray &bytes, const QString &laterCopy = QString(
     return note;
 }
 
-// The path through which the system finds a file held by a handle.
-QByteArray pathOfHeld(const OldFile &held)
-{
-    return "/proc/self/fd/" + QByteArray::number(held.held.get());
-}
+// The extended attributes of a file held: through the handle that reads
+// it, else through the path by which the system finds the handle that holds
+// it (see attributeNames).
+class Attributes {
+public:
+    explicit Attributes(const OldFile &held)
+        : m_handle(held.readable.get())
+        , m_path(held.readable.isOpen() ? QByteArray() : "/proc/self/fd/" + QByteArray::number(held.held.get()))
+    {
+    }
+    std::optional<QByteArray> get(const QByteArray &name) const { return attributeValue(m_path, m_handle, name); }
+    QList<QByteArray> names() const { return attributeNames(m_path, m_handle).value_or(QList<QByteArray>()); }
+    bool set(const QByteArray &name, const QByteArray &value, int flags) const
+    {
+        return (m_path.isEmpty()
+                    ? ::fsetxattr(m_handle, name.constData(), value.constData(), size_t(value.size()), flags)
+                    : ::setxattr(m_path.constData(), name.constData(), value.constData(), size_t(value.size()),
+                                 flags)) == 0;
+    }
+    void remove(const QByteArray &name) const
+    {
+        if (m_path.isEmpty())
+            ::fremovexattr(m_handle, name.constData());
+        else
+            ::removexattr(m_path.constData(), name.constData());
+    }
+
+private:
+    int m_handle;
+    QByteArray m_path;
+};
 
 // The save's file, held, where it is an ordinary file.
 std::optional<OldFile> heldFile(const InterruptedSave &save)
@@ -214,15 +240,7 @@ std::optional<OldFile> heldFile(const InterruptedSave &save)
 std::optional<QByteArray> noteOf(const InterruptedSave &save)
 {
     const std::optional<OldFile> held = heldFile(save);
-    if (!held)
-        return std::nullopt;
-    QByteArray value(1024, Qt::Uninitialized);
-    const ssize_t size = ::getxattr(pathOfHeld(*held).constData(), noteName(save).constData(), value.data(),
-                                    size_t(value.size()));
-    if (size < 0)
-        return std::nullopt;
-    value.truncate(size);
-    return value;
+    return held ? Attributes(*held).get(noteName(save)) : std::nullopt;
 }
 
 // Notes on the file what `value` says of the save's copy (where `replace`
@@ -230,15 +248,13 @@ std::optional<QByteArray> noteOf(const InterruptedSave &save)
 bool note(const InterruptedSave &save, const QByteArray &value, bool replace)
 {
     const std::optional<OldFile> held = heldFile(save);
-    return held &&
-        ::setxattr(pathOfHeld(*held).constData(), noteName(save).constData(), value.constData(), size_t(value.size()),
-                   replace ? 0 : XATTR_CREATE) == 0;
+    return held && Attributes(*held).set(noteName(save), value, replace ? 0 : XATTR_CREATE);
 }
 
 void forgetNote(const InterruptedSave &save)
 {
     if (const std::optional<OldFile> held = heldFile(save))
-        ::removexattr(pathOfHeld(*held).constData(), noteName(save).constData());
+        Attributes(*held).remove(noteName(save));
 }
 
 // Whether the copy is stale while its file holds `now` (see
@@ -272,31 +288,22 @@ void passNotesOn(const InterruptedSave &save)
     const std::optional<OldFile> held = heldFile(save);
     if (!held)
         return;
-    const QByteArray path = pathOfHeld(*held);
-    QByteArray names(65536, Qt::Uninitialized);
-    const ssize_t size = ::listxattr(path.constData(), names.data(), size_t(names.size()));
-    if (size <= 0)
-        return;
-    names.truncate(size);
-    const QByteArray own = noteOf(save).value_or(QByteArray());
+    const Attributes attributes(*held);
+    const QByteArray own = attributes.get(noteName(save)).value_or(QByteArray());
     const QByteArray laterEnd = ' ' + save.copyName.toUtf8();
-    for (const QByteArray &name : names.split('\0')) {
+    for (const QByteArray &name : attributes.names()) {
         if (!name.startsWith(kNotePrefix) || name == noteName(save))
             continue;
-        QByteArray value(1024, Qt::Uninitialized);
-        const ssize_t length = ::getxattr(path.constData(), name.constData(), value.data(), size_t(value.size()));
-        if (length < 0)
-            continue;
-        value.truncate(length);
+        const QByteArray value = attributes.get(name).value_or(QByteArray());
         if (!value.endsWith(laterEnd) || value.chopped(laterEnd.size()).split(' ').size() != 3 ||
             !value.startsWith("seen "))
             continue;
         const std::optional<QByteArray> now = own.startsWith("seen ") ? std::nullopt : fileNowOf(save);
         const QByteArray passed = own.startsWith("seen ") ? own : now ? seenNote(*now) : QByteArray();
         if (passed.isEmpty())
-            ::removexattr(path.constData(), name.constData());
+            attributes.remove(name);
         else
-            ::setxattr(path.constData(), name.constData(), passed.constData(), size_t(passed.size()), 0);
+            attributes.set(name, passed, 0);
     }
 }
 
@@ -335,7 +342,7 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
                 walkPathFrom(files->handle, files->followed, native(fileName), &ignored);
             OldFile held;
             if (walked && walked->exists && holdFile(walked->folder.get(), walked->name, held) &&
-                ::faccessat(AT_FDCWD, pathOfHeld(held).constData(), W_OK, AT_EACCESS) == 0)
+                ::faccessat(walked->folder.get(), walked->name.constData(), W_OK, AT_EACCESS) == 0)
                 made.emplace(*place, held.info, held.held.get());
             rule = sharedRules.insert(fileName, made);
         }
