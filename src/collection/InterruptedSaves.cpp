@@ -276,8 +276,9 @@ bool staleBy(const InterruptedSave &save, const std::optional<QByteArray> &noted
     // A Yes to the later copy, while it stands, puts the file back so.
     const qsizetype named = parts[0].size() + parts[1].size() + parts[2].size() + 3;
     struct stat info {};
-    return noted->size() <= named ||
-        ::fstatat(save.place->handle, noted->mid(named).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+    const QByteArray later = noted->mid(named);
+    return later.isEmpty() || later.contains('/') ||
+        ::fstatat(save.place->handle, later.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0;
 }
 
 // Before a copy goes: an earlier copy whose note names it takes its note
