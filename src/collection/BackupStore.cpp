@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,46 +49,6 @@ bool readable(const QString &path)
     return true;
 }
 
-QString octal(mode_t mode)
-{
-    return QStringLiteral("%1").arg(uint(mode & 07777), 4, 8, QLatin1Char('0'));
-}
-
-// Takes from the file at `path` (a link followed as the writer follows it)
-// every permission bit that its source's `mode` lacks, before a byte of the
-// source goes to it. A file that is not there or is no ordinary file needs
-// nothing here (the write tells what stands there). False, with a message in
-// *error, where the bits cannot be taken.
-bool narrowedTo(const QString &path, mode_t mode, const QString &sourceName, QString *error)
-{
-    QString unfollowed;
-    const std::optional<QString> followed = fileio::followedLinks(path, &unfollowed);
-    struct stat named {};
-    if (!followed || ::lstat(QFile::encodeName(*followed).constData(), &named) != 0 || !S_ISREG(named.st_mode) ||
-        (named.st_mode & 0777 & ~mode) == 0)
-        return true;
-    const QByteArray target = QFile::encodeName(*followed);
-    int handle = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0 && errno == EACCES)
-        handle = ::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    bool narrowed = false;
-    if (handle >= 0 && ::fstat(handle, &info) == 0) {
-        narrowed = !S_ISREG(info.st_mode) || (info.st_mode & 0777 & ~mode) == 0 ||
-            ::fchmod(handle, info.st_mode & 07777 & ~(0777 & ~mode)) == 0;
-    }
-    const QString reason = fileio::systemError();
-    if (handle >= 0)
-        ::close(handle);
-    if (!narrowed)
-        *error = fileio::describe(
-            QStringLiteral("The file could not be written:"), path,
-            QStringLiteral("It may be opened by users that %1 keeps out (its mode is %2, that of %1 is %3), and it "
-                           "could not be made as private as %1: %4")
-                .arg(sourceName, octal(named.st_mode), octal(mode), reason));
-    return narrowed;
-}
-
 } // namespace
 
 QString backupNameOf(const QString &fileName)
@@ -127,6 +88,7 @@ QList<QList<FileCopy>> restoreCases(const QString &code)
 
 CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
 {
+    using namespace fileio;
     CopyRun run;
     auto fail = [&run](const FileCopy &copy, bool readFailed, const QString &error) {
         run.failedFrom = copy.from;
@@ -134,42 +96,63 @@ CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
         run.readFailed = readFailed;
         run.error = error;
     };
+    if (copies.isEmpty())
+        return run;
+
+    // The folder walked once and held: every file is read, written, put
+    // back and removed through it.
+    QString reason;
+    const std::optional<WalkedPath> held = walkFolder(QFile::encodeName(folder), &reason);
+    if (!held) {
+        fail(copies.first(), true,
+             describe(QStringLiteral("The file could not be read:"), folder + copies.first().from, reason));
+        return run;
+    }
+    const auto targetOf = [&](const QString &name, QString *why) {
+        return walkTargetIn(held->folder.get(), held->followed, QFile::encodeName(name), why);
+    };
 
     QList<QByteArray> sources;
-    QList<mode_t> sourceModes;
-    for (const FileCopy &copy : copies) {
-        QString error;
-        std::optional<QByteArray> bytes = ReadFileBytes(folder + copy.from, &error);
-        struct stat info {};
-        if (bytes && ::stat(QFile::encodeName(folder + copy.from).constData(), &info) != 0) {
-            error = fileio::describe(QStringLiteral("The file could not be read:"), folder + copy.from,
-                                     fileio::systemError());
-            bytes.reset();
-        }
+    std::vector<OldFile> sourceFiles(size_t(copies.size()));
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        const std::optional<WalkedPath> walked =
+            walkPathFrom(held->folder.get(), held->followed, QFile::encodeName(copies[i].from), &reason);
+        const std::optional<QByteArray> bytes =
+            walked ? readWalked(*walked, &sourceFiles[size_t(i)], &reason) : std::nullopt;
         if (!bytes) {
-            fail(copy, true, error);
+            fail(copies[i], true, describe(QStringLiteral("The file could not be read:"), folder + copies[i].from, reason));
             return run;
         }
         sources.append(*bytes);
-        sourceModes.append(info.st_mode & 0777);
     }
 
-    // What each target held, to put it back should a later target fail.
+    // What each target held, to put it back should a later target fail, and
+    // the file written in its place.
     struct Before {
         bool existed = false;
         std::optional<QByteArray> bytes;
+        FileStamp written;
     };
     QList<Before> before;
     for (qsizetype i = 0; i < copies.size(); ++i) {
-        const QString target = folder + copies[i].to;
-        Before b;
-        b.existed = QFileInfo::exists(target);
-        if (b.existed)
-            b.bytes = ReadFileBytes(target);
+        const QString shown = folder + copies[i].to;
         QString error;
-        if ((copies[i].backup && !narrowedTo(target, sourceModes[i], copies[i].from, &error)) ||
-            !fileio::writeBytes(target, sources[i], &error, nullptr, fileio::OldBytes::Copied,
-                                fileio::OldSize::Bounded, int(sourceModes[i]))) {
+        const std::optional<WriteTarget> target = targetOf(copies[i].to, &reason);
+        if (!target) {
+            fail(copies[i], false, describe(QStringLiteral("The file could not be written:"), shown, reason));
+            break;
+        }
+        Before b;
+        b.existed = target->file.exists;
+        if (b.existed) {
+            OldFile old;
+            b.bytes = readWalked(target->file, &old, &reason);
+        }
+        // A backup takes its list's owner, group and mode; a list a restore
+        // makes anew, those of a first start.
+        const NewFileRule rule = copies[i].backup ? NewFileRule{NewFileRule::Like, &sourceFiles[size_t(i)]}
+                                                  : NewFileRule{};
+        if (!writeTo(*target, shown, sources[i], &error, &b.written, OldBytes::Copied, OldSize::Bounded, rule)) {
             fail(copies[i], false, error);
             break;
         }
@@ -184,9 +167,18 @@ CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
     // The message on the failed copy tells what stands.
     run.warnings.clear();
     for (qsizetype i = before.size() - 1; i >= 0; --i) {
-        const QString target = folder + copies[i].to;
-        const bool putBack = before[i].bytes ? WriteFileBytes(target, *before[i].bytes)
-                                             : !before[i].existed && QFile::remove(target);
+        const std::optional<WriteTarget> target = targetOf(copies[i].to, &reason);
+        bool putBack = false;
+        if (target && before[i].bytes) {
+            putBack = writeTo(*target, folder + copies[i].to, *before[i].bytes, nullptr, nullptr);
+        } else if (target && !before[i].existed) {
+            // Only the file this copy made goes, never one put there since.
+            struct stat now {};
+            putBack = ::fstatat(target->file.folder.get(), target->file.name.constData(), &now,
+                                AT_SYMLINK_NOFOLLOW) == 0 &&
+                quint64(now.st_ino) == before[i].written.inode && quint64(now.st_dev) == before[i].written.device &&
+                ::unlinkat(target->file.folder.get(), target->file.name.constData(), 0) == 0;
+        }
         if (!putBack)
             ++run.done;
     }

@@ -5,10 +5,15 @@
 
 namespace hoardlin {
 
-// One byte copy between two files of the data folder, by name. A target that
-// is not there yet is made with the permission bits of its source. A backup
-// of its source is never open to anyone the source keeps out: where it is,
-// it first loses every permission bit the source has not.
+// One byte copy between two files of the data folder, by name. A backup has
+// exactly its source's owner (where the user may give a file away: root
+// may; a user's backup of another user's list is the user's), group (where
+// the user is in it; else the group gets no right to it), access list and
+// permission bits, from its first moment, whoever's it was before: it is
+// made anew under a working name and renamed over the earlier one, or,
+// written in place (it has a second name, say), first made no more open
+// than its source, or not written. A list that is not there (a restore) is
+// made as a first start makes it; one that is there keeps all it is.
 struct FileCopy {
     QString from;
     QString to;
@@ -43,6 +48,8 @@ struct CopyRun {
     QString warnings;
     bool ok() const { return failedFrom.isEmpty(); }
 };
+// The folder is walked once (see walkFolder) and every file is read,
+// written, put back and removed through it.
 CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies);
 
 // The case a restore takes. A case whose other backups are missing or

@@ -21,6 +21,7 @@
 #include "collection/FileWriter.h"
 #include "collection/SafetyCopies.h"
 #include "platform/Codec.h"
+#include "platform/DataFolder.h"
 #include "platform/PathWalk.h"
 
 namespace hoardlin {
@@ -158,9 +159,10 @@ StepCall &lookedAtCall()
 }
 
 // Whether the running user may write the file (`name` in `folder`, as
-// `info` describes it); where not, why in *reason. The super-user may write
-// any file, but one that nobody may write (no write bit at all) was made
-// read-only on purpose and is left alone.
+// `info` describes it); where not, why in *reason: a file of another user's
+// is named as theirs. The super-user may write any file, but one that nobody
+// may write (no write bit at all) was made read-only on purpose and is left
+// alone.
 bool mayWrite(int folder, const QByteArray &name, const struct stat &info, QString *reason)
 {
     static const QString readOnly =
@@ -171,9 +173,15 @@ bool mayWrite(int folder, const QByteArray &name, const struct stat &info, QStri
         *reason = readOnly;
         return false;
     }
-    if (::faccessat(folder, name.constData(), W_OK, 0) == 0)
+    if (::faccessat(folder, name.constData(), W_OK, AT_EACCESS) == 0)
         return true;
-    *reason = errno == EACCES ? readOnly : systemError();
+    if (errno != EACCES)
+        *reason = systemError();
+    else if (info.st_uid != ::geteuid())
+        *reason = QStringLiteral("The file belongs to %1, and its permissions do not allow you to write it.")
+                      .arg(userNameOf(info.st_uid));
+    else
+        *reason = readOnly;
     return false;
 }
 
@@ -205,21 +213,35 @@ bool overwrite(int handle, const QByteArray &bytes, QString *reason)
     return true;
 }
 
-// Writes the file itself (`name` in `folder`, the file a link names, opened
-// without following a link, so that a link put in its place since it was
-// looked at is refused), so that it keeps all it is (owner, group, mode,
-// access list, attributes, flags) and every name it has (hard links) and
-// whatever is mounted on it sees the new bytes. Its old bytes stand in a
+// Writes the file itself (the file the target's walk found, opened without
+// following a link, so that a link put in its place since it was looked at
+// is refused), so that it keeps all it is (owner, group, mode, access list,
+// attributes, flags) and every name it has (hard links) and whatever is
+// mounted on it sees the new bytes; with `like`, it is first made no more
+// open than that file (see NewFileRule::Like). Its old bytes stand in a
 // named copy until the new ones are on the disk (unless the caller keeps
-// them safe), made for the file as the caller named it (`named`, where the
-// next start looks for it). Should the write fail, the old bytes are put
-// back; should even that fail, the copy stays and the message says where.
-bool rewriteInPlace(int folder, const QByteArray &name, const QString &named, const QByteArray &bytes, OldBytes keep,
-                    QString *reason, FileStamp *written)
+// them safe), made in the folder the target's name stands in, held since the
+// walk (where the next start looks for it). Should the write fail, the old
+// bytes are put back; should even that fail, the copy stays and the message
+// says where.
+bool rewriteInPlace(const WriteTarget &target, const OldFile &held, const QByteArray &bytes, OldBytes keep,
+                    const OldFile *like, QString *reason, FileStamp *written)
 {
-    const int handle = ::openat(folder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int handle = ::openat(target.file.folder.get(), target.file.name.constData(),
+                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0) {
         *reason = systemError();
+        return false;
+    }
+    struct stat opened {};
+    if (::fstat(handle, &opened) != 0) {
+        *reason = systemError();
+        ::close(handle);
+        return false;
+    }
+    if (opened.st_dev != held.info.st_dev || opened.st_ino != held.info.st_ino) {
+        *reason = QStringLiteral("Another file took its place while it was being saved, so nothing was written.");
+        ::close(handle);
         return false;
     }
     QByteArray old;
@@ -229,11 +251,20 @@ bool rewriteInPlace(int folder, const QByteArray &name, const QString &named, co
     }
     std::optional<SafetyCopy> copy;
     if (keep == OldBytes::Copied) {
-        copy = MakeSafetyCopy(named, old, bytes, reason);
+        const CopiedFile file{target.named.folder.get(), target.named.followed, QFile::decodeName(target.named.name),
+                              opened, held.held.get()};
+        copy = MakeSafetyCopy(file, old, bytes, reason);
         if (!copy) {
             ::close(handle);
             return false;
         }
+    }
+    if (like && !giveLikeness(handle, *like, reason)) {
+        *reason = QStringLiteral("It is written in place, and %1, so nothing was written.").arg(*reason);
+        ::close(handle);
+        if (copy)
+            copy->remove();
+        return false;
     }
     if (overwrite(handle, bytes, reason)) {
         if (written)
@@ -265,18 +296,68 @@ enum class Replaced {
     Failed,   // nothing written, and writing in place would fail the same way
 };
 
+// Puts a whole new file (`from`) under the name of a file that is not there
+// (`to`), never in place of one that appeared since.
+bool putUnderItsName(int folder, const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot be asked to keep a file: a second name
+    // cannot take another's place either.
+    if (::linkat(folder, from.constData(), folder, to.constData(), 0) == 0) {
+        ::unlinkat(folder, from.constData(), 0);
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    struct stat taken {};
+    if (::fstatat(folder, to.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(folder, from.constData(), folder, to.constData()) == 0;
+}
+
+// Gives a file the write makes where no file stood all that the rule says,
+// while it is still the running user's alone under its working name.
+bool giveAsTheRuleSays(int handle, int folder, const NewFileRule &rule, QString *reason)
+{
+    struct stat holder {};
+    if (::fstat(folder, &holder) != 0) {
+        *reason = systemError();
+        return false;
+    }
+    switch (rule.kind) {
+    case NewFileRule::Like:
+        return giveLikeness(handle, *rule.like, reason);
+    case NewFileRule::AsTheFolderServes:
+        giveAsTheFolderServes(handle, holder);
+        return true;
+    case NewFileRule::Umask:
+        if (::geteuid() == 0 && holder.st_uid != 0 && ::fchown(handle, holder.st_uid, holder.st_gid) != 0) {
+            *reason = QStringLiteral("it could not be given to the owner of its folder: %1").arg(systemError());
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
 // Writes the bytes to a new file beside the file `name` in `walkedFolder`
 // (see NewFileName), puts them on the disk, renames the new file into its
 // place and puts the folder on the disk. Where an old file stands (`old`),
 // the new file is made for the running user alone and takes all that the
-// old file has of who may use it before it holds a byte (see takeIdentity);
-// where it cannot, or where the folder does not take the new file or its
-// rename, the result is Refused, with why in *reason. Nothing of the new
-// file stays unless it is Done. Where the folder could not be put on the
-// disk after the rename, *unsynced says why. A file that is new is made
-// with `newFileMode` (see writeBytes).
+// old file has of who may use it before it holds a byte (see takeIdentity),
+// unless the rule gives it another file's; where it cannot, or where the
+// folder does not take the new file or its rename, the result is Refused,
+// with why in *reason. A file that is new gets what the rule gives it, under
+// its working name, and takes its name only where no file has appeared
+// under it since. Nothing of the new file stays unless it is Done. Where the
+// folder could not be put on the disk after the rename, *unsynced says why.
 Replaced replaceThroughNewFile(int walkedFolder, const QByteArray &name, const QByteArray &bytes, const OldFile *old,
-                               QString *reason, QString *unsynced, FileStamp *written, int newFileMode)
+                               const NewFileRule &rule, QString *reason, QString *unsynced, FileStamp *written)
 {
     // Opened for what a handle that opens nothing cannot do: syncing it.
     const int folder = ::openat(walkedFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -287,11 +368,12 @@ Replaced replaceThroughNewFile(int walkedFolder, const QByteArray &name, const Q
     QByteArray newName;
     int handle = -1;
     // Never a file that stands under the name already: another writer's,
-    // or one planted there.
+    // or one planted there. The running user's alone until it is given all
+    // it is to have, unless it is to have the umask's mode anyway.
+    const mode_t made = !old && rule.kind == NewFileRule::Umask ? 0666 : 0600;
     for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
-        newName = QFile::encodeName(NewFileName(QFile::decodeName(name)));
-        handle = ::openat(folder, newName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          old || newFileMode != kUmaskMode ? 0600 : 0666);
+        newName = NewFileName(name);
+        handle = ::openat(folder, newName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made);
         if (handle < 0 && errno != EEXIST)
             break;
     }
@@ -301,10 +383,13 @@ Replaced replaceThroughNewFile(int walkedFolder, const QByteArray &name, const Q
         return Replaced::Refused;
     }
     Replaced result = Replaced::Refused;
-    if (old && !takeIdentity(handle, *old, reason)) {
-        // Written in place, the file keeps all it is.
-    } else if (!old && newFileMode != kUmaskMode && ::fchmod(handle, mode_t(newFileMode)) != 0) {
-        *reason = systemError();
+    const bool given = old && rule.kind != NewFileRule::Like ? takeIdentity(handle, *old, reason)
+                                                             : giveAsTheRuleSays(handle, folder, rule, reason);
+    if (!given) {
+        // Written in place, the file keeps all it is; a file that is new
+        // is not written.
+        if (!old)
+            result = Replaced::Failed;
     } else if (!writeFully(handle, bytes, reason) || syncData(handle) != 0) {
         if (reason->isEmpty())
             *reason = systemError();
@@ -314,8 +399,11 @@ Replaced replaceThroughNewFile(int walkedFolder, const QByteArray &name, const Q
         const bool known = ::fstat(handle, &made) == 0;
         // The new file is whole and on the disk; only its rename into place
         // can fail now.
-        if (::renameat(folder, newName.constData(), folder, name.constData()) != 0) {
+        if (old ? ::renameat(folder, newName.constData(), folder, name.constData()) != 0
+                : !putUnderItsName(folder, newName, name)) {
             *reason = systemError();
+            if (!old)
+                result = Replaced::Failed;
         } else {
             result = Replaced::Done;
             if (written) {
@@ -344,26 +432,24 @@ Replaced replaceThroughNewFile(int walkedFolder, const QByteArray &name, const Q
 // has several names, belongs to another user, cannot be given all it is to a
 // new file, or its folder refuses the new file or the rename (a file of
 // another user in a shared folder, a file mounted on its own, a folder that
-// takes no new file), the file itself is written instead. The path is
-// walked once (see walkPath); all that follows is done in the folder it led
-// to, held open, and to the name in it, never through the path again.
-bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
-                        OldBytes keep, OldSize oldSize, int newFileMode)
+// takes no new file), the file itself is written instead. The path was
+// walked once (see walkTarget); all that follows is done in the folders it
+// led to, held open, and to the names in them, never through the path again.
+bool fileio::writeTo(const WriteTarget &target, const QString &shown, const QByteArray &bytes, QString *error,
+                     FileStamp *written, OldBytes keep, OldSize oldSize, const NewFileRule &rule)
 {
     if (error)
         error->clear();
     const auto fail = [&](const QString &reason) {
         if (error)
-            *error = describe(QStringLiteral("The file could not be written:"), path, reason);
+            *error = describe(QStringLiteral("The file could not be written:"), shown, reason);
         return false;
     };
     QString reason;
-    const std::optional<WalkedPath> walked = walkPath(path, &reason);
-    if (!walked)
-        return fail(nothingWrittenReason(reason));
-    const int folder = walked->folder.get();
+    const int folder = target.file.folder.get();
+    const QByteArray &name = target.file.name;
     OldFile old;
-    const bool replacing = holdFile(folder, walked->name, old);
+    const bool replacing = holdFile(folder, name, old);
     if (!replacing && errno != ENOENT)
         return fail(systemError());
     if (replacing && S_ISLNK(old.info.st_mode)) // put there since the walk
@@ -374,6 +460,9 @@ bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *e
     const bool tooLarge = replacing && qint64(old.info.st_size) > kLargestFileRead;
     if (tooLarge && oldSize == OldSize::Bounded)
         return fail(tooLargeReason(old.info.st_size));
+    // A file that takes another's likeness owes the file it replaces nothing
+    // of who may use it: it is made anew wherever it can be.
+    const bool anew = rule.kind == NewFileRule::Like;
     if (replacing) {
         if (const QString refused = refusedByFlags(old.flags); !refused.isEmpty())
             return fail(refused);
@@ -386,12 +475,12 @@ bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *e
         if (::fstat(folder, &holder) != 0)
             return fail(systemError());
         if (!linkFollowedInFolder(old.info, holder)) {
-            const QString folderPath = QFileInfo(walked->path).path();
+            const QString folderPath = QFileInfo(target.file.path).path();
             return fail(QStringLiteral("%1 is another user's file in %2, a folder where every user may put files. "
                                        "Such a file is not written into or over, so nothing was written.")
-                            .arg(QDir::toNativeSeparators(walked->path), QDir::toNativeSeparators(folderPath)));
+                            .arg(QDir::toNativeSeparators(target.file.path), QDir::toNativeSeparators(folderPath)));
         }
-        if (!mayWrite(folder, walked->name, old.info, &reason))
+        if (!anew && !mayWrite(folder, name, old.info, &reason))
             return fail(reason);
     }
     if (StepCall call = lookedAtCall())
@@ -399,17 +488,19 @@ bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *e
     const auto inPlace = [&] {
         if (tooLarge)
             return fail(tooLargeToWriteInPlaceReason(old.info.st_size));
-        return rewriteInPlace(folder, walked->name, path, bytes, keep, &reason, written) || fail(reason);
+        if (anew && !mayWrite(folder, name, old.info, &reason))
+            return fail(reason);
+        return rewriteInPlace(target, old, bytes, keep, anew ? rule.like : nullptr, &reason, written) || fail(reason);
     };
     // Only the super-user may give a new file to another user.
-    if (replacing && (old.info.st_nlink > 1 || (::geteuid() != 0 && old.info.st_uid != ::geteuid())))
+    if (replacing && (old.info.st_nlink > 1 || (!anew && ::geteuid() != 0 && old.info.st_uid != ::geteuid())))
         return inPlace();
     QString unsynced;
-    switch (replaceThroughNewFile(folder, walked->name, bytes, replacing ? &old : nullptr, &reason, &unsynced, written,
-                                  newFileMode)) {
+    switch (replaceThroughNewFile(folder, name, bytes, replacing ? &old : nullptr, rule, &reason, &unsynced,
+                                  written)) {
     case Replaced::Done:
         if (!unsynced.isEmpty() && error)
-            *error = describe(QStringLiteral("The file was written, but it may not survive a power cut:"), path,
+            *error = describe(QStringLiteral("The file was written, but it may not survive a power cut:"), shown,
                               QStringLiteral("It holds the new text, but its folder could not be put on the disk "
                                              "(%1), so a power cut soon may undo this save.")
                                   .arg(unsynced));
@@ -420,6 +511,39 @@ bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *e
         break;
     }
     return fail(reason);
+}
+
+bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
+                        OldBytes keep, OldSize oldSize, const NewFileRule &rule)
+{
+    QString reason;
+    const std::optional<WriteTarget> target = walkTarget(path, &reason);
+    if (!target) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be written:"), path, reason);
+        return false;
+    }
+    return writeTo(*target, path, bytes, error, written, keep, oldSize, rule);
+}
+
+std::optional<QByteArray> fileio::readWalked(const WalkedPath &walked, OldFile *file, QString *reason)
+{
+    if (!walked.exists || !holdFile(walked.folder.get(), walked.name, *file)) {
+        *reason = systemError(walked.exists ? errno : ENOENT);
+        return std::nullopt;
+    }
+    if (!S_ISREG(file->info.st_mode)) {
+        *reason = QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so it was not read.");
+        return std::nullopt;
+    }
+    if (!file->readable.isOpen()) {
+        *reason = systemError(EACCES);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    if (!readAll(file->readable.get(), bytes, reason))
+        return std::nullopt;
+    return bytes;
 }
 
 bool ChangedSince(const QString &path, FileStamp &stamp)
@@ -486,15 +610,22 @@ bool WriteCollectionText(const QString &path, const QString &text, QString *erro
 
 bool WriteExportText(const QString &path, const QString &text, QString *error)
 {
-    return writeBytes(path, encodeWindows1252(text), error, nullptr, OldBytes::Copied, OldSize::Any);
+    return writeBytes(path, encodeWindows1252(text), error, nullptr, OldBytes::Copied, OldSize::Any,
+                      {NewFileRule::Umask});
 }
 
 bool CopyFileAtomically(const QString &from, const QString &to, QString *error)
 {
-    const auto bytes = readBytes(from, error);
-    if (!bytes)
+    QString reason;
+    std::optional<WalkedPath> walked = walkPath(from, &reason);
+    OldFile source;
+    const std::optional<QByteArray> bytes = walked ? readWalked(*walked, &source, &reason) : std::nullopt;
+    if (!bytes) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be read:"), from, reason);
         return false;
-    return writeBytes(to, *bytes, error, nullptr);
+    }
+    return writeBytes(to, *bytes, error, nullptr, OldBytes::Copied, OldSize::Bounded, {NewFileRule::Like, &source});
 }
 
 std::optional<QByteArray> ReadFileBytes(const QString &path, QString *error)

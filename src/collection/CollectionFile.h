@@ -67,15 +67,20 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error = 
 
 // Writes every item followed by CR LF, all or nothing: a failed write leaves
 // the old file whole and returns false with a message in *error. A missing
-// file is created (its folder must exist). A file that is there is replaced
+// file is made (its folder must exist) as a first start makes it (see
+// giveAsTheFolderServes), under its working name, given its owner, group
+// and mode before it holds a byte, and renamed to its name only where no
+// file has appeared under it since. A file that is there is replaced
 // by a new file (named as NewFileName gives it, so that a write cut off
 // before the rename leaves a file the next start knows), made for the
 // running user alone until it has all the old file has of who may use it
 // (owner, group, extended attributes and access list, the file flags a user
 // may set, then mode), whole and on the disk before it is renamed into its
 // place; the folder is then put on the disk too. The path is walked one
-// part at a time (see walkPath), and the file is written in the folder the
-// walk holds, so that nothing swapped in on the way since is written. A
+// part at a time (see walkPath: its bytes as given, a link's target as the
+// system gives it, ".." as the system goes up), once: the file, and the copy
+// of its old bytes, are written in the folders the walk holds, so that
+// nothing swapped in on the way since is written. A
 // link is followed to the file it names, so that the link stays, except
 // where the system's guard of shared folders would not follow it: then
 // nothing is written. By the same guard, in a folder where every user may
@@ -107,10 +112,14 @@ bool WriteCollectionText(const QString &path, const QString &text, QString *erro
 // Writes the text as WriteCollectionText does, for a file the user chose
 // outside the data folder (a phone's storage, say). A file above
 // kLargestFileRead is replaced all the same where a new file can take its
-// place; only one that would have to be written in place is refused.
+// place; only one that would have to be written in place is refused. A file
+// that is new has the mode the umask leaves; made by root in a folder of
+// another user, it is that user's, of the folder's group.
 bool WriteExportText(const QString &path, const QString &text, QString *error = nullptr);
 
-// Replaces the file at `to` by a byte copy of `from`, all or nothing.
+// Replaces the file at `to` by a byte copy of `from`, all or nothing, as a
+// backup: with the owner, group, access list and mode of `from` (see
+// copyFiles).
 bool CopyFileAtomically(const QString &from, const QString &to, QString *error = nullptr);
 
 // The file's bytes as they are; nothing, with a message in *error, when it

@@ -6,6 +6,8 @@
 #include <QLocale>
 
 #include <new>
+#include <vector>
+#include <pwd.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -16,6 +18,8 @@
 namespace hoardlin {
 namespace {
 
+using fileio::attributeNames;
+using fileio::attributeValue;
 using fileio::OldFile;
 using fileio::systemError;
 
@@ -60,56 +64,6 @@ void newFileStepDone()
 QByteArray pathOfHandle(int handle)
 {
     return "/proc/self/fd/" + QByteArray::number(handle);
-}
-
-// The names of a file's extended attributes (through a path to it, as
-// pathOfHandle gives, or through its handle where the path is empty); none
-// where the file system keeps none. Nothing where they cannot be listed.
-std::optional<QList<QByteArray>> attributeNames(const QByteArray &path, int handle)
-{
-    for (;;) {
-        const auto list = [&](char *into, size_t size) {
-            return path.isEmpty() ? ::flistxattr(handle, into, size) : ::listxattr(path.constData(), into, size);
-        };
-        const ssize_t size = list(nullptr, 0);
-        if (size < 0 && (errno == ENOTSUP || errno == ENOSYS))
-            return QList<QByteArray>();
-        if (size < 0)
-            return std::nullopt;
-        QByteArray names(qsizetype(size), Qt::Uninitialized);
-        const ssize_t got = list(names.data(), size_t(names.size()));
-        if (got < 0 && errno == ERANGE)
-            continue; // grown since
-        if (got < 0)
-            return std::nullopt;
-        names.truncate(got);
-        QList<QByteArray> split = names.split('\0');
-        split.removeAll(QByteArray());
-        return split;
-    }
-}
-
-// An extended attribute's value (through the path, or the handle where the
-// path is empty); nothing where it is not there or cannot be read.
-std::optional<QByteArray> attributeValue(const QByteArray &path, int handle, const QByteArray &name)
-{
-    for (;;) {
-        const auto get = [&](void *into, size_t size) {
-            return path.isEmpty() ? ::fgetxattr(handle, name.constData(), into, size)
-                                  : ::getxattr(path.constData(), name.constData(), into, size);
-        };
-        const ssize_t size = get(nullptr, 0);
-        if (size < 0)
-            return std::nullopt;
-        QByteArray value(qsizetype(size), Qt::Uninitialized);
-        const ssize_t got = get(value.data(), size_t(value.size()));
-        if (got < 0 && errno == ERANGE)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        value.truncate(got);
-        return value;
-    }
 }
 
 // Gives the new file exactly the old file's extended attributes: those it
@@ -221,6 +175,56 @@ void SetFolderSyncCallForTesting(SyncCall call)
 
 namespace fileio {
 
+// The names of a file's extended attributes (through a path to it, as
+// pathOfHandle gives, or through its handle where the path is empty); none
+// where the file system keeps none. Nothing where they cannot be listed.
+std::optional<QList<QByteArray>> attributeNames(const QByteArray &path, int handle)
+{
+    for (;;) {
+        const auto list = [&](char *into, size_t size) {
+            return path.isEmpty() ? ::flistxattr(handle, into, size) : ::listxattr(path.constData(), into, size);
+        };
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0 && (errno == ENOTSUP || errno == ENOSYS))
+            return QList<QByteArray>();
+        if (size < 0)
+            return std::nullopt;
+        QByteArray names(qsizetype(size), Qt::Uninitialized);
+        const ssize_t got = list(names.data(), size_t(names.size()));
+        if (got < 0 && errno == ERANGE)
+            continue; // grown since
+        if (got < 0)
+            return std::nullopt;
+        names.truncate(got);
+        QList<QByteArray> split = names.split('\0');
+        split.removeAll(QByteArray());
+        return split;
+    }
+}
+
+// An extended attribute's value (through the path, or the handle where the
+// path is empty); nothing where it is not there or cannot be read.
+std::optional<QByteArray> attributeValue(const QByteArray &path, int handle, const QByteArray &name)
+{
+    for (;;) {
+        const auto get = [&](void *into, size_t size) {
+            return path.isEmpty() ? ::fgetxattr(handle, name.constData(), into, size)
+                                  : ::getxattr(path.constData(), name.constData(), into, size);
+        };
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(qsizetype(size), Qt::Uninitialized);
+        const ssize_t got = get(value.data(), size_t(value.size()));
+        if (got < 0 && errno == ERANGE)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        value.truncate(got);
+        return value;
+    }
+}
+
 QString describe(const QString &what, const QString &path, const QString &reason)
 {
     return QStringLiteral("%1\n%2\n%3").arg(what, QDir::toNativeSeparators(path), reason);
@@ -244,9 +248,9 @@ bool folderSynced(int handle, QString *reason)
     return false;
 }
 
-bool folderSynced(const QString &folder, QString *reason)
+bool heldFolderSynced(int held, QString *reason)
 {
-    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int handle = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) {
         *reason = systemError();
         return false;
@@ -335,14 +339,53 @@ bool writeFully(int handle, const QByteArray &bytes, QString *reason)
     return true;
 }
 
-std::optional<QString> followedLinks(const QString &path, QString *reason)
+std::optional<WriteTarget> walkTarget(const QString &path, QString *reason)
 {
-    const std::optional<WalkedPath> walked = walkPath(path, reason);
-    if (!walked) {
+    const QByteArray bytes = QFile::encodeName(path);
+    const qsizetype slash = bytes.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : bytes.left(slash);
+    std::optional<WalkedPath> named = walkFolder(folder, reason);
+    if (!named) {
         *reason = nothingWrittenReason(*reason);
         return std::nullopt;
     }
-    return walked->path;
+    return walkTargetIn(named->folder.get(), named->followed, bytes.mid(slash + 1), reason);
+}
+
+std::optional<WriteTarget> walkTargetIn(int folder, const QByteArray &folderPath, const QByteArray &name,
+                                        QString *reason)
+{
+    // A path that ends in "/" names a folder.
+    const QByteArray last = name.isEmpty() ? QByteArray(".") : name;
+    std::optional<WalkedPath> file = walkPathFrom(folder, folderPath, last, reason);
+    if (!file) {
+        *reason = nothingWrittenReason(*reason);
+        return std::nullopt;
+    }
+    WriteTarget target;
+    target.named.folder.reset(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!target.named.folder.isOpen()) {
+        *reason = systemError();
+        return std::nullopt;
+    }
+    target.named.name = last;
+    target.named.followed = folderPath;
+    target.named.path = shownPath(folderPath);
+    target.named.exists = true;
+    target.file = std::move(*file);
+    return target;
+}
+
+QString userNameOf(uid_t user)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1 << 20))
+        buffer.resize(buffer.size() * 2);
+    if (found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("user number %1").arg(user);
 }
 
 QString nothingWrittenReason(const QString &walkFailed)
@@ -416,6 +459,58 @@ bool takeIdentity(int handle, const OldFile &oldFile, QString *reason)
     if (made.st_uid != old.st_uid || made.st_gid != old.st_gid || (made.st_mode & 07777) != (old.st_mode & 07777) ||
         (flags & kUserFileFlags) != (oldFile.flags & kUserFileFlags))
         return fail(QStringLiteral("a new file could not be given all of its owner, group, mode and file flags"));
+    return true;
+}
+
+bool giveLikeness(int handle, const OldFile &like, QString *reason)
+{
+    static const char kAccessList[] = "system.posix_acl_access";
+    const auto fail = [&](const QString &why) {
+        *reason = why;
+        return false;
+    };
+    struct stat made {};
+    if (::fstat(handle, &made) != 0)
+        return fail(systemError());
+    if (::geteuid() == 0 && made.st_uid != like.info.st_uid)
+        (void)::fchown(handle, like.info.st_uid, gid_t(-1));
+    if (made.st_gid != like.info.st_gid)
+        (void)::fchown(handle, uid_t(-1), like.info.st_gid);
+    if (::fstat(handle, &made) != 0)
+        return fail(systemError());
+    const bool groupGiven = made.st_gid == like.info.st_gid;
+    const QByteArray likePath = like.readable.isOpen() ? QByteArray() : pathOfHandle(like.held.get());
+    std::optional<QByteArray> list = attributeValue(likePath, like.readable.get(), kAccessList);
+    if (!list && errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return fail(QStringLiteral("its access list could not be read: %1").arg(systemError()));
+    if (!groupGiven)
+        list.reset(); // its entries are the group's
+    const bool owner = made.st_uid == ::geteuid() || ::geteuid() == 0;
+    if (owner) {
+        // The access list first: the mode then sets its mask to the group's bits.
+        const int given = list ? ::fsetxattr(handle, kAccessList, list->constData(), size_t(list->size()), 0)
+                               : ::fremovexattr(handle, kAccessList);
+        if (given != 0 && !(!list && (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP)))
+            return fail(QStringLiteral("the access list of %1 could not be given to it: %2")
+                            .arg(QStringLiteral("its list"), systemError()));
+        const mode_t bits = like.info.st_mode & (groupGiven ? 0777 : 0707);
+        if (::fchmod(handle, bits) != 0)
+            return fail(QStringLiteral("its mode could not be made that of its list: %1").arg(systemError()));
+    }
+    // What it has now, whatever could be given.
+    if (::fstat(handle, &made) != 0)
+        return fail(systemError());
+    const mode_t allowed = like.info.st_mode & (made.st_gid == like.info.st_gid ? 0777 : 0707);
+    const std::optional<QByteArray> has = attributeValue(QByteArray(), handle, kAccessList);
+    const bool ownerFits = made.st_uid == ::geteuid() || made.st_uid == 0 || made.st_uid == like.info.st_uid;
+    const bool listFits = has ? list && *has == *list : true;
+    if (!ownerFits || (made.st_mode & 0777 & ~allowed) != 0 || !listFits)
+        return fail(QStringLiteral("it may be opened by users that its list keeps out (it belongs to %1, its mode is "
+                                   "%2, that of its list %3%4), and it could not be made as private as its list")
+                        .arg(userNameOf(made.st_uid),
+                             QStringLiteral("%1").arg(uint(made.st_mode & 0777), 4, 8, QLatin1Char('0')),
+                             QStringLiteral("%1").arg(uint(allowed), 4, 8, QLatin1Char('0')),
+                             listFits ? QString() : QStringLiteral("; it has an access list its list has not")));
     return true;
 }
 

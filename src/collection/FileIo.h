@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "collection/CollectionFile.h"
@@ -28,7 +29,10 @@ int syncData(int handle);
 // (the call tests may replace). A file system that cannot sync a folder
 // keeps its entries by other means. False with why in *reason.
 bool folderSynced(int handle, QString *reason);
-bool folderSynced(const QString &folder, QString *reason);
+
+// The same for a folder held by a handle that opens nothing (O_PATH, as the
+// walk holds it): it is opened through that handle, never by its name.
+bool heldFolderSynced(int held, QString *reason);
 
 // Reads everything from the start of an open file, as long as it is no
 // larger than kLargestFileRead; memory that runs out fails the read.
@@ -46,12 +50,27 @@ inline const QString kNoMemoryReason = QStringLiteral("There is not enough memor
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);
 
-// The file a path names, where a new file is to take its place: the path as
-// walkPath follows it, each link on the way followed as the system follows
-// links where it guards shared folders. Nothing, with why in *reason, where
-// a link may not be followed ("… Such a link is not followed, so nothing was
-// written.") or the path leads nowhere.
-std::optional<QString> followedLinks(const QString &path, QString *reason);
+// A file to be written, walked once (see walkPath): the folder where its
+// name as given stands, held, with that name (the copies of its old bytes
+// are named after it and go there, where the next start looks for them),
+// and the file that name leads to, every link followed. All that is done to
+// either afterwards goes through these handles, never through the path.
+struct WriteTarget {
+    WalkedPath named; // name: the last part as given
+    WalkedPath file;  // name: the file itself, no link
+};
+
+// The walk of a path to be written; nothing, with why in *reason ("… Such a
+// link is not followed, so nothing was written."), where it leads nowhere.
+std::optional<WriteTarget> walkTarget(const QString &path, QString *reason);
+
+// The same for a name in a folder already held (see walkFolder; a handle on
+// it and its path as walked), walked from that folder.
+std::optional<WriteTarget> walkTargetIn(int folder, const QByteArray &folderPath, const QByteArray &name,
+                                        QString *reason);
+
+// The name the user database gives a user ("root"), else "user number N".
+QString userNameOf(uid_t user);
 
 // Why a walk (see walkPath) ended before a file to write: a link that is
 // not followed is told as the writer tells it ("… Such a link is not
@@ -71,6 +90,16 @@ struct OldFile {
     int flags = 0;
 };
 
+// The names of a file's extended attributes (through a path to it, or
+// through its handle where the path is empty); none where the file system
+// keeps none. Nothing where they cannot be listed.
+std::optional<QList<QByteArray>> attributeNames(const QByteArray &path, int handle);
+
+// An extended attribute's value (through the path, or the handle where the
+// path is empty); nothing, with errno, where it is not there or cannot be
+// read.
+std::optional<QByteArray> attributeValue(const QByteArray &path, int handle, const QByteArray &name);
+
 // Holds what stands under `name` in `folder` (a handle from walkPath)
 // without following a link. False, with errno, where nothing does (ENOENT)
 // or it cannot be held.
@@ -86,5 +115,14 @@ bool holdFile(int folder, const QByteArray &name, OldFile &file);
 // the super-user, a group the user is not in, an attribute or flag that
 // cannot be set, a bit the system drops).
 bool takeIdentity(int handle, const OldFile &old, QString *reason);
+
+// Gives a file (a new one of the running user's, or one to be written in
+// place) the owner, group, access list and permission bits of `like`, as far
+// as the running user may (only root gives a file away; a group is given
+// only by a member; where it is not, the group gets no right), then looks at
+// what it has: false, with why in *reason, where it is more open than `like`
+// (an owner who is neither the running user, nor root, nor the owner of
+// `like`; a bit `like` has not; an access list `like` has not).
+bool giveLikeness(int handle, const OldFile &like, QString *reason);
 
 } // namespace hoardlin::fileio

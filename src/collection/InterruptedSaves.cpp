@@ -1,8 +1,6 @@
 #include "collection/InterruptedSaves.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 
@@ -10,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "collection/FileIo.h"
@@ -77,14 +76,31 @@ std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByte
     return bytes;
 }
 
-// Every name in an open folder.
-QStringList namesIn(const SafetyCopyPlace &place)
+// Every name in an open folder, as the file system gives it.
+QList<QByteArray> namesIn(const SafetyCopyPlace &place)
 {
-    QStringList names;
-    for (const QByteArray &name : namesInFolder(place.handle))
-        names.append(QFile::decodeName(name));
-    names.sort();
+    QList<QByteArray> names = namesInFolder(place.handle);
+    std::sort(names.begin(), names.end());
     return names;
+}
+
+// The walk from a save's folder, held since the search, to its file.
+std::optional<WalkedPath> walkToFile(const InterruptedSave &save)
+{
+    QString ignored;
+    if (!save.folder)
+        return std::nullopt;
+    return walkPathFrom(save.folder->handle, save.folder->followed, save.fileName, &ignored);
+}
+
+// What the save's file holds now; nothing where it is not there or cannot
+// be read.
+std::optional<QByteArray> fileNowOf(const InterruptedSave &save)
+{
+    const std::optional<WalkedPath> walked = walkToFile(save);
+    OldFile held;
+    QString ignored;
+    return walked ? readWalked(*walked, &held, &ignored) : std::nullopt;
 }
 
 // Whether a copy needs no question while its file holds `now`: that is
@@ -97,29 +113,38 @@ bool settledBy(const InterruptedSave &save, const std::optional<QByteArray> &now
 // Puts the file's data, and its name in its folder, on the disk, so that a
 // copy of it may go: nothing the disk has yet to write can tear the file
 // afterwards. A file that is not there has only its folder to put.
-bool fileOnDisk(const QString &file, QString *reason)
+bool fileOnDisk(const InterruptedSave &save, QString *reason)
 {
-    const int handle = ::open(native(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0 && errno != ENOENT) {
-        *reason = systemError();
+    QString walkFailed;
+    const std::optional<WalkedPath> walked =
+        save.folder ? walkPathFrom(save.folder->handle, save.folder->followed, save.fileName, &walkFailed)
+                    : std::nullopt;
+    if (!walked) {
+        *reason = walkFailed.isEmpty() ? systemError(ENOENT) : walkFailed;
         return false;
     }
-    if (handle >= 0) {
-        struct stat info {};
-        bool synced = false;
-        if (::fstat(handle, &info) != 0)
+    if (walked->exists) {
+        OldFile held;
+        if (!holdFile(walked->folder.get(), walked->name, held)) {
             *reason = systemError();
-        else if (!S_ISREG(info.st_mode))
+            return false;
+        }
+        if (!S_ISREG(held.info.st_mode)) {
             *reason = QStringLiteral("It is not an ordinary file.");
-        else if (syncData(handle) != 0)
+            return false;
+        }
+        if (!held.readable.isOpen()) {
+            *reason = systemError(EACCES);
+            return false;
+        }
+        if (syncData(held.readable.get()) != 0) {
             *reason = systemError();
-        else
-            synced = true;
-        ::close(handle);
-        if (!synced)
+            return false;
+        }
+        if (!heldFolderSynced(walked->folder.get(), reason))
             return false;
     }
-    return folderSynced(QFileInfo(file).absolutePath(), reason);
+    return folderSynced(save.folder->handle, reason);
 }
 
 // Whether an earlier copy of a file needs no question once a later copy of
@@ -131,15 +156,167 @@ bool settledByLater(const InterruptedSave &earlier, const InterruptedSave &later
         (later.bytes == earlier.bytes || (!earlier.wrote.isEmpty() && WroteOf(later.bytes) == earlier.wrote));
 }
 
+// ---------------------------------------------------------------------------
+// What a file notes of the copies of its cut-off saves: under a name of its
+// own for each copy, "seen <size> <digest>", the file as a start first saw it
+// after that save, or "answered", once a put-back or a No left a copy that
+// could not be removed.
+
+const QByteArray kNotePrefix = "user.hoardlin.cut-off.";
+const QByteArray kAnswered = "answered";
+// While a put-back writes the file: a put-back cut off leaves the copy to be
+// asked about again, whatever the file holds.
+const QByteArray kPuttingBack = "putting back";
+
+QByteArray noteName(const InterruptedSave &save)
+{
+    return kNotePrefix + WroteOf(save.copyName.toUtf8()).left(16).toLatin1();
+}
+
+// The file as a start saw it, or as a later copy (named) holds it.
+QByteArray seenNote(const QByteArray &bytes, const QString &laterCopy = QString())
+{
+    QByteArray note = "seen " + QByteArray::number(bytes.size()) + ' ' + WroteOf(bytes).toLatin1();
+    if (!laterCopy.isEmpty())
+        note += ' ' + laterCopy.toUtf8();
+    return note;
+}
+
+// The extended attributes of a file held: through the handle that reads
+// it, else through the path by which the system finds the handle that holds
+// it (see attributeNames).
+class Attributes {
+public:
+    explicit Attributes(const OldFile &held)
+        : m_handle(held.readable.get())
+        , m_path(held.readable.isOpen() ? QByteArray() : "/proc/self/fd/" + QByteArray::number(held.held.get()))
+    {
+    }
+    std::optional<QByteArray> get(const QByteArray &name) const { return attributeValue(m_path, m_handle, name); }
+    QList<QByteArray> names() const { return attributeNames(m_path, m_handle).value_or(QList<QByteArray>()); }
+    bool set(const QByteArray &name, const QByteArray &value, int flags) const
+    {
+        return (m_path.isEmpty()
+                    ? ::fsetxattr(m_handle, name.constData(), value.constData(), size_t(value.size()), flags)
+                    : ::setxattr(m_path.constData(), name.constData(), value.constData(), size_t(value.size()),
+                                 flags)) == 0;
+    }
+    void remove(const QByteArray &name) const
+    {
+        if (m_path.isEmpty())
+            ::fremovexattr(m_handle, name.constData());
+        else
+            ::removexattr(m_path.constData(), name.constData());
+    }
+
+private:
+    int m_handle;
+    QByteArray m_path;
+};
+
+// The save's file, held, where it is an ordinary file.
+std::optional<OldFile> heldFile(const InterruptedSave &save)
+{
+    const std::optional<WalkedPath> walked = walkToFile(save);
+    OldFile held;
+    if (!walked || !walked->exists || !holdFile(walked->folder.get(), walked->name, held) ||
+        !S_ISREG(held.info.st_mode))
+        return std::nullopt;
+    return held;
+}
+
+// What the file notes of the save's copy; nothing where it notes nothing.
+std::optional<QByteArray> noteOf(const InterruptedSave &save)
+{
+    const std::optional<OldFile> held = heldFile(save);
+    return held ? Attributes(*held).get(noteName(save)) : std::nullopt;
+}
+
+// Notes on the file what `value` says of the save's copy (where `replace`
+// is false, only where it notes nothing yet); false where it cannot.
+bool note(const InterruptedSave &save, const QByteArray &value, bool replace)
+{
+    const std::optional<OldFile> held = heldFile(save);
+    return held && Attributes(*held).set(noteName(save), value, replace ? 0 : XATTR_CREATE);
+}
+
+void forgetNote(const InterruptedSave &save)
+{
+    if (const std::optional<OldFile> held = heldFile(save))
+        Attributes(*held).remove(noteName(save));
+}
+
+// Whether the copy is stale while its file holds `now` (see
+// FindInterruptedSaves), as the file's note `noted` tells.
+bool staleBy(const InterruptedSave &save, const std::optional<QByteArray> &noted, const std::optional<QByteArray> &now)
+{
+    if (!noted)
+        return false;
+    if (*noted == kAnswered)
+        return true;
+    if (*noted == kPuttingBack)
+        return false;
+    const QList<QByteArray> parts = noted->split(' ');
+    if (parts.size() < 3 || parts[0] != "seen")
+        return false; // not the program's: it tells nothing
+    // A file that is not there, or cannot be read, tells nothing either.
+    if (!now || (QByteArray::number(now->size()) == parts[1] && WroteOf(*now).toLatin1() == parts[2]))
+        return false;
+    // A Yes to the later copy, while it stands, puts the file back so.
+    const qsizetype named = parts[0].size() + parts[1].size() + parts[2].size() + 3;
+    struct stat info {};
+    const QByteArray later = noted->mid(named);
+    return later.isEmpty() || later.contains('/') ||
+        ::fstatat(save.place->handle, later.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+}
+
+// Before a copy goes: an earlier copy whose note names it takes its note
+// instead (the file as the copy's save left it, or as put back from it), so
+// that a Yes to the earlier copy still undoes both saves.
+void passNotesOn(const InterruptedSave &save)
+{
+    const std::optional<OldFile> held = heldFile(save);
+    if (!held)
+        return;
+    const Attributes attributes(*held);
+    const QByteArray own = attributes.get(noteName(save)).value_or(QByteArray());
+    const QByteArray laterEnd = ' ' + save.copyName.toUtf8();
+    for (const QByteArray &name : attributes.names()) {
+        if (!name.startsWith(kNotePrefix) || name == noteName(save))
+            continue;
+        const QByteArray value = attributes.get(name).value_or(QByteArray());
+        if (!value.endsWith(laterEnd) || value.chopped(laterEnd.size()).split(' ').size() != 3 ||
+            !value.startsWith("seen "))
+            continue;
+        const std::optional<QByteArray> now = own.startsWith("seen ") ? std::nullopt : fileNowOf(save);
+        const QByteArray passed = own.startsWith("seen ") ? own : now ? seenNote(*now) : QByteArray();
+        if (passed.isEmpty())
+            attributes.remove(name);
+        else
+            attributes.set(name, passed, 0);
+    }
+}
+
+// Removes a copy and what its file notes of it; false where it stays.
+bool removeCopy(const InterruptedSave &save)
+{
+    passNotesOn(save);
+    if (!RemoveFromPlace(*save.place, save.copyName))
+        return false;
+    forgetNote(save);
+    return true;
+}
+
 } // namespace
 
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames)
 {
     QList<InterruptedSave> found;
-    QList<Place> places;
-    if (const Place beside = OpenedCopyPlace(folder))
-        places.append(beside);
-    if (const Place state = ExistingStateCopyPlace(folder))
+    const Place files = OpenedCopyPlace(folder);
+    if (!files)
+        return found;
+    QList<Place> places{files};
+    if (const Place state = ExistingStateCopyPlace(*files))
         places.append(state);
     // Beside each file, the rule for copies of other users, for a file the
     // user may write.
@@ -149,21 +326,25 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
             return nullptr;
         auto rule = sharedRules.find(fileName);
         if (rule == sharedRules.end()) {
-            const QString file = QDir(folder).filePath(fileName);
             std::optional<SharedCopiesRule> made;
-            if (::faccessat(AT_FDCWD, native(file).constData(), W_OK, AT_EACCESS) == 0)
-                made.emplace(*place, file);
+            QString ignored;
+            const std::optional<WalkedPath> walked =
+                walkPathFrom(files->handle, files->followed, native(fileName), &ignored);
+            OldFile held;
+            if (walked && walked->exists && holdFile(walked->folder.get(), walked->name, held) &&
+                ::faccessat(walked->folder.get(), walked->name.constData(), W_OK, AT_EACCESS) == 0)
+                made.emplace(*place, held.info, held.held.get());
             rule = sharedRules.insert(fileName, made);
         }
         return *rule && (*rule)->fits() ? &**rule : nullptr;
     };
     for (const Place &place : std::as_const(places)) {
         const LeftoverNames leftoverNames(*place);
-        for (const QString &name : namesIn(*place)) {
+        for (const QByteArray &nativeName : namesIn(*place)) {
+            const QString name = QFile::decodeName(nativeName);
             const std::optional<LeftoverName> left = leftoverNames.read(name);
             if (!left || !fileNames.contains(left->fileName))
                 continue;
-            const QByteArray nativeName = native(name);
             struct stat info {};
             if (left->working) {
                 // A working file: the kill came before the file was touched.
@@ -176,43 +357,69 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
                 readLeftover(*place, nativeName, &info, sharedRule(place, left->fileName));
             if (!bytes)
                 continue;
-            InterruptedSave save{QDir(folder).filePath(left->fileName),
-                                 place->path + QLatin1Char('/') + name,
-                                 QDateTime::fromMSecsSinceEpoch(nanoseconds(info.st_mtim) / 1'000'000),
-                                 *bytes,
-                                 left->wrote,
-                                 info.st_uid,
-                                 place};
-            QString unsynced;
-            if (settledBy(save, ReadFileBytes(save.file)) && fileOnDisk(save.file, &unsynced))
-                RemoveFromPlace(*place, name);
-            else
-                found.append(std::move(save));
+            found.append(InterruptedSave{files->path + QLatin1Char('/') + left->fileName,
+                                         place->path + QLatin1Char('/') + name,
+                                         QDateTime::fromMSecsSinceEpoch(nanoseconds(info.st_mtim) / 1'000'000),
+                                         *bytes,
+                                         left->wrote,
+                                         info.st_uid,
+                                         place,
+                                         name,
+                                         files,
+                                         native(left->fileName)});
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const InterruptedSave &a, const InterruptedSave &b) {
         return a.file != b.file ? a.file < b.file : a.made > b.made;
     });
-    // From the latest copy of a file to its earliest: one that a later copy
-    // settles goes, and what it held stays in that later copy.
+    // From the latest copy of a file to its earliest: one that needs no
+    // question goes, and what it held stays in the file or a later copy.
     QList<InterruptedSave> asked;
+    QHash<QString, std::optional<QByteArray>> filesNow;
     for (InterruptedSave &save : found) {
+        if (!filesNow.contains(save.file))
+            filesNow.insert(save.file, fileNowOf(save));
+        const std::optional<QByteArray> &now = filesNow[save.file];
+        QString unsynced;
+        if (settledBy(save, now) && fileOnDisk(save, &unsynced)) {
+            removeCopy(save);
+            continue;
+        }
         const bool settled = std::any_of(asked.cbegin(), asked.cend(), [&](const InterruptedSave &later) {
             return settledByLater(save, later);
         });
-        if (settled)
-            RemoveFromPlace(*save.place, QFileInfo(save.copy).fileName());
-        else
-            asked.append(std::move(save));
+        if (settled) {
+            removeCopy(save);
+            continue;
+        }
+        const std::optional<QByteArray> noted = noteOf(save);
+        if (staleBy(save, noted, now)) {
+            removeCopy(save);
+            continue;
+        }
+        // As the copy's save left the file: as the next later copy beside it
+        // holds it, else as it is now.
+        const auto later = std::find_if(asked.crbegin(), asked.crend(), [&](const InterruptedSave &other) {
+            return other.file == save.file && other.place == save.place;
+        });
+        if (!noted && later != asked.crend())
+            note(save, seenNote(later->bytes, later->copyName), false);
+        else if (!noted && now)
+            note(save, seenNote(*now), false);
+        asked.append(std::move(save));
     }
     return asked;
 }
 
 bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fileNow)
 {
-    std::optional<QByteArray> now = ReadFileBytes(save.file);
+    std::optional<QByteArray> now = fileNowOf(save);
     if (settledBy(save, now) && DiscardInterruptedSave(save))
         return false;
+    if (staleBy(save, noteOf(save), now)) {
+        removeCopy(save);
+        return false;
+    }
     if (fileNow)
         *fileNow = std::move(now);
     return true;
@@ -220,26 +427,53 @@ bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fi
 
 bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
 {
-    return writeBytes(save.file, save.bytes, error, nullptr, OldBytes::NotCopied);
+    QString reason;
+    const std::optional<WriteTarget> target =
+        save.folder ? walkTargetIn(save.folder->handle, save.folder->followed, save.fileName, &reason) : std::nullopt;
+    if (!target) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be written:"), save.file, reason);
+        return false;
+    }
+    const std::optional<QByteArray> noted = noteOf(save);
+    const bool marked = note(save, kPuttingBack, true);
+    if (writeTo(*target, save.file, save.bytes, error, nullptr, OldBytes::NotCopied)) {
+        // The file holds the copy: once it holds anything else, the copy
+        // is stale.
+        note(save, seenNote(save.bytes), true);
+        return true;
+    }
+    // A failed write leaves the file as it was.
+    if (marked && noted)
+        note(save, *noted, true);
+    else if (marked)
+        forgetNote(save);
+    return false;
 }
 
 bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
 {
     QString reason;
-    if (!fileOnDisk(save.file, &reason)) {
+    if (!fileOnDisk(save, &reason)) {
         if (error)
             *error = describe(QStringLiteral("The copy could not be removed:"), save.copy,
                               QStringLiteral("%1 could not be put on the disk first: %2")
-                                  .arg(QFileInfo(save.file).fileName(), reason));
+                                  .arg(QString::fromUtf8(save.fileName), reason));
         return false;
     }
-    const bool gone = save.place ? RemoveFromPlace(*save.place, QFileInfo(save.copy).fileName())
-                                 : ::unlink(native(save.copy).constData()) == 0 || errno == ENOENT;
-    if (gone)
+    if (removeCopy(save))
         return true;
+    reason = systemError();
+    // Answered all the same: no later start asks about it.
+    note(save, kAnswered, true);
     if (error)
-        *error = describe(QStringLiteral("The copy could not be removed:"), save.copy, systemError());
+        *error = describe(QStringLiteral("The copy could not be removed:"), save.copy, reason);
     return false;
+}
+
+bool NoLongerAsked(const InterruptedSave &save)
+{
+    return noteOf(save) == kAnswered;
 }
 
 bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
@@ -247,37 +481,57 @@ bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray>
     // As StillInterrupted tells it: a copy the file settles goes only once
     // the file is on the disk.
     QString unsynced;
-    return !settledBy(save, fileNow) || !fileOnDisk(save.file, &unsynced);
+    if (settledBy(save, fileNow) && fileOnDisk(save, &unsynced))
+        return false;
+    return !staleBy(save, noteOf(save), fileNow);
 }
 
 void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
 {
+    const Place files = OpenedCopyPlace(folder);
+    if (!files)
+        return;
     // Where a file is a link, its writes went where the link leads, as the
-    // writer follows it: its new files stand beside the file it names.
-    QMap<QString, QStringList> namesByFolder{{folder, fileNames}};
-    for (const QString &name : fileNames) {
-        const QString path = QDir(folder).filePath(name);
+    // writer follows it: its new files stand beside the file it names. Each
+    // folder once, by what it is.
+    struct Folder {
+        Place place;
+        QList<QByteArray> names;
+    };
+    QMap<std::pair<dev_t, ino_t>, Folder> folders;
+    const auto add = [&](int held, const QByteArray &name) {
         struct stat info {};
-        QString unfollowed;
-        std::optional<QString> target;
-        if (::lstat(native(path).constData(), &info) == 0 && S_ISLNK(info.st_mode))
-            target = followedLinks(path, &unfollowed);
-        if (target) {
-            const QFileInfo named(*target);
-            namesByFolder[named.absolutePath()].append(named.fileName());
+        if (::fstat(held, &info) != 0)
+            return;
+        Folder &entry = folders[{info.st_dev, info.st_ino}];
+        if (!entry.place) {
+            const int handle = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (handle < 0)
+                return;
+            auto place = std::make_shared<SafetyCopyPlace>();
+            place->handle = handle;
+            entry.place = place;
         }
-    }
-    for (auto it = namesByFolder.cbegin(); it != namesByFolder.cend(); ++it) {
-        const Place place = OpenedCopyPlace(it.key());
-        if (!place)
+        entry.names.append(name);
+    };
+    for (const QString &fileName : fileNames) {
+        const QByteArray name = native(fileName);
+        add(files->handle, name);
+        struct stat info {};
+        if (::fstatat(files->handle, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode))
             continue;
-        for (const QString &name : namesIn(*place)) {
-            const std::optional<QString> file = FileOfNewFile(name);
+        QString unfollowed;
+        if (const std::optional<WalkedPath> target = walkPathFrom(files->handle, files->followed, name, &unfollowed))
+            add(target->folder.get(), target->name);
+    }
+    for (const Folder &each : std::as_const(folders)) {
+        for (const QByteArray &name : namesIn(*each.place)) {
+            const std::optional<QByteArray> file = FileOfNewFile(name);
             struct stat info {};
-            if (file && it.value().contains(*file) &&
-                ::fstatat(place->handle, native(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            if (file && each.names.contains(*file) &&
+                ::fstatat(each.place->handle, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-                RemoveFromPlace(*place, name);
+                ::unlinkat(each.place->handle, name.constData(), 0);
         }
     }
 }

@@ -32,28 +32,51 @@ struct InterruptedSave {
     QByteArray bytes;
     QString wrote;
     uid_t owner = 0;
-    // The folder it was found in, held open.
+    // The folder it was found in, held open, and its name there.
     std::shared_ptr<const SafetyCopyPlace> place;
+    QString copyName;
+    // The folder of the file, held open since the search walked to it, and
+    // the file's name there.
+    std::shared_ptr<const SafetyCopyPlace> folder;
+    QByteArray fileName;
 };
 
 // The copies such writes left for the given files of a folder (names as
 // they stand in it): beside them, or in the state folder where the folder
-// took no copy; by file, then the latest first. Only ordinary files of the
-// running user, no larger than kLargestFileRead, count, and beside a file
-// that the user may write, in a folder others may write in, the copies of
-// other users that SharedCopiesRule trusts: their type, owner and size (and
-// for those of others, group, mode and names) are looked at before they are
-// opened, through a handle that follows no link and waits on no pipe, and
-// again once open (for those of others, with their access list) before a
-// byte is read; anything else under a copy's name is left alone. What needs
-// no question is removed on the way: a working file of a copy that was never
-// finished (the file was not touched yet); once the file is on the disk, a
-// copy that holds what its file holds now, and one whose write ended (the
-// file holds all that it was writing); and a copy that a later copy of the
-// same file settles (it holds the same bytes, or all that the earlier write
-// was putting in the file). Such a copy of another user that the user may
-// not remove (only those who may write in its folder can) stays, without a
-// question, until the start of one who may.
+// took no copy; by file, then the latest first. The folder is walked once
+// (see walkFolder: links and ".." resolved as the system resolves them) and
+// held: every file is looked at, read, synced and written through it. Only
+// ordinary files of the running user, no larger than kLargestFileRead,
+// count, and beside a file that the user may write, in a folder others may
+// write in, the copies of other users that SharedCopiesRule trusts: their
+// type, owner and size (and for those of others, group, mode and names) are
+// looked at before they are opened, through a handle that follows no link
+// and waits on no pipe, and again once open (for those of others, with their
+// access list) before a byte is read; anything else under a copy's name is
+// left alone. What needs no question is removed on the way: a working file
+// of a copy that was never finished (the file was not touched yet); once
+// the file is on the disk, a copy that holds what its file holds now, and
+// one whose write ended (the file holds all that it was writing); a copy
+// that a later copy of the same file settles (it holds the same bytes, or
+// all that the earlier write was putting in the file); and a copy that is
+// stale: the file can no longer be what the copy's cut-off write left.
+//
+// A copy is stale once its file was put back from it, was answered No
+// about, or was written since by anyone. The first start that finds a copy
+// notes on the file (an extended attribute, "user.hoardlin.cut-off." and a
+// tag of the copy, which a write in place keeps and the program's own
+// replacement passes on) the file as that start saw it: as the copy's save
+// left it, or where a later copy of the file stands beside it, as that copy
+// holds it (a Yes to that copy puts it back so), with that copy's name. From
+// then on the copy is stale where the file holds anything else, unless that
+// later copy still stands; a put-back notes it is under way until it ends
+// (cut off, it leaves the copy to be asked about again); and a copy that
+// could not be removed after a put-back or a No is noted as answered. A stale copy, as
+// one that needs no question, is removed where the user may; a copy of
+// another user that the user may not remove (only those who may write in
+// its folder can) stays, without a question, until the start of one who
+// may. Where the file keeps no such note (a file system without extended
+// attributes), only what the copy and its file hold tell.
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
 
 // Looks at the copy's file as it is now (another copy of it may have been
@@ -77,15 +100,22 @@ bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray>
 bool PutBackInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
 
 // Removes a copy, leaving its file as it is, once the file's data and name
-// are on the disk; where they cannot be put there, the copy stays.
+// are on the disk; where they cannot be put there, the copy stays. A copy
+// that cannot be removed (another user's, in a folder the user may not
+// delete files in) is noted on its file as answered, so that no later start
+// asks about it (see NoLongerAsked).
 bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
+
+// Whether no later start asks about a copy that still stands: its file
+// notes it as answered.
+bool NoLongerAsked(const InterruptedSave &save);
 
 // Removes from the folder what a write cut off before its new file took its
 // place left behind: the new files (see NewFileName) of the given files,
 // and, for a file that is a link, those beside the file it names (followed
-// as the writer follows it, see fileio::followedLinks), where they are
-// ordinary files of the running user; a link, a pipe, another user's file or
-// a name of another shape stays.
+// as the writer follows it, from the folder walked once and held), where
+// they are ordinary files of the running user; a link, a pipe, another
+// user's file or a name of another shape stays.
 void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames);
 
 } // namespace hoardlin

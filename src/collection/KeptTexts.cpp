@@ -42,8 +42,16 @@ QByteArray native(const QString &name)
 FileHandle openKeptFolder(bool make, QString *tag, QString *path, QString *reason)
 {
     QString ignored;
+    // Tagged by the data folder as the system reaches it, as the copies of
+    // its files are.
+    const std::shared_ptr<const SafetyCopyPlace> files = OpenedCopyPlace(dataFolder());
+    if (!files) {
+        if (reason)
+            *reason = QDir::toNativeSeparators(dataFolder()) + QStringLiteral(": the data folder could not be opened");
+        return {};
+    }
     const std::shared_ptr<const SafetyCopyPlace> state =
-        make ? MadeStateCopyPlace(dataFolder(), reason ? reason : &ignored) : ExistingStateCopyPlace(dataFolder());
+        make ? MadeStateCopyPlace(*files, reason ? reason : &ignored) : ExistingStateCopyPlace(*files);
     if (!state)
         return {};
     *tag = state->tag;

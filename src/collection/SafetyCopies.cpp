@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -20,6 +21,7 @@
 
 #include "collection/FileIo.h"
 #include "platform/DataFolder.h"
+#include "platform/PathWalk.h"
 
 namespace hoardlin {
 
@@ -83,14 +85,14 @@ UniqueEndingCall &uniqueEndingCall()
     return call;
 }
 
-// A copy in the state folder names the folder of its file by this tag, the
-// same however the folder is named (a final "/", a link on the way).
-QString folderTag(const QString &folder)
+// A copy in the state folder names the folder of its file by this tag: of
+// the folder's path as the walk to it followed it (links and ".." resolved
+// as the system resolves them), the same at the save and at the start
+// however the folder was named. (Earlier versions tagged the folder by its
+// canonical path, which is the same path.)
+QString folderTag(const QByteArray &followed)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    const QByteArray id =
-        QCryptographicHash::hash((canonical.isEmpty() ? folder : canonical).toUtf8(), QCryptographicHash::Sha1);
-    return QString::fromLatin1(id.toHex().left(16));
+    return QString::fromLatin1(QCryptographicHash::hash(followed, QCryptographicHash::Sha1).toHex().left(16));
 }
 
 // A copy's or a working file's name up to what follows its mark. The file's
@@ -123,11 +125,12 @@ QRegularExpression leftoverName(const QString &tag)
             .arg(kUniqueLength));
 }
 
-Place placeOf(int handle, const QString &path, const QString &tag)
+Place placeOf(int handle, const QByteArray &followed, const QString &tag)
 {
     auto place = std::make_shared<SafetyCopyPlace>();
     place->handle = handle;
-    place->path = path;
+    place->followed = followed;
+    place->path = shownPath(followed);
     place->tag = tag;
     return place;
 }
@@ -146,16 +149,16 @@ QString whyNotOwnFolder(int handle, const QString &path)
     return {};
 }
 
-// The folder of the file, opened; nothing, with why in *reason, where it
-// cannot be.
-Place folderOfFile(const QString &folder, QString *reason)
+// The folder a handle holds (one that may open nothing), opened for what
+// copies need of it; nothing, with why in *reason, where it cannot be.
+Place heldFolder(int held, const QByteArray &followed, QString *reason)
 {
-    const int handle = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int handle = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) {
-        *reason = at(folder);
+        *reason = at(shownPath(followed));
         return {};
     }
-    return placeOf(handle, folder, QString());
+    return placeOf(handle, followed, QString());
 }
 
 // Whether the user database puts the user in the group, as its own group or
@@ -386,15 +389,19 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     };
     if (stateFolder().isEmpty())
         return fail(noHomeFolderReason());
-    const QString wanted = QDir::cleanPath(stateFolder());
-    const QString holder = QFileInfo(wanted).path();
-    const QByteArray name = native(QFileInfo(wanted).fileName());
+    // As named: a link followed by ".." means what the system makes of it,
+    // as each folder on the way is opened in the one before it.
+    QString wanted = stateFolder();
+    while (wanted.endsWith(QLatin1Char('/')))
+        wanted.chop(1);
+    const QString holder = wanted.left(wanted.lastIndexOf(QLatin1Char('/')));
+    const QByteArray name = native(wanted.mid(wanted.lastIndexOf(QLatin1Char('/')) + 1));
     const int holderHandle = missing == Missing::Made
         ? openMadeOnTheWay(holder, reason)
         : ::open(native(holder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (holderHandle < 0)
         return missing == Missing::Made ? Place() : fail(at(holder));
-    const Place held = placeOf(holderHandle, holder, QString()); // closes it on every way out
+    const Place held = placeOf(holderHandle, native(holder), QString()); // closes it on every way out
     struct stat info {};
     if (::fstat(holderHandle, &info) != 0)
         return fail(at(holder));
@@ -422,7 +429,7 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     const int handle = ::openat(holderHandle, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (handle < 0)
         return fail(at(wanted));
-    Place place = placeOf(handle, wanted, tag);
+    Place place = placeOf(handle, native(wanted), tag);
     if (made && ::fchmod(handle, 0700) != 0)
         return fail(at(wanted));
     *reason = whyNotOwnFolder(handle, wanted);
@@ -459,8 +466,9 @@ std::optional<QString> nameCopy(const SafetyCopyPlace &place, const QByteArray &
 // Writes the old bytes to a new working file of the place, syncs them, names
 // the file as a copy and syncs the place: the copy's name. With `shared`, the
 // working file, the user's alone when made, is given the group and the
-// permission bits of that file before it holds a byte, and a copy the rule
-// would not trust is no copy.
+// permission bits of that file (and, made by root in another user's folder,
+// that user as its owner) before it holds a byte, and a copy the rule would
+// not trust is no copy.
 std::optional<QString> makeCopyIn(const SafetyCopyPlace &place, const QString &fileName, const QByteArray &old,
                                   const QString &wrote, QString *reason, const SharedCopiesRule *shared = nullptr)
 {
@@ -478,9 +486,14 @@ std::optional<QString> makeCopyIn(const SafetyCopyPlace &place, const QString &f
     }
     bool made = true;
     if (shared) {
+        // What root makes in a folder of another user's is that user's.
+        struct stat folder {};
+        const uid_t owner = ::geteuid() == 0 && ::fstat(place.handle, &folder) == 0 && folder.st_uid != 0
+            ? folder.st_uid
+            : uid_t(-1);
         struct stat given {};
         QString why;
-        if (::fchown(handle, uid_t(-1), shared->file().st_gid) != 0 ||
+        if (::fchown(handle, owner, shared->file().st_gid) != 0 ||
             ::fchmod(handle, shared->file().st_mode & kPermissionBits) != 0 || ::fstat(handle, &given) != 0) {
             *reason = QStringLiteral("a copy could not be given the group and mode of %1: %2")
                           .arg(fileName, systemError());
@@ -534,41 +547,41 @@ void SafetyCopy::remove() const
     RemoveFromPlace(*m_place, m_name);
 }
 
-std::optional<SafetyCopy> MakeSafetyCopy(const QString &path, const QByteArray &old, const QByteArray &newBytes,
+std::optional<SafetyCopy> MakeSafetyCopy(const CopiedFile &file, const QByteArray &old, const QByteArray &newBytes,
                                          QString *reason)
 {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
     const QString wrote = WroteOf(newBytes);
+    const QString folder = shownPath(file.folderPath);
     QStringList tried;
     const auto madeIn = [&](const Place &place, QString why,
                             const SharedCopiesRule *shared = nullptr) -> std::optional<SafetyCopy> {
         if (place) {
-            if (const std::optional<QString> name = makeCopyIn(*place, info.fileName(), old, wrote, &why, shared))
+            if (const std::optional<QString> name = makeCopyIn(*place, file.fileName, old, wrote, &why, shared))
                 return SafetyCopy(place, *name);
             why = at(place->path, why);
         }
         tried.append(why);
         return std::nullopt;
     };
-    // Beside the file, else beside it for all who may write it, else in the
-    // state folder. Where the folder beside it holds no copy, why it is not
-    // the user's own tells.
+    // Beside the file, in the folder the writer's walk holds, else beside
+    // it for all who may write it, else in the state folder. Where the
+    // folder beside it holds no copy, why it is not the user's own tells.
     QString why;
-    Place place = folderOfFile(folder, &why);
+    Place place = heldFolder(file.folder, file.folderPath, &why);
     if (place)
         why = whyNotOwnFolder(place->handle, folder);
     if (place && why.isEmpty()) {
         if (std::optional<SafetyCopy> copy = madeIn(place, why))
             return copy;
-    } else if (const SharedCopiesRule shared = place ? SharedCopiesRule(*place, path) : SharedCopiesRule();
+    } else if (const SharedCopiesRule shared =
+                   place ? SharedCopiesRule(*place, file.file, file.heldFile) : SharedCopiesRule();
                shared.fits()) {
         if (std::optional<SafetyCopy> copy = madeIn(place, QString(), &shared))
             return copy;
     } else {
         tried.append(why);
     }
-    place = stateFolderPlace(Missing::Made, folderTag(folder), &why);
+    place = stateFolderPlace(Missing::Made, folderTag(file.folderPath), &why);
     if (std::optional<SafetyCopy> copy = madeIn(place, why))
         return copy;
     *reason = QStringLiteral("No safe copy of its old content could be made first:\n") + tried.join(QLatin1Char('\n'));
@@ -580,28 +593,40 @@ void SetUniqueEndingCallForTesting(UniqueEndingCall call)
     uniqueEndingCall() = call ? call : &randomEnding;
 }
 
-QString NewFileName(const QString &fileName)
+QByteArray NewFileName(const QByteArray &fileName)
 {
-    return nameStart(fileName, kNewFileMark, QString()) + uniqueEndingCall()();
+    const QByteArray mark = kNewFileMark.toLatin1();
+    QByteArray name = fileName;
+    const qsizetype room = kLongestName - 1 - mark.size() - kUniqueLength;
+    if (name.size() > room) {
+        name.truncate(room);
+        // Never half a character: a cut sequence goes whole.
+        while (!name.isEmpty() && (uchar(name.back()) & 0xC0) == 0x80)
+            name.chop(1);
+        if (!name.isEmpty() && uchar(name.back()) >= 0xC0)
+            name.chop(1);
+    }
+    return '.' + name + mark + uniqueEndingCall()().toLatin1();
 }
 
 std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder)
 {
-    const int handle = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0)
+    QString ignored;
+    const std::optional<WalkedPath> walked = walkFolder(native(folder), &ignored);
+    if (!walked)
         return {};
-    return placeOf(handle, QDir::cleanPath(folder), QString());
+    return heldFolder(walked->folder.get(), walked->followed, &ignored);
 }
 
-std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const QString &folder)
+std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const SafetyCopyPlace &files)
 {
     QString ignored;
-    return stateFolderPlace(Missing::Left, folderTag(folder), &ignored);
+    return stateFolderPlace(Missing::Left, folderTag(files.followed), &ignored);
 }
 
-std::shared_ptr<const SafetyCopyPlace> MadeStateCopyPlace(const QString &folder, QString *reason)
+std::shared_ptr<const SafetyCopyPlace> MadeStateCopyPlace(const SafetyCopyPlace &files, QString *reason)
 {
-    return stateFolderPlace(Missing::Made, folderTag(folder), reason);
+    return stateFolderPlace(Missing::Made, folderTag(files.followed), reason);
 }
 
 LeftoverNames::LeftoverNames(const SafetyCopyPlace &place)
@@ -617,15 +642,17 @@ std::optional<LeftoverName> LeftoverNames::read(const QString &name) const
     return LeftoverName{match.captured(1), match.captured(2) == kWorkingMark, match.captured(3)};
 }
 
-std::optional<QString> FileOfNewFile(const QString &name)
+std::optional<QByteArray> FileOfNewFile(const QByteArray &name)
 {
-    static const QRegularExpression newFile(QStringLiteral("^\\.(.+)%1[A-Za-z0-9]{%2}$")
-                                                .arg(QRegularExpression::escape(kNewFileMark))
-                                                .arg(kUniqueLength));
-    const QRegularExpressionMatch match = newFile.match(name);
-    if (!match.hasMatch())
+    const QByteArray mark = kNewFileMark.toLatin1();
+    const qsizetype at = name.size() - kUniqueLength - mark.size();
+    if (at < 2 || !name.startsWith('.') || name.mid(at, mark.size()) != mark)
         return std::nullopt;
-    return match.captured(1);
+    for (const char c : name.mid(at + mark.size())) {
+        if (!std::isalnum(uchar(c)))
+            return std::nullopt;
+    }
+    return name.mid(1, at - 1);
 }
 
 QString WroteOf(const QByteArray &bytes)
@@ -638,18 +665,18 @@ bool RemoveFromPlace(const SafetyCopyPlace &place, const QString &name)
     return ::unlinkat(place.handle, native(name).constData(), 0) == 0 || errno == ENOENT;
 }
 
-SharedCopiesRule::SharedCopiesRule(const SafetyCopyPlace &place, const QString &filePath)
+SharedCopiesRule::SharedCopiesRule(const SafetyCopyPlace &place, const struct stat &file, int heldFile)
+    : m_file(file)
 {
     struct stat folder {};
-    const QByteArray file = native(filePath);
-    if (::fstat(place.handle, &folder) != 0 || ::stat(file.constData(), &m_file) != 0 || !S_ISREG(m_file.st_mode))
+    if (::fstat(place.handle, &folder) != 0 || !S_ISREG(m_file.st_mode) || heldFile < 0)
         return;
     const bool groupPutsFiles = (folder.st_mode & S_IWGRP) != 0;
     const bool groupWritesFile =
         (m_file.st_mode & S_IWOTH) != 0 || (folder.st_gid == m_file.st_gid && (m_file.st_mode & S_IWGRP) != 0);
     m_fits = (folder.st_mode & S_IWOTH) == 0 && (!groupPutsFiles || groupWritesFile) &&
         (folder.st_uid == 0 || mayWriteAsModeTells(folder.st_uid, m_file)) && !hasAccessList(place.handle, {}) &&
-        !hasAccessList(-1, file);
+        !hasAccessList(-1, "/proc/self/fd/" + QByteArray::number(heldFile));
 }
 
 bool SharedCopiesRule::mayTrust(const struct stat &copy) const

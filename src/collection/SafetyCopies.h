@@ -20,8 +20,9 @@ namespace hoardlin {
 // handle, never through its name again.
 struct SafetyCopyPlace {
     int handle = -1;
-    QString path; // as named when opened, without a final "/"
-    QString tag;  // in the state folder: the tag of the files' folder
+    QString path;        // to name it to the user, without a final "/"
+    QByteArray followed; // as walked (absolute, without links), for walks from it
+    QString tag;         // in the state folder: the tag of the files' folder
     SafetyCopyPlace() = default;
     SafetyCopyPlace(const SafetyCopyPlace &) = delete;
     SafetyCopyPlace &operator=(const SafetyCopyPlace &) = delete;
@@ -47,12 +48,13 @@ struct SafetyCopyPlace {
 // else in the state folder (see stateFolder), which is used only when it is
 // a folder of the user's own that no one else may write in, held in a folder
 // from which no other user can move it, and only through a handle on it, so
-// that nothing put in its place later receives a copy.
+// that nothing put in its place later receives a copy. What root makes in a
+// folder of another user is that user's.
 
 // The name, beside the file, of a new file that is to take the file's place:
-// "." and the file's name, ".saving-" and six letters or digits, different
-// at each call.
-QString NewFileName(const QString &fileName);
+// "." and the file's name (its bytes, cut where they would not fit in a
+// name), ".saving-" and six letters or digits, different at each call.
+QByteArray NewFileName(const QByteArray &fileName);
 
 // A copy made for one write in place, on the disk under its name until
 // removed.
@@ -70,11 +72,24 @@ private:
     QString m_name;
 };
 
+// A file that a copy is made for, as the writer's walk holds it: the folder
+// its name stands in (held by a handle; its path as walked tags its copies
+// in the state folder), that name, and the file itself (a link followed) as
+// it stood when it was looked at, with a handle that holds it.
+struct CopiedFile {
+    int folder = -1;
+    QByteArray folderPath;
+    QString fileName;
+    struct stat file {};
+    int heldFile = -1;
+};
+
 // For the writer: makes a copy of the file's old bytes, whole and on the
-// disk, before the file is written in place with `newBytes`. Nothing, with
-// every place tried and why it was not used in *reason, when no such copy
-// could be made.
-std::optional<SafetyCopy> MakeSafetyCopy(const QString &path, const QByteArray &old, const QByteArray &newBytes,
+// disk, before the file is written in place with `newBytes`: beside its name
+// in the folder held, else in the state folder, never through a path walked
+// again. Nothing, with every place tried and why it was not used in *reason,
+// when no such copy could be made.
+std::optional<SafetyCopy> MakeSafetyCopy(const CopiedFile &file, const QByteArray &old, const QByteArray &newBytes,
                                          QString *reason);
 
 // The call that gives the six letters or digits that make a copy's or a
@@ -86,17 +101,19 @@ void SetUniqueEndingCallForTesting(UniqueEndingCall call);
 // What the start needs of copies' places and names to find what writes left
 // behind (see InterruptedSaves.h).
 
-// The folder of the files, held open as a place where copies are looked
-// for; nothing where it cannot be opened.
+// The folder of the files, walked to (see walkFolder: links and ".."
+// resolved as the system resolves them) and held open as a place where
+// copies are looked for; nothing where it cannot be.
 std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder);
 
-// The state folder as the place for copies of the folder's files, where it
-// is there and fit for copies (see stateFolder); nothing otherwise.
-std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const QString &folder);
+// The state folder as the place for copies of the files of the folder
+// `files` holds, where it is there and fit for copies (see stateFolder);
+// nothing otherwise.
+std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const SafetyCopyPlace &files);
 
 // The same, made where it is missing, as a copy is made there; nothing, with
 // why in *reason, where it cannot be made or is not fit.
-std::shared_ptr<const SafetyCopyPlace> MadeStateCopyPlace(const QString &folder, QString *reason);
+std::shared_ptr<const SafetyCopyPlace> MadeStateCopyPlace(const SafetyCopyPlace &files, QString *reason);
 
 // What the name of a leftover of a place tells: the file it belongs to,
 // whether it is a working file (a copy never finished) or a copy, and what
@@ -121,7 +138,7 @@ private:
 
 // The name of the file that a new file (see NewFileName) was to take the
 // place of; nothing for a name of another shape.
-std::optional<QString> FileOfNewFile(const QString &name);
+std::optional<QByteArray> FileOfNewFile(const QByteArray &name);
 
 // What a write was putting in its file, as a copy's name records it.
 QString WroteOf(const QByteArray &bytes);
@@ -162,9 +179,10 @@ class SharedCopiesRule {
 public:
     // A rule that fits no folder.
     SharedCopiesRule() = default;
-    // For the file at `filePath` (a link is followed), whose copies stand in
-    // the folder `place` holds.
-    SharedCopiesRule(const SafetyCopyPlace &place, const QString &filePath);
+    // For the file that stands as `file` tells (a link followed; held by
+    // `heldFile`, a handle that may open nothing), whose copies stand in the
+    // folder `place` holds.
+    SharedCopiesRule(const SafetyCopyPlace &place, const struct stat &file, int heldFile);
     // Whether the folder may hold copies of the file.
     bool fits() const { return m_fits; }
     // The file as it stood when looked at.

@@ -182,12 +182,24 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
             failed += QStringLiteral("\n\nThe copy was left by %1, and only a user who may delete files in its "
                                      "folder can delete it. ")
                           .arg(userName(save.owner));
-            failed += putBack ? QStringLiteral("It is no longer needed: the next start by such a user deletes it "
-                                               "without a question, as long as %1 holds what was put back.")
-                                    .arg(name)
-                              : QStringLiteral("Until one of them does, every start by a user who may write %1 asks "
-                                               "about it.")
-                                    .arg(name);
+            // Once answered, no start asks about it again, as long as the
+            // list can note it.
+            if (NoLongerAsked(save))
+                failed += QStringLiteral("No start asks about it again, and the next start by such a user deletes "
+                                         "it: %1 notes that it was answered.")
+                              .arg(name);
+            else if (putBack)
+                failed += QStringLiteral("It is no longer needed: the next start by such a user deletes it without a "
+                                         "question, as long as %1 holds what was put back. %1 could not note that it "
+                                         "was answered (its file system may keep no extended attributes): should %1 "
+                                         "be written before then, that start asks about it again; answer No, as Yes "
+                                         "would put these older lines over newer ones.")
+                              .arg(name);
+            else
+                failed += QStringLiteral("Until one of them does, every start by a user who may write %1 asks about "
+                                         "it: %1 could not note that it was answered (its file system may keep no "
+                                         "extended attributes).")
+                              .arg(name);
         }
         messageBox().show(failed, kStyleExclamation, kAppTitle);
     }

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,22 +20,47 @@ namespace {
 // The folder's name for the program's pictures and music in a data folder.
 const QString kAssetFolderName = QStringLiteral("hoardlin");
 
+// Whether something stands under the path, as the system finds it (links
+// followed, ".." going up from where it stands); whether the user may read
+// it is not looked at.
+bool standsAt(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// The names in a folder, as the system finds it, sorted.
+QStringList namesIn(const QString &folder)
+{
+    QStringList names;
+    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return names;
+    while (const struct dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(QFile::decodeName(name));
+    }
+    ::closedir(listing);
+    names.sort();
+    return names;
+}
+
 // The file a name stands for in one folder (ending in "/"): the exact name
 // when it exists, else, part by part, the first entry of each folder whose
 // name differs only in case. Nothing where the folder has no such file.
 std::optional<QString> findIn(const QString &folder, const QString &name)
 {
     const QString exact = folder + name;
-    if (QFileInfo::exists(exact))
+    if (standsAt(exact))
         return exact;
     QString resolved = folder;
     const QStringList parts = name.split(QLatin1Char('/'));
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString &part = parts.at(i);
         QString next = resolved + part;
-        if (!QFileInfo::exists(next)) {
-            const QStringList entries =
-                QDir(resolved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        if (!standsAt(next)) {
+            const QStringList entries = namesIn(resolved);
             const auto match = std::find_if(entries.cbegin(), entries.cend(), [&part](const QString &entry) {
                 return entry.compare(part, Qt::CaseInsensitive) == 0;
             });
@@ -45,6 +71,16 @@ std::optional<QString> findIn(const QString &folder, const QString &name)
         resolved = i + 1 < parts.size() ? next + QLatin1Char('/') : next;
     }
     return resolved;
+}
+
+// A folder's name without what names nothing ("//", "/./", a final "/"),
+// so that a folder named twice is seen as one; ".." stays, for only the
+// walk knows where it leads.
+QString tidied(const QString &folder)
+{
+    QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
 QString notRegularReason(const QString &path)
@@ -58,7 +94,7 @@ QStringList assetFolders()
 {
     QStringList folders;
     const auto add = [&folders](const QString &folder) {
-        const QString clean = QDir::cleanPath(folder);
+        const QString clean = tidied(folder);
         if (!folders.contains(clean))
             folders.append(clean);
     };

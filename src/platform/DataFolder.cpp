@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -16,6 +15,8 @@
 #include <unistd.h>
 
 #include <vector>
+
+#include "platform/PathWalk.h"
 
 namespace hoardlin {
 namespace {
@@ -38,30 +39,6 @@ bool isUtf8(const QByteArray &bytes)
     const QString decoded = decoder(bytes);
     Q_UNUSED(decoded);
     return !decoder.hasError();
-}
-
-// A name as the system gives it, each byte that is no part of UTF-8 shown
-// as \xNN.
-QString shownBytes(const QByteArray &bytes)
-{
-    QString shown;
-    for (qsizetype at = 0; at < bytes.size();) {
-        qsizetype length = 0;
-        for (qsizetype tried = 1; tried <= 4 && at + tried <= bytes.size(); ++tried) {
-            if (isUtf8(bytes.mid(at, tried))) {
-                length = tried;
-                break;
-            }
-        }
-        if (length > 0) {
-            shown += QString::fromUtf8(bytes.mid(at, length));
-            at += length;
-        } else {
-            shown += QStringLiteral("\\x") + QString::number(uchar(bytes[at]), 16).toUpper().rightJustified(2, QLatin1Char('0'));
-            ++at;
-        }
-    }
-    return shown;
 }
 
 // The home folder's name as the system gives it, without a final "/": HOME
@@ -264,13 +241,9 @@ void settleHomeVariable()
 QString GetSpecialFolderA(int folderNumber)
 {
     Q_UNUSED(folderNumber);
-    const QByteArray set = qgetenv("XDG_DATA_HOME");
-    if (set.startsWith('/')) {
-        if (!isUtf8(set))
-            return {};
-        // Where XDG_DATA_HOME names a folder, the toolkit's lookup gives it.
-        return withOneSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    }
+    // As the variable names it: a link followed by ".." there means what
+    // the system makes of it, which the walk to each file finds; the path
+    // is never cleaned as text.
     return withOneSeparator(xdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")));
 }
 
@@ -297,7 +270,7 @@ QString undecodableFolderReason()
         return QStringLiteral("%1 names the folder\n%2\nin bytes that are not valid UTF-8. Dediredo Hoardlin names "
                               "every file and folder in UTF-8, so by that name it would make and use another folder; "
                               "it makes and uses none. Give the folder a name in UTF-8, or set %3 to one.")
-            .arg(namer, shownBytes(name), namer.startsWith(QLatin1String("XDG_")) ? namer : QStringLiteral("HOME"));
+            .arg(namer, shownPath(name), namer.startsWith(QLatin1String("XDG_")) ? namer : QStringLiteral("HOME"));
     };
     bool fromDatabase = false;
     const QByteArray home = homeBytes(&fromDatabase);

@@ -52,15 +52,20 @@ private:
 // system has it on).
 bool linkFollowedInFolder(const struct stat &link, const struct stat &folder);
 
+// A name or path as the file system gives it, for a message: UTF-8 as it
+// is, each byte that is no part of UTF-8 shown as \xNN.
+QString shownPath(const QByteArray &bytes);
+
 // Where a path leads: the folder that holds its last part, held open, and
 // that part's name in it. Every link on the way, the last part's too, has
 // been followed (see walkPath), so the name is no link at the moment of the
 // walk; whoever opens it opens it in `folder` without following a link
 // (O_NOFOLLOW), so that a link swapped in since is refused, not followed.
 struct WalkedPath {
-    FileHandle folder; // an O_PATH handle: for the *at calls; opened again to read or sync
-    QByteArray name;   // the last part, as the file system names it; "." for a folder itself
-    QString path;      // the path as followed (absolute, without links), to name it to the user
+    FileHandle folder;   // an O_PATH handle: for the *at calls; opened again to read or sync
+    QByteArray name;     // the last part, as the file system names it; "." for a folder itself
+    QByteArray followed; // the path as followed (absolute, without links), in the file system's bytes
+    QString path;        // the same, to name it to the user (see shownPath)
     bool exists = false; // whether something stood under the name at the walk
 };
 
@@ -68,14 +73,32 @@ struct WalkedPath {
 // part at a time, each opened relative to the folder before it, so that
 // nothing on the way can be swapped between a check and the open: a link is
 // followed to what it names, as long as linkFollowedInFolder allows it in the
-// folder that holds it, and no more than the system's 40 links in all.
-// Nothing, with why in *reason, where a link may not be followed ("<link> is
-// a link that another user made in <folder>, a folder where every user may
-// put files. Such a link is not followed."), links lead round in circles, or
-// a part before the last is missing or no folder. A
-// last part that is missing ends the walk with exists false (a file still to
-// be made). Names are the file system's bytes: pass them as
-// QFile::encodeName gives them.
+// folder that holds it, and no more than the system's 40 links in all; ".."
+// goes up from the folder held, as the system goes up. Nothing, with why in
+// *reason, where a link may not be followed ("<link> is a link that another
+// user made in <folder>, a folder where every user may put files. Such a
+// link is not followed."), links lead round in circles, or a part before the
+// last is missing or no folder. A last part that is missing ends the walk
+// with exists false (a file still to be made). Names are the file system's
+// bytes, a link's target too, kept as they are from the walk to the open: a
+// path given as text is taken as QFile::encodeName gives it.
 std::optional<WalkedPath> walkPath(const QString &path, QString *reason);
+std::optional<WalkedPath> walkPath(const QByteArray &path, QString *reason);
+
+// The same walk from a folder already held (`from`, whose path as followed
+// is `fromPath`): a relative path goes on from it, never through its name
+// again.
+std::optional<WalkedPath> walkPathFrom(int from, const QByteArray &fromPath, const QByteArray &path,
+                                       QString *reason);
+
+// The folder a path names, held itself (name "."): the walk of the path
+// and then "."; nothing, with why in *reason, where it is no folder.
+std::optional<WalkedPath> walkFolder(const QByteArray &path, QString *reason);
+
+// A call made each time the walk has looked at a part of the path (whether
+// it is a link, a folder or the last part) and before it opens it, which
+// tests set to change what stands there in between; nullptr takes it away.
+using WalkLookedAtCall = void (*)(const QByteArray &part);
+void SetWalkLookedAtCallForTesting(WalkLookedAtCall call);
 
 } // namespace hoardlin

@@ -71,6 +71,8 @@ private slots:
     void linksAreFollowedAsTheSystemsGuardWould();
     void nothingSwappedInAfterTheLookIsWritten_data();
     void nothingSwappedInAfterTheLookIsWritten();
+    void aLinksTargetIsWrittenByItsBytes_data();
+    void aLinksTargetIsWrittenByItsBytes();
     void immutableAndAppendOnlyFilesAreNamed_data();
     void immutableAndAppendOnlyFilesAreNamed();
     void fileFlagsAreKept_data();
@@ -1019,23 +1021,29 @@ void TestCollectionFile::accessListAndAttributesAreKept()
 
 void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut_data()
 {
+    QTest::addColumn<QString>("made"); // a list saved again, a list made anew, or a backup of the list
     QTest::addColumn<int>("owner");
     QTest::addColumn<int>("group");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("secondName");
-    QTest::newRow("a private list") << 0 << 0 << 0600 << false;
-    QTest::newRow("a user's private list") << 1000 << 1000 << 0600 << false;
-    QTest::newRow("a list its group may read") << 1000 << 2000 << 0640 << false;
+    QTest::newRow("a private list") << "list" << 0 << 0 << 0600 << false;
+    QTest::newRow("a user's private list") << "list" << 1000 << 1000 << 0600 << false;
+    QTest::newRow("a list its group may read") << "list" << 1000 << 2000 << 0640 << false;
     // Written in place: the copy of its old bytes.
-    QTest::newRow("a private list with a second name") << 0 << 0 << 0600 << true;
+    QTest::newRow("a private list with a second name") << "list" << 0 << 0 << 0600 << true;
+    // Deleted before each save: made as a first start makes it.
+    QTest::newRow("a list made anew") << "anew" << 0 << 0 << 0600 << false;
+    // The backup takes the list's owner, group and mode.
+    QTest::newRow("the backup of a user's list its group may read") << "backup" << 1000 << 2000 << 0640 << false;
 }
 
 void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut()
 {
-    // While the list is saved again and again, with each step that changes
-    // who may open the new file drawn out, another user in the writer's group
-    // keeps trying to open everything in the folder: nothing but the open
-    // file.
+    // While the list is saved again and again (or made anew, or backed up),
+    // with each step that changes who may open the new file drawn out,
+    // another user in the writer's group keeps trying to open everything in
+    // the folder: nothing but the open file.
+    QFETCH(QString, made);
     QFETCH(int, owner);
     QFETCH(int, group);
     QFETCH(int, mode);
@@ -1060,14 +1068,22 @@ void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut()
     // has the list's group would show.
     Prober prober(dir.path(), open, {::getegid()});
     QVERIFY(prober.ready());
+    const QString backup = dir.filePath("NESbackup.txt");
     for (int i = 0; i < 50; ++i) {
         QString error;
-        QVERIFY2(WriteCollectionLines(path, {QStringLiteral("\u2022 Save %1").arg(i)}, &error), qPrintable(error));
+        if (made == QLatin1String("anew"))
+            QVERIFY(QFile::remove(path));
+        QVERIFY2(made == QLatin1String("backup")
+                     ? CopyFileAtomically(path, backup, &error)
+                     : WriteCollectionLines(path, {QStringLiteral("\u2022 Save %1").arg(i)}, &error),
+                 qPrintable(error));
     }
     const QByteArray told = prober.stop();
     QVERIFY2(told.startsWith("seen "), told.constData());
-    QCOMPARE(int(test::statOf(path).st_uid), owner);
-    QCOMPARE(int(test::statOf(path).st_mode & 07777), mode);
+    const QString written = made == QLatin1String("backup") ? backup : path;
+    QCOMPARE(int(test::statOf(written).st_uid), owner);
+    QCOMPARE(int(test::statOf(written).st_gid), group);
+    QCOMPARE(int(test::statOf(written).st_mode & 07777), mode);
 }
 
 void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould_data()
@@ -1134,16 +1150,23 @@ void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould()
 
 namespace {
 
-// What a test swaps in between the writer's look at a file and its write.
+// What a test swaps in between the writer's look at a file and its write;
+// and every file the writer then put on the disk, as the system names it.
 struct Swap {
     static inline QString from; // renamed away to `to`
     static inline QString to;
     static inline QString linkTo; // what a link under `from` then names
+    static inline QStringList synced;
     static void swap()
     {
         if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 ||
             ::symlink(QFile::encodeName(linkTo).constData(), QFile::encodeName(from).constData()) != 0)
             qFatal("the swap failed");
+    }
+    static int sync(int handle)
+    {
+        synced << QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(handle));
+        return ::fdatasync(handle);
     }
 };
 
@@ -1163,8 +1186,9 @@ void TestCollectionFile::nothingSwappedInAfterTheLookIsWritten()
 {
     // Once the writer has looked at the list, its name, or the folder that
     // holds it, becomes a link to a private file of the user's: the private
-    // file is never written. A folder swapped away keeps the new list; a
-    // link in the list's place is replaced, or refused where the list is
+    // file is never written. A folder swapped away keeps the new list, and,
+    // written in place, the copy of its old bytes, made where the list is;
+    // a link in the list's place is replaced, or refused where the list is
     // written in place.
     QFETCH(bool, folderSwapped);
     QFETCH(bool, secondName);
@@ -1181,18 +1205,29 @@ void TestCollectionFile::nothingSwappedInAfterTheLookIsWritten()
     Swap::from = folderSwapped ? dir.filePath("data") : path;
     Swap::to = folderSwapped ? dir.filePath("moved") : dir.filePath("data/moved.txt");
     Swap::linkTo = folderSwapped ? dir.filePath("private") : privateFile;
+    Swap::synced.clear();
     SetLookedAtCallForTesting(&Swap::swap);
-    const auto restore = qScopeGuard([] { SetLookedAtCallForTesting(nullptr); });
+    SetSyncCallForTesting(&Swap::sync);
+    const auto restore = qScopeGuard([] {
+        SetLookedAtCallForTesting(nullptr);
+        SetSyncCallForTesting(nullptr);
+    });
 
     QString error;
     const bool written = WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error);
     QCOMPARE(test::readBytes(privateFile), QByteArray("\x95 Private\r\n"));
     QCOMPARE(test::everyFileIn(dir.filePath("private")), QStringList{"NES.txt"});
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    for (const QString &file : std::as_const(Swap::synced))
+        QVERIFY2(!file.startsWith(real + "/private/"), qPrintable(file));
     if (folderSwapped) {
         QVERIFY2(written, qPrintable(error));
         QCOMPARE(test::readBytes(dir.filePath("moved/NES.txt")), QByteArray("\x95 Tetris\r\n"));
         QCOMPARE(test::everyFileIn(dir.filePath("moved")),
                  secondName ? (QStringList{"NES 2.txt", "NES.txt"}) : QStringList{"NES.txt"});
+        if (secondName)
+            QVERIFY2(Swap::synced.first().startsWith(real + "/moved/.NES.txt.copying-"),
+                     qPrintable(Swap::synced.join(", ")));
         return;
     }
     QCOMPARE(written, !secondName);
@@ -1204,6 +1239,71 @@ void TestCollectionFile::nothingSwappedInAfterTheLookIsWritten()
     }
     QVERIFY(!QFileInfo(path).isSymLink());
     QCOMPARE(test::readBytes(path), QByteArray("\x95 Tetris\r\n"));
+}
+
+namespace {
+
+// The names in a folder as the system gives them, sorted.
+QList<QByteArray> namesOf(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    DIR *listing = ::opendir(folder.constData());
+    while (const struct dirent *entry = listing ? ::readdir(listing) : nullptr) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names << entry->d_name;
+    }
+    if (listing)
+        ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+void TestCollectionFile::aLinksTargetIsWrittenByItsBytes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("replaced") << "replaced";
+    QTest::newRow("written in place") << "in place";
+    // The new file, whole, left beside the target: the start's clean-up
+    // finds it there by the target's own name.
+    QTest::newRow("cut off before its rename") << "cut off";
+}
+
+void TestCollectionFile::aLinksTargetIsWrittenByItsBytes()
+{
+    // NES.txt is a link to real/list-\xff\xfe.txt, a name that is not
+    // UTF-8: the save writes that file, and makes no other.
+    QFETCH(QString, how);
+    const test::TempStateHome state;
+    QTemporaryDir dir;
+    const QByteArray top = QFile::encodeName(dir.path());
+    const QByteArray target = "list-\xff\xfe.txt";
+    QCOMPARE(::mkdir((top + "/real").constData(), 0700), 0);
+    QVERIFY(test::writeNewFileAt(top + "/real/" + target, "\x95 Contra\r\n"));
+    QList<QByteArray> names{target};
+    if (how == QLatin1String("in place")) {
+        QCOMPARE(::link((top + "/real/" + target).constData(), (top + "/real/second.txt").constData()), 0);
+        names << "second.txt";
+    }
+    QCOMPARE(::symlink("real/" + target, (top + "/NES.txt").constData()), 0);
+    const QString list = dir.filePath("NES.txt");
+
+    if (how == QLatin1String("cut off")) {
+        QVERIFY(test::killedAfterTheFirstSync([&] { WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}); }));
+        const QList<QByteArray> left = namesOf(top + "/real");
+        QCOMPARE(left.size(), 2);
+        QVERIFY2(left[0].startsWith('.' + target + ".saving-"), left[0].constData());
+        QCOMPARE(test::readBytesAt(top + "/real/" + target), QByteArray("\x95 Contra\r\n"));
+        RemoveUnfinishedSaves(dir.path(), {QStringLiteral("NES.txt")});
+    } else {
+        QString error;
+        QVERIFY2(WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}, &error), qPrintable(error));
+        QCOMPARE(test::readBytesAt(top + "/real/" + target), QByteArray("\x95 Tetris\r\n"));
+    }
+    std::sort(names.begin(), names.end());
+    QCOMPARE(namesOf(top + "/real"), names);
+    QVERIFY(QFileInfo(list).isSymLink());
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "collection/CollectionFile.h"
@@ -44,5 +46,25 @@ private:
         return ::fdatasync(handle);
     }
 };
+
+// Runs `work` in a child process that is killed at its first sync, once the
+// data it syncs is on the disk: a save through a new file cut off just
+// before its rename. True where the child was killed.
+template <typename Work>
+bool killedAfterTheFirstSync(Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SetSyncCallForTesting([](int handle) {
+            ::fdatasync(handle);
+            ::kill(::getpid(), SIGKILL);
+            return 0;
+        });
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 } // namespace hoardlin::test

@@ -9,7 +9,9 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace hoardlin::test {
 
@@ -108,6 +110,25 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+// The same for a path named in the system's bytes (which may be no UTF-8):
+// a new file, made for the user alone.
+inline bool writeNewFileAt(const QByteArray &path, const QByteArray &bytes)
+{
+    QFile f;
+    const int handle = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return handle >= 0 && f.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
+        f.write(bytes) == bytes.size();
+}
+
+inline QByteArray readBytesAt(const QByteArray &path)
+{
+    QFile f;
+    const int handle = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0 || !f.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "(cannot be read)";
+    return f.readAll();
 }
 
 // Sets an environment variable (or takes it away: `set` false, or a null

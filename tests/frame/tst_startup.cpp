@@ -189,9 +189,15 @@ private slots:
     void aWriteCutOffBeforeItsRenameLeavesNothing();
     void aSaveKilledMidwayIsOfferedBack_data();
     void aSaveKilledMidwayIsOfferedBack();
+    void aDataHomeThroughALinkAndUpIsWhereTheSystemGoes_data();
+    void aDataHomeThroughALinkAndUpIsWhereTheSystemGoes();
+    void aCopyAnEarlierVersionLeftInTheStateFolderIsFound_data();
+    void aCopyAnEarlierVersionLeftInTheStateFolderIsFound();
     void aFinishedSaveIsNotOfferedBack_data();
     void aFinishedSaveIsNotOfferedBack();
     void aCopyCutOffUnfinishedAsksNothing();
+    void aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt_data();
+    void aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt();
     void aPutBackCutOffMidwayIsOfferedAgain();
     void leftoversThatAreNoQuestion_data();
     void leftoversThatAreNoQuestion();
@@ -1334,6 +1340,108 @@ void TestStartup::aSaveKilledMidwayIsOfferedBack()
     yesPutsTheCopyBack(home, copy, {list, secondName});
 }
 
+void TestStartup::aDataHomeThroughALinkAndUpIsWhereTheSystemGoes_data()
+{
+    QTest::addColumn<bool>("inStateFolder"); // the data folder takes no copy (other users may put files in it)
+    QTest::newRow("the copy beside the list") << false;
+    QTest::newRow("the copy in the state folder") << true;
+}
+
+void TestStartup::aDataHomeThroughALinkAndUpIsWhereTheSystemGoes()
+{
+    // XDG_DATA_HOME is "<dir>/lnk/..", lnk a link to real/sub: the system
+    // goes up from real/sub, to real, where the lists are. A save of a list
+    // written in place is cut off midway: its copy stands where the start on
+    // that data home looks for it, and nowhere the path cleaned as text
+    // names ("<dir>", which holds another collection, whose start asks
+    // nothing).
+    QFETCH(bool, inStateFolder);
+    const test::TempStateHome state;
+    QTemporaryDir dir;
+    const QString top = QFileInfo(dir.path()).canonicalFilePath();
+    QVERIFY(QDir().mkpath(top + "/real/sub/DediredoHoardlin") && QDir().mkpath(top + "/real/DediredoHoardlin"));
+    QVERIFY(QFile::link(top + "/real/sub", top + "/lnk"));
+    const QString other = top + "/DediredoHoardlin/NES.txt";
+    QVERIFY(QDir().mkpath(top + "/DediredoHoardlin") && test::writeBytes(other, "\x95 Another collection\r\n"));
+    const test::EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(top + "/lnk/.."));
+    QCOMPARE(dataFolder(), top + "/lnk/../DediredoHoardlin/");
+    const QString folder = top + "/real/DediredoHoardlin";
+    const QString list = dataFilePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(folder + "/NES.txt", old));
+    QCOMPARE(::link(QFile::encodeName(folder + "/NES.txt").constData(), QFile::encodeName(top + "/NES 2.txt").constData()),
+             0);
+    if (inStateFolder)
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0770), 0);
+
+    QVERIFY(killedAtFileSize(old.size() + 4, [&] {
+        WriteCollectionLines(list, {"\u2022 Castlevania", "\u2022 Contra", "\u2022 Metroid", "\u2022 Zelda"});
+    }));
+    QCOMPARE(test::readBytes(folder + "/NES.txt").size(), old.size() + 4);
+    const QString copiesIn = inStateFolder ? state.copiesFolder() : folder;
+    const QStringList copies = namesIn(copiesIn).filter(QRegularExpression("^\\.NES\\.txt\\.before-saving-"));
+    QCOMPARE(copies.size(), 1);
+    const QString copy = copiesIn + '/' + copies[0];
+    QCOMPARE(test::readBytes(copy), old);
+    QCOMPARE(namesIn(top + "/DediredoHoardlin"), QStringList{"NES.txt"});
+
+    // The other collection's start: nothing to ask.
+    {
+        const test::EnvironmentSetting cleaned("XDG_DATA_HOME", QFile::encodeName(top));
+        QStringList shown;
+        startAnswering({MessageAnswer::Yes}, &shown);
+        QCOMPARE(shown, QStringList());
+        QCOMPARE(test::readBytes(other), QByteArray("\x95 Another collection\r\n"));
+    }
+    QVERIFY(QFileInfo::exists(copy));
+    const QString offered = offerText("NES.txt", copy);
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(folder + "/NES.txt"), old);
+    QCOMPARE(test::readBytes(top + "/NES 2.txt"), old);
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(test::readBytes(other), QByteArray("\x95 Another collection\r\n"));
+}
+
+void TestStartup::aCopyAnEarlierVersionLeftInTheStateFolderIsFound_data()
+{
+    QTest::addColumn<bool>("throughALink"); // the data home is a link to a folder elsewhere
+    QTest::newRow("the data home as it is") << false;
+    QTest::newRow("the data home through a link") << true;
+}
+
+void TestStartup::aCopyAnEarlierVersionLeftInTheStateFolderIsFound()
+{
+    // Earlier versions tagged a copy in the state folder by the canonical
+    // path of its list's folder: such a copy is asked about as any other.
+    QFETCH(bool, throughALink);
+    test::TempDataHome home;
+    const QTemporaryDir elsewhere;
+    std::optional<test::EnvironmentSetting> linked;
+    if (throughALink) {
+        QVERIFY(QFile::link(elsewhere.path(), home.path() + "/link"));
+        linked.emplace("XDG_DATA_HOME", QFile::encodeName(home.path() + "/link"));
+    }
+    QVERIFY(QDir().mkpath(dataFolder()) && QDir().mkpath(home.copiesFolder()));
+    const QString list = dataFilePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Me"));
+    const QByteArray tag = QCryptographicHash::hash(QFileInfo(dataFolder()).canonicalFilePath().toUtf8(),
+                                                    QCryptographicHash::Sha1)
+                               .toHex()
+                               .left(16);
+    const QString copy = home.copiesFolder() + "/.NES.txt.before-saving-" + QString::fromLatin1(tag) + "-a1B2c3";
+    QVERIFY(test::writeBytes(copy, old));
+    const QString offered = offerText("NES.txt", copy);
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(list), old);
+    QVERIFY(!QFileInfo::exists(copy));
+}
+
 void TestStartup::aFinishedSaveIsNotOfferedBack_data()
 {
     QTest::addColumn<bool>("synced");
@@ -1406,6 +1514,42 @@ void TestStartup::aCopyCutOffUnfinishedAsksNothing()
     QCOMPARE(shown, QStringList());
     QCOMPARE(test::readBytes(list), old);
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
+
+void TestStartup::aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt_data()
+{
+    QTest::addColumn<QByteArray>("listThen"); // what the list holds at the next start
+    QTest::addColumn<bool>("asked");
+    const QByteArray cut("\x95 Contra\r\n\x95 Metro");
+    QTest::newRow("as the save left it") << cut << true;
+    QTest::newRow("written since by another program") << QByteArray("\x95 Contra\r\n\x95 Kirby\r\n") << false;
+}
+
+void TestStartup::aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt()
+{
+    // A start asks about a save cut off, and the answer is Cancel; the list
+    // is then written by another program (an editor, a sync tool). The copy
+    // is no answer any more: Yes would put older lines over newer ones. The
+    // next start asks nothing and deletes it.
+    QFETCH(QByteArray, listThen);
+    QFETCH(bool, asked);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Metro"));
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    QVERIFY(test::writeBytes(copy, "\x95 Contra\r\n\x95 Metroid\r\n"));
+    QStringList shown;
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown.size(), 1);
+
+    QVERIFY(test::writeBytes(list, listThen));
+    const QString offered = offerText("NES.txt", copy);
+    shown.clear();
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown, asked ? QStringList{offered} : QStringList());
+    QCOMPARE(QFileInfo::exists(copy), asked);
+    QCOMPARE(test::readBytes(list), listThen);
 }
 
 void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
@@ -1603,13 +1747,7 @@ void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing()
     const QString target = writer == QLatin1String("backup") ? backup : list;
     const QMap<QString, QByteArray> before = contentsOf(home.dataFolder());
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-        SetSyncCallForTesting([](int handle) {
-            ::fdatasync(handle);
-            ::kill(::getpid(), SIGKILL);
-            return 0;
-        });
+    QVERIFY(test::killedAfterTheFirstSync([&] {
         if (writer == QLatin1String("list")) {
             WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")});
         } else if (writer == QLatin1String("backup")) {
@@ -1619,12 +1757,7 @@ void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing()
             if (saves.size() == 1)
                 PutBackInterruptedSave(saves[0]);
         }
-        ::_exit(0);
-    }
-    QVERIFY(child > 0);
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }));
     const QString name = QFileInfo(target).fileName();
     const QStringList left = namesIn(home.dataFolder()).filter(QRegularExpression("^\\." + QRegularExpression::escape(name) + "\\.saving-[A-Za-z0-9]{6}$"));
     QCOMPARE(left.size(), 1);
@@ -1770,22 +1903,9 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart()
     QVERIFY(test::writeBytes(privateFile, "\x95 A private line\r\n"));
 
     if (kind == QLatin1String("cut off")) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            // The new file is whole and on the disk: the kill comes before
-            // it takes the place of nes-real.txt.
-            SetSyncCallForTesting([](int handle) {
-                ::fdatasync(handle);
-                ::kill(::getpid(), SIGKILL);
-                return 0;
-            });
-            WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")});
-            ::_exit(0);
-        }
-        QVERIFY(child > 0);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        // The new file is whole and on the disk: the kill comes before it
+        // takes the place of nes-real.txt.
+        QVERIFY(test::killedAfterTheFirstSync([&] { WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}); }));
         const QStringList left = namesIn(elsewhere).filter(QRegularExpression("^\\.nes-real\\.txt\\.saving-[A-Za-z0-9]{6}$"));
         QCOMPARE(left.size(), 1);
         name = left[0];
@@ -2054,10 +2174,11 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup()
     // group's rights do not let them read the member's copy: the copy names
     // them in its access list, with the right to read it, so their start
     // asks about it all the same. In root's folder they may delete no file,
-    // so the copy stays after Yes and after No: it goes at the member's start
-    // once the list holds it; until then, the owner is asked nothing more
-    // after Yes, and asked again after No. Where the file system keeps no
-    // access lists, the owner is not told, but the member is.
+    // so the copy stays after Yes and after No, and the list notes it as
+    // answered: no start asks about it again, not even once the owner has
+    // written newer lines, and the next start of a member deletes it. Where
+    // the file system keeps no access lists, the owner is not told, but the
+    // member is.
     QFETCH(QString, folderOwner);
     QFETCH(int, answer);
     QFETCH(bool, accessLists);
@@ -2153,17 +2274,17 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup()
                                                   "user %3, and only a user who may delete files in its folder can "
                                                   "delete it. ")
                                        .arg(copy, qt_error_string(EACCES), memberName);
+        const QString noted = "No start asks about it again, and the next start by such a user deletes it: NES.txt "
+                              "notes that it was answered.";
         if (yes)
             expected << QStringLiteral("NES.txt was put back from its copy, but the copy could not be deleted:\n%1\n\n")
                                 .arg(copy) +
-                    notRemoved +
-                    "It is no longer needed: the next start by such a user deletes it without a question, as long as "
-                    "NES.txt holds what was put back.";
+                    notRemoved + noted;
         else
             expected << QStringLiteral("The copy of NES.txt could not be deleted. It is kept in\n%1\nand you will be "
                                        "asked again at the next start.\n\n")
                                 .arg(copy) +
-                    notRemoved + "Until one of them does, every start by a user who may write NES.txt asks about it.";
+                    notRemoved + noted;
     }
     QCOMPARE(startAs(owner, {MessageAnswer(answer)}), expected);
     const QByteArray after = yes ? old : mixed;
@@ -2176,16 +2297,31 @@ void TestStartup::aSharedListsHalfDoneSaveReachesItsOwnerOutsideItsGroup()
     if (ownersFolder)
         return;
 
-    // The owner's next start: after Yes nothing to ask, after No the same
-    // question (answered Cancel); the copy stays.
-    QCOMPARE(startAs(owner, {MessageAnswer::Cancel}), yes ? QStringList() : QStringList{askedOwner});
-    QVERIFY(QFileInfo::exists(copy));
-    // The member's start: after Yes the copy goes without a question; after
-    // No the member is asked about their own save, and No deletes it.
-    QCOMPARE(startAs(member, {MessageAnswer::No}), yes ? QStringList() : QStringList{offerText("NES.txt", copy)});
-    QVERIFY(!QFileInfo::exists(copy));
-    QCOMPARE(test::readBytes(list), after);
+    // Answered, the copy is asked about no more: not at the owner's next
+    // start, where it stays.
     QCOMPARE(startAs(owner, {MessageAnswer::Cancel}), QStringList());
+    QVERIFY(QFileInfo::exists(copy));
+    // The owner then writes newer lines with an editor, in place (they may
+    // make no file in the folder). A member's start asks nothing: Yes would
+    // have put older lines over them. It deletes the copy.
+    const QByteArray newer = after + "\x95 Zelda\r\n";
+    QString failure;
+    QCOMPARE(test::returnedByAChild(
+                 [&]() -> QByteArray {
+                     QFile file(list);
+                     return test::becomeUser(owner) && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                             file.write(newer) == newer.size()
+                         ? "written"
+                         : "not written";
+                 },
+                 &failure),
+             QByteArray("written"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(startAs(member, {MessageAnswer::Yes}), QStringList());
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(test::readBytes(list), newer);
+    QCOMPARE(startAs(owner, {MessageAnswer::Yes}), QStringList());
+    QCOMPARE(test::readBytes(list), newer);
 }
 
 namespace {

@@ -75,8 +75,8 @@ private slots:
     void exportThatCannotBeWrittenLeavesNoFile();
     void qtSaveDialogShowsTheRequest();
 
-    void backupsAreNoWiderThanTheirLists_data();
-    void backupsAreNoWiderThanTheirLists();
+    void backupsTakeTheirListsMode_data();
+    void backupsTakeTheirListsMode();
     void aRestoreKeepsTheListsMode_data();
     void aRestoreKeepsTheListsMode();
 
@@ -638,7 +638,7 @@ int modeOf(const QString &path)
 
 } // namespace
 
-void TestActions::backupsAreNoWiderThanTheirLists_data()
+void TestActions::backupsTakeTheirListsMode_data()
 {
     // Create Backup under umask 022 of a file (source) with a mode; its
     // backup missing (-1) or there with a mode, perhaps with a second name
@@ -654,17 +654,18 @@ void TestActions::backupsAreNoWiderThanTheirLists_data()
     QTest::newRow("a backup open to all of a private list") << "NES" << "NES.txt" << 0600 << 0644 << false << 0600;
     QTest::newRow("written in place") << "NES" << "NES.txt" << 0600 << 0644 << true << 0600;
     QTest::newRow("a backup its group may read, of a list others may read")
-        << "NES" << "NES.txt" << 0604 << 0640 << false << 0600;
-    QTest::newRow("a backup narrower than its list") << "NES" << "NES.txt" << 0644 << 0600 << false << 0600;
+        << "NES" << "NES.txt" << 0604 << 0640 << false << 0604;
+    // Never narrower either: whoever may read the list may read its backup.
+    QTest::newRow("a backup narrower than its list") << "NES" << "NES.txt" << 0644 << 0600 << false << 0644;
     QTest::newRow("the notes' backup") << "NES" << "NESstuff.txt" << 0600 << 0644 << false << 0600;
     QTest::newRow("a new amiibo backup") << "Amiibo" << "Amiibo.txt" << 0600 << -1 << false << 0600;
     QTest::newRow("an amiibo backup of the Wii U page") << "Wiiu" << "Amiibo.txt" << 0600 << 0666 << false << 0600;
 }
 
-void TestActions::backupsAreNoWiderThanTheirLists()
+void TestActions::backupsTakeTheirListsMode()
 {
-    // A backup is never open to anyone its list keeps out, from before it
-    // holds a byte of the list on.
+    // A backup has its list's mode, from before it holds a byte of the list
+    // on: it is never open to anyone the list keeps out.
     QFETCH(QString, code);
     QFETCH(QString, source);
     QFETCH(int, sourceMode);

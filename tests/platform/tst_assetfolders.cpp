@@ -3,11 +3,15 @@
 // a file found there is read.
 #include <QtTest>
 
+#include <climits>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "AssetPlaces.h"
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include "platform/AssetFolders.h"
 #include "platform/InstallFolder.h"
@@ -28,6 +32,9 @@ private slots:
     void aFileUpToTheBoundIsRead();
     void linksAreFollowedAsTheSystemWould_data();
     void linksAreFollowedAsTheSystemWould();
+    void aDataHomeThroughALinkAndUpIsWhereTheSystemGoes();
+    void aFileTheUserMayNotReadIsStillTheOneFound_data();
+    void aFileTheUserMayNotReadIsStillTheOneFound();
 };
 
 void TestAssetFolders::theFirstPlaceThatHasTheFileWins_data()
@@ -202,11 +209,20 @@ void TestAssetFolders::whatIsNotReadSaysWhy()
         path += QStringLiteral("/inside.jpg");
         expected = folder + QStringLiteral("/kirby.jpg: ") + qt_error_string(ENOTDIR);
     }
+    // A pipe is never opened, not even to be refused: whoever writes into
+    // it would be let go.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    if (kind == QLatin1String("pipe"))
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN) >= 0);
     QString reason;
     QVERIFY(!readAsset(path, kLargestPictureRead, &reason).has_value());
     QCOMPARE(reason, expected);
     reason.clear();
     QCOMPARE(openAsset(path, &reason).has_value(), kind == QLatin1String("too large"));
+    char event[sizeof(struct inotify_event) + NAME_MAX + 1];
+    QCOMPARE(::read(watch, event, sizeof event), ssize_t(-1));
 }
 
 void TestAssetFolders::aFileUpToTheBoundIsRead()
@@ -273,6 +289,69 @@ void TestAssetFolders::linksAreFollowedAsTheSystemWould()
                                         "put files. Such a link is not followed.")
                              .arg(link, dataHome));
     }
+}
+
+void TestAssetFolders::aDataHomeThroughALinkAndUpIsWhereTheSystemGoes()
+{
+    // XDG_DATA_HOME is "<dir>/lnk/..", lnk a link to real/sub: the user's
+    // pictures are those in real/hoardlin, where the system goes, not those
+    // of "<dir>/hoardlin", which the path cleaned as text would name.
+    const AssetPlaces places;
+    const QString top = places.root();
+    QVERIFY(QDir().mkpath(top + QStringLiteral("/real/sub")));
+    QVERIFY(QFile::link(top + QStringLiteral("/real/sub"), top + QStringLiteral("/lnk")));
+    const QString name = QStringLiteral("Box-Art/NES/1942.png");
+    for (const QString &folder : {QStringLiteral("/real/hoardlin/"), QStringLiteral("/hoardlin/")}) {
+        QVERIFY(QDir().mkpath(top + folder + QStringLiteral("Box-Art/NES")));
+        QVERIFY(writeBytes(top + folder + name, folder.toUtf8()));
+    }
+    const EnvironmentSetting xdgHome("XDG_DATA_HOME", QFile::encodeName(top + QStringLiteral("/lnk/..")));
+    QCOMPARE(assetFolders().first(), top + QStringLiteral("/lnk/../hoardlin"));
+    QString reason;
+    QCOMPARE(readAsset(findAsset(name), kLargestPictureRead, &reason).value_or(QByteArray()),
+             QByteArray("/real/hoardlin/"));
+}
+
+void TestAssetFolders::aFileTheUserMayNotReadIsStillTheOneFound_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("box art") << "Box-Art/NES/1942.png";
+    QTest::newRow("a track") << "8-Bit-Music/Zelda_2_Title_Theme.mp3";
+}
+
+void TestAssetFolders::aFileTheUserMayNotReadIsStillTheOneFound()
+{
+    // The user's own folder has the file, but root's and not for them to
+    // read: it is the one found, and reading it fails (the program shows
+    // its placeholder); a later folder's is never taken in its place.
+    QFETCH(QString, name);
+    if (::geteuid() != 0)
+        QSKIP("a file the user may not read, and that user, need root to set up");
+    const AssetPlaces places;
+    QVERIFY(places.put(QStringLiteral("home"), name, "root's"));
+    QVERIFY(places.put(QStringLiteral("install"), name, "installed"));
+    const QString mine = places.folder(QStringLiteral("home")) + QLatin1Char('/') + name;
+    QCOMPARE(::chmod(QFile::encodeName(mine).constData(), 0600), 0);
+    // The places open to that user; every folder above them must be.
+    QCOMPARE(::chmod(QFile::encodeName(places.root()).constData(), 0755), 0);
+    for (QString above = QFileInfo(places.root()).path(); above != QStringLiteral("/"); above = QFileInfo(above).path()) {
+        if ((test::statOf(above).st_mode & 0001) == 0)
+            QSKIP(qPrintable(above + QStringLiteral(" is out of other users' reach")));
+    }
+
+    QString failure;
+    const QByteArray told = test::returnedByAChild(
+        [&]() -> QByteArray {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                return "no such user";
+            const QString found = findAsset(name);
+            QString reason;
+            const std::optional<QByteArray> bytes = readAsset(found, kLargestPictureRead, &reason);
+            return (found + QLatin1Char('\n') + (bytes ? QString::fromUtf8(*bytes) : reason)).toUtf8();
+        },
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(QString::fromUtf8(told), mine + QLatin1Char('\n') + mine + QStringLiteral(": ") + qt_error_string(EACCES));
 }
 
 QTEST_GUILESS_MAIN(TestAssetFolders)

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,10 @@ private slots:
     void sharedFoldersFollowOnlyTheLinksTheSystemWould_data();
     void sharedFoldersFollowOnlyTheLinksTheSystemWould();
     void theFolderHeldIsTheOneWalkedThrough();
+    void aLinksTargetIsFollowedByItsBytes();
+    void upGoesFromTheFolderHeldAtAnyDepth();
+    void aFolderSwappedForALinkIsLookedAtAgain_data();
+    void aFolderSwappedForALinkIsLookedAtAgain();
 };
 
 void TestPathWalk::linksAreFollowedToWhatTheyName_data()
@@ -204,6 +209,141 @@ void TestPathWalk::theFolderHeldIsTheOneWalkedThrough()
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("moved/NES.txt"))));
     QVERIFY(link(dir.filePath(QStringLiteral("elsewhere/NES.txt")), dir.filePath(QStringLiteral("moved/NES.txt"))));
     QCOMPARE(bytesAt(*walked), "(" + QByteArray::number(ELOOP) + ")");
+}
+
+void TestPathWalk::aLinksTargetIsFollowedByItsBytes()
+{
+    // A target named in bytes that are not UTF-8 is that file, and no other
+    // whose name would come out of the bytes turned into text and back.
+    const QTemporaryDir dir;
+    const QByteArray top = native(QFileInfo(dir.path()).canonicalFilePath());
+    const QByteArray target = "list-\xff\xfe.txt";
+    QCOMPARE(::mkdir((top + "/real").constData(), 0700), 0);
+    QVERIFY(test::writeNewFileAt(top + "/real/" + target, "the list"));
+    QCOMPARE(::symlink("real/" + target, (top + "/NES.txt").constData()), 0);
+
+    QString reason;
+    const std::optional<WalkedPath> walked = walkPath(QFile::decodeName(top + "/NES.txt"), &reason);
+    QVERIFY2(walked, qPrintable(reason));
+    QCOMPARE(walked->name, target);
+    QCOMPARE(walked->followed, top + "/real/" + target);
+    QCOMPARE(walked->path, QFile::decodeName(top) + QStringLiteral("/real/list-\\xFF\\xFE.txt"));
+    QCOMPARE(bytesAt(*walked), QByteArray("the list"));
+}
+
+void TestPathWalk::upGoesFromTheFolderHeldAtAnyDepth()
+{
+    // Below a chain of folders longer than any path the system takes whole,
+    // "deep/../NES.txt" is the NES.txt beside deep: only the folder held
+    // can be gone up from, never the path walked so far.
+    const QTemporaryDir dir;
+    const QByteArray part(200, 'd');
+    int folder = ::open(native(dir.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QByteArray chain = native(dir.path());
+    while (chain.size() <= PATH_MAX + 400) {
+        QVERIFY(folder >= 0);
+        QCOMPARE(::mkdirat(folder, part.constData(), 0700), 0);
+        const int inner = ::openat(folder, part.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        folder = inner;
+        chain += '/' + part;
+    }
+    QCOMPARE(::mkdirat(folder, "deep", 0700), 0);
+    const int list = ::openat(folder, "NES.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(list >= 0);
+    QCOMPARE(::write(list, "deep down", 9), ssize_t(9));
+    ::close(list);
+    ::close(folder);
+    const auto removeChain = qScopeGuard([&] {
+        // Taken down from the bottom, each folder through the one above it.
+        QList<int> folders{::open(native(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        while (folders.last() >= 0 && ::openat(folders.last(), part.constData(), O_PATH | O_DIRECTORY) >= 0)
+            folders << ::openat(folders.last(), part.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::unlinkat(folders.last(), "NES.txt", 0);
+        ::unlinkat(folders.last(), "deep", AT_REMOVEDIR);
+        for (qsizetype i = folders.size() - 1; i > 0; --i) {
+            ::close(folders[i]);
+            ::unlinkat(folders[i - 1], part.constData(), AT_REMOVEDIR);
+        }
+        ::close(folders.first());
+    });
+
+    QString reason;
+    const std::optional<WalkedPath> walked = walkPath(chain + "/deep/../NES.txt", &reason);
+    QVERIFY2(walked, qPrintable(reason));
+    QCOMPARE(walked->followed, chain + "/NES.txt");
+    QCOMPARE(bytesAt(*walked), QByteArray("deep down"));
+}
+
+namespace {
+
+// What a test swaps in once the walk has looked at a part and before it
+// opens it: the folder `from` goes to `to`, and a link to `linkTo` takes its
+// place, owned by `linkOwner` (-1: the running user).
+struct WalkSwap {
+    static inline QByteArray part;
+    static inline QByteArray from;
+    static inline QByteArray to;
+    static inline QByteArray linkTo;
+    static inline int linkOwner = -1;
+    static inline bool done = false;
+    static void swap(const QByteArray &looked)
+    {
+        if (done || looked != part)
+            return;
+        done = true;
+        if (::rename(from.constData(), to.constData()) != 0 || ::symlink(linkTo.constData(), from.constData()) != 0 ||
+            (linkOwner >= 0 && ::lchown(from.constData(), uid_t(linkOwner), gid_t(-1)) != 0))
+            qFatal("the swap failed");
+    }
+};
+
+} // namespace
+
+void TestPathWalk::aFolderSwappedForALinkIsLookedAtAgain_data()
+{
+    QTest::addColumn<bool>("shared");  // in a folder like /tmp, by another user
+    QTest::newRow("a link of the user's own") << false;
+    QTest::newRow("another user's link in a folder where every user may put files") << true;
+}
+
+void TestPathWalk::aFolderSwappedForALinkIsLookedAtAgain()
+{
+    // The folder "data" on the way becomes a link to another folder between
+    // the walk's look at it and its open: the walk never opens through the
+    // link unseen. It looks again, and follows the link as any link, or not
+    // at all; the path it gives is where it went.
+    QFETCH(bool, shared);
+    if (shared && ::geteuid() != 0)
+        QSKIP("Giving a link to another user needs the super-user.");
+    test::SystemTempDir dir;
+    const QByteArray top = native(QFileInfo(dir.path()).canonicalFilePath());
+    QCOMPARE(::chmod(top.constData(), shared ? 01777 : 0700), 0);
+    QVERIFY(QDir().mkpath(QFile::decodeName(top + "/data")) && QDir().mkpath(QFile::decodeName(top + "/elsewhere")));
+    QVERIFY(test::writeBytes(QFile::decodeName(top + "/data/NES.txt"), "mine"));
+    QVERIFY(test::writeBytes(QFile::decodeName(top + "/elsewhere/NES.txt"), "elsewhere"));
+    WalkSwap::part = "data";
+    WalkSwap::from = top + "/data";
+    WalkSwap::to = top + "/moved";
+    WalkSwap::linkTo = top + "/elsewhere";
+    WalkSwap::linkOwner = shared ? 65534 : -1;
+    WalkSwap::done = false;
+    SetWalkLookedAtCallForTesting(&WalkSwap::swap);
+    const auto restore = qScopeGuard([] { SetWalkLookedAtCallForTesting(nullptr); });
+
+    QString reason;
+    const std::optional<WalkedPath> walked = walkPath(top + "/data/NES.txt", &reason);
+    QVERIFY(WalkSwap::done);
+    if (shared) {
+        QVERIFY(!walked);
+        QCOMPARE(reason, QStringLiteral("%1/data is a link that another user made in %1, a folder where every user "
+                                        "may put files. Such a link is not followed.")
+                             .arg(QFile::decodeName(top)));
+        return;
+    }
+    QVERIFY2(walked, qPrintable(reason));
+    QCOMPARE(walked->followed, top + "/elsewhere/NES.txt");
+    QCOMPARE(bytesAt(*walked), QByteArray("elsewhere"));
 }
 
 QTEST_GUILESS_MAIN(TestPathWalk)
