@@ -332,46 +332,6 @@ bool trustedAccessList(int handle, const struct stat &copy, const struct stat &f
         same(*entries, {plain[0], named, plain[1], {kMask, groupRights, kNoId}, plain[2]});
 }
 
-// Opens `folder`, an absolute path, making each missing folder on the way
-// for the user alone (mode 0700 whatever the umask), each on the disk in its
-// parent before anything goes into it. Links on the way are followed (a home
-// folder may be one). The open folder, or -1 with why in *reason.
-int openMadeOnTheWay(const QString &folder, QString *reason)
-{
-    if (!folder.startsWith(QLatin1Char('/'))) {
-        *reason = at(folder, QStringLiteral("not an absolute path"));
-        return -1;
-    }
-    int parent = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    QString parentPath = QStringLiteral("/");
-    for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (parent < 0)
-            break;
-        const QString path = (parentPath == QLatin1String("/") ? QString() : parentPath) + QLatin1Char('/') + part;
-        const QByteArray name = native(part);
-        const bool made = ::mkdirat(parent, name.constData(), 0700) == 0;
-        int next = made || errno == EEXIST ? ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-        QString why;
-        if (next < 0) {
-            why = at(path);
-        } else if (made && (::fchmod(next, 0700) != 0 || !folderSynced(parent, &why))) {
-            why = why.isEmpty() ? at(path) : at(parentPath, why);
-            ::close(next);
-            next = -1;
-        }
-        ::close(parent);
-        parent = next;
-        parentPath = path;
-        if (parent < 0) {
-            *reason = why;
-            return -1;
-        }
-    }
-    if (parent < 0)
-        *reason = at(parentPath);
-    return parent;
-}
-
 enum class Missing { Made, Left };
 
 // The state folder, opened without following a link, as long as it is the
@@ -396,11 +356,17 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
         wanted.chop(1);
     const QString holder = wanted.left(wanted.lastIndexOf(QLatin1Char('/')));
     const QByteArray name = native(wanted.mid(wanted.lastIndexOf(QLatin1Char('/')) + 1));
-    const int holderHandle = missing == Missing::Made
-        ? openMadeOnTheWay(holder, reason)
-        : ::open(native(holder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (missing == Missing::Made) {
+        // Made where missing as the data folder is: for the user alone, and
+        // where root makes it in another user's home, theirs.
+        const int made = openFolderMadePrivate(wanted);
+        if (made < 0)
+            return fail(at(wanted));
+        ::close(made);
+    }
+    const int holderHandle = ::open(native(holder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (holderHandle < 0)
-        return missing == Missing::Made ? Place() : fail(at(holder));
+        return fail(at(holder));
     const Place held = placeOf(holderHandle, native(holder), QString()); // closes it on every way out
     struct stat info {};
     if (::fstat(holderHandle, &info) != 0)
@@ -410,17 +376,6 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0)
         return fail(at(holder, QStringLiteral("every user may write in it, so another user could move %1 aside")
                                    .arg(shown(wanted))));
-    bool made = false;
-    if (missing == Missing::Made) {
-        QString why;
-        if (::mkdirat(holderHandle, name.constData(), 0700) == 0) {
-            made = true;
-            if (!folderSynced(holderHandle, &why))
-                return fail(at(holder, why));
-        } else if (errno != EEXIST) {
-            return fail(at(wanted));
-        }
-    }
     struct stat named {};
     if (::fstatat(holderHandle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(at(wanted));
@@ -430,8 +385,6 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     if (handle < 0)
         return fail(at(wanted));
     Place place = placeOf(handle, native(wanted), tag);
-    if (made && ::fchmod(handle, 0700) != 0)
-        return fail(at(wanted));
     *reason = whyNotOwnFolder(handle, wanted);
     return reason->isEmpty() ? place : Place();
 }

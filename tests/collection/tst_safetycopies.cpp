@@ -26,6 +26,7 @@
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
 #include "collection/InterruptedSaves.h"
+#include "collection/SafetyCopies.h"
 #include "platform/DataFolder.h"
 
 using namespace hoardlin;
@@ -48,6 +49,7 @@ private slots:
     void aLongNameGetsACopyThatFits();
     void aRelativeHomeMakesNothingOutsideIt_data();
     void aRelativeHomeMakesNothingOutsideIt();
+    void rootMakesNoFolderOfItsOwnInAUsersHome();
     void copiesOfOthersAreTrustedOnlyFromTheListsWriters_data();
     void copiesOfOthersAreTrustedOnlyFromTheListsWriters();
 };
@@ -918,4 +920,34 @@ void TestSafetyCopies::copiesOfOthersAreTrustedOnlyFromTheListsWriters()
 }
 
 QTEST_GUILESS_MAIN(TestSafetyCopies)
+// Root, started with a user's home, looks for a place for copies in that
+// user's state folder: what it makes on the way there is the user's, for
+// them alone, so that their own starts still reach all of it.
+void TestSafetyCopies::rootMakesNoFolderOfItsOwnInAUsersHome()
+{
+    if (::geteuid() != 0)
+        QSKIP("a home of another user needs root");
+    QTemporaryDir dir;
+    const QString home = dir.filePath("home");
+    QVERIFY(QDir().mkpath(home));
+    QCOMPARE(::chown(QFile::encodeName(home).constData(), 65534, 65534), 0);
+    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home + "/.local/state"));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_STATE_HOME", stateBefore); });
+    const QString data = dir.filePath("data");
+    QVERIFY(QDir().mkpath(data));
+    const std::shared_ptr<const SafetyCopyPlace> files = OpenedCopyPlace(data);
+    QVERIFY(files);
+
+    QString why;
+    MadeStateCopyPlace(*files, &why);
+    for (const QString &made : {QStringLiteral("/.local"), QStringLiteral("/.local/state"),
+                                QStringLiteral("/.local/state/DediredoHoardlin")}) {
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(home + made).constData(), &info), 0);
+        QCOMPARE(info.st_uid, uid_t(65534));
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
+    }
+}
+
 #include "tst_safetycopies.moc"
