@@ -134,9 +134,6 @@ bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error
 using SyncCall = int (*)(int fd);
 void SetSyncCallForTesting(SyncCall call);
 
-// The call that puts a folder's entries on the disk (fsync), which tests
-// replace to make it fail; nullptr restores the real one.
-void SetFolderSyncCallForTesting(SyncCall call);
 
 // A call made after each step that changes who may open a new file that is
 // to take an old file's place (made, owner and group given, attributes

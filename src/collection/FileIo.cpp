@@ -15,6 +15,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/DataFolder.h"
+
 namespace hoardlin {
 namespace {
 
@@ -26,12 +28,6 @@ using fileio::systemError;
 SyncCall &syncCall()
 {
     static SyncCall call = &::fdatasync;
-    return call;
-}
-
-SyncCall &folderSyncCall()
-{
-    static SyncCall call = &::fsync;
     return call;
 }
 
@@ -168,10 +164,6 @@ void SetSyncCallForTesting(SyncCall call)
     syncCall() = call ? call : &::fdatasync;
 }
 
-void SetFolderSyncCallForTesting(SyncCall call)
-{
-    folderSyncCall() = call ? call : &::fsync;
-}
 
 namespace fileio {
 
@@ -242,7 +234,7 @@ int syncData(int handle)
 
 bool folderSynced(int handle, QString *reason)
 {
-    if (folderSyncCall()(handle) == 0 || errno == EINVAL || errno == EROFS)
+    if (syncFolderEntries(handle) == 0 || errno == EINVAL || errno == EROFS)
         return true;
     *reason = systemError();
     return false;

@@ -359,9 +359,10 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     if (missing == Missing::Made) {
         // Made where missing as the data folder is: for the user alone, and
         // where root makes it in another user's home, theirs.
-        const int made = openFolderMadePrivate(wanted);
+        QString failedAt;
+        const int made = openFolderMadePrivate(wanted, &failedAt);
         if (made < 0)
-            return fail(at(wanted));
+            return fail(at(failedAt));
         ::close(made);
     }
     const int holderHandle = ::open(native(holder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -84,6 +84,12 @@ QString xdgFolder(const char *variable, const QString &underHome)
 // and serves the *at calls.
 constexpr int kWalkFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
+FolderSyncCall &folderSyncCall()
+{
+    static FolderSyncCall call = &::fsync;
+    return call;
+}
+
 // Puts what was made in a folder on the disk. A file system that cannot sync
 // a folder leaves it to the system; so does a folder the user may write in
 // but not read, which cannot be opened to be synced.
@@ -92,7 +98,7 @@ bool entriesSynced(int walkHandle)
     const int handle = ::openat(walkHandle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
         return errno == EACCES;
-    const bool synced = ::fsync(handle) == 0 || errno == EINVAL || errno == EROFS;
+    const bool synced = syncFolderEntries(handle) == 0 || errno == EINVAL || errno == EROFS;
     const int error = errno;
     ::close(handle);
     errno = error;
@@ -140,8 +146,10 @@ gid_t groupOfNewFolder(uid_t user, const struct stat &holder)
 // making it for another user), then its mode 0700, and puts it on the disk
 // in its parent. Where what stands under the name is not the folder this
 // user just made (swapped meanwhile), it is given nothing and only held, as
-// a folder that was there. A handle for the *at calls, or -1 with errno.
-int holdMadeFolder(int parent, const QByteArray &name, uid_t owner, gid_t group)
+// a folder that was there. A handle for the *at calls, or -1 with errno
+// (and *parentUnsynced true where it was the parent that could not be put on
+// the disk).
+int holdMadeFolder(int parent, const QByteArray &name, uid_t owner, gid_t group, bool *parentUnsynced)
 {
     const int made = ::openat(parent, name.constData(), kWalkFolder | O_NOFOLLOW);
     if (made < 0)
@@ -158,7 +166,8 @@ int holdMadeFolder(int parent, const QByteArray &name, uid_t owner, gid_t group)
         else if (::fchmodat(parent, name.constData(), 0700, 0) != 0) // no /proc
             given = false;
     }
-    if (!given || !entriesSynced(parent)) {
+    *parentUnsynced = given && !entriesSynced(parent);
+    if (!given || *parentUnsynced) {
         const ErrorKept kept;
         ::close(made);
         return -1;
@@ -307,22 +316,27 @@ void giveAsTheFolderServes(int handle, const struct stat &folder)
     (void)::fchmod(handle, shared ? 0660 : 0600);
 }
 
-int openFolderMadePrivate(const QString &folder)
+int openFolderMadePrivate(const QString &folder, QString *failedAt)
 {
     if (!folder.startsWith(QLatin1Char('/'))) {
+        if (failedAt)
+            *failedAt = folder;
         errno = EINVAL;
         return -1;
     }
     int parent = ::open("/", kWalkFolder);
+    QString parentPath = QStringLiteral("/");
     // Root making folders in another user's: theirs, from the first made on.
     bool madeAny = false;
     uid_t owner = uid_t(-1);
     gid_t group = gid_t(-1);
     for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (parent < 0)
-            return -1;
+            break;
         const QByteArray name = QFile::encodeName(part);
+        const QString path = (parentPath == QLatin1String("/") ? QString() : parentPath) + QLatin1Char('/') + part;
         int next = -1;
+        bool parentUnsynced = false;
         // Made for the user alone, whatever the umask, and on the disk in
         // its parent before anything goes into it.
         if (::mkdirat(parent, name.constData(), 0700) == 0) {
@@ -332,15 +346,28 @@ int openFolderMadePrivate(const QString &folder)
                 group = groupOfNewFolder(owner, holder);
             }
             madeAny = true;
-            next = holdMadeFolder(parent, name, owner, group);
+            next = holdMadeFolder(parent, name, owner, group, &parentUnsynced);
         } else if (errno == EEXIST) {
             next = ::openat(parent, name.constData(), kWalkFolder);
         }
         const ErrorKept kept;
+        if (next < 0 && failedAt)
+            *failedAt = parentUnsynced ? parentPath : path;
         ::close(parent);
         parent = next;
+        parentPath = path;
     }
     return parent;
+}
+
+int syncFolderEntries(int handle)
+{
+    return folderSyncCall()(handle);
+}
+
+void SetFolderSyncCallForTesting(FolderSyncCall call)
+{
+    folderSyncCall() = call ? call : &::fsync;
 }
 
 QList<QByteArray> namesInFolder(int folder)

@@ -70,8 +70,17 @@ QString dataFilePath(const QString &fileName);
 // owner of the nearest folder that exists, with that user's own group (or
 // the group that folder hands its new folders), before anything goes into
 // it, as a start of theirs would have made it. A handle for the *at calls
-// (O_PATH), or -1 with errno set.
-int openFolderMadePrivate(const QString &folder);
+// (O_PATH), or -1 with errno set and, in *failedAt, the folder that could not
+// be made, opened or put on the disk.
+int openFolderMadePrivate(const QString &folder, QString *failedAt = nullptr);
+
+// Puts a folder's entries (a name just made, renamed or removed) on the disk
+// through a handle open for reading: every folder sync of the program goes
+// through this call (fsync), which tests replace to make it fail; nullptr
+// restores the real one.
+using FolderSyncCall = int (*)(int handle);
+int syncFolderEntries(int handle);
+void SetFolderSyncCallForTesting(FolderSyncCall call);
 
 // Gives a file that the program has just made (open as handle) to whoever
 // its folder serves: the folder's group, and the folder's owner where root

@@ -23,6 +23,7 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
+#include "platform/DataFolder.h"
 #include "collection/InterruptedSaves.h"
 #include "platform/Codec.h"
 

@@ -24,6 +24,7 @@
 #include "ActionDoubles.h"
 #include "PageTestSupport.h"
 #include "collection/CollectionFile.h"
+#include "platform/DataFolder.h"
 #include "pages/AmiiboWindow.h"
 #include "pages/CollectionView.h"
 #include "pages/FeedbackTimer.h"
