@@ -296,30 +296,6 @@ enum class Replaced {
     Failed,   // nothing written, and writing in place would fail the same way
 };
 
-// Puts a whole new file (`from`) under the name of a file that is not there
-// (`to`), never in place of one that appeared since.
-bool putUnderItsName(int folder, const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system that cannot be asked to keep a file: a second name
-    // cannot take another's place either.
-    if (::linkat(folder, from.constData(), folder, to.constData(), 0) == 0) {
-        ::unlinkat(folder, from.constData(), 0);
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    struct stat taken {};
-    if (::fstatat(folder, to.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::renameat(folder, from.constData(), folder, to.constData()) == 0;
-}
-
 // Gives a file the write makes where no file stood all that the rule says,
 // while it is still the running user's alone under its working name.
 bool giveAsTheRuleSays(int handle, int folder, const NewFileRule &rule, QString *reason)
@@ -400,7 +376,7 @@ Replaced replaceThroughNewFile(int walkedFolder, const QByteArray &name, const Q
         // The new file is whole and on the disk; only its rename into place
         // can fail now.
         if (old ? ::renameat(folder, newName.constData(), folder, name.constData()) != 0
-                : !putUnderItsName(folder, newName, name)) {
+                : !renamedReplacingNothing(folder, newName, name)) {
             *reason = systemError();
             if (!old)
                 result = Replaced::Failed;

@@ -203,8 +203,8 @@ bool givenBeforeNaming(int handle, const struct stat &folderInfo, const QByteArr
     return true;
 }
 
-// Gives a file its name in place of its working name, never in place of
-// anything that stands under that name (EEXIST).
+} // namespace
+
 bool renamedReplacingNothing(int folder, const QByteArray &working, const QByteArray &name)
 {
     if (::renameat2(folder, working.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0)
@@ -228,7 +228,6 @@ bool renamedReplacingNothing(int folder, const QByteArray &working, const QByteA
     return ::renameat(folder, working.constData(), folder, name.constData()) == 0;
 }
 
-} // namespace
 
 QString homeFolder()
 {

@@ -80,6 +80,13 @@ int openFolderMadePrivate(const QString &folder, QString *failedAt = nullptr);
 // restores the real one.
 using FolderSyncCall = int (*)(int handle);
 int syncFolderEntries(int handle);
+
+// Gives a whole file made under a working name in a folder (a handle for the
+// *at calls) its name, never in place of anything that stands under that
+// name: false with EEXIST where something does. On a file system that
+// cannot be asked to keep a name, through a second name; on one that keeps
+// no second names either (FAT), the name is looked at first.
+bool renamedReplacingNothing(int folder, const QByteArray &working, const QByteArray &name);
 void SetFolderSyncCallForTesting(FolderSyncCall call);
 
 // Gives a file that the program has just made (open as handle) to whoever
