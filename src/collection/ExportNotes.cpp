@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "collection/CollectionFile.h"
+#include "collection/FileIo.h"
 #include "platform/DataFolder.h"
 
 namespace hoardlin {
@@ -90,65 +91,24 @@ int exportsFolder(bool make)
     return folder;
 }
 
-bool writtenWhole(int handle, const QByteArray &bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(handle, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 // A note of the exports folder, read only once it is known: an ordinary file
 // of the user's with one name, no larger than a note, held without following
 // a link and opened through that hold (no pipe swapped in is opened). The
 // note opened, for locking, and its bytes; -1 where it is no such file.
 int openedNote(int folder, const QByteArray &name, QByteArray *bytes)
 {
-    const int found = ::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (found < 0)
-        return -1;
-    const auto fits = [](const struct stat &info) {
+    const auto fits = [](const struct stat &info, int) {
         return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1 &&
             qint64(info.st_size) <= kLargestNote;
     };
-    struct stat named {};
-    int handle = -1;
-    if (::fstat(found, &named) == 0 && fits(named)) {
-        handle = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(found)).constData(),
-                        O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (handle < 0 && errno == ENOENT) // no /proc: the name once more, still followed by no link
-            handle = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    }
-    ::close(found);
-    if (handle < 0)
-        return -1;
     struct stat opened {};
-    bool read = ::fstat(handle, &opened) == 0 && fits(opened) && opened.st_dev == named.st_dev &&
-        opened.st_ino == named.st_ino;
-    QByteArray got(kLargestNote + 1, Qt::Uninitialized);
-    qsizetype size = 0;
-    while (read && size < got.size()) {
-        const ssize_t n = ::pread(handle, got.data() + size, size_t(got.size() - size), off_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            read = false;
-        if (n <= 0)
-            break;
-        size += n;
-    }
-    if (!read || size > kLargestNote) {
-        ::close(handle);
+    FileHandle handle = fileio::openKnownFile(folder, name, fits, &opened);
+    QByteArray got;
+    QString ignored;
+    if (!handle.isOpen() || !fileio::readAll(handle.get(), got, &ignored) || got.size() > kLargestNote)
         return -1;
-    }
-    got.truncate(size);
     *bytes = got;
-    return handle;
+    return handle.release();
 }
 
 // The path a note's bytes name; empty where they are no note.
@@ -201,7 +161,9 @@ std::unique_ptr<ExportNote> NoteExport(const QString &path)
     }
     // Whole, on the disk and locked before it has its name.
     const auto fill = [&note](int handle) {
-        return ::flock(handle, LOCK_EX | LOCK_NB) == 0 && writtenWhole(handle, note) && ::fdatasync(handle) == 0;
+        QString unwritten;
+        return ::flock(handle, LOCK_EX | LOCK_NB) == 0 && fileio::writeFully(handle, note, &unwritten) &&
+            ::fdatasync(handle) == 0;
     };
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = newNoteName();

@@ -396,24 +396,40 @@ bool holdFile(int folder, const QByteArray &name, OldFile &file)
     file.flags = 0;
     if (!S_ISREG(file.info.st_mode))
         return true;
-    // Opened again through the handle, so that it is the same file; where
-    // the system shows no handles as paths, by its name once more, still
-    // following no link, and only if it is the same file.
-    const int reading = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    file.readable.reset(::open(pathOfHandle(file.held.get()).constData(), reading));
-    if (!file.readable.isOpen() && errno == ENOENT) {
-        file.readable.reset(::openat(folder, name.constData(), reading | O_NOFOLLOW));
-        struct stat opened {};
-        if (file.readable.isOpen() &&
-            (::fstat(file.readable.get(), &opened) != 0 || opened.st_dev != file.info.st_dev ||
-             opened.st_ino != file.info.st_ino))
-            file.readable.reset();
-    }
+    file.readable.reset(openHeld(file.held.get(), folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.readable.isOpen())
         file.flags = flagsToldOf(file.held.get());
     else if (::ioctl(file.readable.get(), FS_IOC_GETFLAGS, &file.flags) != 0)
         file.flags = 0; // a file system that keeps none
     return true;
+}
+
+int openHeld(int held, int folder, const QByteArray &name, int flags)
+{
+    const int opened = ::open(pathOfHandle(held).constData(), flags);
+    if (opened >= 0 || errno != ENOENT)
+        return opened;
+    FileHandle again(::openat(folder, name.constData(), flags | O_NOFOLLOW));
+    struct stat was {};
+    struct stat is {};
+    if (!again.isOpen() || ::fstat(held, &was) != 0 || ::fstat(again.get(), &is) != 0 || is.st_dev != was.st_dev ||
+        is.st_ino != was.st_ino)
+        return -1;
+    return again.release();
+}
+
+FileHandle openKnownFile(int folder, const QByteArray &name,
+                         const std::function<bool(const struct stat &info, int handle)> &fits, struct stat *info)
+{
+    const FileHandle held(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat named {};
+    if (!held.isOpen() || ::fstat(held.get(), &named) != 0 || !fits(named, -1))
+        return {};
+    FileHandle opened(openHeld(held.get(), folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opened.isOpen() || ::fstat(opened.get(), info) != 0 || info->st_dev != named.st_dev ||
+        info->st_ino != named.st_ino || !fits(*info, opened.get()))
+        return {};
+    return opened;
 }
 
 bool takeIdentity(int handle, const OldFile &oldFile, QString *reason)

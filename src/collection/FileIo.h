@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
@@ -104,6 +105,22 @@ std::optional<QByteArray> attributeValue(const QByteArray &path, int handle, con
 // without following a link. False, with errno, where nothing does (ENOENT)
 // or it cannot be held.
 bool holdFile(int folder, const QByteArray &name, OldFile &file);
+
+// Opens what a handle that opens nothing (O_PATH, `held`, found as `name`
+// in `folder`) holds, with `flags`, through that handle, so that it is the
+// same file; where the system shows no handles as paths, by its name once
+// more, following no link, and only if it is the same file. -1 where it
+// cannot be opened.
+int openHeld(int held, int folder, const QByteArray &name, int flags);
+
+// Opens `name` in `folder` to be read, only once what stands there is
+// known: it is held without following a link by a handle that opens nothing
+// (no pipe waited on, no device started), `fits` is asked of it (with -1 for
+// a handle), only what that handle holds is then opened, and `fits` is asked
+// again of the open file (with its handle). In *info, what it was when
+// opened. An empty handle where it is no such file.
+FileHandle openKnownFile(int folder, const QByteArray &name,
+                         const std::function<bool(const struct stat &info, int handle)> &fits, struct stat *info);
 
 // Gives a new file, made for the running user alone, all that the old file
 // has of who may use it and how it is kept: its owner, its group, its

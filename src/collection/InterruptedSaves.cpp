@@ -52,26 +52,12 @@ bool readableLeftover(const struct stat &info, const SharedCopiesRule *shared, i
 std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByteArray &name, struct stat *info,
                                        const SharedCopiesRule *shared)
 {
-    const int found = ::openat(place.handle, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (found < 0)
-        return std::nullopt;
-    struct stat named {};
-    int handle = -1;
-    if (::fstat(found, &named) == 0 && readableLeftover(named, shared, -1)) {
-        handle = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(found)).constData(),
-                        O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (handle < 0 && errno == ENOENT) // no /proc: the name once more, still followed by no link
-            handle = ::openat(place.handle, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    }
-    ::close(found);
-    if (handle < 0)
-        return std::nullopt;
+    const FileHandle handle = openKnownFile(
+        place.handle, name, [shared](const struct stat &found, int opened) { return readableLeftover(found, shared, opened); },
+        info);
     QByteArray bytes;
     QString ignored;
-    const bool read = ::fstat(handle, info) == 0 && readableLeftover(*info, shared, handle) &&
-        info->st_dev == named.st_dev && info->st_ino == named.st_ino && readAll(handle, bytes, &ignored);
-    ::close(handle);
-    if (!read)
+    if (!handle.isOpen() || !readAll(handle.get(), bytes, &ignored))
         return std::nullopt;
     return bytes;
 }

@@ -196,15 +196,14 @@ QList<KeptText> FindKeptTexts()
             ::unlinkat(folder.get(), entry.constData(), 0);
             continue;
         }
-        if (qint64(named.st_size) > kLargestFileRead)
-            continue;
-        const FileHandle file(
-            ::openat(folder.get(), entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const auto fits = [](const struct stat &info, int) {
+            return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && qint64(info.st_size) <= kLargestFileRead;
+        };
         struct stat opened {};
+        const FileHandle file = openKnownFile(folder.get(), entry, fits, &opened);
         QByteArray bytes;
         QString why;
-        if (!file.isOpen() || ::fstat(file.get(), &opened) != 0 || opened.st_dev != named.st_dev ||
-            opened.st_ino != named.st_ino || !readAll(file.get(), bytes, &why))
+        if (!file.isOpen() || !readAll(file.get(), bytes, &why))
             continue;
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = utf8.decode(bytes);
