@@ -1,8 +1,6 @@
 #include "collection/ExportNotes.h"
 
 #include <QFile>
-#include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -13,7 +11,9 @@
 #include <unistd.h>
 
 #include "collection/CollectionFile.h"
-#include "collection/FileIo.h"
+#include "disk/Reading.h"
+#include "disk/Sync.h"
+#include "disk/Writer.h"
 #include "platform/DataFolder.h"
 
 namespace hoardlin {
@@ -32,21 +32,20 @@ const QRegularExpression &noteName()
     return name;
 }
 
-// What the making of a note left where it was cut off before the note got
-// its name (see makeWorkingFileAsTheFolderServes).
-const QRegularExpression &workingNoteName()
-{
-    static const QRegularExpression name(QStringLiteral("^\\.export-[A-Za-z0-9]{6}\\.making-[A-Za-z0-9]{6}$"));
-    return name;
-}
-
 QByteArray newNoteName()
 {
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name("export-");
-    for (int i = 0; i < 6; ++i)
-        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-    return name;
+    return "export-" + uniqueEnding();
+}
+
+// What the making of a note left where it was cut off before the note got
+// its name, as long as it is not one being made this very moment.
+bool unfinishedNote(int folder, const QByteArray &name)
+{
+    const std::optional<QByteArray> of = fileOfWorkingName(name);
+    struct stat info {};
+    return of && noteName().match(QString::fromLatin1(*of)).hasMatch() &&
+        ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == ::geteuid() && info.st_ctim.tv_sec < ::time(nullptr) - 60;
 }
 
 // Whether a folder (held as `handle`) is the user's own, and no one else
@@ -60,55 +59,46 @@ bool ownFolder(int handle)
 
 // exports/ of the state folder, opened to be read and synced, as long as
 // it and the state folder are folders of the user's own; with `make`, made
-// where missing (and the state folder with it, as openFolderMadePrivate
+// where missing (and the state folder with it, as holdFolderMadePrivate
 // makes folders: for root in another user's home, that user's, which then
-// is no folder of root's own). -1 where there is none.
-int exportsFolder(bool make)
+// is no folder of root's own). Empty where there is none.
+FileHandle exportsFolder(bool make)
 {
     const QString state = stateFolder();
     if (state.isEmpty())
-        return -1;
-    const int holder = make ? openFolderMadePrivate(state)
-                            : ::open(QFile::encodeName(state).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (holder < 0)
-        return -1;
-    int folder = -1;
-    if (ownFolder(holder)) {
-        if (make) {
-            // Made for the user alone, whatever the umask, and on the disk
-            // before a note goes into it.
-            const int made = openFolderMadePrivate(state + QString::fromLatin1(kExportsFolder));
-            if (made >= 0)
-                ::close(made);
-        }
-        folder = ::openat(holder, kExportsFolder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (folder >= 0 && !ownFolder(folder)) {
-            ::close(folder);
-            folder = -1;
-        }
-    }
-    ::close(holder);
+        return {};
+    const FileHandle holder =
+        make ? holdFolderMadePrivate(state) : holdFolder(AT_FDCWD, QFile::encodeName(state), Links::Followed);
+    if (!holder.isOpen() || !ownFolder(holder.get()))
+        return {};
+    // Made for the user alone, whatever the umask, and on the disk before a
+    // note goes into it.
+    if (make)
+        holdFolderMadePrivate(state + QString::fromLatin1(kExportsFolder));
+    FileHandle folder = openChildFolder(holder.get(), kExportsFolder);
+    if (folder.isOpen() && !ownFolder(folder.get()))
+        return {};
     return folder;
 }
 
 // A note of the exports folder, read only once it is known: an ordinary file
 // of the user's with one name, no larger than a note, held without following
 // a link and opened through that hold (no pipe swapped in is opened). The
-// note opened, for locking, and its bytes; -1 where it is no such file.
-int openedNote(int folder, const QByteArray &name, QByteArray *bytes)
+// note opened, for locking, and its bytes; empty where it is no such file.
+FileHandle openedNote(int folder, const QByteArray &name, QByteArray *bytes)
 {
     const auto fits = [](const struct stat &info, int) {
         return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1 &&
             qint64(info.st_size) <= kLargestNote;
     };
     struct stat opened {};
-    FileHandle handle = fileio::openKnownFile(folder, name, fits, &opened);
+    FileHandle handle = openKnownFile(folder, name, fits, &opened);
     QByteArray got;
     QString ignored;
-    if (!handle.isOpen() || !fileio::readAll(handle.get(), got, &ignored) || got.size() > kLargestNote)
-        return -1;
+    if (!handle.isOpen() || !readAll(handle.get(), got, &ignored) || got.size() > kLargestNote)
+        return {};
     *bytes = got;
-    return handle.release();
+    return handle;
 }
 
 // The path a note's bytes name; empty where they are no note.
@@ -124,25 +114,20 @@ QByteArray pathOfNote(const QByteArray &bytes)
 
 } // namespace
 
-ExportNote::ExportNote(int folder, QByteArray name, int handle, QByteArray path)
-    : m_folder(folder)
+ExportNote::ExportNote(FileHandle folder, QByteArray name, FileHandle handle, QByteArray path)
+    : m_folder(std::move(folder))
     , m_name(std::move(name))
-    , m_handle(handle)
+    , m_handle(std::move(handle))
     , m_path(std::move(path))
 {
 }
 
-ExportNote::~ExportNote()
-{
-    ::close(m_handle);
-    ::close(m_folder);
-}
+ExportNote::~ExportNote() = default;
 
 void ExportNote::remove()
 {
     // Still locked while its name goes: no start takes it up meanwhile.
-    if (::unlinkat(m_folder, m_name.constData(), 0) == 0)
-        ::fsync(m_folder);
+    removeNameSynced(m_folder.get(), m_name);
 }
 
 std::unique_ptr<ExportNote> NoteExport(const QString &path)
@@ -151,35 +136,30 @@ std::unique_ptr<ExportNote> NoteExport(const QString &path)
     const QByteArray note = kNoteStart + named;
     if (!named.startsWith('/') || note.size() > kLargestNote)
         return {};
-    const int folder = exportsFolder(true);
-    if (folder < 0)
-        return {};
+    FileHandle folder = exportsFolder(true);
     struct stat folderInfo {};
-    if (::fstat(folder, &folderInfo) != 0) {
-        ::close(folder);
+    if (!folder.isOpen() || ::fstat(folder.get(), &folderInfo) != 0)
         return {};
-    }
     // Whole, on the disk and locked before it has its name.
     const auto fill = [&note](int handle) {
         QString unwritten;
-        return ::flock(handle, LOCK_EX | LOCK_NB) == 0 && fileio::writeFully(handle, note, &unwritten) &&
-            ::fdatasync(handle) == 0;
+        return ::flock(handle, LOCK_EX | LOCK_NB) == 0 && writeFully(handle, note, &unwritten) &&
+            syncData(handle) == 0;
     };
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = newNoteName();
-        const int handle = makeFileAsTheFolderServes(folder, folderInfo, name, fill);
-        if (handle < 0 && errno == EEXIST)
+        FileHandle handle = makeFileForFolder(folder.get(), folderInfo, name, fill);
+        if (!handle.isOpen() && errno == EEXIST)
             continue;
-        if (handle < 0)
+        if (!handle.isOpen())
             break;
-        if (::fsync(folder) != 0 && errno != EINVAL && errno != EROFS) {
-            ::unlinkat(folder, name.constData(), 0);
-            ::close(handle);
+        QString unsynced;
+        if (!folderSynced(folder.get(), &unsynced)) {
+            removeName(folder.get(), name);
             break;
         }
-        return std::unique_ptr<ExportNote>(new ExportNote(folder, name, handle, named));
+        return std::unique_ptr<ExportNote>(new ExportNote(std::move(folder), name, std::move(handle), named));
     }
-    ::close(folder);
     return {};
 }
 
@@ -195,41 +175,31 @@ bool WriteNotedExport(const QString &path, const QString &text, QString *error)
 std::vector<std::unique_ptr<ExportNote>> UnendedExports()
 {
     std::vector<std::unique_ptr<ExportNote>> unended;
-    const int folder = exportsFolder(false);
-    if (folder < 0)
+    const FileHandle folder = exportsFolder(false);
+    if (!folder.isOpen())
         return unended;
     // The files that running exports write: their other notes wait too.
     QList<QByteArray> running;
-    for (const QByteArray &name : namesInFolder(folder)) {
-        const QString shown = QString::fromLatin1(name);
-        struct stat info {};
-        if (workingNoteName().match(shown).hasMatch()) {
-            // A note never finished (its export never began), as long as it
-            // is not one being made this very moment.
-            if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-                info.st_uid == ::geteuid() && info.st_ctim.tv_sec < ::time(nullptr) - 60)
-                ::unlinkat(folder, name.constData(), 0);
+    for (const QByteArray &name : namesInFolder(folder.get())) {
+        if (unfinishedNote(folder.get(), name)) {
+            removeName(folder.get(), name); // its export never began
             continue;
         }
-        if (!noteName().match(shown).hasMatch())
+        if (!noteName().match(QString::fromLatin1(name)).hasMatch())
             continue;
         QByteArray bytes;
-        const int handle = openedNote(folder, name, &bytes);
-        if (handle < 0)
+        FileHandle handle = openedNote(folder.get(), name, &bytes);
+        if (!handle.isOpen())
             continue;
         const QByteArray path = pathOfNote(bytes);
-        if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        if (::flock(handle.get(), LOCK_EX | LOCK_NB) != 0) {
             running.append(path);
-            ::close(handle);
             continue;
         }
-        if (path.isEmpty()) {
-            ::close(handle);
-            continue;
-        }
-        unended.push_back(std::unique_ptr<ExportNote>(new ExportNote(::dup(folder), name, handle, path)));
+        if (!path.isEmpty())
+            unended.push_back(std::unique_ptr<ExportNote>(
+                new ExportNote(openFolderToRead(folder.get()), name, std::move(handle), path)));
     }
-    ::close(folder);
     std::erase_if(unended, [&running](const std::unique_ptr<ExportNote> &note) {
         return running.contains(note->path());
     });

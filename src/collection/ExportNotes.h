@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "disk/Handle.h"
+
 namespace hoardlin {
 
 // Notes of the exports under way (Save To Phone / PC), so that the next
@@ -40,11 +42,11 @@ public:
 private:
     friend std::unique_ptr<ExportNote> NoteExport(const QString &path);
     friend std::vector<std::unique_ptr<ExportNote>> UnendedExports();
-    ExportNote(int folder, QByteArray name, int handle, QByteArray path);
+    ExportNote(FileHandle folder, QByteArray name, FileHandle handle, QByteArray path);
 
-    int m_folder;      // exports/, held open
-    QByteArray m_name; // the note's name in it
-    int m_handle;      // the note, locked
+    FileHandle m_folder; // exports/, held open
+    QByteArray m_name;   // the note's name in it
+    FileHandle m_handle; // the note, locked
     QByteArray m_path;
 };
 
@@ -67,7 +69,8 @@ bool WriteNotedExport(const QString &path, const QString &text, QString *error =
 // and waits on no pipe, no larger than a note may be, and one that holds a
 // note as the program writes it. A note that a running export holds is left
 // alone, and so is every other note of the file that export writes. What a
-// note cut off while it was being made left (it never got its name) goes.
+// note cut off while it was being made left (its working file, see
+// workingNameOf) goes.
 std::vector<std::unique_ptr<ExportNote>> UnendedExports();
 
 } // namespace hoardlin

@@ -9,7 +9,6 @@
 #include <vector>
 #include <QSet>
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include "collection/BackupStore.h"
@@ -17,6 +16,8 @@
 #include "collection/KeptTexts.h"
 #include "collection/PageSpec.h"
 #include "collection/InterruptedSaves.h"
+#include "disk/Folder.h"
+#include "disk/Users.h"
 #include "frame/Frame.h"
 #include "pages/CollectionView.h"
 #include "pages/PlatformPage.h"
@@ -50,17 +51,6 @@ void tellGuardFailed(const InstanceLock &lock)
         kStyleExclamation, kAppTitle);
 }
 
-// A user's name as the user database gives it, else the number.
-QString userName(uid_t user)
-{
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(found->pw_name));
-    return QStringLiteral("user number %1").arg(user);
-}
-
 QString linesText(const QByteArray &bytes)
 {
     const qsizetype lines = SplitCollectionLines(decodeWindows1252(bytes)).size();
@@ -92,7 +82,7 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
     }
     // Another user's save of a file the folder's users share.
     if (save.owner != ::geteuid())
-        saved += QStringLiteral(" by %1").arg(userName(save.owner));
+        saved += QStringLiteral(" by %1").arg(userCalled(save.owner));
     const QString stopped = QStringLiteral("did not end: the program or the computer stopped while the file was "
                                            "being written, so it may hold part of the new %1 and part of the old "
                                            "one.\n\n");
@@ -178,10 +168,10 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
         // user may not delete files in: who can, and what it comes to.
         const bool notDeleted = putBack || answer == MessageAnswer::No;
         if (notDeleted && save.owner != ::geteuid() && save.place &&
-            ::faccessat(save.place->handle, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+            ::faccessat(save.place->handle.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
             failed += QStringLiteral("\n\nThe copy was left by %1, and only a user who may delete files in its "
                                      "folder can delete it. ")
-                          .arg(userName(save.owner));
+                          .arg(userCalled(save.owner));
             // Once answered, no start asks about it again, as long as the
             // list can note it.
             if (NoLongerAsked(save))
@@ -206,15 +196,15 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
     return settled;
 }
 
-// What saves of the data folder's files left: new files that never took
-// their file's place go, and copies of files written in place are offered
-// back.
+// What writes of the data folder's files left: working files that never
+// took their file's name go (the guard's too), and copies of files written
+// in place are offered back.
 void offerInterruptedSaves(QSet<QString> *asked)
 {
     QStringList written = requiredDataFiles();
     for (const QString &name : requiredDataFiles())
         written << backupNameOf(name);
-    RemoveUnfinishedSaves(dataFolder(), written);
+    RemoveUnfinishedSaves(dataFolder(), written + QStringList{InstanceLock::guardName()});
     offerBack(FindInterruptedSaves(dataFolder(), written), Written::DataFiles, asked);
 }
 
@@ -231,10 +221,8 @@ void offerCutOffExports(QSet<QString> *asked)
         if (QFile::encodeName(path) != note->path())
             continue; // a name no text here can stand for: left as it is
         const QFileInfo file(path);
-        const int folder = ::open(QFile::encodeName(file.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0)
+        if (!holdFolder(AT_FDCWD, QFile::encodeName(file.path()), Links::Followed).isOpen())
             continue;
-        ::close(folder);
         RemoveUnfinishedSaves(file.path(), {file.fileName()});
         if (offerBack(FindInterruptedSaves(file.path(), {file.fileName()}), Written::Export, asked))
             note->remove();

@@ -26,6 +26,10 @@
 #include "platform/DataFolder.h"
 #include "collection/InterruptedSaves.h"
 #include "platform/Codec.h"
+#include "disk/Access.h"
+#include "disk/Folder.h"
+#include "disk/Sync.h"
+#include "disk/Writer.h"
 
 using namespace hoardlin;
 

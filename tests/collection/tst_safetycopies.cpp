@@ -28,6 +28,8 @@
 #include "collection/InterruptedSaves.h"
 #include "collection/SafetyCopies.h"
 #include "platform/DataFolder.h"
+#include "disk/Folder.h"
+#include "disk/Sync.h"
 
 using namespace hoardlin;
 
@@ -936,7 +938,7 @@ void TestSafetyCopies::rootMakesNoFolderOfItsOwnInAUsersHome()
     const auto restore = qScopeGuard([&] { qputenv("XDG_STATE_HOME", stateBefore); });
     const QString data = dir.filePath("data");
     QVERIFY(QDir().mkpath(data));
-    const std::shared_ptr<const SafetyCopyPlace> files = OpenedCopyPlace(data);
+    const std::shared_ptr<const CopyPlace> files = OpenedCopyPlace(data);
     QVERIFY(files);
 
     QString why;

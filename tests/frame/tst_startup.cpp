@@ -50,6 +50,9 @@
 #include "platform/Codec.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
+#include "disk/Folder.h"
+#include "disk/Sync.h"
+#include "disk/Writer.h"
 
 using namespace hoardlin;
 

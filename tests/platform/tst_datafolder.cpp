@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "platform/DataFolder.h"
+#include "disk/Folder.h"
 
 using namespace hoardlin;
 
