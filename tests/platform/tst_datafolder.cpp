@@ -23,7 +23,10 @@ private slots:
     void folderThatCannotBeMadeIsReported();
     void madeFoldersAndFilesAreTheUsersAlone_data();
     void madeFoldersAndFilesAreTheUsersAlone();
+    void aFileGetsItsNameOnlyOnceItIsGiven_data();
     void aFileGetsItsNameOnlyOnceItIsGiven();
+    void aFileMadeMeanwhileIsNotReplaced_data();
+    void aFileMadeMeanwhileIsNotReplaced();
     void aNameThatIsNotUtf8GivesNoFolder_data();
     void aNameThatIsNotUtf8GivesNoFolder();
 };
@@ -212,10 +215,23 @@ QStringList &seenBeforeNaming()
 
 } // namespace
 
+void TestDataFolder::aFileGetsItsNameOnlyOnceItIsGiven_data()
+{
+    // Made unnamed, or where the file system cannot do that, under a
+    // working name.
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("made unnamed") << true;
+    QTest::newRow("made under a working name") << false;
+}
+
 void TestDataFolder::aFileGetsItsNameOnlyOnceItIsGiven()
 {
     // No one can open a file of a first start before it has its owner,
-    // group and mode: until then, nothing stands under its name.
+    // group and mode: until then, nothing stands under its name. Nothing
+    // else stays once it has it.
+    QFETCH(bool, unnamed);
+    SetUnnamedFilesUnsupportedForTesting(!unnamed);
+    const auto restoreUnnamed = qScopeGuard([] { SetUnnamedFilesUnsupportedForTesting(false); });
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     static QString folder;
@@ -232,9 +248,38 @@ void TestDataFolder::aFileGetsItsNameOnlyOnceItIsGiven()
     QString error;
     QVERIFY2(ensureDataFiles({"NES.txt", "NESstuff.txt"}, &error), qPrintable(error));
     QCOMPARE(seenBeforeNaming(), QStringList({"NES.txt not there", "NESstuff.txt not there"}));
-    QCOMPARE(test::everyFileIn(folder), QStringList({"NES.txt", "NESstuff.txt"}));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"NES.txt", "NESstuff.txt"}));
     QCOMPARE(modeOf(folder + "NES.txt"), mode_t(0600));
     QCOMPARE(modeOf(folder + "NESstuff.txt"), mode_t(0600));
+}
+
+void TestDataFolder::aFileMadeMeanwhileIsNotReplaced_data()
+{
+    aFileGetsItsNameOnlyOnceItIsGiven_data();
+}
+
+void TestDataFolder::aFileMadeMeanwhileIsNotReplaced()
+{
+    // Another start (or the user) makes the file while a first start makes
+    // it: theirs stays whole, and the first start's goes without a trace.
+    QFETCH(bool, unnamed);
+    SetUnnamedFilesUnsupportedForTesting(!unnamed);
+    const auto restoreUnnamed = qScopeGuard([] { SetUnnamedFilesUnsupportedForTesting(false); });
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    static QString folder;
+    folder = home.dataFolder();
+    SetBeforeNamingCallForTesting([](const QByteArray &name) {
+        if (!test::writeBytes(folder + QString::fromUtf8(name), "\x95 Theirs\r\n"))
+            qFatal("the other file could not be made");
+    });
+    const auto restore = qScopeGuard([] { SetBeforeNamingCallForTesting(nullptr); });
+
+    QString error;
+    QVERIFY2(ensureDataFiles({"NES.txt"}, &error), qPrintable(error));
+    QCOMPARE(test::readBytes(folder + "NES.txt"), QByteArray("\x95 Theirs\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"NES.txt"});
 }
 
 void TestDataFolder::aNameThatIsNotUtf8GivesNoFolder_data()
