@@ -37,7 +37,7 @@ struct InterruptedSave {
     QString copyName;
     // The folder of the file, held open since the search walked to it, and
     // the file's name there.
-    std::shared_ptr<const CopyPlace> folder;
+    std::shared_ptr<const HeldFolder> folder;
     QByteArray fileName;
 };
 

@@ -150,63 +150,9 @@ bool mayWriteAsModeTells(uid_t user, const struct stat &file)
 // The permission bits a copy of a file in a shared folder has.
 constexpr mode_t kPermissionBits = 0777;
 
-// An access list as the system keeps it in a file's attribute: a version,
-// then entries of a tag, rights (read 4, write 2, run 1) and an id, sorted
-// by tag, then id; every number little-endian.
-namespace accesslist {
-constexpr quint32 kVersion = 2;
-constexpr quint16 kOwner = 0x01;   // the file's owner
-constexpr quint16 kUser = 0x02;    // a user it names
-constexpr quint16 kGroup = 0x04;   // the file's group
-constexpr quint16 kMask = 0x10;    // the most a named user or group gets
-constexpr quint16 kOthers = 0x20;  // everyone else
-constexpr quint32 kNoId = 0xffffffff;
-constexpr quint16 kRead = 4;
-constexpr quint16 kWrite = 2;
-constexpr int kEntrySize = 8;
-// The longest list a copy of another user may have: its mode's three
-// entries, a mask and one named user.
-constexpr int kLongestTrusted = 4 + 5 * kEntrySize;
-
-struct Entry {
-    quint16 tag;
-    quint16 rights;
-    quint32 id;
-};
-
-QByteArray encoded(const QList<Entry> &entries)
-{
-    QByteArray bytes;
-    const auto put = [&bytes](quint32 value, int size) {
-        for (int i = 0; i < size; ++i)
-            bytes.append(char((value >> (8 * i)) & 0xff));
-    };
-    put(kVersion, 4);
-    for (const Entry &entry : entries) {
-        put(entry.tag, 2);
-        put(entry.rights, 2);
-        put(entry.id, 4);
-    }
-    return bytes;
-}
-
-// The entries of an attribute's bytes; nothing for bytes of another shape.
-std::optional<QList<Entry>> decoded(const QByteArray &bytes)
-{
-    const auto get = [&bytes](qsizetype at, int size) {
-        quint32 value = 0;
-        for (int i = size - 1; i >= 0; --i)
-            value = (value << 8) | quint8(bytes[at + i]);
-        return value;
-    };
-    if (bytes.size() < 4 || (bytes.size() - 4) % kEntrySize != 0 || get(0, 4) != kVersion)
-        return std::nullopt;
-    QList<Entry> entries;
-    for (qsizetype at = 4; at < bytes.size(); at += kEntrySize)
-        entries.append({quint16(get(at, 2)), quint16(get(at + 2, 2)), get(at + 4, 4)});
-    return entries;
-}
-} // namespace accesslist
+// The longest access list a copy of another user may have: its mode's
+// three entries, a mask and one named user.
+constexpr int kLongestTrusted = 4 + 5 * 8;
 
 // Gives a copy of a file in a shared folder (open as `handle`, with the
 // file's group and mode) the access list that SharedCopiesRule trusts, so
@@ -220,14 +166,14 @@ std::optional<QList<Entry>> decoded(const QByteArray &bytes)
 // list's mask would not let them), or the file system keeps no access
 // lists, the copy has none: only the group's members learn of it then.
 // False, with why in *reason, where the list could not be given.
-bool giveAccessList(int handle, const struct stat &file, QString *reason)
+bool giveOwnerReadingEntry(int handle, const struct stat &file, QString *reason)
 {
     using namespace accesslist;
     const mode_t mode = file.st_mode;
     const bool ownerNamed = file.st_uid != ::geteuid() && file.st_uid != 0 && (mode & S_IROTH) == 0 &&
         (mode & S_IRUSR) != 0 && (mode & S_IRGRP) != 0 && !userInGroup(file.st_uid, file.st_gid);
     const quint16 group = quint16((mode >> 3) & 7);
-    const QByteArray list = encoded({{kOwner, quint16((mode >> 6) & 7), kNoId},
+    const QByteArray list = encodedAccessList({{kOwner, quint16((mode >> 6) & 7), kNoId},
                                      {kUser, kRead, quint32(file.st_uid)},
                                      {kGroup, group, kNoId},
                                      {kMask, group, kNoId},
@@ -248,12 +194,13 @@ bool giveAccessList(int handle, const struct stat &file, QString *reason)
 bool trustedAccessList(int handle, const struct stat &copy, const struct stat &file)
 {
     using namespace accesslist;
+    using Entry = AccessEntry;
     const std::optional<QByteArray> bytes = attributeValue(handle, kAccessListAttribute);
     if (!bytes)
         return errno == ENODATA || noAttributesKept(errno);
     if (bytes->size() > kLongestTrusted)
         return false;
-    const std::optional<QList<Entry>> entries = decoded(*bytes);
+    const std::optional<QList<Entry>> entries = decodedAccessList(*bytes);
     if (!entries)
         return false;
     const quint16 ownerRights = quint16((copy.st_mode >> 6) & 7);
@@ -365,7 +312,7 @@ bool givenAsShared(const CopyPlace &place, int handle, const QString &fileName, 
         *reason = QStringLiteral("a copy could not be given the group and mode of %1: %2").arg(fileName, systemError());
         return false;
     }
-    if (!giveAccessList(handle, shared.file(), &why) || ::fstat(handle, &given) != 0) {
+    if (!giveOwnerReadingEntry(handle, shared.file(), &why) || ::fstat(handle, &given) != 0) {
         *reason = QStringLiteral("a copy could not be given the access list that lets the owner of %1 read it: %2")
                       .arg(fileName, why.isEmpty() ? systemError() : why);
         return false;

@@ -249,6 +249,43 @@ bool removeAttribute(const HeldFile &file, const QByteArray &name)
     return removeAttribute(attributeHandle(file), name);
 }
 
+namespace {
+constexpr quint32 kAccessListVersion = 2;
+constexpr int kAccessEntrySize = 8;
+} // namespace
+
+QByteArray encodedAccessList(const QList<AccessEntry> &entries)
+{
+    QByteArray bytes;
+    const auto put = [&bytes](quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xff));
+    };
+    put(kAccessListVersion, 4);
+    for (const AccessEntry &entry : entries) {
+        put(entry.tag, 2);
+        put(entry.rights, 2);
+        put(entry.id, 4);
+    }
+    return bytes;
+}
+
+std::optional<QList<AccessEntry>> decodedAccessList(const QByteArray &bytes)
+{
+    const auto get = [&bytes](qsizetype at, int size) {
+        quint32 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | quint8(bytes[at + i]);
+        return value;
+    };
+    if (bytes.size() < 4 || (bytes.size() - 4) % kAccessEntrySize != 0 || get(0, 4) != kAccessListVersion)
+        return std::nullopt;
+    QList<AccessEntry> entries;
+    for (qsizetype at = 4; at < bytes.size(); at += kAccessEntrySize)
+        entries.append({quint16(get(at, 2)), quint16(get(at + 2, 2)), get(at + 4, 4)});
+    return entries;
+}
+
 bool noAttributesKept(int error)
 {
     return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;

@@ -40,6 +40,28 @@ bool removeAttribute(const HeldFile &file, const QByteArray &name);
 // The name of the attribute that holds a file's access list.
 inline constexpr char kAccessListAttribute[] = "system.posix_acl_access";
 
+// An access list as the system keeps it in that attribute: a version, then
+// entries of a tag, rights (read 4, write 2, run 1) and an id, sorted by tag,
+// then id; every number little-endian.
+struct AccessEntry {
+    quint16 tag;
+    quint16 rights;
+    quint32 id;
+};
+namespace accesslist {
+inline constexpr quint16 kOwner = 0x01;  // the file's owner
+inline constexpr quint16 kUser = 0x02;   // a user it names
+inline constexpr quint16 kGroup = 0x04;  // the file's group
+inline constexpr quint16 kMask = 0x10;   // the most a named user or group gets
+inline constexpr quint16 kOthers = 0x20; // everyone else
+inline constexpr quint32 kNoId = 0xffffffff;
+inline constexpr quint16 kRead = 4;
+inline constexpr quint16 kWrite = 2;
+} // namespace accesslist
+QByteArray encodedAccessList(const QList<AccessEntry> &entries);
+// The entries of an attribute's bytes; nothing for bytes of another shape.
+std::optional<QList<AccessEntry>> decodedAccessList(const QByteArray &bytes);
+
 // Whether a file has an access list beyond its mode (or it cannot be told).
 bool hasAccessList(int handle);
 

@@ -113,6 +113,37 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
                       .arg(name);
 }
 
+// Where a copy stays after a put-back or a No because it is another user's,
+// in a folder the user may not delete files in: who can, and what it comes
+// to. Empty where it is no such copy.
+QString whoMayDelete(const InterruptedSave &save, bool putBack)
+{
+    if (save.owner == ::geteuid() || !save.place ||
+        ::faccessat(save.place->handle.get(), ".", W_OK | X_OK, AT_EACCESS) == 0)
+        return {};
+    const QString name = QFileInfo(save.file).fileName();
+    const QString who = QStringLiteral("\n\nThe copy was left by %1, and only a user who may delete files in its "
+                                       "folder can delete it. ")
+                            .arg(userCalled(save.owner));
+    // Once answered, no start asks about it again, as long as the list can
+    // note it.
+    if (NoLongerAsked(save))
+        return who + QStringLiteral("No start asks about it again, and the next start by such a user deletes it: %1 "
+                                    "notes that it was answered.")
+                         .arg(name);
+    if (putBack)
+        return who + QStringLiteral("It is no longer needed: the next start by such a user deletes it without a "
+                                    "question, as long as %1 holds what was put back. %1 could not note that it was "
+                                    "answered (its file system may keep no extended attributes): should %1 be "
+                                    "written before then, that start asks about it again; answer No, as Yes would "
+                                    "put these older lines over newer ones.")
+                         .arg(name);
+    return who + QStringLiteral("Until one of them does, every start by a user who may write %1 asks about it: %1 "
+                                "could not note that it was answered (its file system may keep no extended "
+                                "attributes).")
+                     .arg(name);
+}
+
 // Asks, for every copy an interrupted save left behind, whether to put it
 // back, to drop it, or to leave both as they are until the next start. A
 // file's copies come from its latest save to its earliest, so that Yes to
@@ -164,33 +195,9 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
             continue;
         settled = false;
         failed = failed.arg(name, copy, error);
-        // A copy that stays because it is another user's, in a folder the
-        // user may not delete files in: who can, and what it comes to.
         const bool notDeleted = putBack || answer == MessageAnswer::No;
-        if (notDeleted && save.owner != ::geteuid() && save.place &&
-            ::faccessat(save.place->handle.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-            failed += QStringLiteral("\n\nThe copy was left by %1, and only a user who may delete files in its "
-                                     "folder can delete it. ")
-                          .arg(userCalled(save.owner));
-            // Once answered, no start asks about it again, as long as the
-            // list can note it.
-            if (NoLongerAsked(save))
-                failed += QStringLiteral("No start asks about it again, and the next start by such a user deletes "
-                                         "it: %1 notes that it was answered.")
-                              .arg(name);
-            else if (putBack)
-                failed += QStringLiteral("It is no longer needed: the next start by such a user deletes it without a "
-                                         "question, as long as %1 holds what was put back. %1 could not note that it "
-                                         "was answered (its file system may keep no extended attributes): should %1 "
-                                         "be written before then, that start asks about it again; answer No, as Yes "
-                                         "would put these older lines over newer ones.")
-                              .arg(name);
-            else
-                failed += QStringLiteral("Until one of them does, every start by a user who may write %1 asks about "
-                                         "it: %1 could not note that it was answered (its file system may keep no "
-                                         "extended attributes).")
-                              .arg(name);
-        }
+        if (notDeleted)
+            failed += whoMayDelete(save, putBack);
         messageBox().show(failed, kStyleExclamation, kAppTitle);
     }
     return settled;
