@@ -233,6 +233,8 @@ private slots:
     void oddNotesAreLeftAlone();
     void aFolderInTheGuardsPlaceIsMovedAside();
     void aListLinkedToNothingIsNamedAndTheRestWorks();
+    void whoseFolderRootActsIn_data();
+    void whoseFolderRootActsIn();
     void rootInAUsersHomeRunsAsThatUser_data();
     void rootInAUsersHomeRunsAsThatUser();
     void rootInAUsersHomeReachesNothingTheUserCouldNot_data();
@@ -3249,6 +3251,47 @@ QStringList notTheUsers(const QString &folder, uid_t user)
 }
 
 } // namespace
+
+void TestStartup::whoseFolderRootActsIn_data()
+{
+    // Whose a folder is, for root started on it: every folder and link on
+    // the way counts, looked at without following the link; a folder not
+    // made yet counts as the nearest one there; a folder every user may put
+    // files in, kept apart (as /tmp), is no one's.
+    QTest::addColumn<QString>("folder"); // under the test's folder
+    QTest::addColumn<QStringList>("owners");
+    QTest::newRow("root's folder") << "roots" << QStringList();
+    QTest::newRow("a user's home") << "home" << QStringList{"nobody"};
+    QTest::newRow("still to be made in a user's home") << "home/.local/share" << QStringList{"nobody"};
+    QTest::newRow("through a user's link to root's folder") << "home/link-to-roots/x" << QStringList{"nobody"};
+    QTest::newRow("through root's link to a user's home") << "roots/link-to-home/x" << QStringList{"nobody"};
+    QTest::newRow("a user's folder open to all, kept apart") << "sticky/x" << QStringList();
+    QTest::newRow("another user's folder in a user's home") << "home/daemons" << QStringList{"daemon", "nobody"};
+}
+
+void TestStartup::whoseFolderRootActsIn()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, owners);
+    if (::geteuid() != 0)
+        QSKIP("folders of other users need root");
+    const UsersHome users;
+    const struct passwd *daemon = ::getpwnam("daemon");
+    QVERIFY(users.made && daemon);
+    const QString roots = users.dir.filePath("roots");
+    const QString sticky = users.dir.filePath("sticky");
+    QVERIFY(QDir().mkpath(roots) && users.give(sticky) && users.give(users.home + "/daemons"));
+    QVERIFY(::chmod(QFile::encodeName(sticky).constData(), 01777) == 0);
+    QVERIFY(::chown(QFile::encodeName(users.home + "/daemons").constData(), daemon->pw_uid, daemon->pw_gid) == 0);
+    QVERIFY(QFile::link(roots, users.home + "/link-to-roots") && users.giveLink(users.home + "/link-to-roots"));
+    QVERIFY(QFile::link(users.home, roots + "/link-to-home"));
+
+    QStringList found;
+    for (const uid_t owner : ownersOnTheWay(QFile::encodeName(users.dir.filePath(folder))))
+        found << QString::fromLocal8Bit(::getpwuid(owner)->pw_name);
+    found.sort();
+    QCOMPARE(found, owners);
+}
 
 void TestStartup::rootInAUsersHomeRunsAsThatUser_data()
 {
