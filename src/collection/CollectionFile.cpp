@@ -104,6 +104,21 @@ bool sameWhereAndWhen(const FileStamp &stamp, const struct stat &info)
 
 namespace {
 
+// Where the path is a link to nothing (its target on a drive not mounted,
+// say): why it cannot be reached.
+std::optional<QString> missingTargetReason(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISLNK(info.st_mode) || ::stat(native.constData(), &info) == 0 ||
+        errno != ENOENT)
+        return std::nullopt;
+    const QString target = QFile::symLinkTarget(path);
+    return QStringLiteral("It is a link to\n%1\nwhich is not there (on a drive or in a folder that is not mounted "
+                          "now, say).")
+        .arg(QDir::toNativeSeparators(shownPath(target)));
+}
+
 // The file's bytes, read only when it is an ordinary file no larger than
 // the program reads (a pipe is not waited on, nor read).
 std::optional<QByteArray> readBytes(const QString &path, QString *error, FileStamp *stamp = nullptr)
@@ -114,8 +129,12 @@ std::optional<QByteArray> readBytes(const QString &path, QString *error, FileSta
         return std::nullopt;
     };
     const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0)
-        return fail(systemError());
+    if (handle < 0) {
+        const int error = errno;
+        if (const std::optional<QString> missing = missingTargetReason(path))
+            return fail(*missing);
+        return fail(systemError(error));
+    }
     struct stat info {};
     QByteArray bytes;
     QString reason;
@@ -284,7 +303,7 @@ bool rewriteInPlace(const WriteTarget &target, const OldFile &held, const QByteA
         copy->remove();
     } else {
         *reason += QStringLiteral("\nIts old content could not be put back; a copy of it is kept in ") +
-            QDir::toNativeSeparators(copy->path());
+            QDir::toNativeSeparators(shownPath(copy->path()));
     }
     return false;
 }
@@ -454,7 +473,7 @@ bool fileio::writeTo(const WriteTarget &target, const QString &shown, const QByt
             const QString folderPath = QFileInfo(target.file.path).path();
             return fail(QStringLiteral("%1 is another user's file in %2, a folder where every user may put files. "
                                        "Such a file is not written into or over, so nothing was written.")
-                            .arg(QDir::toNativeSeparators(target.file.path), QDir::toNativeSeparators(folderPath)));
+                            .arg(QDir::toNativeSeparators(shownPath(target.file.path)), QDir::toNativeSeparators(shownPath(folderPath))));
         }
         if (!anew && !mayWrite(folder, name, old.info, &reason))
             return fail(reason);
@@ -556,6 +575,12 @@ QStringList SplitCollectionLines(const QString &text)
     if (start < n)
         lines.append(text.mid(start));
     return lines;
+}
+
+bool SomethingStandsAt(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 std::optional<QStringList> ReadCollectionLines(const QString &path, QString *error, FileStamp *stamp)

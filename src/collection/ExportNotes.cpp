@@ -68,6 +68,13 @@ int exportsFolder(bool make)
     const QString state = stateFolder();
     if (state.isEmpty())
         return -1;
+    // A state folder that would be made for another user (root making it
+    // in their folder) would be no folder of the user's own: not made.
+    if (make) {
+        const std::optional<NearestFolder> nearest = nearestFolderOnTheWay(state);
+        if (!nearest || (!nearest->itself && nearest->madeFor != ::geteuid()))
+            return -1;
+    }
     const int holder = make ? openFolderMadePrivate(state)
                             : ::open(QFile::encodeName(state).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (holder < 0)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QLocale>
 
+#include <cerrno>
+#include <climits>
 #include <new>
 #include <vector>
 #include <pwd.h>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/DataFolder.h"
+#include "platform/PathWalk.h"
 
 namespace hoardlin {
 namespace {
@@ -219,7 +222,7 @@ std::optional<QByteArray> attributeValue(const QByteArray &path, int handle, con
 
 QString describe(const QString &what, const QString &path, const QString &reason)
 {
-    return QStringLiteral("%1\n%2\n%3").arg(what, QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("%1\n%2\n%3").arg(what, QDir::toNativeSeparators(shownPath(path)), reason);
 }
 
 QString systemError(int code)
@@ -349,6 +352,20 @@ std::optional<WriteTarget> walkTargetIn(int folder, const QByteArray &folderPath
 {
     // A path that ends in "/" names a folder.
     const QByteArray last = name.isEmpty() ? QByteArray(".") : name;
+    // A link to nothing (its target on a drive not mounted now, say) makes
+    // no file where it points.
+    struct stat named {};
+    struct stat pointed {};
+    if (::fstatat(folder, last.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode) &&
+        ::fstatat(folder, last.constData(), &pointed, 0) != 0 && errno == ENOENT) {
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t got = ::readlinkat(folder, last.constData(), target.data(), size_t(target.size()));
+        target.truncate(got > 0 ? got : 0);
+        *reason = QStringLiteral("It is a link to\n%1\nwhich is not there (on a drive or in a folder that is not "
+                                 "mounted now, say), so nothing was written.")
+                      .arg(QDir::toNativeSeparators(shownPath(target)));
+        return std::nullopt;
+    }
     std::optional<WalkedPath> file = walkPathFrom(folder, folderPath, last, reason);
     if (!file) {
         *reason = nothingWrittenReason(*reason);

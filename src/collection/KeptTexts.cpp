@@ -47,7 +47,7 @@ FileHandle openKeptFolder(bool make, QString *tag, QString *path, QString *reaso
     const std::shared_ptr<const SafetyCopyPlace> files = OpenedCopyPlace(dataFolder());
     if (!files) {
         if (reason)
-            *reason = QDir::toNativeSeparators(dataFolder()) + QStringLiteral(": the data folder could not be opened");
+            *reason = QDir::toNativeSeparators(shownPath(dataFolder())) + QStringLiteral(": the data folder could not be opened");
         return {};
     }
     const std::shared_ptr<const SafetyCopyPlace> state =
@@ -58,7 +58,7 @@ FileHandle openKeptFolder(bool make, QString *tag, QString *path, QString *reaso
     *path = state->path + QLatin1Char('/') + QString::fromLatin1(kFolderName);
     const auto fail = [&](const QString &why) {
         if (reason)
-            *reason = QDir::toNativeSeparators(*path) + QStringLiteral(": ") + why;
+            *reason = QDir::toNativeSeparators(shownPath(*path)) + QStringLiteral(": ") + why;
         return FileHandle();
     };
     bool made = false;
@@ -127,7 +127,7 @@ bool KeepTypedText(const QString &view, const QString &text, QString *name, QStr
     const QByteArray kept = native(*name);
     const QByteArray working = native(*name + kWritingMark);
     const auto fail = [&](const QString &why) {
-        *reason = QDir::toNativeSeparators(path + QLatin1Char('/') + *name) + QStringLiteral(": ") + why;
+        *reason = QDir::toNativeSeparators(shownPath(path + QLatin1Char('/') + *name)) + QStringLiteral(": ") + why;
         ::unlinkat(folder.get(), working.constData(), 0);
         return false;
     };
@@ -147,7 +147,7 @@ bool KeepTypedText(const QString &view, const QString &text, QString *name, QStr
     if (::renameat(folder.get(), working.constData(), folder.get(), kept.constData()) != 0)
         return fail(systemError());
     if (!folderSynced(folder.get(), &why)) {
-        *reason = QDir::toNativeSeparators(path) + QStringLiteral(": ") + why;
+        *reason = QDir::toNativeSeparators(shownPath(path)) + QStringLiteral(": ") + why;
         return false;
     }
     return true;

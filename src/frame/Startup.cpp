@@ -26,13 +26,14 @@
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
+#include "platform/PathWalk.h"
 
 namespace hoardlin {
 namespace {
 
 QString native(const QString &path)
 {
-    return QDir::toNativeSeparators(path);
+    return QDir::toNativeSeparators(shownPath(path));
 }
 
 const QString kProgramEnds = QStringLiteral("\n\nThe program ends.");
@@ -358,6 +359,12 @@ bool startProgram(InstanceLock &lock, Frame &frame)
                           kStyleExclamation, kAppTitle);
         return false;
     }
+    if (!lock.movedAside().isEmpty())
+        messageBox().show(QStringLiteral("A folder stood where Dediredo Hoardlin keeps its guard file:\n%1\n\nIt "
+                                         "was renamed, with all it holds, to\n%2\nso that the guard file could be "
+                                         "made. Nothing in it was changed; delete it once you no longer need it.")
+                              .arg(native(lock.path()), native(lock.movedAside())),
+                          kStyleExclamation, kAppTitle);
     if (guard == InstanceLock::Outcome::Held)
         recoverCutOffWrites();
     if (!ensureDataFiles(requiredDataFiles(), &error)) {

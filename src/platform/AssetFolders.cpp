@@ -13,6 +13,7 @@
 
 #include "platform/DataFolder.h"
 #include "platform/InstallFolder.h"
+#include "platform/PathWalk.h"
 
 namespace hoardlin {
 namespace {
@@ -85,7 +86,7 @@ QString tidied(const QString &folder)
 
 QString notRegularReason(const QString &path)
 {
-    return QStringLiteral("%1 is not a regular file, so it is not read.").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("%1 is not a regular file, so it is not read.").arg(QDir::toNativeSeparators(shownPath(path)));
 }
 
 } // namespace
@@ -133,7 +134,7 @@ std::optional<OpenedAsset> openAsset(const QString &path, QString *reason)
     if (!walked)
         return std::nullopt;
     const auto fail = [&](int error) -> std::optional<OpenedAsset> {
-        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(walked->path), qt_error_string(error));
+        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(shownPath(walked->path)), qt_error_string(error));
         return std::nullopt;
     };
     if (!walked->exists)
@@ -171,7 +172,7 @@ std::optional<QByteArray> readAsset(const QString &path, qint64 largest, QString
     const auto tooLarge = [&]() -> std::optional<QByteArray> {
         *reason = QStringLiteral("%1 is larger than the %2 bytes that the program reads of such a file, so it is not "
                                  "read.")
-                      .arg(QDir::toNativeSeparators(opened->path))
+                      .arg(QDir::toNativeSeparators(shownPath(opened->path)))
                       .arg(largest);
         return std::nullopt;
     };
@@ -192,7 +193,7 @@ std::optional<QByteArray> readAsset(const QString &path, qint64 largest, QString
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(opened->path), qt_error_string(errno));
+            *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(shownPath(opened->path)), qt_error_string(errno));
             return std::nullopt;
         }
         if (n == 0)

@@ -222,6 +222,23 @@ InstanceLock::Replaced InstanceLock::replaceImproperGuard(int folder, const stru
     return Replaced::Done;
 }
 
+bool InstanceLock::moveFolderAside(int folder, const QByteArray &name)
+{
+    for (int number = 1; number <= 100; ++number) {
+        const QByteArray aside = name + ".moved-aside" + (number > 1 ? '-' + QByteArray::number(number) : QByteArray());
+        if (renamedReplacingNothing(folder, name, aside)) {
+            m_movedAside = QDir(m_folder).filePath(QFile::decodeName(aside));
+            return true;
+        }
+        if (errno == ENOENT)
+            return true; // moved by another start meanwhile
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 InstanceLock::Outcome InstanceLock::tryLock()
 {
     if (m_handle >= 0)
@@ -264,6 +281,15 @@ InstanceLock::Outcome InstanceLock::tryLock()
             if (handle < 0 && errno == EEXIST)
                 continue; // another start made it meanwhile: theirs serves
         } else {
+            // A folder under the guard's name, in a folder of the user's,
+            // is renamed with all it holds, and the guard made in its place.
+            if (mayReplace && S_ISDIR(standing.st_mode)) {
+                if (!moveFolderAside(folder, name)) {
+                    outcome = fail(madeOrOpened, errno);
+                    break;
+                }
+                continue;
+            }
             const bool improper = S_ISLNK(standing.st_mode) ||
                 (!S_ISREG(standing.st_mode) && !S_ISDIR(standing.st_mode)) || standing.st_uid != folderInfo.st_uid;
             if (mayReplace && improper) {

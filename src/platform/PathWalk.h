@@ -53,8 +53,13 @@ private:
 bool linkFollowedInFolder(const struct stat &link, const struct stat &folder);
 
 // A name or path as the file system gives it, for a message: UTF-8 as it
-// is, each byte that is no part of UTF-8 shown as \xNN.
+// is, each byte that is no part of UTF-8, and each byte of a control
+// character (a line end, a tab...) or a line or paragraph separator, shown
+// as \xNN, so that a path always reads as one path on one line.
 QString shownPath(const QByteArray &bytes);
+// The same for a path held as text (its bytes as QFile::encodeName gives
+// them).
+QString shownPath(const QString &path);
 
 // Where a path leads: the folder that holds its last part, held open, and
 // that part's name in it. Every link on the way, the last part's too, has
