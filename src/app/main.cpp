@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QLoggingCategory>
 
+#include <cstdio>
+
 #include "pages/ProgramIcon.h"
 #include "pages/WindowHost.h"
 #include "frame/CommandLine.h"
@@ -14,6 +16,12 @@
 int main(int argc, char *argv[])
 {
     hoardlin::settleHomeVariable();
+    // Root in a user's folders acts as that user from here on, before
+    // anything (a library among them) has made a file.
+    if (const QString refused = hoardlin::actAsTheOwnerOfTheUsersFolders(); !refused.isEmpty()) {
+        std::fputs(qPrintable(refused + QLatin1Char('\n')), stderr);
+        return 1;
+    }
     hoardlin::settleLocaleVariables();
     // --help, --version and --box-art-names answer in the terminal and end,
     // before anything needs a display.

@@ -66,6 +66,12 @@ QStringList SplitCollectionLines(const QString &text)
     return lines;
 }
 
+bool SomethingStandsAt(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
 std::optional<QStringList> ReadCollectionLines(const QString &path, QString *error, FileStamp *stamp)
 {
     const auto bytes = readFile(path, error, stamp);

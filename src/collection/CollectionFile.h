@@ -26,6 +26,12 @@ bool ChangedSince(const QString &path, FileStamp &stamp);
 // entry; empty text gives no entry.
 QStringList SplitCollectionLines(const QString &text);
 
+// Whether anything stands under the path: a file, a folder, or a link, even
+// one to nothing. A list that is not there is an empty collection; a list
+// that is a link to nothing (kept on a drive not mounted now, say) cannot be
+// reached, and reading it says why.
+bool SomethingStandsAt(const QString &path);
+
 // Reads a collection file line by line (rules above), decoded from
 // Windows-1252. Returns nothing, with a message in *error, when the file cannot
 // be read.

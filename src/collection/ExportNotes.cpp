@@ -67,6 +67,13 @@ FileHandle exportsFolder(bool make)
     const QString state = stateFolder();
     if (state.isEmpty())
         return {};
+    // A state folder that would be made for another user (root making it
+    // in their folder) would be no folder of the user's own: not made.
+    if (make) {
+        const std::optional<NearestFolder> nearest = nearestFolderOnTheWay(state);
+        if (!nearest || (!nearest->itself && nearest->madeFor != ::geteuid()))
+            return {};
+    }
     const FileHandle holder =
         make ? holdFolderMadePrivate(state) : holdFolder(AT_FDCWD, QFile::encodeName(state), Links::Followed);
     if (!holder.isOpen() || !ownFolder(holder.get()))

@@ -49,7 +49,8 @@ std::optional<KeptFolder> openKeptFolder(bool make, QString *reason)
     const std::shared_ptr<const CopyPlace> files = OpenedCopyPlace(dataFolder());
     if (!files) {
         if (reason)
-            *reason = QDir::toNativeSeparators(dataFolder()) + QStringLiteral(": the data folder could not be opened");
+            *reason = QDir::toNativeSeparators(shownPath(dataFolder())) +
+                QStringLiteral(": the data folder could not be opened");
         return std::nullopt;
     }
     const std::shared_ptr<const CopyPlace> state =

@@ -54,7 +54,7 @@ QByteArray native(const QString &path)
 
 QString shown(const QString &path)
 {
-    return QDir::toNativeSeparators(path);
+    return QDir::toNativeSeparators(shownPath(path));
 }
 
 // "<path>: <why>", why a place was not used; by default the last system error.
@@ -224,6 +224,18 @@ bool trustedAccessList(int handle, const struct stat &copy, const struct stat &f
 
 enum class Missing { Made, Left };
 
+// Why a folder (`info` what it is) may not hold the state folder: another
+// user could move it aside. Empty where it may.
+QString whyNoHolder(const struct stat &info, const QString &holder, const QString &wanted)
+{
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return at(holder, QStringLiteral("it belongs to another user, who could move %1 aside").arg(shown(wanted)));
+    if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0)
+        return at(holder, QStringLiteral("every user may write in it, so another user could move %1 aside")
+                              .arg(shown(wanted)));
+    return {};
+}
+
 // The state folder, opened without following a link, as long as it is the
 // user's own, no one else may write in it, and it stands in a folder from
 // which no other user may move it: one of the user's own or of the
@@ -247,6 +259,17 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     const QString holder = wanted.left(wanted.lastIndexOf(QLatin1Char('/')));
     const QByteArray name = native(wanted.mid(wanted.lastIndexOf(QLatin1Char('/')) + 1));
     if (missing == Missing::Made) {
+        // What would be refused once made is not made: a folder made for
+        // another user (root making it in their folder), or in a folder that
+        // is no place for it.
+        if (const std::optional<NearestFolder> nearest = nearestFolderOnTheWay(wanted); nearest && !nearest->itself) {
+            if (nearest->madeFor != ::geteuid())
+                return fail(at(nearest->path, QStringLiteral("it belongs to another user, who could move %1 aside")
+                                                  .arg(shown(wanted))));
+            if (nearest->parent)
+                if (const QString why = whyNoHolder(nearest->info, holder, wanted); !why.isEmpty())
+                    return fail(why);
+        }
         // Made where missing as the data folder is: for the user alone, and
         // where root makes it in another user's home, theirs.
         QString failedAt;
@@ -259,11 +282,8 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     struct stat info {};
     if (::fstat(holderHandle.get(), &info) != 0)
         return fail(at(holder));
-    if (info.st_uid != ::geteuid() && info.st_uid != 0)
-        return fail(at(holder, QStringLiteral("it belongs to another user, who could move %1 aside").arg(shown(wanted))));
-    if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0)
-        return fail(at(holder, QStringLiteral("every user may write in it, so another user could move %1 aside")
-                                   .arg(shown(wanted))));
+    if (const QString why = whyNoHolder(info, holder, wanted); !why.isEmpty())
+        return fail(why);
     struct stat named {};
     if (::fstatat(holderHandle.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(at(wanted));

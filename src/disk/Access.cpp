@@ -428,7 +428,7 @@ bool matchRightsOf(int handle, const HeldFile &like, QString *reason)
     if (!ownerFits || (made.st_mode & 0777 & ~allowed) != 0 || !listFits) {
         *reason = QStringLiteral("it may be opened by users that its list keeps out (it belongs to %1, its mode is "
                                  "%2, that of its list %3%4), and it could not be made as private as its list")
-                      .arg(userCalled(made.st_uid), octal(made.st_mode), octal(allowed),
+                      .arg(userNameForMessage(made.st_uid), octal(made.st_mode), octal(allowed),
                            listFits ? QString() : QStringLiteral("; it has an access list its list has not"));
         return false;
     }

@@ -1,6 +1,9 @@
 #include "disk/Handle.h"
 
+#include <QFile>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -37,8 +40,23 @@ bool isUtf8(const QByteArray &bytes)
 
 QString shownPath(const QByteArray &bytes)
 {
-    if (isUtf8(bytes))
-        return QString::fromUtf8(bytes);
+    // A character that would break or hide the line (a line end, a tab, any
+    // control character) is shown as its bytes, as a byte no text holds is.
+    const auto shownAsBytes = [](const QString &character) {
+        const char32_t code = character.toUcs4().value(0);
+        return code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0x2028 || code == 0x2029;
+    };
+    const auto asBytes = [](const QByteArray &part) {
+        QString shown;
+        for (const char byte : part)
+            shown += QStringLiteral("\\x") + QString::number(uchar(byte), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        return shown;
+    };
+    if (isUtf8(bytes)) {
+        const QString text = QString::fromUtf8(bytes);
+        if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return shownAsBytes(QString(c)); }))
+            return text;
+    }
     QString shown;
     for (qsizetype at = 0; at < bytes.size();) {
         qsizetype length = 0;
@@ -48,16 +66,17 @@ QString shownPath(const QByteArray &bytes)
                 break;
             }
         }
-        if (length > 0) {
-            shown += QString::fromUtf8(bytes.mid(at, length));
-            at += length;
-        } else {
-            shown += QStringLiteral("\\x") +
-                QString::number(uchar(bytes[at]), 16).toUpper().rightJustified(2, QLatin1Char('0'));
-            ++at;
-        }
+        const QByteArray part = bytes.mid(at, length > 0 ? length : 1);
+        const QString character = QString::fromUtf8(part);
+        shown += length > 0 && !shownAsBytes(character) ? character : asBytes(part);
+        at += part.size();
     }
     return shown;
+}
+
+QString shownPath(const QString &path)
+{
+    return shownPath(QFile::encodeName(path));
 }
 
 bool linkFollowedInFolder(const struct stat &link, const struct stat &folder)

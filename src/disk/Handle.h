@@ -60,8 +60,13 @@ private:
 bool isUtf8(const QByteArray &bytes);
 
 // A name or path as the file system gives it, for a message: UTF-8 as it
-// is, each byte that is no part of UTF-8 shown as \xNN.
+// is, each byte that is no part of UTF-8, and each byte of a control
+// character (a line end, a tab...) or a line or paragraph separator, shown
+// as \xNN, so that a path always reads as one path on one line.
 QString shownPath(const QByteArray &bytes);
+// The same for a path held as text (its bytes as QFile::encodeName gives
+// them).
+QString shownPath(const QString &path);
 
 // Whether the system, guarding shared folders, follows a link of this owner
 // in a folder like this: everywhere but in a folder where every user may put

@@ -1,6 +1,7 @@
 #include "disk/Reading.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 
 #include <cerrno>
@@ -57,6 +58,18 @@ bool readInto(int handle, QByteArray &bytes, QString *reason)
 
 } // namespace
 
+std::optional<QString> missingTargetReason(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISLNK(info.st_mode) || ::stat(native.constData(), &info) == 0 ||
+        errno != ENOENT)
+        return std::nullopt;
+    return QStringLiteral("It is a link to\n%1\nwhich is not there (on a drive or in a folder that is not mounted "
+                          "now, say).")
+        .arg(QDir::toNativeSeparators(shownPath(QFile::symLinkTarget(path))));
+}
+
 FileHandle openKnownFile(int folder, const QByteArray &name,
                          const std::function<bool(const struct stat &info, int handle)> &fits, struct stat *info)
 {
@@ -98,6 +111,8 @@ std::optional<QByteArray> readFile(const QString &path, QString *error, FileStam
     HeldFile file;
     std::optional<QByteArray> bytes = walked ? readWalked(*walked, &file, &reason) : std::nullopt;
     if (!bytes) {
+        if (!walked || !walked->exists)
+            reason = missingTargetReason(path).value_or(reason);
         if (error)
             *error = describe(QStringLiteral("The file could not be read:"), path, reason);
         return std::nullopt;
@@ -132,7 +147,7 @@ bool readAll(int handle, QByteArray &bytes, QString *reason)
 
 QString describe(const QString &what, const QString &path, const QString &reason)
 {
-    return QStringLiteral("%1\n%2\n%3").arg(what, QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("%1\n%2\n%3").arg(what, QDir::toNativeSeparators(shownPath(path)), reason);
 }
 
 QString tooLargeReason(qint64 size)

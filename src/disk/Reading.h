@@ -34,6 +34,10 @@ std::optional<QByteArray> readWalked(const WalkedPath &walked, HeldFile *file, Q
 // why in *error; the stamp of what was read in *stamp.
 std::optional<QByteArray> readFile(const QString &path, QString *error = nullptr, FileStamp *stamp = nullptr);
 
+// Where the path is a link to nothing (its target on a drive not mounted,
+// say): why it cannot be reached.
+std::optional<QString> missingTargetReason(const QString &path);
+
 // Reads everything from the start of an open file, as long as it is no
 // larger than kLargestFileRead; memory that runs out fails the read.
 bool readAll(int handle, QByteArray &bytes, QString *reason);

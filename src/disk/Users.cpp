@@ -11,14 +11,14 @@ namespace hoardlin {
 namespace {
 
 // The user's entry in the user database, with the room its strings take.
-struct UserEntry {
+struct DatabaseEntry {
     struct passwd entry {};
     std::vector<char> buffer = std::vector<char>(16384);
 };
 
-std::optional<UserEntry> lookUp(uid_t user)
+std::optional<DatabaseEntry> lookUp(uid_t user)
 {
-    UserEntry found;
+    DatabaseEntry found;
     struct passwd *result = nullptr;
     while (::getpwuid_r(user, &found.entry, found.buffer.data(), found.buffer.size(), &result) == ERANGE &&
            found.buffer.size() < (1 << 20))
@@ -30,17 +30,24 @@ std::optional<UserEntry> lookUp(uid_t user)
 
 } // namespace
 
-QString userCalled(uid_t user)
+std::optional<UserEntry> userEntry(uid_t user)
 {
-    const std::optional<UserEntry> found = lookUp(user);
-    if (found && found->entry.pw_name)
-        return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(found->entry.pw_name));
+    const std::optional<DatabaseEntry> found = lookUp(user);
+    if (!found || !found->entry.pw_name)
+        return std::nullopt;
+    return UserEntry{found->entry.pw_uid, found->entry.pw_gid, QByteArray(found->entry.pw_name)};
+}
+
+QString userNameForMessage(uid_t user)
+{
+    if (const std::optional<UserEntry> entry = userEntry(user))
+        return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(entry->name));
     return QStringLiteral("user number %1").arg(user);
 }
 
 std::optional<gid_t> groupOfUser(uid_t user)
 {
-    const std::optional<UserEntry> found = lookUp(user);
+    const std::optional<DatabaseEntry> found = lookUp(user);
     if (!found)
         return std::nullopt;
     return found->entry.pw_gid;
@@ -48,7 +55,7 @@ std::optional<gid_t> groupOfUser(uid_t user)
 
 bool userInGroup(uid_t user, gid_t group)
 {
-    const std::optional<UserEntry> found = lookUp(user);
+    const std::optional<DatabaseEntry> found = lookUp(user);
     if (!found)
         return false;
     if (found->entry.pw_gid == group)
@@ -65,7 +72,7 @@ bool userInGroup(uid_t user, gid_t group)
 
 QByteArray homeOfRunningUser()
 {
-    const std::optional<UserEntry> found = lookUp(::geteuid());
+    const std::optional<DatabaseEntry> found = lookUp(::geteuid());
     if (found && found->entry.pw_dir)
         return QByteArray(found->entry.pw_dir);
     return {};

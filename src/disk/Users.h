@@ -11,8 +11,16 @@
 // program goes through these calls.
 namespace hoardlin {
 
-// A user as messages name them: "the user alice", else "user number 1001".
-QString userCalled(uid_t user);
+// A user as the system's user database gives them.
+struct UserEntry {
+    uid_t uid = 0;
+    gid_t gid = 0; // their own group
+    QByteArray name;
+};
+std::optional<UserEntry> userEntry(uid_t user);
+
+// A user for a message: "the user alice", else "user number 1234".
+QString userNameForMessage(uid_t user);
 
 // The user's own group.
 std::optional<gid_t> groupOfUser(uid_t user);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,7 +56,7 @@ bool mayWrite(int folder, const QByteArray &name, const struct stat &info, QStri
         *reason = systemError();
     else if (info.st_uid != ::geteuid())
         *reason = QStringLiteral("The file belongs to %1, and its permissions do not allow you to write it.")
-                      .arg(userCalled(info.st_uid));
+                      .arg(userNameForMessage(info.st_uid));
     else
         *reason = readOnly;
     return false;
@@ -104,7 +105,7 @@ void putBackAfterFailure(int handle, const QByteArray &old, const std::optional<
         copy->remove();
     else
         *reason += QStringLiteral("\nIts old content could not be put back; a copy of it is kept in ") +
-            QDir::toNativeSeparators(copy->path);
+            QDir::toNativeSeparators(shownPath(copy->path));
 }
 
 // Writes the file itself, so that it keeps all it is and every name it has
@@ -263,8 +264,8 @@ bool oldFileWritable(const WriteTarget &target, const HeldFile &old, const Write
     if (!linkFollowedInFolder(old.info, holder)) {
         *reason = QStringLiteral("%1 is another user's file in %2, a folder where every user may put files. Such a "
                                  "file is not written into or over, so nothing was written.")
-                      .arg(QDir::toNativeSeparators(target.file.path),
-                           QDir::toNativeSeparators(QFileInfo(target.file.path).path()));
+                      .arg(QDir::toNativeSeparators(shownPath(target.file.path)),
+                           QDir::toNativeSeparators(shownPath(QFileInfo(target.file.path).path())));
         return false;
     }
     // A file that takes another's rights owes the file it replaces nothing
@@ -288,6 +289,20 @@ bool writeInPlace(const WriteTarget &target, const HeldFile &old, const QByteArr
     return rewriteInPlace(target, old, bytes, way, like ? way.rule.like : nullptr, reason, written);
 }
 
+// Where `name` in `folder` is a link to nothing: where it points.
+std::optional<QByteArray> targetOfLinkToNothing(int folder, const QByteArray &name)
+{
+    struct stat named {};
+    struct stat pointed {};
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(named.st_mode) ||
+        ::fstatat(folder, name.constData(), &pointed, 0) == 0 || errno != ENOENT)
+        return std::nullopt;
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t got = ::readlinkat(folder, name.constData(), target.data(), size_t(target.size()));
+    target.truncate(got > 0 ? got : 0);
+    return target;
+}
+
 } // namespace
 
 std::optional<WriteTarget> walkTarget(const QString &path, QString *reason)
@@ -308,6 +323,14 @@ std::optional<WriteTarget> walkTargetIn(int folder, const QByteArray &folderPath
 {
     // A path that ends in "/" names a folder.
     const QByteArray last = name.isEmpty() ? QByteArray(".") : name;
+    // A link to nothing (its target on a drive not mounted now, say) makes
+    // no file where it points.
+    if (const std::optional<QByteArray> target = targetOfLinkToNothing(folder, last)) {
+        *reason = QStringLiteral("It is a link to\n%1\nwhich is not there (on a drive or in a folder that is not "
+                                 "mounted now, say), so nothing was written.")
+                      .arg(QDir::toNativeSeparators(shownPath(*target)));
+        return std::nullopt;
+    }
     std::optional<WalkedPath> file = walkPathFrom(folder, folderPath, last, reason);
     if (!file) {
         *reason = nothingWrittenReason(*reason);

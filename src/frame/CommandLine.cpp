@@ -11,6 +11,7 @@
 #include "collection/PageSpec.h"
 #include "platform/AppInfo.h"
 #include "platform/AssetFolders.h"
+#include "disk/Handle.h"
 
 namespace hoardlin {
 namespace {
@@ -116,14 +117,14 @@ std::optional<QString> boxArtNames(const QString &code)
                                   "of these folders that has it (upper and lower case alike):\n")
                        .arg(platform, folder);
     for (const QString &place : assetFolders())
-        text += QStringLiteral("#   ") + QDir::toNativeSeparators(place) + QLatin1Char('\n');
+        text += QStringLiteral("#   ") + QDir::toNativeSeparators(shownPath(place)) + QLatin1Char('\n');
     text += QStringLiteral("# Row, file name and where it is found now, separated by tabs:\n");
     const QStringList rows = catalogue->storedRows + catalogue->extraRows;
     for (int position = 0; position < rows.size(); ++position) {
         const std::optional<QString> file = catalogue->boxArtFile(position);
         QString found = QStringLiteral("not found");
         if (const std::optional<QString> path = boxArtPath(platform, position); path && QFileInfo(*path).isFile())
-            found = QDir::toNativeSeparators(*path);
+            found = QDir::toNativeSeparators(shownPath(*path));
         text += rows.at(position) + QLatin1Char('\t') + (file ? *file : QStringLiteral("(no picture)")) + QLatin1Char('\t')
             + (file ? found : QString()) + QLatin1Char('\n');
     }

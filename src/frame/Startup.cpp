@@ -27,13 +27,14 @@
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
+#include "disk/Handle.h"
 
 namespace hoardlin {
 namespace {
 
 QString native(const QString &path)
 {
-    return QDir::toNativeSeparators(path);
+    return QDir::toNativeSeparators(shownPath(path));
 }
 
 const QString kProgramEnds = QStringLiteral("\n\nThe program ends.");
@@ -82,7 +83,7 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
     }
     // Another user's save of a file the folder's users share.
     if (save.owner != ::geteuid())
-        saved += QStringLiteral(" by %1").arg(userCalled(save.owner));
+        saved += QStringLiteral(" by %1").arg(userNameForMessage(save.owner));
     const QString stopped = QStringLiteral("did not end: the program or the computer stopped while the file was "
                                            "being written, so it may hold part of the new %1 and part of the old "
                                            "one.\n\n");
@@ -124,7 +125,7 @@ QString whoMayDelete(const InterruptedSave &save, bool putBack)
     const QString name = QFileInfo(save.file).fileName();
     const QString who = QStringLiteral("\n\nThe copy was left by %1, and only a user who may delete files in its "
                                        "folder can delete it. ")
-                            .arg(userCalled(save.owner));
+                            .arg(userNameForMessage(save.owner));
     // Once answered, no start asks about it again, as long as the list can
     // note it.
     if (NoLongerAsked(save))
@@ -353,6 +354,12 @@ bool startProgram(InstanceLock &lock, Frame &frame)
                           kStyleExclamation, kAppTitle);
         return false;
     }
+    if (!lock.movedAside().isEmpty())
+        messageBox().show(QStringLiteral("A folder stood where Dediredo Hoardlin keeps its guard file:\n%1\n\nIt "
+                                         "was renamed, with all it holds, to\n%2\nso that the guard file could be "
+                                         "made. Nothing in it was changed; delete it once you no longer need it.")
+                              .arg(native(lock.path()), native(lock.movedAside())),
+                          kStyleExclamation, kAppTitle);
     if (guard == InstanceLock::Outcome::Held)
         recoverCutOffWrites();
     if (!ensureDataFiles(requiredDataFiles(), &error)) {

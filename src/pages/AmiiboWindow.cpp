@@ -242,7 +242,7 @@ bool AmiiboWindow::ensureListLoaded()
         return true;
     QStringList lines;
     FileStamp stamp;
-    if (QFile::exists(path)) {
+    if (SomethingStandsAt(path)) {
         QString error;
         std::optional<QStringList> read = ReadCollectionLines(path, &error, &stamp);
         if (!read) {
@@ -395,7 +395,7 @@ void AmiiboWindow::addToCollection()
 
 void AmiiboWindow::saveChanges()
 {
-    if (!m_listLoaded && QFile::exists(dataFilePath(kAmiiboFile))) {
+    if (!m_listLoaded && SomethingStandsAt(dataFilePath(kAmiiboFile))) {
         // The view never showed the file: once it can be read, the view is
         // written over it only if the user says so.
         FileStamp stamp;

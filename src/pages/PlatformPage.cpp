@@ -376,7 +376,7 @@ void PlatformPage::loadViewFromFile()
     m_viewStamp = {};
     m_viewTextIsList = false;
     m_viewShowsList = false; // until the list is read from the same file
-    if (QFileInfo::exists(path)) {
+    if (SomethingStandsAt(path)) {
         const auto read = ReadCollectionText(path, nullptr, &m_viewStamp);
         // A file that cannot be read shows nothing in place of what the
         // view holds, which may be what the user typed.
@@ -397,7 +397,7 @@ void PlatformPage::loadListFromFile(const QString &lead)
     m_viewShowsList = false;
     const QString path = collectionPath();
     // A missing file is an empty collection; the first add writes it.
-    if (!QFileInfo::exists(path)) {
+    if (!SomethingStandsAt(path)) {
         m_viewShowsList = m_viewTextIsList && !m_viewStamp.exists;
         return;
     }
@@ -436,7 +436,7 @@ void PlatformPage::readNotes(const QString &lead)
     m_notesInStep = true;
     m_notesStamp = {};
     const QString path = notesPath();
-    if (!QFileInfo::exists(path))
+    if (!SomethingStandsAt(path))
         return;
     QString error;
     if (const auto text = ReadCollectionText(path, &error, &m_notesStamp)) {
@@ -638,7 +638,7 @@ void PlatformPage::saveNotes()
         // is written over it only if the user says so.
         QString error;
         FileStamp stamp;
-        if (QFileInfo::exists(path) && !ReadCollectionText(path, &error, &stamp)) {
+        if (SomethingStandsAt(path) && !ReadCollectionText(path, &error, &stamp)) {
             tell(kNotesNotSaved + error + kNothingWrittenUntilRead);
             return;
         }

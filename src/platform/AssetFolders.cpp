@@ -13,6 +13,7 @@
 #include "disk/Folder.h"
 #include "platform/DataFolder.h"
 #include "platform/InstallFolder.h"
+#include "disk/Handle.h"
 
 namespace hoardlin {
 namespace {
@@ -81,7 +82,7 @@ QString tidied(const QString &folder)
 
 QString notRegularReason(const QString &path)
 {
-    return QStringLiteral("%1 is not a regular file, so it is not read.").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("%1 is not a regular file, so it is not read.").arg(QDir::toNativeSeparators(shownPath(path)));
 }
 
 } // namespace
@@ -129,7 +130,7 @@ std::optional<OpenedAsset> openAsset(const QString &path, QString *reason)
     if (!walked)
         return std::nullopt;
     const auto fail = [&](int error) -> std::optional<OpenedAsset> {
-        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(walked->path), qt_error_string(error));
+        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(shownPath(walked->path)), qt_error_string(error));
         return std::nullopt;
     };
     if (!walked->exists)
@@ -166,7 +167,7 @@ std::optional<QByteArray> readAsset(const QString &path, qint64 largest, QString
     const auto tooLarge = [&]() -> std::optional<QByteArray> {
         *reason = QStringLiteral("%1 is larger than the %2 bytes that the program reads of such a file, so it is not "
                                  "read.")
-                      .arg(QDir::toNativeSeparators(opened->path))
+                      .arg(QDir::toNativeSeparators(shownPath(opened->path)))
                       .arg(largest);
         return std::nullopt;
     };
@@ -187,7 +188,7 @@ std::optional<QByteArray> readAsset(const QString &path, qint64 largest, QString
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(opened->path), qt_error_string(errno));
+            *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(shownPath(opened->path)), qt_error_string(errno));
             return std::nullopt;
         }
         if (n == 0)

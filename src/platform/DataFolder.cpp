@@ -4,9 +4,11 @@
 #include <QFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "disk/Folder.h"
+#include "disk/Identity.h"
 #include "disk/Users.h"
 #include "disk/Writer.h"
 
@@ -46,17 +48,25 @@ QByteArray homeBytes(bool *fromDatabase = nullptr)
 }
 
 // The folder an XDG variable names, where it is an absolute path, else the
-// one under the home folder; empty where neither is known, or where the
-// one named is not UTF-8 (no other folder stands in for it).
-QString xdgFolder(const char *variable, const QString &underHome)
+// one under the home folder, as the system names it; empty where neither is
+// known.
+QByteArray xdgFolderBytes(const char *variable, const QByteArray &underHome)
 {
     const QByteArray set = qgetenv(variable);
     if (set.startsWith('/'))
-        return isUtf8(set) ? QFile::decodeName(set) : QString();
-    const QString home = homeFolder();
+        return set;
+    const QByteArray home = homeBytes();
     if (home.isEmpty())
         return {};
-    return (home == QLatin1String("/") ? QString() : home) + underHome;
+    return (home == "/" ? QByteArray() : home) + underHome;
+}
+
+// The same as text; empty where the one named is not UTF-8 (no other folder
+// stands in for it).
+QString xdgFolder(const char *variable, const QByteArray &underHome)
+{
+    const QByteArray folder = xdgFolderBytes(variable, underHome);
+    return isUtf8(folder) ? QFile::decodeName(folder) : QString();
 }
 
 } // namespace
@@ -78,13 +88,46 @@ void settleHomeVariable()
         qputenv("HOME", home);
 }
 
+QString actAsTheOwnerOfTheUsersFolders()
+{
+    const QList<QByteArray> folders{homeBytes(), xdgFolderBytes("XDG_DATA_HOME", "/.local/share"),
+                                    xdgFolderBytes("XDG_STATE_HOME", "/.local/state")};
+    const IdentitySwitch done = actAsTheFoldersOwner(folders);
+    if (done.mayGoOn())
+        return {};
+    QString named;
+    for (const QByteArray &folder : folders) {
+        QStringList owners;
+        for (const uid_t owner : ownersOnTheWay(folder))
+            owners << userNameForMessage(owner);
+        if (!owners.isEmpty())
+            named += QStringLiteral("\n%1 (%2)").arg(shownPath(folder), owners.join(QStringLiteral(", ")));
+    }
+    const QString lead = QStringLiteral("Dediredo Hoardlin was started by root with folders of other users:%1\n\n"
+                                        "Root keeps files in a user's folders only as that user, so that nothing "
+                                        "it does there reaches further than that user could. ")
+                             .arg(named);
+    QString why;
+    if (done.outcome == IdentitySwitch::SeveralUsers)
+        why = QStringLiteral("These folders belong to more than one user. Start the program as one of them, or "
+                             "with HOME, XDG_DATA_HOME and XDG_STATE_HOME in the folders of one user.");
+    else if (done.outcome == IdentitySwitch::UnknownUser)
+        why = QStringLiteral("These folders belong to user number %1, whom the system's user database does not "
+                             "know, so the program cannot act as them.")
+                  .arg(done.user);
+    else
+        why = QStringLiteral("The program could not act as %1 (%2: %3).")
+                  .arg(userNameForMessage(done.user), done.failedStep, qt_error_string(done.error));
+    return lead + why + QStringLiteral("\n\nThe program ends without making anything.");
+}
+
 QString GetSpecialFolderA(int folderNumber)
 {
     Q_UNUSED(folderNumber);
     // As the variable names it: a link followed by ".." there means what
     // the system makes of it, which the walk to each file finds; the path
     // is never cleaned as text.
-    return withOneSeparator(xdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")));
+    return withOneSeparator(xdgFolder("XDG_DATA_HOME", "/.local/share"));
 }
 
 QString dataFolder()
@@ -95,7 +138,7 @@ QString dataFolder()
 
 QString stateFolder()
 {
-    const QString base = withOneSeparator(xdgFolder("XDG_STATE_HOME", QStringLiteral("/.local/state")));
+    const QString base = withOneSeparator(xdgFolder("XDG_STATE_HOME", "/.local/state"));
     return base.isEmpty() ? QString() : base + QStringLiteral("DediredoHoardlin/");
 }
 
@@ -133,12 +176,38 @@ QString noHomeFolderReason()
                           "folder for this user, so no folder of the program's is made.");
 }
 
+std::optional<NearestFolder> nearestFolderOnTheWay(const QString &folder)
+{
+    if (!folder.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    NearestFolder nearest;
+    nearest.path = folder;
+    while (nearest.path.endsWith(QLatin1Char('/')) && nearest.path.size() > 1)
+        nearest.path.chop(1);
+    const QString wanted = nearest.path;
+    for (;;) {
+        if (::stat(QFile::encodeName(nearest.path).constData(), &nearest.info) == 0)
+            break;
+        if (errno != ENOENT || nearest.path == QLatin1String("/"))
+            return std::nullopt;
+        const qsizetype slash = nearest.path.lastIndexOf(QLatin1Char('/'));
+        nearest.path = slash <= 0 ? QStringLiteral("/") : nearest.path.left(slash);
+    }
+    nearest.itself = nearest.path == wanted;
+    nearest.parent = !nearest.itself &&
+        nearest.path == (wanted.lastIndexOf(QLatin1Char('/')) <= 0 ? QStringLiteral("/")
+                                                                   : wanted.left(wanted.lastIndexOf(QLatin1Char('/'))));
+    // Root makes folders in another user's folder for that user.
+    nearest.madeFor = ::geteuid() == 0 && nearest.info.st_uid != 0 ? nearest.info.st_uid : ::geteuid();
+    return nearest;
+}
+
 bool makeDataFolder(QString *error)
 {
     const QString folder = dataFolder();
     const auto fail = [&](const QString &reason) {
         *error = QStringLiteral("The data folder could not be made:\n%1\n%2")
-                     .arg(QDir::toNativeSeparators(folder), reason);
+                     .arg(QDir::toNativeSeparators(shownPath(folder)), reason);
         return false;
     };
     if (folder.isEmpty())
@@ -164,7 +233,7 @@ bool ensureDataFiles(const QStringList &fileNames, QString *error)
     const auto fail = [&](const QString &path, int reason) {
         if (error)
             *error = QStringLiteral("The data file could not be created:\n%1\n%2")
-                         .arg(QDir::toNativeSeparators(path), qt_error_string(reason));
+                         .arg(QDir::toNativeSeparators(shownPath(path)), qt_error_string(reason));
         return false;
     };
     const FileHandle handle = holdFolderMadePrivate(folder);
@@ -174,13 +243,15 @@ bool ensureDataFiles(const QStringList &fileNames, QString *error)
     struct stat info {};
     for (const QString &name : fileNames) {
         const QByteArray native = QFile::encodeName(name);
-        if (::fstatat(handle.get(), native.constData(), &info, 0) == 0)
+        // Whatever stands there stays, a link to nothing too (a list kept
+        // on a drive not mounted now): nothing is made through it.
+        if (::fstatat(handle.get(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
         if (makeFileForFolder(handle.get(), folderInfo, native).isOpen())
             continue;
         // Made meanwhile by another start: theirs stays as it is.
         const int reason = errno;
-        if (::fstatat(handle.get(), native.constData(), &info, 0) != 0)
+        if (::fstatat(handle.get(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             return fail(folder + name, reason);
     }
     return true;

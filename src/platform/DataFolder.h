@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include <sys/stat.h>
+
 namespace hoardlin {
 
 // The folder number every caller passes: the user's application-data folder.
@@ -21,6 +25,15 @@ QString homeFolder();
 // under HOME too, make none relative to the working folder. For the start of
 // main(), before any library has looked at HOME.
 void settleHomeVariable();
+
+// For the start of main(), once HOME is settled and before anything else:
+// where root started the program with a home, data home or state home of
+// another user's, the program becomes that user for good (see
+// actAsTheFoldersOwner), so that all it makes there, and what the libraries
+// beneath it make (~/.cache, ~/.config), is theirs. Empty where the program
+// goes on; else what to tell in the terminal before it ends, having made
+// nothing (the folders belong to several users, or the switch failed).
+QString actAsTheOwnerOfTheUsersFolders();
 
 // Why no folder of the program's could be found, where homeFolder() (or the
 // data or state folder) is empty: a folder named in bytes that are not UTF-8
@@ -54,6 +67,19 @@ QString stateFolder();
 // Full path of a file in the data folder. The name is a fixed file name of the
 // program (never user text).
 QString dataFilePath(const QString &fileName);
+
+// What holdFolderMadePrivate would find on the way to a folder before it
+// makes any: the nearest folder there that exists (the folder itself where
+// it does), looked at as the making goes (links followed), and to whom the
+// folders it would make would belong. Nothing where none can be looked at.
+struct NearestFolder {
+    QString path;
+    struct stat info {};
+    bool itself = false;       // the folder exists: nothing would be made
+    bool parent = false;       // it is the folder's parent: only the folder would be made
+    uid_t madeFor = uid_t(-1); // the owner of what would be made
+};
+std::optional<NearestFolder> nearestFolderOnTheWay(const QString &folder);
 
 // Makes the data folder where it is missing (say, deleted while the program
 // runs), with any missing folder on the way, as holdFolderMadePrivate() does,

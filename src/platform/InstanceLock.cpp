@@ -205,6 +205,23 @@ InstanceLock::Replaced InstanceLock::swapInProperGuard(int folder, const struct 
     return Replaced::Done;
 }
 
+bool InstanceLock::moveFolderAside(int folder, const QByteArray &name)
+{
+    for (int number = 1; number <= 100; ++number) {
+        const QByteArray aside = name + ".moved-aside" + (number > 1 ? '-' + QByteArray::number(number) : QByteArray());
+        if (giveName(folder, name, aside, Naming::ReplacingNothing)) {
+            m_movedAside = QDir(m_folder).filePath(QFile::decodeName(aside));
+            return true;
+        }
+        if (errno == ENOENT)
+            return true; // moved by another start meanwhile
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 FileHandle InstanceLock::openGuard(int folder, const struct stat &folderInfo, bool *again)
 {
     const QByteArray name = QFile::encodeName(kGuardName);
@@ -237,7 +254,15 @@ std::optional<InstanceLock::Outcome> InstanceLock::tryOnce(int folder, const str
     // not own, whatever stands there serves as it is.
     const bool mayReplace = ::geteuid() == 0 || ::geteuid() == folderInfo.st_uid;
     struct stat standing {};
-    if (mayReplace && ::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 &&
+    const bool stands = ::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0;
+    // A folder under the guard's name, in a folder of the user's, is renamed
+    // with all it holds, and the guard made in its place.
+    if (mayReplace && stands && S_ISDIR(standing.st_mode)) {
+        if (!moveFolderAside(folder, name))
+            return fail(QStringLiteral("made or opened"), errno);
+        return std::nullopt;
+    }
+    if (mayReplace && stands &&
         (S_ISLNK(standing.st_mode) || (!S_ISREG(standing.st_mode) && !S_ISDIR(standing.st_mode)) ||
          standing.st_uid != folderInfo.st_uid)) {
         switch (replaceImproperGuard(folder, folderInfo, standing)) {

@@ -23,7 +23,7 @@ namespace hoardlin {
 // may write in the folder, before it has its name. A copy of an earlier
 // version, which locked the guard another way, is kept apart too. A guard
 // that is a link, or another user's file, in a folder of the user's is
-// replaced by a proper one.
+// replaced by a proper one; a folder there is renamed (see movedAside()).
 class InstanceLock {
 public:
     explicit InstanceLock(const QString &dataFolder);
@@ -51,6 +51,12 @@ public:
     QString failedStep() const { return m_failedStep; }
     QString failureReason() const { return m_failureReason; }
 
+    // Where a folder stood under the guard's name in a folder of the user's
+    // and was renamed so that the guard could be made: its new path (the
+    // guard's, ".moved-aside" added, and a number where that is taken).
+    // Empty where none was.
+    QString movedAside() const { return m_movedAside; }
+
 private:
     Outcome fail(const QString &step, int error);
 
@@ -64,12 +70,14 @@ private:
     Replaced replaceImproperGuard(int folder, const struct stat &folderInfo, const struct stat &old);
     Replaced swapInProperGuard(int folder, const struct stat &folderInfo, const struct stat &old,
                                FileHandle &oldHandle);
+    bool moveFolderAside(int folder, const QByteArray &name);
 
     QString m_folder;
     QString m_path;
     FileHandle m_handle;
     QString m_failedStep;
     QString m_failureReason;
+    QString m_movedAside;
 };
 
 } // namespace hoardlin

@@ -25,6 +25,7 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
+#include "collection/ExportNotes.h"
 #include "collection/InterruptedSaves.h"
 #include "collection/SafetyCopies.h"
 #include "platform/DataFolder.h"
@@ -52,6 +53,8 @@ private slots:
     void aRelativeHomeMakesNothingOutsideIt_data();
     void aRelativeHomeMakesNothingOutsideIt();
     void rootMakesNoFolderOfItsOwnInAUsersHome();
+    void aRefusedStateFolderIsNeverMade_data();
+    void aRefusedStateFolderIsNeverMade();
     void copiesOfOthersAreTrustedOnlyFromTheListsWriters_data();
     void copiesOfOthersAreTrustedOnlyFromTheListsWriters();
 };
@@ -941,15 +944,53 @@ void TestSafetyCopies::rootMakesNoFolderOfItsOwnInAUsersHome()
     const std::shared_ptr<const CopyPlace> files = OpenedCopyPlace(data);
     QVERIFY(files);
 
+    // A state folder root would make for the user is no folder of root's
+    // own, so it is not made at all (see aRefusedStateFolderIsNeverMade).
     QString why;
-    MadeStateCopyPlace(*files, &why);
-    for (const QString &made : {QStringLiteral("/.local"), QStringLiteral("/.local/state"),
-                                QStringLiteral("/.local/state/DediredoHoardlin")}) {
-        struct stat info {};
-        QCOMPARE(::lstat(QFile::encodeName(home + made).constData(), &info), 0);
-        QCOMPARE(info.st_uid, uid_t(65534));
-        QCOMPARE(info.st_mode & 07777, mode_t(0700));
-    }
+    QVERIFY(!MadeStateCopyPlace(*files, &why));
+    QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestSafetyCopies::aRefusedStateFolderIsNeverMade_data()
+{
+    // A state home where the state folder, once made, would not be used:
+    // decided before anything is made.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder every user may write in") << "open" << "every user may write in it";
+    QTest::newRow("another user's sticky folder") << "sticky" << "it belongs to another user";
+    QTest::newRow("a folder to be made in another user's sticky folder") << "below sticky"
+                                                                         << "it belongs to another user";
+}
+
+void TestSafetyCopies::aRefusedStateFolderIsNeverMade()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    if (kind != QLatin1String("open") && ::geteuid() != 0)
+        QSKIP("a folder of another user needs root");
+    test::SystemTempDir dir;
+    const QString holder = dir.filePath("shared");
+    QVERIFY(QDir().mkpath(holder));
+    const QByteArray native = QFile::encodeName(holder);
+    if (kind == QLatin1String("open"))
+        QCOMPARE(::chmod(native.constData(), 0777), 0);
+    else
+        QVERIFY(::chown(native.constData(), 65534, 65534) == 0 && ::chmod(native.constData(), 01777) == 0);
+    const QString stateHome = kind == QLatin1String("below sticky") ? holder + "/state" : holder;
+    const test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const test::EnvironmentSetting state("XDG_STATE_HOME", QFile::encodeName(stateHome));
+    const std::shared_ptr<const CopyPlace> files = OpenedCopyPlace(home.dataFolder());
+    QVERIFY(files);
+
+    QString reason;
+    QVERIFY(!MadeStateCopyPlace(*files, &reason));
+    QVERIFY2(reason.contains(why), qPrintable(reason));
+    // An export's note is not kept there either.
+    if (kind != QLatin1String("open"))
+        QVERIFY(!NoteExport(home.path() + "/NES-export.txt"));
+    QCOMPARE(QDir(holder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 #include "tst_safetycopies.moc"

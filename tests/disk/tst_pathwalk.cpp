@@ -51,6 +51,8 @@ private slots:
     void upGoesFromTheFolderHeldAtAnyDepth();
     void aFolderSwappedForALinkIsLookedAtAgain_data();
     void aFolderSwappedForALinkIsLookedAtAgain();
+    void aPathIsShownOnOneLine_data();
+    void aPathIsShownOnOneLine();
 };
 
 void TestPathWalk::linksAreFollowedToWhatTheyName_data()
@@ -344,6 +346,39 @@ void TestPathWalk::aFolderSwappedForALinkIsLookedAtAgain()
     QVERIFY2(walked, qPrintable(reason));
     QCOMPARE(walked->followed, top + "/elsewhere/NES.txt");
     QCOMPARE(bytesAt(*walked), QByteArray("elsewhere"));
+}
+
+void TestPathWalk::aPathIsShownOnOneLine_data()
+{
+    // What would break the line, or hide in it, is shown as its bytes, as a
+    // byte that is no part of UTF-8 is; the rest as it is.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("text") << QByteArray("/home/b\xc3\xa9" "a/NES.txt") << QStringLiteral("/home/b\u00e9a/NES.txt");
+    QTest::newRow("a line end") << QByteArray("/media/a\nb/NES.txt") << QStringLiteral("/media/a\\x0Ab/NES.txt");
+    QTest::newRow("a carriage return and a tab") << QByteArray("/a\rb\tc") << QStringLiteral("/a\\x0Db\\x09c");
+    QTest::newRow("an escape and a delete") << QByteArray("/a\x1b" "[2Jb\x7f") << QStringLiteral("/a\\x1B[2Jb\\x7F");
+    QTest::newRow("a control character beyond ASCII")
+        << QByteArray("/a\xc2\x85" "b") << QStringLiteral("/a\\xC2\\x85b");
+    QTest::newRow("a line separator") << QByteArray("/a\xe2\x80\xa8" "b") << QStringLiteral("/a\\xE2\\x80\\xA8b");
+    QTest::newRow("not UTF-8 and a line end") << QByteArray("/a\xff\nb") << QStringLiteral("/a\\xFF\\x0Ab");
+}
+
+void TestPathWalk::aPathIsShownOnOneLine()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(shownPath(bytes), shown);
+    QCOMPARE(shownPath(QFile::decodeName(bytes)), shownPath(QFile::encodeName(QFile::decodeName(bytes))));
+    // A walk that fails on such a path names it so, on one line.
+    const QTemporaryDir dir;
+    QString reason;
+    QByteArray missing = bytes;
+    missing.replace('/', '_');
+    QVERIFY(!walkPath(native(dir.path()) + '/' + missing + "/NES.txt", &reason));
+    QString shownMissing = shown;
+    shownMissing.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QVERIFY2(!reason.contains(QLatin1Char('\n')) && reason.contains(shownMissing), qPrintable(reason));
 }
 
 QTEST_GUILESS_MAIN(TestPathWalk)

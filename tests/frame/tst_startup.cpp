@@ -41,10 +41,12 @@
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "collection/BackupStore.h"
+#include "disk/Identity.h"
 #include "collection/CollectionFile.h"
 #include "collection/ExportNotes.h"
 #include "collection/InterruptedSaves.h"
 #include "collection/PageSpec.h"
+#include "collection/SafetyCopies.h"
 #include "frame/Frame.h"
 #include "frame/Startup.h"
 #include "platform/Codec.h"
@@ -119,6 +121,21 @@ bool lockedByAnother(const QString &path)
     return false;
 }
 
+
+// Puts in the guard's place what no start can open or move aside: for
+// root, a file system mounted on a folder there (a mount point is never
+// renamed); for another user, a guard file of theirs that no one may open.
+// *mounted tells whether to unmount the guard's path afterwards.
+bool blockGuard(const QString &guard, bool *mounted)
+{
+    const QByteArray path = QFile::encodeName(guard);
+    if (::geteuid() != 0)
+        return test::writeBytes(guard, {}) && ::chmod(path.constData(), 0) == 0;
+    *mounted = QDir().mkpath(guard) &&
+        QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=64k"), QStringLiteral("tmpfs"), guard}) == 0;
+    return *mounted;
+}
 
 const QString kAlreadyRunning = QStringLiteral("Dediredo Hoardlin is already running with the collection in\n%1\n\n"
                                                "Use the window that is open. This copy ends without changing "
@@ -217,6 +234,14 @@ private slots:
     void aRunningExportIsLeftAlone();
     void oddNotesAreLeftAlone_data();
     void oddNotesAreLeftAlone();
+    void aFolderInTheGuardsPlaceIsMovedAside();
+    void aListLinkedToNothingIsNamedAndTheRestWorks();
+    void whoseFolderRootActsIn_data();
+    void whoseFolderRootActsIn();
+    void rootInAUsersHomeRunsAsThatUser_data();
+    void rootInAUsersHomeRunsAsThatUser();
+    void rootInAUsersHomeReachesNothingTheUserCouldNot_data();
+    void rootInAUsersHomeReachesNothingTheUserCouldNot();
 
 private:
     // Starts the real program on the test's data folder and waits until it
@@ -620,8 +645,11 @@ void TestStartup::aGuardThatCannotBeTakenIsTold_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("starts");
-    // The program goes on; only the data files it cannot make end it.
-    QTest::newRow("a folder where the guard file goes") << "folder" << "made or opened" << EISDIR << true;
+    // The program goes on; only the data files it cannot make end it. (A
+    // folder where the guard file goes is renamed, see
+    // aFolderInTheGuardsPlaceIsMovedAside: one that cannot be is told.)
+    QTest::newRow("a guard the user cannot open or move") << "blocked" << "made or opened"
+                                                          << (::geteuid() == 0 ? EBUSY : EACCES) << true;
     if (::geteuid() == 0)
         QTest::newRow("a read-only file system") << "read-only" << "made or opened" << EROFS << false;
     else
@@ -641,11 +669,11 @@ void TestStartup::aGuardThatCannotBeTakenIsTold()
     bool mounted = false;
     const auto undo = qScopeGuard([&] {
         if (mounted)
-            QProcess::execute(QStringLiteral("umount"), {home.dataFolder()});
+            QProcess::execute(QStringLiteral("umount"), {kind == QLatin1String("blocked") ? guard : home.dataFolder()});
         QFile::setPermissions(home.dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
-    if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(guard));
+    if (kind == QLatin1String("blocked")) {
+        QVERIFY(blockGuard(guard, &mounted));
     } else if (::geteuid() == 0) {
         mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
                                                               QStringLiteral("-o"), QStringLiteral("ro,size=64k"),
@@ -2700,14 +2728,14 @@ void TestStartup::rootGivesWhatItMakesInAUsersHomeToThem()
         InstanceLock lock(dataFolder());
         QVERIFY(startProgram(lock, frame));
         QCOMPARE(world.messages.shown.size(), 0);
-        // Root's export keeps no note in the user's state folder, which
-        // becomes theirs all the same.
+        // Root's export keeps no note in the user's state folder, and makes
+        // none that it would not use (a folder of the user's, not root's).
         QString error;
         QVERIFY2(WriteNotedExport(dir.filePath("NES-export.txt"), QStringLiteral("NES Games Collection\r\n"), &error),
                  qPrintable(error));
     }
     QVERIFY(QFileInfo(home + "/.local/share/DediredoHoardlin/NES.txt").isFile());
-    QVERIFY(QFileInfo(home + "/.local/state/DediredoHoardlin").isDir());
+    QVERIFY(!QFileInfo::exists(home + "/.local/state/DediredoHoardlin"));
     QDirIterator made(home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);
     while (made.hasNext()) {
@@ -2749,8 +2777,8 @@ void TestStartup::aStartWithoutTheGuardLeavesRunningSavesAlone_data()
     // place (its copy stands beside it), one through a new file that has yet
     // to take its place. A start that could not take the guard says so, and
     // asks about, puts back and removes nothing of it.
-    QTest::addColumn<bool>("member"); // on root's 0600 guard in a folder a group shares, else a folder in the guard's place
-    QTest::newRow("a folder in the guard's place") << false;
+    QTest::addColumn<bool>("member"); // on root's 0600 guard in a folder a group shares, else a guard blocked
+    QTest::newRow("a guard the user cannot open or move") << false;
     QTest::newRow("a member on root's guard") << true;
 }
 
@@ -2778,8 +2806,15 @@ void TestStartup::aStartWithoutTheGuardLeavesRunningSavesAlone()
     } else {
         home.emplace();
         QVERIFY2(ensureDataFiles(requiredDataFiles(), &error), qPrintable(error));
-        QVERIFY(QDir().mkpath(InstanceLock(dataFolder()).path()));
     }
+    bool mounted = false;
+    const QString blocked = InstanceLock(dataFolder()).path();
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {blocked});
+    });
+    if (!member)
+        QVERIFY(blockGuard(blocked, &mounted));
     const QString folder = dataFolder();
     const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
     QVERIFY(test::writeBytes(folder + "NES.txt", old) && test::writeBytes(folder + "SNES.txt", old));
@@ -3084,6 +3119,332 @@ void TestStartup::oddNotesAreLeftAlone()
     QCOMPARE(::lstat(native.constData(), &info) == 0, !read);
     if (!read)
         QCOMPARE(exportsAndNotes(home, phone), before);
+}
+
+void TestStartup::aFolderInTheGuardsPlaceIsMovedAside()
+{
+    // A folder under the guard's name in the user's own data folder is
+    // renamed with all it holds and named once; the start holds the guard
+    // and looks at what an earlier save left, and the next start says
+    // nothing.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString folder = dataFolder();
+    const QString guard = InstanceLock(folder).path();
+    QVERIFY(QDir().mkpath(guard));
+    QVERIFY(test::writeBytes(guard + "/kept.txt", "mine"));
+    // What a save cut off before its rename left: the start removes it
+    // only while it holds the guard.
+    const QString leftover = folder + QFile::decodeName(workingNameOf("NES.txt"));
+    QVERIFY(test::writeBytes(leftover, "\x95 Contra\r\n"));
+    const QString aside = folder + ".hoardlin.lock.moved-aside";
+    for (int start = 0; start < 2; ++start) {
+        test::FrameWorld world;
+        Frame frame;
+        InstanceLock lock(folder);
+        QVERIFY(startProgram(lock, frame));
+        QStringList shown;
+        for (const auto &message : world.messages.shown)
+            shown << message.text;
+        if (start == 0)
+            QCOMPARE(shown, QStringList{QStringLiteral("A folder stood where Dediredo Hoardlin keeps its guard file:\n"
+                                                       "%1\n\nIt was renamed, with all it holds, to\n%2\nso that the "
+                                                       "guard file could be made. Nothing in it was changed; delete "
+                                                       "it once you no longer need it.")
+                                            .arg(guard, aside)});
+        else
+            QCOMPARE(shown, QStringList());
+        QVERIFY(lockedByAnother(guard) || lock.tryLock() == Outcome::Held);
+    }
+    QVERIFY(QFileInfo(guard).isFile() && !QFileInfo(guard).isSymLink());
+    QCOMPARE(test::readBytes(aside + "/kept.txt"), QByteArray("mine"));
+    QVERIFY(!QFileInfo::exists(leftover));
+}
+
+void TestStartup::aListLinkedToNothingIsNamedAndTheRestWorks()
+{
+    // A list kept on a drive that is not mounted now: the program starts,
+    // names the list and why it cannot reach it, makes nothing where the
+    // link points, and every other list is made and works.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString folder = dataFolder();
+    const QString target = home.path() + "/sync/NES.txt"; // sync/ is not there
+    QVERIFY(QFile::link(target, folder + "NES.txt"));
+    test::FrameWorld world;
+    Frame frame;
+    InstanceLock lock(folder);
+    QVERIFY(startProgram(lock, frame));
+    QVERIFY(frame.splash());
+    const QString why = QStringLiteral("It is a link to\n%1\nwhich is not there (on a drive or in a folder that is "
+                                       "not mounted now, say).")
+                            .arg(target);
+    QStringList naming;
+    for (const auto &message : world.messages.shown) {
+        if (message.text.contains(folder + "NES.txt\n" + why))
+            naming << message.text;
+        else
+            QFAIL(qPrintable(message.text));
+    }
+    QCOMPARE(naming.size(), 1);
+    QVERIFY(QFileInfo(folder + "NES.txt").isSymLink());
+    QVERIFY(!QFileInfo::exists(home.path() + "/sync"));
+    for (const QString &name : requiredDataFiles()) {
+        if (name != QLatin1String("NES.txt"))
+            QVERIFY2(QFileInfo(folder + name).isFile(), qPrintable(name));
+    }
+    // A write to it (a save, a restore) makes nothing through the link, and
+    // says why; another list is written.
+    QString error;
+    QVERIFY(!WriteCollectionLines(folder + "NES.txt", {QStringLiteral("\u2022 Contra")}, &error));
+    QVERIFY2(error.contains(QStringLiteral("It is a link to\n%1\nwhich is not there").arg(target)), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(home.path() + "/sync"));
+    QVERIFY2(WriteCollectionLines(folder + "SNES.txt", {QStringLiteral("\u2022 Contra")}, &error), qPrintable(error));
+    // Once the drive is there again, the list is read and written as ever.
+    QVERIFY(QDir().mkpath(home.path() + "/sync") && test::writeBytes(target, "\x95 Metroid\r\n"));
+    QCOMPARE(ReadCollectionLines(folder + "NES.txt"), QStringList{QStringLiteral("\u2022 Metroid")});
+    QVERIFY2(WriteCollectionLines(folder + "NES.txt", {QStringLiteral("\u2022 Contra")}, &error), qPrintable(error));
+    QCOMPARE(test::readBytes(target), QByteArray("\x95 Contra\r\n"));
+}
+
+namespace {
+
+// A user's home for root to be started on (sudo keeping HOME): a folder of
+// the user's, 0700, in a folder every user may pass.
+struct UsersHome {
+    test::SystemTempDir dir;
+    QString home;
+    uid_t user = 0;
+    gid_t group = 0;
+    bool made = false;
+
+    explicit UsersHome(const char *name = "nobody")
+    {
+        const struct passwd *entry = ::getpwnam(name);
+        if (!entry || ::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0)
+            return;
+        user = entry->pw_uid;
+        group = entry->pw_gid;
+        home = dir.filePath(QStringLiteral("home"));
+        made = give(home);
+    }
+    // Makes a folder (or a file, with bytes) as the user would have made it.
+    bool give(const QString &path, const std::optional<QByteArray> &bytes = std::nullopt) const
+    {
+        const QByteArray native = QFile::encodeName(path);
+        const bool there = bytes ? test::writeBytes(path, *bytes) : QDir().mkpath(path);
+        return there && ::chown(native.constData(), user, group) == 0 &&
+            ::chmod(native.constData(), bytes ? 0600 : 0700) == 0;
+    }
+    bool giveLink(const QString &path) const
+    {
+        return ::lchown(QFile::encodeName(path).constData(), user, group) == 0;
+    }
+    QString dataFolder() const { return home + "/.local/share/DediredoHoardlin/"; }
+};
+
+// Every path under the folder (itself included) that is not the user's.
+QStringList notTheUsers(const QString &folder, uid_t user)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList paths{folder};
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString &path : paths) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != user)
+            found << path;
+    }
+    return found;
+}
+
+} // namespace
+
+void TestStartup::whoseFolderRootActsIn_data()
+{
+    // Whose a folder is, for root started on it: every folder and link on
+    // the way counts, looked at without following the link; a folder not
+    // made yet counts as the nearest one there; a folder every user may put
+    // files in, kept apart (as /tmp), is no one's.
+    QTest::addColumn<QString>("folder"); // under the test's folder
+    QTest::addColumn<QStringList>("owners");
+    QTest::newRow("root's folder") << "roots" << QStringList();
+    QTest::newRow("a user's home") << "home" << QStringList{"nobody"};
+    QTest::newRow("still to be made in a user's home") << "home/.local/share" << QStringList{"nobody"};
+    QTest::newRow("through a user's link to root's folder") << "home/link-to-roots/x" << QStringList{"nobody"};
+    QTest::newRow("through root's link to a user's home") << "roots/link-to-home/x" << QStringList{"nobody"};
+    QTest::newRow("a user's folder open to all, kept apart") << "sticky/x" << QStringList();
+    QTest::newRow("another user's folder in a user's home") << "home/daemons" << QStringList{"daemon", "nobody"};
+}
+
+void TestStartup::whoseFolderRootActsIn()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, owners);
+    if (::geteuid() != 0)
+        QSKIP("folders of other users need root");
+    const UsersHome users;
+    const struct passwd *daemon = ::getpwnam("daemon");
+    QVERIFY(users.made && daemon);
+    const QString roots = users.dir.filePath("roots");
+    const QString sticky = users.dir.filePath("sticky");
+    QVERIFY(QDir().mkpath(roots) && users.give(sticky) && users.give(users.home + "/daemons"));
+    QVERIFY(::chmod(QFile::encodeName(sticky).constData(), 01777) == 0);
+    QVERIFY(::chown(QFile::encodeName(users.home + "/daemons").constData(), daemon->pw_uid, daemon->pw_gid) == 0);
+    QVERIFY(QFile::link(roots, users.home + "/link-to-roots") && users.giveLink(users.home + "/link-to-roots"));
+    QVERIFY(QFile::link(users.home, roots + "/link-to-home"));
+
+    QStringList found;
+    for (const uid_t owner : ownersOnTheWay(QFile::encodeName(users.dir.filePath(folder))))
+        found << QString::fromLocal8Bit(::getpwuid(owner)->pw_name);
+    found.sort();
+    QCOMPARE(found, owners);
+}
+
+void TestStartup::rootInAUsersHomeRunsAsThatUser_data()
+{
+    QTest::addColumn<QString>("dataHomeOf"); // a user whose folder XDG_DATA_HOME names; empty: none set
+    QTest::newRow("the home alone") << QString();
+    QTest::newRow("a data home of another user") << "daemon";
+}
+
+void TestStartup::rootInAUsersHomeRunsAsThatUser()
+{
+    // The real program started by root with a user's home runs as that
+    // user from its start: nothing under the home is root's afterwards,
+    // not even what the libraries beneath it make (the music's back end
+    // keeps a cache there). With folders of two users it ends at once,
+    // says why, and makes nothing.
+    QFETCH(QString, dataHomeOf);
+    if (::geteuid() != 0)
+        QSKIP("starting as root on another user's home needs root");
+    const UsersHome users;
+    QVERIFY(users.made);
+    std::optional<UsersHome> other;
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.insert(QStringLiteral("HOME"), users.home);
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME",
+                                 "XDG_RUNTIME_DIR"})
+        environment.remove(QString::fromLatin1(variable));
+    if (!dataHomeOf.isEmpty()) {
+        other.emplace(dataHomeOf.toLatin1().constData());
+        QVERIFY(other->made);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), other->home);
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProgram(test::realProgram());
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start();
+    const auto stop = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished();
+    });
+    QVERIFY(program.waitForStarted(20000));
+    if (other) {
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 1);
+        const QString told = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(told.contains(QStringLiteral("These folders belong to more than one user.")) &&
+                     told.contains(users.home) && told.contains(other->home) &&
+                     told.contains(QStringLiteral("The program ends without making anything.")),
+                 qPrintable(told));
+        QCOMPARE(namesIn(users.home), QStringList());
+        QCOMPARE(namesIn(other->home), QStringList());
+        return;
+    }
+    // Up and running: a first start's files are there, and the windows
+    // (and their music player) had a moment to start.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(users.dataFolder() + "NES.txt") || program.state() != QProcess::Running,
+                             20000);
+    QCOMPARE(program.state(), QProcess::Running);
+    QTest::qWait(3000);
+    program.kill();
+    program.waitForFinished();
+    QCOMPARE(notTheUsers(users.home, users.user), QStringList());
+    QVERIFY(QFileInfo(users.dataFolder() + "NES.txt").isFile());
+}
+
+void TestStartup::rootInAUsersHomeReachesNothingTheUserCouldNot_data()
+{
+    // What the user put in their data folder before root's Restore Backup
+    // or Create Backup: links and second names to root's files.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("restore"); // else a backup
+    QTest::newRow("restore over a link to root's file") << "link" << true;
+    QTest::newRow("restore over a link into root's folder") << "link into" << true;
+    QTest::newRow("backup over a second name of root's file") << "second name" << false;
+    QTest::newRow("backup of root's file read through a second name") << "read" << false;
+}
+
+void TestStartup::rootInAUsersHomeReachesNothingTheUserCouldNot()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, restore);
+    if (::geteuid() != 0)
+        QSKIP("starting as root on another user's home needs root");
+    const UsersHome users;
+    QVERIFY(users.made);
+    const QString data = users.dataFolder();
+    QVERIFY(users.give(users.home + "/.local") && users.give(users.home + "/.local/share") && users.give(data));
+    const QString roots = users.dir.filePath("roots");   // a folder of root's alone
+    const QString secret = users.dir.filePath("secret"); // root 0600
+    const QString open = users.dir.filePath("open");     // root 0666
+    QVERIFY(QDir().mkpath(roots) && ::chmod(QFile::encodeName(roots).constData(), 0700) == 0);
+    QVERIFY(test::writeBytes(secret, "root's own\r\n") && ::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
+    QVERIFY(test::writeBytes(open, "root's shared\r\n") && ::chmod(QFile::encodeName(open).constData(), 0666) == 0);
+    const QByteArray users_ = "\x95 the user's line\r\n";
+    const QString peek = users.home + "/peek";
+    if (restore) {
+        QVERIFY(users.give(data + "NESbackup.txt", users_) && users.give(data + "NESstuffbackup.txt", users_));
+        const QString linked = kind == QLatin1String("link") ? "NES.txt" : "NESstuff.txt";
+        QVERIFY(users.give(data + (kind == QLatin1String("link") ? "NESstuff.txt" : "NES.txt"), users_));
+        QVERIFY(QFile::link(kind == QLatin1String("link") ? secret : roots + "/run-me", data + linked));
+        QVERIFY(users.giveLink(data + linked));
+    } else if (kind == QLatin1String("second name")) {
+        QVERIFY(users.give(data + "NES.txt", users_) && users.give(data + "NESstuff.txt", users_));
+        QCOMPARE(::link(QFile::encodeName(open).constData(), QFile::encodeName(data + "NESbackup.txt").constData()), 0);
+    } else {
+        QVERIFY(QFile::link(secret, data + "NES.txt") && users.giveLink(data + "NES.txt"));
+        QVERIFY(users.give(data + "NESstuff.txt", users_));
+        QVERIFY(users.give(data + "NESbackup.txt", users_));
+        QCOMPARE(::link(QFile::encodeName(data + "NESbackup.txt").constData(), QFile::encodeName(peek).constData()), 0);
+    }
+
+    // The start's switch, then the action, in a child as the program would.
+    QString failure;
+    const QByteArray told = test::returnedByAChild(
+        [&] {
+            qputenv("HOME", QFile::encodeName(users.home));
+            qunsetenv("XDG_DATA_HOME");
+            qunsetenv("XDG_STATE_HOME");
+            if (const QString refused = actAsTheOwnerOfTheUsersFolders(); !refused.isEmpty())
+                return refused.toUtf8();
+            const QString folder = dataFolder();
+            const CopyRun run =
+                copyFiles(folder, restore ? planRestore(folder, QStringLiteral("NES")).copies : backupCopies(QStringLiteral("NES")));
+            return QByteArray(run.ok() ? "copied" : "not copied");
+        },
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(told == "copied" || told == "not copied", told.constData());
+
+    // Root's files are as they were, and the user got nothing of them.
+    const struct stat secretNow = test::statOf(secret);
+    QCOMPARE(test::readBytes(secret), QByteArray("root's own\r\n"));
+    QVERIFY(secretNow.st_uid == 0 && (secretNow.st_mode & 07777) == 0600);
+    const struct stat openNow = test::statOf(open);
+    QCOMPARE(test::readBytes(open), QByteArray("root's shared\r\n"));
+    QVERIFY(openNow.st_uid == 0 && (openNow.st_mode & 07777) == 0666);
+    QCOMPARE(namesIn(roots), QStringList());
+    if (kind == QLatin1String("read"))
+        QCOMPARE(test::readBytes(peek), users_);
+    // Nothing else under the home is root's: only the name the user gave
+    // root's file.
+    QCOMPARE(notTheUsers(users.home, users.user),
+             kind == QLatin1String("second name") ? QStringList{data + "NESbackup.txt"} : QStringList());
 }
 
 QTEST_MAIN(TestStartup)
