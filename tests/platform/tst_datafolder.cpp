@@ -25,8 +25,6 @@ private slots:
     void madeFoldersAndFilesAreTheUsersAlone();
     void aFileGetsItsNameOnlyOnceItIsGiven_data();
     void aFileGetsItsNameOnlyOnceItIsGiven();
-    void aFileMadeMeanwhileIsNotReplaced_data();
-    void aFileMadeMeanwhileIsNotReplaced();
     void aNameThatIsNotUtf8GivesNoFolder_data();
     void aNameThatIsNotUtf8GivesNoFolder();
 };
@@ -218,28 +216,37 @@ QStringList &seenBeforeNaming()
 void TestDataFolder::aFileGetsItsNameOnlyOnceItIsGiven_data()
 {
     // Made unnamed, or where the file system cannot do that, under a
-    // working name.
+    // working name; and while another start (or the user) makes the file.
     QTest::addColumn<bool>("unnamed");
-    QTest::newRow("made unnamed") << true;
-    QTest::newRow("made under a working name") << false;
+    QTest::addColumn<bool>("madeMeanwhile");
+    for (const bool unnamed : {true, false}) {
+        const char *how = unnamed ? "made unnamed" : "made under a working name";
+        QTest::addRow("%s", how) << unnamed << false;
+        QTest::addRow("%s, while another start makes it", how) << unnamed << true;
+    }
 }
 
 void TestDataFolder::aFileGetsItsNameOnlyOnceItIsGiven()
 {
     // No one can open a file of a first start before it has its owner,
-    // group and mode: until then, nothing stands under its name. Nothing
-    // else stays once it has it.
+    // group and mode: until then, nothing stands under its name. A file
+    // another start made meanwhile stays whole, and nothing else stays.
     QFETCH(bool, unnamed);
+    QFETCH(bool, madeMeanwhile);
     SetUnnamedFilesUnsupportedForTesting(!unnamed);
     const auto restoreUnnamed = qScopeGuard([] { SetUnnamedFilesUnsupportedForTesting(false); });
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     static QString folder;
+    static bool theirs;
     folder = home.dataFolder();
+    theirs = madeMeanwhile;
     seenBeforeNaming().clear();
     SetBeforeNamingCallForTesting([](const QByteArray &name) {
         const QString path = folder + QString::fromUtf8(name);
         seenBeforeNaming() << QString::fromUtf8(name) + (QFileInfo::exists(path) ? " there" : " not there");
+        if (theirs && !test::writeBytes(path, "\x95 Theirs\r\n"))
+            qFatal("the other start's file could not be made");
     });
     const auto restore = qScopeGuard([] { SetBeforeNamingCallForTesting(nullptr); });
     const mode_t before = ::umask(0);
@@ -250,36 +257,11 @@ void TestDataFolder::aFileGetsItsNameOnlyOnceItIsGiven()
     QCOMPARE(seenBeforeNaming(), QStringList({"NES.txt not there", "NESstuff.txt not there"}));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({"NES.txt", "NESstuff.txt"}));
-    QCOMPARE(modeOf(folder + "NES.txt"), mode_t(0600));
-    QCOMPARE(modeOf(folder + "NESstuff.txt"), mode_t(0600));
-}
-
-void TestDataFolder::aFileMadeMeanwhileIsNotReplaced_data()
-{
-    aFileGetsItsNameOnlyOnceItIsGiven_data();
-}
-
-void TestDataFolder::aFileMadeMeanwhileIsNotReplaced()
-{
-    // Another start (or the user) makes the file while a first start makes
-    // it: theirs stays whole, and the first start's goes without a trace.
-    QFETCH(bool, unnamed);
-    SetUnnamedFilesUnsupportedForTesting(!unnamed);
-    const auto restoreUnnamed = qScopeGuard([] { SetUnnamedFilesUnsupportedForTesting(false); });
-    test::TempDataHome home;
-    QVERIFY(home.makeDataFolder());
-    static QString folder;
-    folder = home.dataFolder();
-    SetBeforeNamingCallForTesting([](const QByteArray &name) {
-        if (!test::writeBytes(folder + QString::fromUtf8(name), "\x95 Theirs\r\n"))
-            qFatal("the other file could not be made");
-    });
-    const auto restore = qScopeGuard([] { SetBeforeNamingCallForTesting(nullptr); });
-
-    QString error;
-    QVERIFY2(ensureDataFiles({"NES.txt"}, &error), qPrintable(error));
-    QCOMPARE(test::readBytes(folder + "NES.txt"), QByteArray("\x95 Theirs\r\n"));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"NES.txt"});
+    QCOMPARE(test::readBytes(folder + "NES.txt"), madeMeanwhile ? QByteArray("\x95 Theirs\r\n") : QByteArray());
+    if (!madeMeanwhile) {
+        QCOMPARE(modeOf(folder + "NES.txt"), mode_t(0600));
+        QCOMPARE(modeOf(folder + "NESstuff.txt"), mode_t(0600));
+    }
 }
 
 void TestDataFolder::aNameThatIsNotUtf8GivesNoFolder_data()
