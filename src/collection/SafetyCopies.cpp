@@ -236,6 +236,20 @@ QString whyNoHolder(const struct stat &info, const QString &holder, const QStrin
     return {};
 }
 
+// Why the state folder (`wanted`, in `holder`) is not made: what would be
+// refused once made is not made, a folder made for another user (root
+// making it in their folder), or in a folder that is no place for it. Empty
+// where it may be made.
+QString whyNotMade(const QString &wanted, const QString &holder)
+{
+    const std::optional<NearestFolder> nearest = nearestFolderOnTheWay(wanted);
+    if (!nearest || nearest->itself)
+        return {};
+    if (nearest->madeFor != ::geteuid())
+        return at(nearest->path, QStringLiteral("it belongs to another user, who could move %1 aside").arg(shown(wanted)));
+    return nearest->parent ? whyNoHolder(nearest->info, holder, wanted) : QString();
+}
+
 // The state folder, opened without following a link, as long as it is the
 // user's own, no one else may write in it, and it stands in a folder from
 // which no other user may move it: one of the user's own or of the
@@ -259,17 +273,8 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     const QString holder = wanted.left(wanted.lastIndexOf(QLatin1Char('/')));
     const QByteArray name = native(wanted.mid(wanted.lastIndexOf(QLatin1Char('/')) + 1));
     if (missing == Missing::Made) {
-        // What would be refused once made is not made: a folder made for
-        // another user (root making it in their folder), or in a folder that
-        // is no place for it.
-        if (const std::optional<NearestFolder> nearest = nearestFolderOnTheWay(wanted); nearest && !nearest->itself) {
-            if (nearest->madeFor != ::geteuid())
-                return fail(at(nearest->path, QStringLiteral("it belongs to another user, who could move %1 aside")
-                                                  .arg(shown(wanted))));
-            if (nearest->parent)
-                if (const QString why = whyNoHolder(nearest->info, holder, wanted); !why.isEmpty())
-                    return fail(why);
-        }
+        if (const QString why = whyNotMade(wanted, holder); !why.isEmpty())
+            return fail(why);
         // Made where missing as the data folder is: for the user alone, and
         // where root makes it in another user's home, theirs.
         QString failedAt;
