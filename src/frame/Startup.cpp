@@ -76,6 +76,7 @@ enum class Written { DataFiles, Export };
 QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional<QByteArray> &fileNow,
                                 qsizetype number, qsizetype count, Written written)
 {
+    const bool writtenSince = WrittenSinceCutOff(save, fileNow);
     const QString name = QFileInfo(save.file).fileName();
     const QStringList dataFiles = requiredDataFiles();
     const auto backupOf = std::find_if(dataFiles.cbegin(), dataFiles.cend(),
@@ -111,12 +112,23 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
                     .arg(number);
     text += QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n")
                 .arg(name, linesText(save.bytes), native(save.copy));
-    if (fileNow)
+    if (fileNow && writtenSince)
+        text += QStringLiteral("%1 now holds %2, and it was written after that save was cut off (by this program or "
+                               "another), so it may hold lines that the copy has not.\n\n")
+                    .arg(name, linesText(*fileNow));
+    else if (fileNow)
         text += QStringLiteral("%1 now holds %2.\n\n").arg(name, linesText(*fileNow));
     else if (QFileInfo::exists(save.file))
         text += QStringLiteral("%1 cannot be read now.\n\n").arg(name);
     else
         text += QStringLiteral("%1 is not there now.\n\n").arg(name);
+    if (fileNow && writtenSince)
+        return text + QStringLiteral("Yes: put that copy back in place of %1: its %2 replace the %3 that %1 holds "
+                                     "now, newer lines among them.\n"
+                                     "No: keep %1 as it is now and delete the copy.\n"
+                                     "Cancel: keep both, %1 as it is now and the copy; you will be asked again at "
+                                     "the next start.")
+                          .arg(name, linesText(save.bytes), linesText(*fileNow));
     return text + QStringLiteral("Yes: put that copy back in place of %1.\n"
                                  "No: keep %1 as it is now and delete the copy.\n"
                                  "Cancel: leave both as they are; you will be asked again at the next start.")

@@ -196,13 +196,16 @@ private slots:
     void aFinishedSaveIsNotOfferedBack_data();
     void aFinishedSaveIsNotOfferedBack();
     void aCopyCutOffUnfinishedAsksNothing();
-    void aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt_data();
-    void aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt();
+    void aCopyStaysUntilTheUserDecides_data();
+    void aCopyStaysUntilTheUserDecides();
+    void aCopyWhoseBytesStoodInTheListGoesQuietly_data();
+    void aCopyWhoseBytesStoodInTheListGoesQuietly();
     void aPutBackCutOffMidwayIsOfferedAgain();
     void leftoversThatAreNoQuestion_data();
     void leftoversThatAreNoQuestion();
     void aLinkedListsNewFileGoesAtTheNextStart_data();
     void aLinkedListsNewFileGoesAtTheNextStart();
+    void aListWrittenAfterACutOffSaveKeepsItsCopy();
     void aBackupCutOffMidwayIsOfferedBack_data();
     void aBackupCutOffMidwayIsOfferedBack();
     void aSharedListsHalfDoneSaveReachesItsWriters_data();
@@ -1047,6 +1050,24 @@ QString offerText(const QString &name, const QString &copy, int number = 1, int 
                  linesIn(listNow ? *listNow : test::readBytes(dataFilePath(name))));
 }
 
+// The question about a copy whose list was written since its save was cut
+// off (see offerText).
+QString writtenSinceOfferText(const QString &name, const QString &copy)
+{
+    const QString lines = linesIn(test::readBytes(dataFilePath(name)));
+    return offerText(name, copy)
+        .replace(QStringLiteral("%1 now holds %2.").arg(name, lines),
+                 QStringLiteral("%1 now holds %2, and it was written after that save was cut off (by this program "
+                                "or another), so it may hold lines that the copy has not.")
+                     .arg(name, lines))
+        .replace(QStringLiteral("Yes: put that copy back in place of %1.").arg(name),
+                 QStringLiteral("Yes: put that copy back in place of %1: its %2 replace the %3 that %1 holds now, "
+                                "newer lines among them.")
+                     .arg(name, linesIn(test::readBytes(copy)), lines))
+        .replace(QStringLiteral("Cancel: leave both as they are;"),
+                 QStringLiteral("Cancel: keep both, %1 as it is now and the copy;").arg(name));
+}
+
 // Sets when a copy was made (its save began).
 bool madeAt(const QString &copy, const QTime &time)
 {
@@ -1516,40 +1537,96 @@ void TestStartup::aCopyCutOffUnfinishedAsksNothing()
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
 }
 
-void TestStartup::aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt_data()
+void TestStartup::aCopyStaysUntilTheUserDecides_data()
 {
     QTest::addColumn<QByteArray>("listThen"); // what the list holds at the next start
-    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("writtenSince");
     const QByteArray cut("\x95 Contra\r\n\x95 Metro");
-    QTest::newRow("as the save left it") << cut << true;
-    QTest::newRow("written since by another program") << QByteArray("\x95 Contra\r\n\x95 Kirby\r\n") << false;
+    QTest::newRow("as the save left it") << cut << false;
+    QTest::newRow("written since by another program") << QByteArray("\x95 Contra\r\n\x95 Kirby\r\n") << true;
+    QTest::newRow("emptied since") << QByteArray() << true;
 }
 
-void TestStartup::aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt()
+void TestStartup::aCopyStaysUntilTheUserDecides()
 {
     // A start asks about a save cut off, and the answer is Cancel; the list
-    // is then written by another program (an editor, a sync tool). The copy
-    // is no answer any more: Yes would put older lines over newer ones. The
-    // next start asks nothing and deletes it.
+    // may then be written by another program (an editor, a sync tool). The
+    // copy may hold the only whole list there is: every start asks about it
+    // again, saying that the list was written since and what Yes would put
+    // over, until the user answers Yes or No.
     QFETCH(QByteArray, listThen);
-    QFETCH(bool, asked);
+    QFETCH(bool, writtenSince);
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const QString list = dataFilePath("NES.txt");
     QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Metro"));
     const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
-    QVERIFY(test::writeBytes(copy, "\x95 Contra\r\n\x95 Metroid\r\n"));
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(copy, old));
     QStringList shown;
     startAnswering({MessageAnswer::Cancel}, &shown);
-    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown, QStringList{offerText("NES.txt", copy)});
 
     QVERIFY(test::writeBytes(list, listThen));
-    const QString offered = offerText("NES.txt", copy);
+    const QString offered = writtenSince ? writtenSinceOfferText("NES.txt", copy) : offerText("NES.txt", copy);
+    for (int start = 0; start < 2; ++start) {
+        shown.clear();
+        startAnswering({MessageAnswer::Cancel}, &shown);
+        QCOMPARE(shown, QStringList{offered});
+        QCOMPARE(test::readBytes(copy), old);
+        QCOMPARE(test::readBytes(list), listThen);
+    }
+    // Yes puts the copy over the newer lines, as it said.
     shown.clear();
-    startAnswering({MessageAnswer::Cancel}, &shown);
-    QCOMPARE(shown, asked ? QStringList{offered} : QStringList());
-    QCOMPARE(QFileInfo::exists(copy), asked);
-    QCOMPARE(test::readBytes(list), listThen);
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(list), old);
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
+
+void TestStartup::aCopyWhoseBytesStoodInTheListGoesQuietly_data()
+{
+    QTest::addColumn<bool>("putBack"); // else a start saw the list hold them
+    // Put back by a start that ended before the copy went; or held by the
+    // list at a start that could not put the list on the disk, so that the
+    // copy stayed and was asked about.
+    QTest::newRow("put back") << true;
+    QTest::newRow("held by the list") << false;
+}
+
+void TestStartup::aCopyWhoseBytesStoodInTheListGoesQuietly()
+{
+    // Once a copy's bytes stood in its list, whatever the list holds since
+    // grew from them: the copy goes without a question.
+    QFETCH(bool, putBack);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    QVERIFY(test::writeBytes(copy, old));
+    if (putBack) {
+        QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Metro"));
+        const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
+        QCOMPARE(saves.size(), 1);
+        QVERIFY(PutBackInterruptedSave(saves[0]));
+    } else {
+        QVERIFY(test::writeBytes(list, old));
+        const test::FailingSync disk(1, 1000);
+        QStringList shown;
+        startAnswering({MessageAnswer::Cancel}, &shown);
+        QCOMPARE(shown, QStringList{offerText("NES.txt", copy)});
+    }
+    QCOMPARE(test::readBytes(list), old);
+    QVERIFY(QFileInfo::exists(copy));
+
+    const QByteArray newer("\x95 Contra\r\n\x95 Kirby\r\n\x95 Metroid\r\n");
+    QVERIFY(WriteCollectionLines(list, SplitCollectionLines(decodeWindows1252(newer))));
+    QStringList shown;
+    startAnswering({}, &shown);
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+    QCOMPARE(test::readBytes(list), newer);
 }
 
 void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
@@ -1979,6 +2056,49 @@ QString backupOfferText(const QString &backup, const QString &of, const QString 
 }
 
 } // namespace
+
+void TestStartup::aListWrittenAfterACutOffSaveKeepsItsCopy()
+{
+    // NES.txt, 20 lines with a second name, is written in place; the save is
+    // cut off as the list is cut to its new length. Cancel; then a line is
+    // added and saved. The copy holds the only whole 20 lines: the next start
+    // asks again, and says that the list was written since.
+    test::TempDataHome home;
+    QStringList lines;
+    for (int i = 1; i <= 20; ++i)
+        lines << QStringLiteral("\u2022 Game %1").arg(i, 2, 10, QLatin1Char('0'));
+    const QByteArray old = encodeWindows1252Lines(lines);
+    QVERIFY(listWithSecondName(home, old));
+    const QString list = dataFilePath("NES.txt");
+    const std::optional<bool> killed = killedAtTruncate([&] {
+        WriteCollectionLines(list, {QStringLiteral("\u2022 Castlevania"), QStringLiteral("\u2022 Contra"),
+                                    QStringLiteral("\u2022 Kirby")});
+    });
+    if (!killed)
+        QSKIP("This system takes no system-call filter.");
+    QVERIFY(*killed);
+    const QStringList copies = copiesOf(home, "NES.txt");
+    QCOMPARE(copies.size(), 1);
+    const QString copy = copies[0];
+    QCOMPARE(test::readBytes(copy), old);
+    QStringList shown;
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown, QStringList{offerText("NES.txt", copy)});
+
+    const std::optional<QStringList> cut = ReadCollectionLines(list);
+    QVERIFY(cut);
+    QVERIFY(WriteCollectionLines(list, *cut + QStringList{QStringLiteral("\u2022 Zelda")}));
+    const QString offered = writtenSinceOfferText("NES.txt", copy);
+    shown.clear();
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(copy), old);
+    // No, asked for, is what lets it go.
+    shown.clear();
+    startAnswering({MessageAnswer::No}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
 
 void TestStartup::aBackupCutOffMidwayIsOfferedBack_data()
 {
