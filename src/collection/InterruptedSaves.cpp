@@ -313,8 +313,13 @@ bool removeCopy(const InterruptedSave &save)
 
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames)
 {
+    return FindInterruptedSaves(OpenedCopyPlace(folder), fileNames);
+}
+
+QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const SafetyCopyPlace> &files,
+                                            const QStringList &fileNames)
+{
     QList<InterruptedSave> found;
-    const Place files = OpenedCopyPlace(folder);
     if (!files)
         return found;
     QList<Place> places{files};
@@ -344,9 +349,13 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
         const LeftoverNames leftoverNames(*place);
         for (const QByteArray &nativeName : namesIn(*place)) {
             const QString name = QFile::decodeName(nativeName);
-            const std::optional<LeftoverName> left = leftoverNames.read(name);
-            if (!left || !fileNames.contains(left->fileName))
+            std::optional<LeftoverName> left = leftoverNames.read(name);
+            const auto of = left ? std::find_if(fileNames.cbegin(), fileNames.cend(),
+                                                [&](const QString &fileName) { return leftoverNames.isOf(*left, fileName); })
+                                 : fileNames.cend();
+            if (of == fileNames.cend())
                 continue;
+            left->fileName = *of; // whole, where the name holds it cut
             struct stat info {};
             if (left->working) {
                 // A working file: the kill came before the file was touched.

@@ -79,6 +79,9 @@ struct InterruptedSave {
 // note (a file system without extended attributes), only what the copy and
 // its file hold tell.
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
+// The same in a folder held (see OpenedCopyPlace).
+QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const SafetyCopyPlace> &files,
+                                            const QStringList &fileNames);
 
 // Looks at the copy's file as it is now (another copy of it may have been
 // put back since the copies were found). Where the copy needs no question any

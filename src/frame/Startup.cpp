@@ -231,24 +231,29 @@ void offerInterruptedSaves(QSet<QString> *asked)
 }
 
 // What exports (Save To Phone / PC) that did not end left in the folders
-// they wrote to, as their notes tell: the new file of one cut off before
+// they wrote to, as their notes name it: the new file of one cut off before
 // its rename goes, and the copy of one cut off while it wrote a file in
-// place is offered back, as for a list. A note goes once nothing of its
-// export is left to ask about; one whose folder cannot be reached now (a
-// phone not plugged in) stays for a later start.
+// place is offered back, as for a list, as long as its name still leads to
+// that file. A note goes once nothing of its export is left to ask about;
+// one whose folder cannot be reached now (a phone not plugged in) stays for
+// a later start, and so does one whose file is another now (its copies are
+// left as they are).
 void offerCutOffExports(QSet<QString> *asked)
 {
     for (const std::unique_ptr<ExportNote> &note : UnendedExports()) {
-        const QString path = QFile::decodeName(note->path());
-        if (QFile::encodeName(path) != note->path())
-            continue; // a name no text here can stand for: left as it is
-        const QFileInfo file(path);
-        const int folder = ::open(QFile::encodeName(file.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0)
-            continue;
-        ::close(folder);
-        RemoveUnfinishedSaves(file.path(), {file.fileName()});
-        if (offerBack(FindInterruptedSaves(file.path(), {file.fileName()}), Written::Export, asked))
+        bool settled = RemoveUnfinishedExport(*note) != NotedFolder::Missing;
+        if (note->inPlace() || note->earlierForm()) {
+            NotedFolder folder = NotedFolder::Other;
+            const std::shared_ptr<const SafetyCopyPlace> place = InPlaceExportFolder(*note, &folder);
+            const QByteArray name = note->inPlace() ? note->inPlace()->name
+                                                    : note->path().mid(note->path().lastIndexOf('/') + 1);
+            if (place)
+                settled = offerBack(FindInterruptedSaves(place, {QFile::decodeName(name)}), Written::Export, asked) &&
+                    settled;
+            else if (note->inPlace() || folder == NotedFolder::Missing)
+                settled = false;
+        }
+        if (settled)
             note->remove();
     }
 }

@@ -215,6 +215,8 @@ private slots:
     void anExportCutOffIsToldAtTheNextStart_data();
     void anExportCutOffIsToldAtTheNextStart();
     void aRunningExportIsLeftAlone();
+    void anExportIsCleanedUpByItsOwnNames_data();
+    void anExportIsCleanedUpByItsOwnNames();
     void oddNotesAreLeftAlone_data();
     void oddNotesAreLeftAlone();
 
@@ -2968,9 +2970,39 @@ void TestStartup::aStartWithoutTheGuardLeavesRunningSavesAlone()
 namespace {
 
 // What a note of an export holds: a line of the program's, then the path.
-QByteArray noteOf(const QString &path)
+// A note as an earlier version wrote it: the path alone.
+QByteArray earlierNoteOf(const QString &path)
 {
     return "Dediredo Hoardlin export\n" + QFile::encodeName(path);
+}
+
+// A note of an export to `path` that made the new file `newFile` (empty:
+// none) and, where `inPlace`, then wrote the file in place.
+QByteArray noteOf(const QString &path, const QString &newFile = QString(), bool inPlace = false)
+{
+    // Each field ended by a NUL.
+    const auto fields = [](const QList<QByteArray> &each) {
+        QByteArray bytes;
+        for (const QByteArray &field : each)
+            bytes += field + '\0';
+        return bytes;
+    };
+    const auto identity = [&](const QString &file) {
+        const struct stat info = test::statOf(file);
+        return fields({QByteArray::number(quint64(info.st_dev)), QByteArray::number(quint64(info.st_ino))});
+    };
+    QByteArray note = "Dediredo Hoardlin export 2\n" + fields({"to", QFile::encodeName(path)});
+    if (!newFile.isEmpty()) {
+        const QFileInfo made(newFile);
+        note += fields({"new", QFile::encodeName(made.canonicalPath()), QFile::encodeName(made.fileName())}) +
+            fields({"made"}) + identity(newFile);
+    }
+    if (inPlace) {
+        const QFileInfo file(path);
+        note += fields({"in place", QFile::encodeName(file.canonicalPath()), QFile::encodeName(file.fileName())}) +
+            identity(path);
+    }
+    return note;
 }
 
 // The folder that holds the notes of exports under way.
@@ -3110,7 +3142,7 @@ void TestStartup::aRunningExportIsLeftAlone()
     std::unique_ptr<ExportNote> running = NoteExport(exported);
     QVERIFY(running);
     // A note of an earlier export of the same file, which did not end.
-    QVERIFY(test::writeBytes(notesFolder(home) + "export-a1B2c3", noteOf(exported)));
+    QVERIFY(test::writeBytes(notesFolder(home) + "export-a1B2c3", noteOf(exported, newFile, true)));
     const QMap<QString, QByteArray> before = exportsAndNotes(home, phone);
 
     QStringList shown;
@@ -3123,6 +3155,128 @@ void TestStartup::aRunningExportIsLeftAlone()
     QCOMPARE(shown, QStringList{exportOfferText(exported, copy, test::readBytes(exported))});
     QVERIFY(!QFileInfo::exists(newFile));
     QVERIFY(QFileInfo::exists(copy));
+}
+
+void TestStartup::anExportIsCleanedUpByItsOwnNames_data()
+{
+    // Save To Phone / PC cut off before its rename (or while it wrote a
+    // file with a second name in place), and what stands around it at the
+    // next start: the new file that export made goes, from the folder it
+    // was made in alone, and nothing else does.
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the user's look-alike beside a new file") << "look-alike";
+    QTest::newRow("the user's look-alike beside a write in place") << "look-alike, in place";
+    QTest::newRow("the file a link since") << "file linked";
+    QTest::newRow("the folder a link since") << "folder linked";
+    QTest::newRow("another file under the new file's name since") << "replaced";
+    QTest::newRow("a name longer than 240 bytes") << "long name";
+    QTest::newRow("a name longer than 240 bytes, written in place") << "long name, in place";
+    // Its copy stays for that file alone: Yes would write through the link.
+    QTest::newRow("a file written in place, a link since") << "file linked, in place";
+    QTest::newRow("a note of an earlier version") << "earlier note";
+}
+
+void TestStartup::anExportIsCleanedUpByItsOwnNames()
+{
+    QFETCH(QString, kind);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString phone = home.path() + "/Phone";
+    const QString other = home.path() + "/Other";
+    QVERIFY(QDir().mkpath(phone) && QDir().mkpath(other));
+    const QString name = kind.startsWith(QLatin1String("long name")) ? QString(250, QLatin1Char('N')) + ".txt"
+                                                                      : QStringLiteral("NES-export.txt");
+    const QString exported = phone + '/' + name;
+    // Longer than its note, which the kill in place must not reach.
+    const QByteArray old = exportedLines("Contra", 100);
+    QVERIFY(test::writeBytes(exported, old));
+    const bool inPlace = kind.endsWith(QLatin1String("in place"));
+    if (inPlace)
+        QCOMPARE(::link(QFile::encodeName(exported).constData(), QFile::encodeName(phone + "/on the card.txt").constData()),
+                 0);
+    // The user's own file, with a name like those an export leaves.
+    const QString mine = phone + "/." + name + ".saving-Mine01";
+    if (name.size() < 200)
+        QVERIFY(test::writeBytes(mine, "mine"));
+    const QStringList before = namesIn(phone);
+    const auto exportIt = [&] { WriteNotedExport(exported, QString::fromLatin1(exportedLines("Metroid", 120))); };
+    if (kind == QLatin1String("earlier note")) {
+        QVERIFY(QDir().mkpath(notesFolder(home)));
+        QVERIFY(test::writeBytes(notesFolder(home) + "export-a1B2c3", earlierNoteOf(exported)));
+    } else if (inPlace) {
+        QVERIFY(killedAtFileSize(old.size() + 4, exportIt));
+    } else {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SetLookedAtCallForTesting(&endAtRename);
+            exportIt();
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS);
+    }
+    QStringList made = namesIn(phone);
+    for (const QString &stood : before)
+        made.removeAll(stood);
+    QCOMPARE(made.size(), kind == QLatin1String("earlier note") ? 0 : 1);
+    const QString leftover = made.isEmpty() ? QString() : phone + '/' + made[0];
+    QStringList stays;
+    if (name.size() < 200)
+        stays << mine;
+    QStringList goes;
+    if (!leftover.isEmpty())
+        goes << leftover;
+    bool asked = inPlace;
+    if (kind == QLatin1String("file linked, in place")) {
+        QVERIFY(test::writeBytes(other + "/important.txt", "important"));
+        QVERIFY(QFile::remove(exported) && QFile::link(other + "/important.txt", exported));
+        stays << other + "/important.txt" << leftover;
+        goes.clear();
+        asked = false;
+    } else if (kind == QLatin1String("file linked")) {
+        // The chosen file is now a link to a file elsewhere, beside which
+        // stands a file of the user's with a name like an export's.
+        QVERIFY(test::writeBytes(other + "/important.txt", "important") &&
+                test::writeBytes(other + "/.important.txt.saving-Mine02", "mine too"));
+        QVERIFY(QFile::remove(exported) && QFile::link(other + "/important.txt", exported));
+        stays << other + "/.important.txt.saving-Mine02" << other + "/important.txt";
+    } else if (kind == QLatin1String("folder linked")) {
+        // The folder moved aside, and a link in its place to another that
+        // holds a file of the user's under the new file's very name.
+        const QString moved = home.path() + "/Phone-old";
+        QVERIFY(QFile::rename(phone, moved));
+        QVERIFY(QFile::link(other, phone));
+        QVERIFY(test::writeBytes(other + '/' + made[0], "mine"));
+        stays = QStringList{other + '/' + made[0], moved + "/." + name + ".saving-Mine01", moved + '/' + made[0]};
+        goes.clear();
+    } else if (kind == QLatin1String("replaced")) {
+        // Another file of the user's under the very same name.
+        QVERIFY(test::writeBytes(phone + "/elsewhere", "mine, since"));
+        QCOMPARE(::rename(QFile::encodeName(phone + "/elsewhere").constData(), QFile::encodeName(leftover).constData()),
+                 0);
+        stays << leftover;
+        goes.clear();
+    }
+    const QMap<QString, QByteArray> kept = [&] {
+        QMap<QString, QByteArray> bytes;
+        for (const QString &file : std::as_const(stays))
+            bytes.insert(file, test::readBytes(file));
+        return bytes;
+    }();
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown.size(), asked ? 1 : 0);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        QVERIFY2(QFileInfo::exists(it.key()), qPrintable(it.key()));
+        QCOMPARE(test::readBytes(it.key()), it.value());
+    }
+    for (const QString &file : std::as_const(goes))
+        QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+    QCOMPARE(namesIn(notesFolder(home)).size(), inPlace && !asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(test::readBytes(exported), old);
 }
 
 void TestStartup::oddNotesAreLeftAlone_data()
@@ -3163,7 +3317,7 @@ void TestStartup::oddNotesAreLeftAlone()
     const QString note = notesFolder(home) + "export-a1B2c3";
     const QByteArray native = QFile::encodeName(note);
     const QString elsewhere = home.path() + "/note";
-    QVERIFY(test::writeBytes(elsewhere, noteOf(exported)));
+    QVERIFY(test::writeBytes(elsewhere, noteOf(exported, newFile)));
     if (kind == QLatin1String("link"))
         QVERIFY(QFile::link(elsewhere, note));
     else if (kind == QLatin1String("pipe"))
@@ -3173,9 +3327,11 @@ void TestStartup::oddNotesAreLeftAlone()
     else if (kind == QLatin1String("garbage"))
         QVERIFY(test::writeBytes(note, "\x00\xff garbage"));
     else if (kind == QLatin1String("relative"))
-        QVERIFY(test::writeBytes(note, "Dediredo Hoardlin export\nPhone/NES-export.txt"));
+        QVERIFY(test::writeBytes(note, noteOf(exported, newFile)
+                                           .replace(QFile::encodeName(exported) + '\0',
+                                                    QByteArray("Phone/NES-export.txt\0", 21))));
     else
-        QVERIFY(test::writeBytes(note, noteOf(exported)));
+        QVERIFY(test::writeBytes(note, noteOf(exported, newFile)));
     if (kind == QLatin1String("huge"))
         QCOMPARE(::truncate(native.constData(), off_t(100) * 1024 * 1024 * 1024), 0);
     if (kind == QLatin1String("another user's"))
