@@ -3050,6 +3050,22 @@ void endAtRename()
     endAtSystemCalls({__NR_rename, __NR_renameat, __NR_renameat2});
 }
 
+// Runs `work` in a child process that the system ends as a write, having
+// looked at its file, renames a new file into its place. True when the
+// child was ended there.
+template <typename Work>
+bool endedAtRename(Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SetLookedAtCallForTesting(&endAtRename);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
+}
+
 } // namespace
 
 void TestStartup::anExportCutOffIsToldAtTheNextStart_data()
@@ -3089,15 +3105,7 @@ void TestStartup::anExportCutOffIsToldAtTheNextStart()
     if (inPlace) {
         QVERIFY(killedAtFileSize(old.size() + 4, exportIt));
     } else {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            SetLookedAtCallForTesting(&endAtRename);
-            exportIt();
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS);
+        QVERIFY(endedAtRename(exportIt));
     }
     const QStringList left = namesIn(phone).filter(QRegularExpression(
         inPlace ? "^\\.NES-export\\.txt\\.before-saving-" : "^\\.NES-export\\.txt\\.saving-[A-Za-z0-9]{6}$"));
@@ -3206,15 +3214,7 @@ void TestStartup::anExportIsCleanedUpByItsOwnNames()
     } else if (inPlace) {
         QVERIFY(killedAtFileSize(old.size() + 4, exportIt));
     } else {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            SetLookedAtCallForTesting(&endAtRename);
-            exportIt();
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS);
+        QVERIFY(endedAtRename(exportIt));
     }
     QStringList made = namesIn(phone);
     for (const QString &stood : before)
