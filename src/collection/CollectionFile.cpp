@@ -352,7 +352,8 @@ bool giveAsTheRuleSays(int handle, int folder, const NewFileRule &rule, QString 
 // under it since. Nothing of the new file stays unless it is Done. Where the
 // folder could not be put on the disk after the rename, *unsynced says why.
 Replaced replaceThroughNewFile(int walkedFolder, const QByteArray &name, const QByteArray &bytes, const OldFile *old,
-                               const NewFileRule &rule, QString *reason, QString *unsynced, FileStamp *written)
+                               const NewFileRule &rule, QString *reason, QString *unsynced, FileStamp *written,
+                               WriteWitness *witness, const QByteArray &folderPath)
 {
     // Opened for what a handle that opens nothing cannot do: syncing it.
     const int folder = ::openat(walkedFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -368,9 +369,26 @@ Replaced replaceThroughNewFile(int walkedFolder, const QByteArray &name, const Q
     const mode_t made = !old && rule.kind == NewFileRule::Umask ? 0666 : 0600;
     for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
         newName = NewFileName(name);
+        if (witness) {
+            // Told only a name under which nothing stands, so that what
+            // it notes is never a file that stood there before.
+            struct stat there {};
+            if (::fstatat(folder, newName.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+                errno = EEXIST;
+                continue;
+            }
+            if (errno != ENOENT)
+                break;
+            witness->aboutToMake(folderPath, newName);
+        }
         handle = ::openat(folder, newName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made);
         if (handle < 0 && errno != EEXIST)
             break;
+    }
+    if (handle >= 0 && witness) {
+        struct stat madeFile {};
+        if (::fstat(handle, &madeFile) == 0)
+            witness->made(madeFile);
     }
     if (handle < 0) {
         *reason = systemError();
@@ -431,7 +449,8 @@ Replaced replaceThroughNewFile(int walkedFolder, const QByteArray &name, const Q
 // walked once (see walkTarget); all that follows is done in the folders it
 // led to, held open, and to the names in them, never through the path again.
 bool fileio::writeTo(const WriteTarget &target, const QString &shown, const QByteArray &bytes, QString *error,
-                     FileStamp *written, OldBytes keep, OldSize oldSize, const NewFileRule &rule)
+                     FileStamp *written, OldBytes keep, OldSize oldSize, const NewFileRule &rule,
+                     WriteWitness *witness)
 {
     if (error)
         error->clear();
@@ -485,14 +504,20 @@ bool fileio::writeTo(const WriteTarget &target, const QString &shown, const QByt
             return fail(tooLargeToWriteInPlaceReason(old.info.st_size));
         if (anew && !mayWrite(folder, name, old.info, &reason))
             return fail(reason);
+        if (witness)
+            witness->aboutToWriteInPlace(target.named.followed, target.named.name, old.info);
         return rewriteInPlace(target, old, bytes, keep, anew ? rule.like : nullptr, &reason, written) || fail(reason);
     };
     // Only the super-user may give a new file to another user.
     if (replacing && (old.info.st_nlink > 1 || (!anew && ::geteuid() != 0 && old.info.st_uid != ::geteuid())))
         return inPlace();
     QString unsynced;
+    // The folder the file's name stands in, as the walk followed it.
+    const QByteArray &followed = target.file.followed;
+    const qsizetype slash = followed.lastIndexOf('/');
+    const QByteArray folderPath = slash <= 0 ? QByteArray("/") : followed.left(slash);
     switch (replaceThroughNewFile(folder, name, bytes, replacing ? &old : nullptr, rule, &reason, &unsynced,
-                                  written)) {
+                                  written, witness, folderPath)) {
     case Replaced::Done:
         if (!unsynced.isEmpty() && error)
             *error = describe(QStringLiteral("The file was written, but it may not survive a power cut:"), shown,
@@ -509,7 +534,7 @@ bool fileio::writeTo(const WriteTarget &target, const QString &shown, const QByt
 }
 
 bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
-                        OldBytes keep, OldSize oldSize, const NewFileRule &rule)
+                        OldBytes keep, OldSize oldSize, const NewFileRule &rule, WriteWitness *witness)
 {
     QString reason;
     const std::optional<WriteTarget> target = walkTarget(path, &reason);
@@ -518,7 +543,7 @@ bool fileio::writeBytes(const QString &path, const QByteArray &bytes, QString *e
             *error = describe(QStringLiteral("The file could not be written:"), path, reason);
         return false;
     }
-    return writeTo(*target, path, bytes, error, written, keep, oldSize, rule);
+    return writeTo(*target, path, bytes, error, written, keep, oldSize, rule, witness);
 }
 
 std::optional<QByteArray> fileio::readWalked(const WalkedPath &walked, OldFile *file, QString *reason)

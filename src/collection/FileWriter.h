@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
+
 #include "collection/CollectionFile.h"
 #include "collection/FileIo.h"
 
@@ -44,14 +46,34 @@ struct NewFileRule {
     const OldFile *like = nullptr;
 };
 
+// Told by a write, as it goes, what a write cut off would leave behind, so
+// that it can be noted before it stands (see ExportNotes.h). Folders are
+// given by their paths as the write's walk followed them (absolute, without
+// links), names as the file system names them.
+class WriteWitness {
+public:
+    virtual ~WriteWitness() = default;
+    // A new file is about to be made under `name` in `folder`, where nothing
+    // stands under that name now; it is made only under that name, never in
+    // place of another file.
+    virtual void aboutToMake(const QByteArray &folder, const QByteArray &name) = 0;
+    // That new file was made, and is this file.
+    virtual void made(const struct stat &file) = 0;
+    // The file `file` (a link followed) is about to be written in place; its
+    // name stands as `name` in `folder`, where the copies of its old bytes
+    // go (see MakeSafetyCopy).
+    virtual void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file) = 0;
+};
+
 // See WriteCollectionLines; `shown` names the file in messages.
 bool writeTo(const WriteTarget &target, const QString &shown, const QByteArray &bytes, QString *error,
              FileStamp *written, OldBytes keep = OldBytes::Copied, OldSize oldSize = OldSize::Bounded,
-             const NewFileRule &rule = {});
+             const NewFileRule &rule = {}, WriteWitness *witness = nullptr);
 
 // The same, walking the path first (see walkTarget).
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, FileStamp *written,
-                OldBytes keep = OldBytes::Copied, OldSize oldSize = OldSize::Bounded, const NewFileRule &rule = {});
+                OldBytes keep = OldBytes::Copied, OldSize oldSize = OldSize::Bounded, const NewFileRule &rule = {},
+                WriteWitness *witness = nullptr);
 
 // Reads a file that a walk found (a link never followed), as long as it is
 // an ordinary file no larger than kLargestFileRead: its bytes, and the file

@@ -585,8 +585,13 @@ QByteArray NewFileName(const QByteArray &fileName)
 
 std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder)
 {
+    return OpenedCopyPlace(native(folder));
+}
+
+std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QByteArray &folder)
+{
     QString ignored;
-    const std::optional<WalkedPath> walked = walkFolder(native(folder), &ignored);
+    const std::optional<WalkedPath> walked = walkFolder(folder, &ignored);
     if (!walked)
         return {};
     return heldFolder(walked->folder.get(), walked->followed, &ignored);
@@ -605,7 +610,15 @@ std::shared_ptr<const SafetyCopyPlace> MadeStateCopyPlace(const SafetyCopyPlace 
 
 LeftoverNames::LeftoverNames(const SafetyCopyPlace &place)
     : m_pattern(leftoverName(place.tag))
+    , m_tag(place.tag)
 {
+}
+
+bool LeftoverNames::isOf(const LeftoverName &leftover, const QString &fileName) const
+{
+    const QString start = nameStart(fileName, kCopyMark, m_tag);
+    return start.mid(1, start.size() - 1 - kCopyMark.size() - (m_tag.isEmpty() ? 0 : m_tag.size() + 1)) ==
+        leftover.fileName;
 }
 
 std::optional<LeftoverName> LeftoverNames::read(const QString &name) const

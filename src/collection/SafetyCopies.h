@@ -105,6 +105,8 @@ void SetUniqueEndingCallForTesting(UniqueEndingCall call);
 // resolved as the system resolves them) and held open as a place where
 // copies are looked for; nothing where it cannot be.
 std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder);
+// The same for a folder named in the file system's bytes.
+std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QByteArray &folder);
 
 // The state folder as the place for copies of the files of the folder
 // `files` holds, where it is there and fit for copies (see stateFolder);
@@ -131,9 +133,13 @@ public:
     explicit LeftoverNames(const SafetyCopyPlace &place);
     // Nothing for a name of another shape.
     std::optional<LeftoverName> read(const QString &name) const;
+    // Whether a leftover read so is one of the file `fileName`: its name
+    // holds the file's name, cut where it would not fit (see nameStart).
+    bool isOf(const LeftoverName &leftover, const QString &fileName) const;
 
 private:
     QRegularExpression m_pattern;
+    QString m_tag;
 };
 
 // The name of the file that a new file (see NewFileName) was to take the
