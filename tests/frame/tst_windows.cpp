@@ -652,9 +652,16 @@ void TestWindows::windowsGrowWithTheDesktopsText()
                 }
             }
         };
-        QCoreApplication::processEvents();
-        everyTextFits();
-        if (QTest::currentTestFailed())
+        // Brings a tab to the front (none: as the window is) and looks at
+        // what then shows.
+        const auto lookAt = [&everyTextFits](QTabWidget *tabs, int index) {
+            if (tabs)
+                tabs->setCurrentIndex(index);
+            QCoreApplication::processEvents();
+            everyTextFits();
+            return !QTest::currentTestFailed();
+        };
+        if (!lookAt(nullptr, 0))
             return;
         const auto visibleTabs = [window] {
             QList<QTabWidget *> shown;
@@ -668,19 +675,11 @@ void TestWindows::windowsGrowWithTheDesktopsText()
             if (outer->parentWidget() != window)
                 continue;
             for (int i = 0; i < outer->count(); ++i) {
-                outer->setCurrentIndex(i);
-                QCoreApplication::processEvents();
-                everyTextFits();
-                if (QTest::currentTestFailed())
+                if (!lookAt(outer, i))
                     return;
                 for (QTabWidget *inner : visibleTabs()) {
-                    if (inner == outer)
-                        continue;
-                    for (int j = 0; j < inner->count(); ++j) {
-                        inner->setCurrentIndex(j);
-                        QCoreApplication::processEvents();
-                        everyTextFits();
-                        if (QTest::currentTestFailed())
+                    for (int j = 0; inner != outer && j < inner->count(); ++j) {
+                        if (!lookAt(inner, j))
                             return;
                     }
                 }
