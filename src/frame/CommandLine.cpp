@@ -98,8 +98,7 @@ bool isQtOptionWithItsValue(QStringView argument)
 {
     if (argument.startsWith(QLatin1String("--")))
         argument = argument.mid(1);
-    return argument.startsWith(QLatin1String("-style=")) || argument.startsWith(QLatin1String("-stylesheet="))
-        || argument.startsWith(QLatin1String("-qmljsdebugger="));
+    return argument.startsWith(QLatin1String("-style=")) || argument.startsWith(QLatin1String("-stylesheet="));
 }
 
 QString qtOptionsHelp()
