@@ -115,11 +115,11 @@ MusicPlayer::MusicPlayer(WindowKind window, QWidget *homeTab, QLabel *homePictur
     m_plus->setAccessibleName(QStringLiteral("Volume up"));
     if (consoles) {
         QFont plusFont(QStringLiteral("Tahoma"));
-        plusFont.setPointSizeF(8.25);
+        plusFont.setPointSizeF(textPoints(8.25));
         plusFont.setBold(true);
         m_plus->setFont(plusFont);
         QFont minusFont = plusFont;
-        minusFont.setPointSizeF(9);
+        minusFont.setPointSizeF(textPoints(9));
         m_minus->setFont(minusFont);
     } else {
         m_mute->setCheckable(true);
@@ -215,7 +215,8 @@ void MusicPlayer::showPicture(const QString &fileName)
     const PictureLoadResult loaded =
         LoadPictureScaled(findAsset(QStringLiteral("Images/") + fileName), width, height, Qt::black, false);
     if (loaded.ok())
-        m_picture->setPixmap(pictureFor(loaded.image, loaded.image.size(), m_picture->devicePixelRatio()));
+        m_picture->setPixmap(
+            pictureFor(loaded.image, loaded.image.size() * layoutScale(), m_picture->devicePixelRatio()));
 }
 
 } // namespace hoardlin

@@ -53,17 +53,17 @@ SplashWindow::SplashWindow(QWidget *parent)
     auto *image = new QLabel(frame);
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(twipsRect(0, 0, 6075, 3915));
-    image->setPixmap(splashPicture(image->devicePixelRatio()));
+    image->setPixmap(drawnAtTextSize(image->devicePixelRatio(), splashPicture));
     image->setAccessibleName(QStringLiteral("Dediredo Hoardlin splash picture"));
 
     QFont productFont(QStringLiteral("Pretendo"));
-    productFont.setPointSizeF(26.25);
+    productFont.setPointSizeF(textPoints(26.25));
     productFont.setBold(true);
     m_product = makeLabel(frame, "lblProductName", QStringLiteral("Product"), productFont, 0x404040);
     m_product->move(twipsRect(120, 480, 0, 0).topLeft());
 
     QFont smallFont(QStringLiteral("Arial"));
-    smallFont.setPointSizeF(8.25);
+    smallFont.setPointSizeF(textPoints(8.25));
     smallFont.setBold(true);
     m_version = makeLabel(frame, "lblVersion", QStringLiteral("Version"), smallFont, 0x404040);
     m_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -64,7 +64,9 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
     setObjectName(QStringLiteral("Amiibo"));
     setWindowTitle(QStringLiteral("Amiibo Hoardlin"));
     setWindowIcon(programIcon());
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    QFont windowFont(QStringLiteral("Tahoma"));
+    windowFont.setPointSizeF(textPoints(8));
+    setFont(windowFont);
     setFixedSize(twipsRect(0, 0, 6030, 5805).size());
     buildControls();
     for (QWidget *field : {static_cast<QWidget *>(m_combo), static_cast<QWidget *>(m_note),
@@ -142,7 +144,9 @@ void AmiiboWindow::buildControls()
     m_count = place(new QLineEdit(QStringLiteral("Total Amiibo"), this), "txtAmiiboCount",
                     twipsRect(0, 5170, 2180, 340));
     m_count->setAlignment(Qt::AlignCenter);
-    m_count->setFont(QFont(QStringLiteral("Tahoma"), 9));
+    QFont countFont(QStringLiteral("Tahoma"));
+    countFont.setPointSizeF(textPoints(9));
+    m_count->setFont(countFont);
     setBackAndText(m_count, QPalette::Base, kSilver, kTextRed);
     m_count->setAccessibleName(QStringLiteral("Total amiibo"));
 
