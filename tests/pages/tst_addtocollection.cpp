@@ -25,24 +25,6 @@
 using namespace hoardlin;
 using namespace hoardlin::test;
 
-namespace {
-
-// Message boxes that also note what a button said, and on what colour, while
-// each box was open.
-class ButtonWatchingBoxes : public ScriptedMessageBoxService {
-public:
-    QPushButton *button = nullptr;
-    QStringList looks;
-
-    MessageAnswer show(const QString &text, int style, const QString &title) override
-    {
-        looks << button->text() + QStringLiteral(" on ") + buttonColour(button).name();
-        return ScriptedMessageBoxService::show(text, style, title);
-    }
-};
-
-} // namespace
-
 class TestAddToCollection : public PageTestCase {
     Q_OBJECT
 private slots:

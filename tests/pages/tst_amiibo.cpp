@@ -27,19 +27,6 @@ namespace {
 
 const QStringList kLowerButtons = {"cmdAmiiboBAK", "cmdAmiiboRES", "cmdAmiiboPrint", "cmdAmiiboSave"};
 
-// Message boxes that also note what a button said while each was open.
-class ButtonWatchingBoxes : public ScriptedMessageBoxService {
-public:
-    QPushButton *button = nullptr;
-    QStringList captions;
-
-    MessageAnswer show(const QString &text, int style, const QString &title) override
-    {
-        captions << button->text();
-        return ScriptedMessageBoxService::show(text, style, title);
-    }
-};
-
 } // namespace
 
 class TestAmiibo : public QObject {
@@ -198,12 +185,12 @@ void TestAmiibo::addThatCannotBeWrittenChangesNothing()
     QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Saved!!"));
     QVERIFY(QFile::remove(f->path("Amiibo.txt")));
     QVERIFY(QDir().mkpath(f->path("Amiibo.txt")));
-    ButtonWatchingBoxes boxes;
+    test::ButtonWatchingBoxes boxes;
     boxes.button = child<QPushButton>("cmdAmiibo");
     setMessageBox(&boxes);
     click("cmdAmiibo");
     setMessageBox(&f->messages);
-    QCOMPARE(boxes.captions, QStringList{QStringLiteral("Add To Collection")});
+    QCOMPARE(boxes.looks, QStringList{QStringLiteral("Add To Collection on ") + kSilver.name()});
     QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Add To Collection"));
     QCOMPARE(window->listAmiibo().count(), 1);
 }
