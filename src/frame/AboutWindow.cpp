@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QShortcut>
 
 #include "collection/PageSpec.h"
 #include "frame/Colours.h"
@@ -11,6 +12,7 @@
 #include "pages/Twips.h"
 #include "frame/WebAddresses.h"
 #include "frame/WebPageView.h"
+#include "pages/Accessible.h"
 #include "pages/ProgramIcon.h"
 
 namespace hoardlin {
@@ -36,6 +38,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
+    readAs(this, ReadAs::Window);
     useNarrowFallbackFaces();
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("Help / About"));
@@ -95,6 +98,10 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_donate->setToolTip(QStringLiteral("Click to Donate!"));
     m_donate->setCursor(donateCursor());
     m_donate->setAccessibleName(QStringLiteral("Donate"));
+
+    // Escape closes the window, as it closes a help window on the desktop.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     m_video->navigate(QUrl(web::kHowToPage));
     m_update->navigate(QUrl(web::kUpdatePage));

@@ -140,6 +140,7 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_kind(kind)
 {
+    readAs(this, ReadAs::Window);
     useNarrowFallbackFaces();
     const WindowTable &t = tableOf(kind);
     setObjectName(QString::fromLatin1(t.name));
@@ -242,12 +243,19 @@ void PlatformWindow::addCounters(PlatformPage *page)
     QWidget *tab = page->funFactsTab();
     Counter c;
     c.row = row;
+    // The two moments the counter is worked out from: never shown, never
+    // reached with Tab, and named for a screen reader that finds them by
+    // what the counter says of them.
     c.launchBox = new QLineEdit(tab);
     c.launchBox->setObjectName(row->launchBoxName);
     c.launchBox->hide();
+    c.launchBox->setFocusPolicy(Qt::NoFocus);
+    c.launchBox->setAccessibleName(spokenText(row->intro));
     c.nowBox = new QLineEdit(tab);
     c.nowBox->setObjectName(row->nowBoxName);
     c.nowBox->hide();
+    c.nowBox->setFocusPolicy(Qt::NoFocus);
+    c.nowBox->setAccessibleName(QStringLiteral("Today"));
     c.counterLabel = new QLabel(tab);
     c.counterLabel->setObjectName(row->counterLabelName);
     c.counterLabel->setTextFormat(Qt::PlainText);

@@ -7,6 +7,7 @@
 #include "frame/Colours.h"
 #include "frame/Pictures.h"
 #include "frame/Screen.h"
+#include "pages/Accessible.h"
 #include "pages/ProgramIcon.h"
 #include "pages/Twips.h"
 #include "platform/AppInfo.h"
@@ -38,9 +39,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const 
 SplashWindow::SplashWindow(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
-    setObjectName(QStringLiteral("frmSplash"));
     // The splash has no caption; a screen reader names it by the program.
-    setAccessibleName(kAppTitle);
+    readAs(this, ReadAs::Window, kAppTitle);
+    setObjectName(QStringLiteral("frmSplash"));
     setWindowIcon(programIcon());
     setFixedSize(twipsToPixels(6075), twipsToPixels(3915));
     setColours(this, bgr(0x404040), bgr(0x000000));

@@ -61,6 +61,7 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    readAs(this, ReadAs::Window);
     setObjectName(QStringLiteral("Amiibo"));
     setWindowTitle(QStringLiteral("Amiibo Hoardlin"));
     setWindowIcon(programIcon());
@@ -120,7 +121,7 @@ void AmiiboWindow::buildControls()
     m_nothing->setAccessibleName(QStringLiteral("Condition"));
 
     m_sealedLabel = place(new QLineEdit(this), "txtSealed", twipsRect(200, 1760, 1455, 260));
-    readAsLabel(m_sealedLabel, QStringLiteral("Sealed"));
+    readAs(m_sealedLabel, ReadAs::Label, QStringLiteral("Sealed"));
     m_sealedLabel->setFrame(false);
     // "Sealed -----------------", with as many dashes as the font fits: a
     // line edit keeps 2 pixels free on either side of its text.
@@ -353,6 +354,8 @@ bool AmiiboWindow::writeList(const QStringList &previous)
 
 void AmiiboWindow::addToCollection()
 {
+    // The button says it was added only once the add has gone through.
+    setButtonLook(m_add, kAddCaption, kSilver);
     // Text typed into the view and not saved goes only if the user says so.
     const bool typed = viewHoldsUnsavedText();
     const bool wasLoaded = m_listLoaded;
@@ -375,7 +378,6 @@ void AmiiboWindow::addToCollection()
             return;
         }
     }
-    setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
     const QStringList previous = m_listAmiibo.items();
     if (withTyped == AddOverTypedText::SaveWithIt) {
         // The view's lines, as Save Changes takes them.
@@ -387,10 +389,10 @@ void AmiiboWindow::addToCollection()
     const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
     m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
     if (!writeList(previous)) {
-        setButtonLook(m_add, kAddCaption, kSilver);
         stayOutOfStep();
         return;
     }
+    setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
     showWrittenList();
     startFeedback();
     m_sealed->setChecked(false);

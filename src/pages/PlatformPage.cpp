@@ -465,12 +465,12 @@ void PlatformPage::readNotes(const QString &lead)
 
 void PlatformPage::addToCollection()
 {
-    m_addButton->setText(kAddedCaption);
-    paintButton(m_addButton, kFeedbackGreen);
-    const auto giveButtonBack = [this] {
-        paintButton(m_addButton, buttonFaceColour());
-        m_addButton->setText(kAddCaption);
-    };
+    // The button says "Added and Saved!!" only once the add has gone
+    // through: while a warning or a question is open, and after an add that
+    // did not go through, it reads as it always does (also where an earlier
+    // add had just turned it).
+    paintButton(m_addButton, buttonFaceColour());
+    m_addButton->setText(kAddCaption);
 
     int ticked = -1;
     int tickedCount = 0;
@@ -482,7 +482,6 @@ void PlatformPage::addToCollection()
     }
     if (tickedCount > 1) {
         messageBox().show(kOneBoxWarning, kStyleExclamation, kAlertTitle);
-        giveButtonBack();
         return;
     }
 
@@ -502,10 +501,8 @@ void PlatformPage::addToCollection()
     const bool wasInStep = m_listInStep;
     if (!m_listInStep) {
         loadListFromFile(kGameNotAdded);
-        if (!m_listInStep) {
-            giveButtonBack();
+        if (!m_listInStep)
             return;
-        }
     }
     // A view that never showed the file stays out of step with it until it
     // is shown or written over.
@@ -519,15 +516,11 @@ void PlatformPage::addToCollection()
         const TypedText why = !wasInStep && m_listStamp.exists ? TypedText::TypedWhileUnreadable
             : ChangedSince(path, m_viewStamp)                  ? TypedText::NotSavedFileChanged
                                                                : TypedText::NotSaved;
-        // The button looks as it did while the user decides.
-        giveButtonBack();
         withTyped = askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why);
         if (withTyped == AddOverTypedText::Nothing) {
             stayOutOfStep();
             return;
         }
-        m_addButton->setText(kAddedCaption);
-        paintButton(m_addButton, kFeedbackGreen);
     }
 
     HiddenSortedList updated = m_sortedList;
@@ -545,7 +538,6 @@ void PlatformPage::addToCollection()
         FileStamp stamp;
         const auto lines = ReadCollectionLines(path, &error, &stamp);
         if (!lines) {
-            giveButtonBack();
             stayOutOfStep();
             tell(kGameNotAdded + error);
             return;
@@ -561,13 +553,14 @@ void PlatformPage::addToCollection()
     QString error;
     FileStamp written;
     if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
-        giveButtonBack();
         stayOutOfStep();
         tell(kGameNotAdded + error);
         return;
     }
     m_sortedList = updated;
     m_listStamp = written;
+    m_addButton->setText(kAddedCaption);
+    paintButton(m_addButton, kFeedbackGreen);
 
     if (!typed && m_viewShowsList) {
         // The view showed the list line by line, and nothing was typed into
