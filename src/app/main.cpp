@@ -24,12 +24,12 @@ int main(int argc, char *argv[])
     }
     hoardlin::settleLocaleVariables();
     // --help, --version and --box-art-names answer in the terminal and end,
-    // before anything needs a display.
+    // as does a command line with a mistake in it, before anything needs a
+    // display.
     if (const std::optional<int> answered = hoardlin::answerInTheTerminal(argc, argv))
         return *answered;
     QApplication app(argc, argv);
     hoardlin::nameTheApplication();
-    hoardlin::refuseUnknownOptions();
     // Qt's FFmpeg back end (Debian 13) tells at every start its version and
     // the video decoders it found, which the music does not use; its warnings
     // stay, and QT_LOGGING_RULES still turns everything on.

@@ -1,5 +1,6 @@
 #include "collection/ExportNotes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -14,17 +15,37 @@
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Writer.h"
+#include "platform/Codec.h"
 #include "platform/DataFolder.h"
 
 namespace hoardlin {
 namespace {
 
 const QByteArray kExportsFolder("exports");
-// What a note holds: this line, then the path, as the system names it, to
-// the end of the file (a path may hold any byte but NUL, line ends too).
-const QByteArray kNoteStart("Dediredo Hoardlin export\n");
+// What a note holds: this line, then records, each a word and its fields,
+// every one of them ended by a NUL (a path may hold any byte but NUL, line
+// ends too): "to" and the path of the file the export writes; "new", a
+// folder and a name; "made", a device and a number; "in place", a folder, a
+// name, a device and a number. Records are only ever added, so that a note
+// cut off while one was being added holds all those before it whole.
+const QByteArray kNoteStart("Dediredo Hoardlin export 2\n");
+// What earlier versions wrote: this line, then the path, to the end of the
+// file.
+const QByteArray kEarlierNoteStart("Dediredo Hoardlin export\n");
+const QByteArray kTo("to");
+const QByteArray kNew("new");
+const QByteArray kMade("made");
+const QByteArray kInPlace("in place");
 // The largest note read: far above any path a file system takes.
 constexpr qint64 kLargestNote = 64 * 1024;
+
+QByteArray record(const QList<QByteArray> &fields)
+{
+    QByteArray bytes;
+    for (const QByteArray &field : fields)
+        bytes += field + '\0';
+    return bytes;
+}
 
 const QRegularExpression &noteName()
 {
@@ -38,7 +59,8 @@ QByteArray newNoteName()
 }
 
 // What the making of a note left where it was cut off before the note got
-// its name, as long as it is not one being made this very moment.
+// its name (its working file, see workingNameOf), as long as it is not one
+// being made this very moment.
 bool unfinishedNote(int folder, const QByteArray &name)
 {
     const std::optional<QByteArray> of = fileOfWorkingName(name);
@@ -61,30 +83,49 @@ bool ownFolder(int handle)
 // it and the state folder are folders of the user's own; with `make`, made
 // where missing (and the state folder with it, as holdFolderMadePrivate
 // makes folders: for root in another user's home, that user's, which then
-// is no folder of root's own). Empty where there is none.
-FileHandle exportsFolder(bool make)
+// is no folder of root's own). Empty, with why in *reason, where there is
+// none.
+FileHandle exportsFolder(bool make, QString *reason)
 {
     const QString state = stateFolder();
-    if (state.isEmpty())
+    if (state.isEmpty()) {
+        *reason = noHomeFolderReason();
         return {};
+    }
     // A state folder that would be made for another user (root making it
     // in their folder) would be no folder of the user's own: not made.
     if (make) {
         const std::optional<NearestFolder> nearest = nearestFolderOnTheWay(state);
-        if (!nearest || (!nearest->itself && nearest->madeFor != ::geteuid()))
+        if (!nearest || (!nearest->itself && nearest->madeFor != ::geteuid())) {
+            *reason = QStringLiteral("%1: it would not be a folder of your own.").arg(shownPath(state));
             return {};
+        }
     }
+    const QString notes = state + QString::fromLatin1(kExportsFolder);
+    const auto at = [](const QString &path, const QString &why) {
+        return QStringLiteral("%1: %2").arg(shownPath(path), why);
+    };
+    QString failedAt;
     const FileHandle holder =
-        make ? holdFolderMadePrivate(state) : holdFolder(AT_FDCWD, QFile::encodeName(state), Links::Followed);
-    if (!holder.isOpen() || !ownFolder(holder.get()))
+        make ? holdFolderMadePrivate(state, &failedAt) : holdFolder(AT_FDCWD, QFile::encodeName(state), Links::Followed);
+    if (!holder.isOpen()) {
+        *reason = at(failedAt.isEmpty() ? state : failedAt, qt_error_string(errno));
         return {};
+    }
+    const QString notOwn = QStringLiteral("it is not a folder of yours that no one else may write in");
+    if (!ownFolder(holder.get())) {
+        *reason = at(state, notOwn);
+        return {};
+    }
     // Made for the user alone, whatever the umask, and on the disk before a
     // note goes into it.
     if (make)
-        holdFolderMadePrivate(state + QString::fromLatin1(kExportsFolder));
+        holdFolderMadePrivate(notes, &failedAt);
     FileHandle folder = openChildFolder(holder.get(), kExportsFolder);
-    if (folder.isOpen() && !ownFolder(folder.get()))
-        return {};
+    if (!folder.isOpen())
+        *reason = at(notes, qt_error_string(errno));
+    else if (!ownFolder(folder.get()))
+        *reason = at(notes, notOwn), folder.reset();
     return folder;
 }
 
@@ -108,28 +149,91 @@ FileHandle openedNote(int folder, const QByteArray &name, QByteArray *bytes)
     return handle;
 }
 
-// The path a note's bytes name; empty where they are no note.
-QByteArray pathOfNote(const QByteArray &bytes)
-{
-    if (!bytes.startsWith(kNoteStart))
-        return {};
-    const QByteArray path = bytes.mid(kNoteStart.size());
-    if (!path.startsWith('/') || path.contains('\0'))
-        return {};
-    return path;
-}
-
 } // namespace
 
-ExportNote::ExportNote(FileHandle folder, QByteArray name, FileHandle handle, QByteArray path)
+ExportNote::ExportNote(FileHandle folder, QByteArray name, FileHandle handle, QByteArray bytes)
     : m_folder(std::move(folder))
     , m_name(std::move(name))
     , m_handle(std::move(handle))
-    , m_path(std::move(path))
+    , m_bytes(std::move(bytes))
 {
+    read();
 }
 
 ExportNote::~ExportNote() = default;
+
+// What the note's bytes tell; a path that is empty where they are no note.
+void ExportNote::read()
+{
+    if (m_bytes.startsWith(kEarlierNoteStart)) {
+        m_path = m_bytes.mid(kEarlierNoteStart.size());
+        m_earlierForm = true;
+        if (!m_path.startsWith('/') || m_path.contains('\0'))
+            m_path.clear();
+        return;
+    }
+    if (!m_bytes.startsWith(kNoteStart))
+        return;
+    QList<QByteArray> fields = m_bytes.mid(kNoteStart.size()).split('\0');
+    fields.removeLast(); // after the last NUL: a record cut off, or nothing
+    const auto number = [](const QByteArray &field, bool *ok) { return field.toULongLong(ok); };
+    for (qsizetype at = 0; at < fields.size();) {
+        const QByteArray &word = fields[at];
+        const qsizetype count = word == kTo ? 1 : word == kNew || word == kMade ? 2 : word == kInPlace ? 4 : -1;
+        if (count < 0 || at + count >= fields.size())
+            break;
+        const QList<QByteArray> values = fields.mid(at + 1, count);
+        at += count + 1;
+        bool deviceOk = false;
+        bool numberOk = false;
+        if (word == kTo) {
+            m_path = values[0];
+        } else if (word == kNew) {
+            m_newFiles.append({values[0], values[1], std::nullopt});
+        } else if (word == kMade && !m_newFiles.isEmpty()) {
+            const std::pair<quint64, quint64> identity{number(values[0], &deviceOk), number(values[1], &numberOk)};
+            if (deviceOk && numberOk)
+                m_newFiles.last().identity = identity;
+        } else if (word == kInPlace) {
+            const std::pair<quint64, quint64> identity{number(values[2], &deviceOk), number(values[3], &numberOk)};
+            if (deviceOk && numberOk)
+                m_inPlace = InPlace{values[0], values[1], identity};
+        }
+    }
+    if (!m_path.startsWith('/'))
+        m_path.clear();
+}
+
+void ExportNote::add(const QList<QByteArray> &fields)
+{
+    QByteArray bytes = m_bytes + record(fields);
+    QString reason;
+    if (bytes.size() > kLargestNote)
+        reason = qt_error_string(ENAMETOOLONG);
+    else if (writeFully(m_handle.get(), bytes, &reason) && syncData(m_handle.get()) != 0)
+        reason = qt_error_string(errno);
+    if (reason.isEmpty())
+        m_bytes = std::move(bytes);
+    else if (m_unnoted.isEmpty())
+        m_unnoted = QStringLiteral("%1: %2").arg(shownPath(QFile::encodeName(stateFolder()) + kExportsFolder + '/' +
+                                                           m_name),
+                                                 reason);
+}
+
+void ExportNote::aboutToMake(const QByteArray &folder, const QByteArray &name)
+{
+    add({kNew, folder, name});
+}
+
+void ExportNote::made(const struct stat &file)
+{
+    add({kMade, QByteArray::number(quint64(file.st_dev)), QByteArray::number(quint64(file.st_ino))});
+}
+
+void ExportNote::aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file)
+{
+    add({kInPlace, folder, name, QByteArray::number(quint64(file.st_dev)), QByteArray::number(quint64(file.st_ino))});
+}
 
 void ExportNote::remove()
 {
@@ -137,21 +241,29 @@ void ExportNote::remove()
     removeNameSynced(m_folder.get(), m_name);
 }
 
-std::unique_ptr<ExportNote> NoteExport(const QString &path)
+std::unique_ptr<ExportNote> NoteExport(const QString &path, QString *reason)
 {
+    const auto fail = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        return std::unique_ptr<ExportNote>();
+    };
     const QByteArray named = QFile::encodeName(path);
-    const QByteArray note = kNoteStart + named;
+    const QByteArray note = kNoteStart + record({kTo, named});
     if (!named.startsWith('/') || note.size() > kLargestNote)
-        return {};
-    FileHandle folder = exportsFolder(true);
+        return fail(QStringLiteral("%1: %2").arg(shownPath(named), qt_error_string(ENAMETOOLONG)));
+    QString why;
+    FileHandle folder = exportsFolder(true, &why);
+    if (!folder.isOpen())
+        return fail(why);
+    const QString notes = shownPath(stateFolder() + QString::fromLatin1(kExportsFolder));
     struct stat folderInfo {};
-    if (!folder.isOpen() || ::fstat(folder.get(), &folderInfo) != 0)
-        return {};
+    if (::fstat(folder.get(), &folderInfo) != 0)
+        return fail(QStringLiteral("%1: %2").arg(notes, qt_error_string(errno)));
     // Whole, on the disk and locked before it has its name.
     const auto fill = [&note](int handle) {
         QString unwritten;
-        return ::flock(handle, LOCK_EX | LOCK_NB) == 0 && writeFully(handle, note, &unwritten) &&
-            syncData(handle) == 0;
+        return ::flock(handle, LOCK_EX | LOCK_NB) == 0 && writeFully(handle, note, &unwritten) && syncData(handle) == 0;
     };
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = newNoteName();
@@ -160,20 +272,53 @@ std::unique_ptr<ExportNote> NoteExport(const QString &path)
             continue;
         if (!handle.isOpen())
             break;
-        QString unsynced;
-        if (!folderSynced(folder.get(), &unsynced)) {
+        if (!folderSynced(folder.get(), &why)) {
             removeName(folder.get(), name);
-            break;
+            return fail(QStringLiteral("%1: %2").arg(notes, why));
         }
-        return std::unique_ptr<ExportNote>(new ExportNote(std::move(folder), name, std::move(handle), named));
+        return std::unique_ptr<ExportNote>(new ExportNote(std::move(folder), name, std::move(handle), note));
     }
-    return {};
+    return fail(QStringLiteral("%1: %2").arg(notes, qt_error_string(errno)));
 }
 
-bool WriteNotedExport(const QString &path, const QString &text, QString *error)
+namespace {
+
+// Tells a note what its export's write is about to leave.
+class NoteWitness : public WriteWitness {
+public:
+    explicit NoteWitness(ExportNote &note)
+        : m_note(note)
+    {
+    }
+    void aboutToMake(const QByteArray &folder, const QByteArray &name) override { m_note.aboutToMake(folder, name); }
+    void made(const struct stat &file) override { m_note.made(file); }
+    void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file) override
+    {
+        m_note.aboutToWriteInPlace(folder, name, file);
+    }
+
+private:
+    ExportNote &m_note;
+};
+
+} // namespace
+
+bool WriteNotedExport(const QString &path, const QString &text, QString *error, QString *unnoted)
 {
-    const std::unique_ptr<ExportNote> note = NoteExport(path);
-    const bool written = WriteExportText(path, text, error);
+    QString why;
+    const std::unique_ptr<ExportNote> note = NoteExport(path, &why);
+    std::optional<NoteWitness> witness;
+    if (note)
+        witness.emplace(*note);
+    // As WriteExportText writes it.
+    WriteWay way = WayWithSafetyCopies({NewFileRule::Umask});
+    way.anyOldSize = true;
+    way.witness = witness ? &*witness : nullptr;
+    const bool written = writeFile(path, encodeWindows1252(text), way, error);
+    if (note && why.isEmpty())
+        why = note->unnoted();
+    if (unnoted)
+        *unnoted = why;
     if (written && note)
         note->remove();
     return written;
@@ -182,7 +327,8 @@ bool WriteNotedExport(const QString &path, const QString &text, QString *error)
 std::vector<std::unique_ptr<ExportNote>> UnendedExports()
 {
     std::vector<std::unique_ptr<ExportNote>> unended;
-    const FileHandle folder = exportsFolder(false);
+    QString ignored;
+    const FileHandle folder = exportsFolder(false, &ignored);
     if (!folder.isOpen())
         return unended;
     // The files that running exports write: their other notes wait too.
@@ -198,19 +344,115 @@ std::vector<std::unique_ptr<ExportNote>> UnendedExports()
         FileHandle handle = openedNote(folder.get(), name, &bytes);
         if (!handle.isOpen())
             continue;
-        const QByteArray path = pathOfNote(bytes);
-        if (::flock(handle.get(), LOCK_EX | LOCK_NB) != 0) {
-            running.append(path);
+        const int locked = ::flock(handle.get(), LOCK_EX | LOCK_NB);
+        std::unique_ptr<ExportNote> note(new ExportNote(openFolderToRead(folder.get()), name, std::move(handle), bytes));
+        if (locked != 0) {
+            running.append(note->path());
             continue;
         }
-        if (!path.isEmpty())
-            unended.push_back(std::unique_ptr<ExportNote>(
-                new ExportNote(openFolderToRead(folder.get()), name, std::move(handle), path)));
+        if (!note->path().isEmpty())
+            unended.push_back(std::move(note));
     }
     std::erase_if(unended, [&running](const std::unique_ptr<ExportNote> &note) {
         return running.contains(note->path());
     });
     return unended;
+}
+
+namespace {
+
+// The folder a note names, walked to again and held, as long as the walk
+// follows no link on the way (the folder was noted as followed, so a link
+// there now was put there since).
+std::shared_ptr<const CopyPlace> notedFolder(const QByteArray &path, NotedFolder *found)
+{
+    std::shared_ptr<const CopyPlace> place = OpenedCopyPlace(path);
+    if (place && place->followed == path) {
+        *found = NotedFolder::Reached;
+        return place;
+    }
+    struct stat info {};
+    *found = !place && ::stat(path.constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)
+        ? NotedFolder::Missing
+        : NotedFolder::Other;
+    return {};
+}
+
+} // namespace
+
+NotedFolder RemoveUnfinishedExport(const ExportNote &note)
+{
+    NotedFolder result = NotedFolder::Reached;
+    for (const ExportNote::NewFile &made : note.newFiles()) {
+        NotedFolder found = NotedFolder::Reached;
+        const std::shared_ptr<const CopyPlace> place = notedFolder(made.folder, &found);
+        if (!place) {
+            if (found == NotedFolder::Missing)
+                result = found;
+            continue;
+        }
+        struct stat info {};
+        if (made.name.contains('/') ||
+            ::fstatat(place->handle.get(), made.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool same = made.identity
+            ? quint64(info.st_dev) == made.identity->first && quint64(info.st_ino) == made.identity->second
+            : info.st_size == 0;
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1 || !same)
+            continue;
+        removeNameSynced(place->handle.get(), made.name);
+    }
+    return result;
+}
+
+std::shared_ptr<const CopyPlace> InPlaceExportFolder(const ExportNote &note, NotedFolder *folder)
+{
+    QByteArray folderPath;
+    QByteArray name;
+    if (note.inPlace()) {
+        folderPath = note.inPlace()->folder;
+        name = note.inPlace()->name;
+    } else if (note.earlierForm()) {
+        // An earlier version noted the path as the user chose it.
+        const qsizetype slash = note.path().lastIndexOf('/');
+        folderPath = slash == 0 ? QByteArray("/") : note.path().left(slash);
+        name = note.path().mid(slash + 1);
+    } else {
+        *folder = NotedFolder::Other;
+        return {};
+    }
+    std::shared_ptr<const CopyPlace> place;
+    if (note.inPlace()) {
+        place = notedFolder(folderPath, folder);
+    } else {
+        place = OpenedCopyPlace(folderPath);
+        *folder = place ? NotedFolder::Reached : NotedFolder::Missing;
+    }
+    if (!place || name.isEmpty() || name.contains('/') || QFile::encodeName(QFile::decodeName(name)) != name) {
+        if (place)
+            *folder = NotedFolder::Other;
+        return {};
+    }
+    // The file its name leads to now, as the writer follows it.
+    QString reason;
+    const std::optional<WalkedPath> walked = walkPathFrom(place->handle.get(), place->followed, name, &reason);
+    struct stat info {};
+    bool same = walked && (!walked->exists || ::fstatat(walked->folder.get(), walked->name.constData(), &info,
+                                                         AT_SYMLINK_NOFOLLOW) == 0);
+    if (same && walked->exists && note.inPlace())
+        same = quint64(info.st_dev) == note.inPlace()->identity.first &&
+            quint64(info.st_ino) == note.inPlace()->identity.second;
+    else if (same && note.earlierForm()) {
+        // Nothing tells what the file was: its name must be no link.
+        struct stat named {};
+        same = ::fstatat(place->handle.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(named.st_mode);
+    }
+    if (!same) {
+        *folder = NotedFolder::Other;
+        return {};
+    }
+    return place;
 }
 
 } // namespace hoardlin

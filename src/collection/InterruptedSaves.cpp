@@ -193,28 +193,44 @@ void forgetNote(const InterruptedSave &save)
         removeAttribute(*held, noteName(save));
 }
 
-// Whether the copy is stale while its file holds `now` (see
-// FindInterruptedSaves), as the file's note `noted` tells.
-bool staleBy(const InterruptedSave &save, const std::optional<QByteArray> &noted, const std::optional<QByteArray> &now)
+// The size and digest a "seen" note gives, and the later copy it names
+// (empty where it names none); nothing for a note of another shape.
+struct SeenNote {
+    QByteArray size;
+    QByteArray digest;
+    QByteArray later;
+};
+
+std::optional<SeenNote> seenOf(const std::optional<QByteArray> &noted)
 {
-    if (!noted)
-        return false;
-    if (*noted == kAnswered)
-        return true;
-    if (*noted == kPuttingBack)
-        return false;
+    if (!noted || !noted->startsWith("seen "))
+        return std::nullopt;
     const QList<QByteArray> parts = noted->split(' ');
-    if (parts.size() < 3 || parts[0] != "seen")
-        return false; // not the program's: it tells nothing
-    // A file that is not there, or cannot be read, tells nothing either.
-    if (!now || (QByteArray::number(now->size()) == parts[1] && WroteOf(*now).toLatin1() == parts[2]))
-        return false;
-    // A Yes to the later copy, while it stands, puts the file back so.
+    if (parts.size() < 3)
+        return std::nullopt; // not the program's: it tells nothing
     const qsizetype named = parts[0].size() + parts[1].size() + parts[2].size() + 3;
-    struct stat info {};
-    const QByteArray later = noted->mid(named);
-    return later.isEmpty() || later.contains('/') ||
-        ::fstatat(save.place->handle.get(), later.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+    return SeenNote{parts[1], parts[2], noted->mid(named)};
+}
+
+bool holds(const SeenNote &seen, const QByteArray &bytes)
+{
+    return QByteArray::number(bytes.size()) == seen.size && WroteOf(bytes).toLatin1() == seen.digest;
+}
+
+// Whether the copy goes without a question whatever its file holds now, as
+// the file's note `noted` tells: it was answered (a put-back or a No that
+// could not remove it), or its bytes are known to have stood in the file
+// (put back, or seen there by a start), so that whatever the file holds
+// since grew from them; while the file holds them still, it goes only once
+// the file is on the disk (see settledBy), and while the file is not there
+// or cannot be read, they stand nowhere else. A copy the user has not
+// decided about stays, however the file was written since.
+bool stale(const InterruptedSave &save, const std::optional<QByteArray> &noted, const std::optional<QByteArray> &now)
+{
+    if (noted == kAnswered)
+        return true;
+    const std::optional<SeenNote> seen = seenOf(noted);
+    return seen && seen->later.isEmpty() && holds(*seen, save.bytes) && now && *now != save.bytes;
 }
 
 // Before a copy goes: an earlier copy whose note names it takes its note
@@ -296,9 +312,13 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
     const LeftoverNames leftoverNames(*place);
     for (const QByteArray &nativeName : namesIn(*place)) {
         const QString name = QFile::decodeName(nativeName);
-        const std::optional<LeftoverName> left = leftoverNames.read(name);
-        if (!left || !fileNames.contains(left->fileName))
+        std::optional<LeftoverName> left = leftoverNames.read(name);
+        const auto of = left ? std::find_if(fileNames.cbegin(), fileNames.cend(),
+                                            [&](const QString &fileName) { return leftoverNames.isOf(*left, fileName); })
+                             : fileNames.cend();
+        if (of == fileNames.cend())
             continue;
+        left->fileName = *of; // whole, where the name holds it cut
         struct stat info {};
         if (left->working) {
             if (::fstatat(place->handle.get(), nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -329,7 +349,7 @@ bool needsNoQuestion(const InterruptedSave &save, const std::optional<QByteArray
     if (std::any_of(asked.cbegin(), asked.cend(),
                     [&](const InterruptedSave &later) { return settledByLater(save, later); }))
         return true;
-    return staleBy(save, noted, now);
+    return stale(save, noted, now);
 }
 
 // Notes on the file, where it notes nothing yet, how the copy's save left
@@ -350,7 +370,11 @@ void noteFirstSeen(const InterruptedSave &save, const std::optional<QByteArray> 
 
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames)
 {
-    const Place files = OpenedCopyPlace(folder);
+    return FindInterruptedSaves(OpenedCopyPlace(folder), fileNames);
+}
+
+QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlace> &files, const QStringList &fileNames)
+{
     if (!files)
         return {};
     QList<Place> places{files};
@@ -388,7 +412,7 @@ bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fi
     std::optional<QByteArray> now = fileNowOf(save);
     if (settledBy(save, now) && DiscardInterruptedSave(save))
         return false;
-    if (staleBy(save, noteOf(save), now)) {
+    if (stale(save, noteOf(save), now)) {
         removeCopy(save);
         return false;
     }
@@ -460,7 +484,15 @@ bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray>
     QString unsynced;
     if (settledBy(save, fileNow) && fileOnDisk(save, &unsynced))
         return false;
-    return !staleBy(save, noteOf(save), fileNow);
+    return !stale(save, noteOf(save), fileNow);
+}
+
+bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
+{
+    // Only a note of the file as it stood after the cut-off save tells:
+    // one that gives it as a later copy holds it does not.
+    const std::optional<SeenNote> seen = seenOf(noteOf(save));
+    return fileNow && seen && seen->later.isEmpty() && !holds(*seen, *fileNow);
 }
 
 void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)

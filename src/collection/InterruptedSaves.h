@@ -58,26 +58,30 @@ struct InterruptedSave {
 // the file is on the disk, a copy that holds what its file holds now, and
 // one whose write ended (the file holds all that it was writing); a copy
 // that a later copy of the same file settles (it holds the same bytes, or
-// all that the earlier write was putting in the file); and a copy that is
-// stale: the file can no longer be what the copy's cut-off write left.
+// all that the earlier write was putting in the file); and a copy whose
+// bytes are known to have stood in its file.
 //
-// A copy is stale once its file was put back from it, was answered No
-// about, or was written since by anyone. The first start that finds a copy
-// notes on the file (an extended attribute, "user.hoardlin.cut-off." and a
-// tag of the copy, which a write in place keeps and the program's own
-// replacement passes on) the file as that start saw it: as the copy's save
-// left it, or where a later copy of the file stands beside it, as that copy
-// holds it (a Yes to that copy puts it back so), with that copy's name. From
-// then on the copy is stale where the file holds anything else, unless that
-// later copy still stands; a put-back notes it is under way until it ends
-// (cut off, it leaves the copy to be asked about again); and a copy that
-// could not be removed after a put-back or a No is noted as answered. A stale copy, as
-// one that needs no question, is removed where the user may; a copy of
-// another user that the user may not remove (only those who may write in
-// its folder can) stays, without a question, until the start of one who
-// may. Where the file keeps no such note (a file system without extended
-// attributes), only what the copy and its file hold tell.
+// The first start that finds a copy notes on the file (an extended
+// attribute, "user.hoardlin.cut-off." and a tag of the copy, which a write in
+// place keeps and the program's own replacement passes on) the file as that
+// start saw it: as the copy's save left it, or where a later copy of the file
+// stands beside it, as that copy holds it (a Yes to that copy puts it back
+// so), with that copy's name. A put-back notes the file as it put it back,
+// and that it is under way until it ends (cut off, it leaves the copy to be
+// asked about again); a copy that could not be removed after a put-back or a
+// No is noted as answered. A copy goes without a question, whatever its file
+// holds since, only once its bytes are known to have stood in the file (put
+// back, or seen there) or it was answered; one that no one has decided about
+// stays, however often the file is written since, and is asked about again
+// (see WrittenSinceCutOff). A copy of another user that the user may not
+// remove (only those who may write in its folder can) stays, without a
+// question, until the start of one who may. Where the file keeps no such
+// note (a file system without extended attributes), only what the copy and
+// its file hold tell.
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
+// The same in a folder held (see OpenedCopyPlace).
+QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlace> &files,
+                                            const QStringList &fileNames);
 
 // Looks at the copy's file as it is now (another copy of it may have been
 // put back since the copies were found). Where the copy needs no question any
@@ -92,6 +96,11 @@ bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fi
 // copy that the file settles needs one where the file cannot be put on the
 // disk. Removes nothing.
 bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
+
+// Whether the file, which holds `fileNow`, was written (by the program or
+// any other) since the copy's save was cut off, as the note the first start
+// made of it tells; false where no note tells.
+bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
 
 // Puts a copy's bytes back in its file (as WriteFileBytes does), without
 // making a copy of what the file holds now: the copy itself stays, as the

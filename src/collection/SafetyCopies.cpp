@@ -461,8 +461,13 @@ WriteWay WayWithSafetyCopies(NewFileRule rule)
 
 std::shared_ptr<const CopyPlace> OpenedCopyPlace(const QString &folder)
 {
+    return OpenedCopyPlace(native(folder));
+}
+
+std::shared_ptr<const CopyPlace> OpenedCopyPlace(const QByteArray &folder)
+{
     QString ignored;
-    const std::optional<WalkedPath> walked = walkFolder(native(folder), &ignored);
+    const std::optional<WalkedPath> walked = walkFolder(folder, &ignored);
     if (!walked)
         return {};
     return heldFolder(walked->folder.get(), walked->followed, &ignored);
@@ -481,7 +486,15 @@ std::shared_ptr<const CopyPlace> MadeStateCopyPlace(const CopyPlace &files, QStr
 
 LeftoverNames::LeftoverNames(const CopyPlace &place)
     : m_pattern(leftoverName(place.tag))
+    , m_tag(place.tag)
 {
+}
+
+bool LeftoverNames::isOf(const LeftoverName &leftover, const QString &fileName) const
+{
+    const QString start = nameStart(fileName, kCopyMark, m_tag);
+    return start.mid(1, start.size() - 1 - kCopyMark.size() - (m_tag.isEmpty() ? 0 : m_tag.size() + 1)) ==
+        leftover.fileName;
 }
 
 std::optional<LeftoverName> LeftoverNames::read(const QString &name) const

@@ -82,6 +82,8 @@ WriteWay WayWithSafetyCopies(NewFileRule rule = {});
 // resolved as the system resolves them) and held open as a place where
 // copies are looked for; nothing where it cannot be.
 std::shared_ptr<const CopyPlace> OpenedCopyPlace(const QString &folder);
+// The same for a folder named in the file system's bytes.
+std::shared_ptr<const CopyPlace> OpenedCopyPlace(const QByteArray &folder);
 
 // The state folder as the place for copies of the files of the folder
 // `files` holds, where it is there and fit for copies (see stateFolder);
@@ -108,9 +110,13 @@ public:
     explicit LeftoverNames(const CopyPlace &place);
     // Nothing for a name of another shape.
     std::optional<LeftoverName> read(const QString &name) const;
+    // Whether a leftover read so is one of the file `fileName`: its name
+    // holds the file's name, cut where it would not fit (see nameStart).
+    bool isOf(const LeftoverName &leftover, const QString &fileName) const;
 
 private:
     QRegularExpression m_pattern;
+    QString m_tag;
 };
 
 // What a write was putting in its file, as a copy's name records it.

@@ -231,10 +231,13 @@ std::optional<QByteArray> fileOfWorkingName(const QByteArray &workingName)
     return workingName.mid(1, at - 1);
 }
 
-FileHandle makeWorkingFile(int folder, const QByteArray &stem, mode_t mode, QByteArray *made, const QByteArray &name)
+FileHandle makeWorkingFile(int folder, const QByteArray &stem, mode_t mode, QByteArray *made, const QByteArray &name,
+                           const std::function<bool(const QByteArray &)> &mayUse)
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         *made = stem.isEmpty() ? workingNameOf(name) : stem + uniqueEnding();
+        if (mayUse && !mayUse(*made))
+            continue;
         FileHandle handle(::openat(folder, made->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (handle.isOpen() || errno != EEXIST)
             return handle;

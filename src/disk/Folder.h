@@ -99,8 +99,10 @@ std::optional<QByteArray> fileOfWorkingName(const QByteArray &workingName);
 // taken); `stem` empty: under a working name of `name` (see workingNameOf).
 // Open for reading and writing, with `mode` (0: no one but root opens it
 // until it is given its own); *made gets its name. Empty, with errno.
+// `mayUse`, where given, is asked of each name before it is tried: false
+// tries another.
 FileHandle makeWorkingFile(int folder, const QByteArray &stem, mode_t mode, QByteArray *made,
-                           const QByteArray &name = {});
+                           const QByteArray &name = {}, const std::function<bool(const QByteArray &)> &mayUse = {});
 
 // What a file made by makeNamedFile is given before it takes its name:
 // owner, group, mode, then its bytes. False, with errno, fails the making.

@@ -190,25 +190,51 @@ FileStamp stampOfRenamed(int folder, const QByteArray &name, const QByteArray &b
     return stamp;
 }
 
+// Where a witness is given: tells it each working name before the file is
+// made under it, as long as nothing stands under that name (so that what it
+// notes is never a file that stood there before).
+std::function<bool(const QByteArray &)> witnessedName(int folder, const WriteTarget &target, WriteWitness *witness)
+{
+    if (!witness)
+        return {};
+    // The folder the file's name stands in, as the walk followed it.
+    const QByteArray &followed = target.file.followed;
+    const qsizetype slash = followed.lastIndexOf('/');
+    const QByteArray folderPath = slash <= 0 ? QByteArray("/") : followed.left(slash);
+    return [=](const QByteArray &working) {
+        struct stat there {};
+        if (::fstatat(folder, working.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+            return false;
+        witness->aboutToMake(folderPath, working);
+        return true;
+    };
+}
+
 // A new file beside `name` (under its working name), given all it is to
 // have, filled and synced, then renamed into place and the folder synced
 // (where it could not be, *unsynced says why). Where an old file stands, the
 // new file inherits from it, unless the rule gives it another file's rights.
-Replaced replaceThroughNewFile(int walkedFolder, const QByteArray &name, const QByteArray &bytes, const HeldFile *old,
-                               const NewFileRule &rule, QString *reason, QString *unsynced, FileStamp *written)
+Replaced replaceThroughNewFile(const WriteTarget &target, const QByteArray &bytes, const HeldFile *old,
+                               const WriteWay &way, QString *reason, QString *unsynced, FileStamp *written)
 {
+    const QByteArray &name = target.file.name;
+    const NewFileRule &rule = way.rule;
     // Opened for what a handle that opens nothing cannot do: syncing it.
-    const FileHandle folder = openFolderToRead(walkedFolder);
+    const FileHandle folder = openFolderToRead(target.file.folder.get());
     // The running user's alone until it is given all it is to have, unless
     // it is to have the umask's mode anyway.
     QByteArray working;
     const FileHandle handle = folder.isOpen()
-        ? makeWorkingFile(folder.get(), {}, !old && rule.kind == NewFileRule::Umask ? 0666 : 0600, &working, name)
+        ? makeWorkingFile(folder.get(), {}, !old && rule.kind == NewFileRule::Umask ? 0666 : 0600, &working, name,
+                          witnessedName(folder.get(), target, way.witness))
         : FileHandle();
     if (!handle.isOpen()) {
         *reason = systemError();
         return Replaced::Refused;
     }
+    struct stat madeFile {};
+    if (way.witness && ::fstat(handle.get(), &madeFile) == 0)
+        way.witness->made(madeFile);
     const bool given = old && rule.kind != NewFileRule::Like ? inheritFrom(handle.get(), *old, reason)
                                                              : giveAsTheRuleSays(handle.get(), folder.get(), rule, reason);
     // Written in place, the file keeps all it is; a file that is new is not
@@ -277,8 +303,11 @@ bool oldFileWritable(const WriteTarget &target, const HeldFile &old, const Write
 bool writeInPlace(const WriteTarget &target, const HeldFile &old, const QByteArray &bytes, const WriteWay &way,
                   QString *reason, FileStamp *written)
 {
-    if (way.inPlace == WriteWay::InPlace::Never)
+    if (way.inPlace == WriteWay::InPlace::Never) {
+        if (reason->isEmpty())
+            *reason = QStringLiteral("It cannot be replaced by a new file, so nothing was written.");
         return false;
+    }
     if (qint64(old.info.st_size) > kLargestFileRead) {
         *reason = tooLargeToWriteInPlaceReason(old.info.st_size);
         return false;
@@ -286,6 +315,8 @@ bool writeInPlace(const WriteTarget &target, const HeldFile &old, const QByteArr
     const bool like = way.rule.kind == NewFileRule::Like;
     if (like && !mayWrite(target.file.folder.get(), target.file.name, old.info, reason))
         return false;
+    if (way.witness)
+        way.witness->aboutToWriteInPlace(target.named.followed, target.named.name, old.info);
     return rewriteInPlace(target, old, bytes, way, like ? way.rule.like : nullptr, reason, written);
 }
 
@@ -374,8 +405,7 @@ bool writeTo(const WriteTarget &target, const QString &shown, const QByteArray &
     if (replacing && (old.info.st_nlink > 1 || (!anew && ::geteuid() != 0 && old.info.st_uid != ::geteuid())))
         return writeInPlace(target, old, bytes, way, &reason, written) || fail();
     QString unsynced;
-    switch (replaceThroughNewFile(target.file.folder.get(), target.file.name, bytes, replacing ? &old : nullptr,
-                                  way.rule, &reason, &unsynced, written)) {
+    switch (replaceThroughNewFile(target, bytes, replacing ? &old : nullptr, way, &reason, &unsynced, written)) {
     case Replaced::Done:
         if (!unsynced.isEmpty() && error)
             *error = describe(QStringLiteral("The file was written, but it may not survive a power cut:"), shown,

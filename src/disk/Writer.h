@@ -96,6 +96,25 @@ struct NewFileRule {
     const HeldFile *like = nullptr;
 };
 
+// Told by a write, as it goes, what a write cut off would leave behind, so
+// that it can be noted before it stands. Folders are given by their paths
+// as the write's walk followed them (absolute, without links), names as the
+// file system names them.
+class WriteWitness {
+public:
+    virtual ~WriteWitness() = default;
+    // A new file is about to be made under `name` in `folder`, where nothing
+    // stands under that name now; it is made only under that name, never in
+    // place of another file.
+    virtual void aboutToMake(const QByteArray &folder, const QByteArray &name) = 0;
+    // That new file was made, and is this file.
+    virtual void made(const struct stat &file) = 0;
+    // The file `file` (a link followed) is about to be written in place; its
+    // name stands as `name` in `folder`, where the copies of its old bytes
+    // go.
+    virtual void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file) = 0;
+};
+
 // How a write may go.
 struct WriteWay {
     // Where the old file cannot be replaced by a new one: written in place
@@ -108,6 +127,8 @@ struct WriteWay {
     // same where it can be replaced whole (a file the user chose).
     bool anyOldSize = false;
     NewFileRule rule;
+    // Told what the write is about to leave, where one is given.
+    WriteWitness *witness = nullptr;
 };
 
 // Writes the bytes to the target as the way allows, all or nothing: false,

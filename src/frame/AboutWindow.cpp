@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QShortcut>
 
 #include "collection/PageSpec.h"
 #include "frame/Colours.h"
@@ -11,6 +12,7 @@
 #include "pages/Twips.h"
 #include "frame/WebAddresses.h"
 #include "frame/WebPageView.h"
+#include "pages/Accessible.h"
 #include "pages/ProgramIcon.h"
 
 namespace hoardlin {
@@ -36,23 +38,24 @@ AboutWindow::AboutWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
+    readAs(this, ReadAs::Window);
     useNarrowFallbackFaces();
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("Help / About"));
     setWindowIcon(programIcon());
     setFixedSize(twipsToPixels(13440), twipsToPixels(6870));
     QFont windowFont(QStringLiteral("Tahoma"));
-    windowFont.setPointSizeF(8.25);
+    windowFont.setPointSizeF(textPoints(8.25));
     setFont(windowFont);
     QFont sansSerif(QStringLiteral("MS Sans Serif"));
-    sansSerif.setPointSizeF(8.25);
+    sansSerif.setPointSizeF(textPoints(8.25));
 
     QGroupBox *about = makeFrame(this, "FraAbout", QStringLiteral("About"), twipsRect(120, 120, 5055, 5415));
     about->setFont(sansSerif);
     m_about = new QPlainTextEdit(about);
     m_about->setObjectName(QStringLiteral("txtProgramName"));
     m_about->setGeometry(twipsRect(120, 240, 4815, 5055));
-    m_about->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_about->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_about->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_about->setFont(sansSerif);
     setColours(m_about, bgr(0xC0C0C0), Qt::black);
@@ -81,7 +84,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     ifYou->setFont(windowFont);
     ifYou->setFrameShape(QFrame::NoFrame);
     ifYou->document()->setDocumentMargin(0);
-    ifYou->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ifYou->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ifYou->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setColours(ifYou, palette().color(QPalette::Button), palette().color(QPalette::ButtonText));
     ifYou->setTabChangesFocus(true);
@@ -91,10 +94,14 @@ AboutWindow::AboutWindow(QWidget *parent)
 
     m_donate = new LinkLabel(QStringLiteral("Image5"), web::kDonate, donate);
     m_donate->setGeometry(twipsRect(6240, 160, 1755, 870));
-    m_donate->setPixmap(donatePicture(m_donate->devicePixelRatio()));
+    m_donate->setPixmap(drawnAtTextSize(m_donate->devicePixelRatio(), donatePicture));
     m_donate->setToolTip(QStringLiteral("Click to Donate!"));
     m_donate->setCursor(donateCursor());
     m_donate->setAccessibleName(QStringLiteral("Donate"));
+
+    // Escape closes the window, as it closes a help window on the desktop.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     m_video->navigate(QUrl(web::kHowToPage));
     m_update->navigate(QUrl(web::kUpdatePage));

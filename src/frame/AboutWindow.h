@@ -10,7 +10,7 @@ class LinkLabel;
 class WebPageView;
 
 // The help window ("About"): the about text, the how-to and update pages of
-// the maker's site, and the donation picture.
+// the maker's site, and the donation picture. Escape closes it.
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:

@@ -18,11 +18,47 @@ namespace {
 
 const QString kBoxArtNames = QStringLiteral("box-art-names");
 
-// The parser of the program's options, with what it says about each.
+// Qt's own options, which the application object takes from the command line
+// for the windows: what each is called and what it takes. Each is written
+// with one dash or two; "-style" and "-stylesheet" also as "-style=...".
+struct QtOption {
+    const char *name;
+    const char *value; // what follows it as the next argument; none for a switch
+    const char *what;
+};
+
+const QtOption kQtOptions[] = {
+    {"platform", "name[:options]", "the window system's plugin (xcb, wayland, offscreen ...)"},
+    {"platformpluginpath", "path", "a folder to look for that plugin in"},
+    {"platformtheme", "name", "the desktop's theme plugin"},
+    {"plugin", "name", "an input plugin to load"},
+    {"display", "name", "the X display to open (xcb)"},
+    {"geometry", "geometry", "the first window's place and size, as WxH+X+Y (xcb)"},
+    {"qwindowgeometry", "geometry", "the same on any window system"},
+    {"title", "title", "the first window's caption (xcb)"},
+    {"qwindowtitle", "title", "the same on any window system"},
+    {"icon", "file", "the windows' icon (xcb)"},
+    {"qwindowicon", "file", "the same on any window system"},
+    {"name", "name", "the program's instance name for the window system (xcb)"},
+    {"style", "style", "the widget style (Fusion, Windows ...); also -style=style"},
+    {"stylesheet", "file", "a style sheet for the widgets; also -stylesheet=file"},
+    {"session", "id", "the session the session manager restores"},
+    {"reverse", nullptr, "lays the windows out from right to left"},
+    {"widgetcount", nullptr, "prints how many widgets were made at the end"},
+    {"nograb", nullptr, "never grabs the mouse or keyboard"},
+    {"dograb", nullptr, "grabs them even under a debugger"},
+    {"sync", nullptr, "makes X calls one at a time (xcb)"},
+};
+
+// The parser of the program's own options, with what it says about each.
 struct Options {
     QCommandLineParser parser;
-    QCommandLineOption help;
-    QCommandLineOption version;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Displays help on the options, and ends.")};
+    QCommandLineOption helpAll{QStringLiteral("help-all"),
+                               QStringLiteral("Displays help on the options and on Qt's own options, and ends.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Displays version information, and ends.")};
     QCommandLineOption boxArtNames{kBoxArtNames,
                                    QStringLiteral("Prints, for each catalogue row of the platform <code> (%1), the "
                                                   "file name its box art is looked for under and where one is found "
@@ -31,13 +67,12 @@ struct Options {
                                    QStringLiteral("code")};
 
     Options()
-        : help(parser.addHelpOption())
-        , version(parser.addVersionOption())
     {
         parser.setApplicationDescription(
             QStringLiteral("Keeps a record of the games and amiibo figures you own. Started without options, it "
                            "opens its windows."));
-        parser.addOption(boxArtNames);
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addOptions({help, helpAll, version, boxArtNames});
     }
 };
 
@@ -45,6 +80,38 @@ void print(std::FILE *to, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), to);
     std::fflush(to);
+}
+
+const QtOption *qtOption(QStringView argument)
+{
+    if (argument.startsWith(QLatin1String("--")))
+        argument = argument.mid(1);
+    if (!argument.startsWith(QLatin1Char('-')))
+        return nullptr;
+    for (const QtOption &option : kQtOptions) {
+        if (argument.mid(1) == QLatin1String(option.name))
+            return &option;
+    }
+    return nullptr;
+}
+
+bool isQtOptionWithItsValue(QStringView argument)
+{
+    if (argument.startsWith(QLatin1String("--")))
+        argument = argument.mid(1);
+    return argument.startsWith(QLatin1String("-style=")) || argument.startsWith(QLatin1String("-stylesheet="));
+}
+
+QString qtOptionsHelp()
+{
+    QString text = QStringLiteral("\nQt's own options, which the windows take:\n");
+    for (const QtOption &option : kQtOptions) {
+        QString left = QStringLiteral("  -") + QLatin1String(option.name);
+        if (option.value)
+            left += QStringLiteral(" <") + QLatin1String(option.value) + QLatin1Char('>');
+        text += left.leftJustified(30) + QLatin1Char(' ') + QLatin1String(option.what) + QLatin1Char('\n');
+    }
+    return text;
 }
 
 } // namespace
@@ -56,41 +123,89 @@ void nameTheApplication()
         QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
 }
 
+CommandLineRequest readCommandLine(const QStringList &arguments)
+{
+    const QString program = arguments.isEmpty() ? QStringLiteral("hoardlin") : arguments.first();
+    const auto usageError = [&program](const QString &what) {
+        return CommandLineRequest{CommandLineRequest::UsageError,
+                                  QStringLiteral("%1: %2 \"%3 --help\" lists the options.")
+                                      .arg(QFileInfo(program).fileName(), what, program)};
+    };
+    // Qt's own options go to the application object; the rest is the
+    // program's. After "--" every argument is the program's.
+    QStringList own{program};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            own += arguments.mid(i);
+            break;
+        }
+        if (isQtOptionWithItsValue(argument))
+            continue;
+        if (const QtOption *option = qtOption(argument)) {
+            if (option->value && ++i >= arguments.size())
+                return usageError(QStringLiteral("Missing value after '%1'.").arg(argument));
+            continue;
+        }
+        own << argument;
+    }
+    Options options;
+    if (!options.parser.parse(own))
+        return usageError(options.parser.errorText());
+    if (const QStringList stray = options.parser.positionalArguments(); !stray.isEmpty())
+        return usageError(QStringLiteral("Unexpected argument '%1'.").arg(stray.first()));
+    if (options.parser.isSet(options.helpAll))
+        return {CommandLineRequest::HelpAll, {}};
+    if (options.parser.isSet(options.help))
+        return {CommandLineRequest::Help, {}};
+    if (options.parser.isSet(options.version))
+        return {CommandLineRequest::Version, {}};
+    if (options.parser.isSet(options.boxArtNames))
+        return {CommandLineRequest::BoxArtNames, options.parser.value(options.boxArtNames)};
+    return {CommandLineRequest::StartWindows, {}};
+}
+
 std::optional<int> answerInTheTerminal(int argc, char *argv[])
 {
-    // A first look, before any application object: Qt's own options (a
-    // window system's, say) are not known here and do not matter.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    {
-        Options look;
-        look.parser.parse(arguments);
-        if (!look.parser.isSet(look.help) && !look.parser.isSet(QStringLiteral("help-all"))
-            && !look.parser.isSet(look.version) && !look.parser.isSet(look.boxArtNames))
-            return std::nullopt;
+    const CommandLineRequest request = readCommandLine(arguments);
+    switch (request.kind) {
+    case CommandLineRequest::StartWindows:
+        return std::nullopt;
+    case CommandLineRequest::UsageError:
+        print(stderr, request.value + QLatin1Char('\n'));
+        return 2;
+    default:
+        break;
     }
-
+    // An application object of its own, which needs no display: the help
+    // names the program as it was started, the box art's folders are found
+    // from the program's own.
     QCoreApplication app(argc, argv);
     nameTheApplication();
-    Options options;
-    // Help and version print and end the program here, as does an option
-    // that is not known.
-    options.parser.process(app);
-    const QString code = options.parser.value(options.boxArtNames);
-    if (const std::optional<QString> names = boxArtNames(code)) {
+    if (request.kind == CommandLineRequest::Help || request.kind == CommandLineRequest::HelpAll) {
+        Options options;
+        QString text = options.parser.helpText();
+        if (request.kind == CommandLineRequest::HelpAll)
+            text += qtOptionsHelp();
+        print(stdout, text);
+        return 0;
+    }
+    if (request.kind == CommandLineRequest::Version) {
+        print(stdout, QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion()
+                          + QLatin1Char('\n'));
+        return 0;
+    }
+    if (const std::optional<QString> names = boxArtNames(request.value)) {
         print(stdout, *names);
         return 0;
     }
     print(stderr, QStringLiteral("%1: there is no platform \"%2\". The platform codes are %3.\n")
-                      .arg(QCoreApplication::applicationName(), code, boxArtCodes().join(QStringLiteral(", "))));
+                      .arg(QCoreApplication::applicationName(), request.value,
+                           boxArtCodes().join(QStringLiteral(", "))));
     return 1;
-}
-
-void refuseUnknownOptions()
-{
-    Options options;
-    options.parser.process(*QCoreApplication::instance());
 }
 
 QStringList boxArtCodes()

@@ -11,17 +11,24 @@ namespace hoardlin {
 // --version, the splash and the message boxes show.
 void nameTheApplication();
 
-// What the program answers in a terminal and then ends, with no window and
-// no display needed: --help, --version and --box-art-names CODE. Where the
-// command line asks for one of them, answers it (with an application object
-// of its own, made here) and gives the exit status; else nothing, and the
-// program goes on to start its windows.
-std::optional<int> answerInTheTerminal(int argc, char *argv[]);
+// What a command line asks for, read before any application object is
+// made, so that a mistyped one is told as such with or without a display.
+// Qt's own options (-platform, -style, -display ... with their values) are
+// the windows' and ask for nothing here.
+struct CommandLineRequest {
+    enum Kind { StartWindows, Help, HelpAll, Version, BoxArtNames, UsageError };
+    Kind kind;
+    QString value; // the platform code of BoxArtNames; the one-line message of a UsageError
+};
+CommandLineRequest readCommandLine(const QStringList &arguments);
 
-// For the start of the windows, once the application object has taken Qt's
-// own options from the command line: an option the program does not know
-// ends it with the parser's message and status 1.
-void refuseUnknownOptions();
+// What the program answers in a terminal and then ends, with no window and
+// no display needed: --help, --help-all, --version and --box-art-names CODE,
+// and a usage error (an option it does not know, a missing value, an
+// argument it takes none of), which gives status 2. Where the command line
+// asks for none of these, nothing, and the program goes on to start its
+// windows.
+std::optional<int> answerInTheTerminal(int argc, char *argv[]);
 
 // The platform codes --box-art-names takes: the fourteen pages, then
 // "Amiibo".

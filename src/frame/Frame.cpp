@@ -8,10 +8,10 @@
 #endif
 
 #include "pages/AmiiboWindow.h"
+#include "pages/EnterPresses.h"
 #include "pages/TypedTextKeeper.h"
 #include "pages/WindowPages.h"
 #include "frame/AboutWindow.h"
-#include "frame/Accessibility.h"
 #include "pages/FocusRing.h"
 #include "frame/MusicPlayer.h"
 #include "frame/PlatformWindow.h"
@@ -23,8 +23,8 @@ namespace hoardlin {
 
 Frame::Frame()
 {
-    announceWindowsAsWindows();
     FocusRing::install();
+    pressButtonsWithEnter();
 #if QT_CONFIG(sessionmanager)
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &Frame::sessionEnding, Qt::DirectConnection);
 #endif

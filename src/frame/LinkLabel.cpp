@@ -1,7 +1,5 @@
 #include "frame/LinkLabel.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrl>
@@ -10,61 +8,12 @@
 #include "platform/UrlOpener.h"
 
 namespace hoardlin {
-namespace {
-
-class LinkInterface : public QAccessibleWidget {
-public:
-    explicit LinkInterface(LinkLabel *label)
-        : QAccessibleWidget(label, QAccessible::Link)
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return spokenText(link()->text());
-        return QAccessibleWidget::text(t);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.linked = true;
-        return s;
-    }
-
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-
-    void doAction(const QString &action) override
-    {
-        if (action == pressAction())
-            emit link()->clicked();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-
-private:
-    LinkLabel *link() const { return static_cast<LinkLabel *>(widget()); }
-};
-
-QAccessibleInterface *linkInterface(const QString &className, QObject *object)
-{
-    if (className != QLatin1String("hoardlin::LinkLabel"))
-        return nullptr;
-    return new LinkInterface(static_cast<LinkLabel *>(object));
-}
-
-} // namespace
 
 LinkLabel::LinkLabel(const QString &objectName, const QString &address, QWidget *parent)
     : QLabel(parent)
     , m_address(address)
 {
-    static const bool readAsLinks = [] {
-        QAccessible::installFactory(linkInterface);
-        return true;
-    }();
-    Q_UNUSED(readAsLinks);
+    readAs(this, ReadAs::Link);
     setObjectName(objectName);
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPushButton>
 
+#include "pages/Accessible.h"
 #include "pages/PickCombo.h"
 #include "frame/Colours.h"
 #include "pages/Twips.h"
@@ -92,6 +93,12 @@ MusicPlayer::MusicPlayer(WindowKind window, QWidget *homeTab, QLabel *homePictur
 
     m_loop = makeButton(homeTab, "chkLoop", QStringLiteral("\u221E"), 10, 460, layout);
     m_loop->setCheckable(true);
+    // The sign drawn large and bold, so that its strokes are solid in the
+    // button's text colour rather than a faint grey outline.
+    QFont signFont = m_loop->font();
+    signFont.setPointSizeF(14);
+    signFont.setBold(true);
+    m_loop->setFont(signFont);
     m_loop->setToolTip(QStringLiteral("Infinite Loop"));
     m_loop->setAccessibleName(QStringLiteral("Play the track again and again"));
 
@@ -115,24 +122,26 @@ MusicPlayer::MusicPlayer(WindowKind window, QWidget *homeTab, QLabel *homePictur
     m_plus->setAccessibleName(QStringLiteral("Volume up"));
     if (consoles) {
         QFont plusFont(QStringLiteral("Tahoma"));
-        plusFont.setPointSizeF(8.25);
+        plusFont.setPointSizeF(textPoints(8.25));
         plusFont.setBold(true);
         m_plus->setFont(plusFont);
         QFont minusFont = plusFont;
-        minusFont.setPointSizeF(9);
+        minusFont.setPointSizeF(textPoints(9));
         m_minus->setFont(minusFont);
     } else {
         m_mute->setCheckable(true);
     }
 
     m_cover = new QLineEdit(homeTab);
+    // A black box over the picture: read as the picture it covers, with no
+    // text to read or type.
+    readAs(m_cover, ReadAs::Picture, QStringLiteral("Picture cover"));
     m_cover->setObjectName(QString::fromLatin1(layout.cover));
     m_cover->setGeometry(tabPageRect(5280, 320, 2055, layout.coverHeight));
     m_cover->setFrame(false);
     setColours(m_cover, Qt::black, Qt::white);
     // It only covers the picture: Tab passes it by.
     m_cover->setFocusPolicy(Qt::NoFocus);
-    m_cover->setAccessibleName(QStringLiteral("Picture cover"));
 
     connect(m_combo, &QComboBox::activated, this, &MusicPlayer::pickTrack);
     connect(m_plus, &QPushButton::clicked, this, [this, &layout] {
@@ -215,7 +224,8 @@ void MusicPlayer::showPicture(const QString &fileName)
     const PictureLoadResult loaded =
         LoadPictureScaled(findAsset(QStringLiteral("Images/") + fileName), width, height, Qt::black, false);
     if (loaded.ok())
-        m_picture->setPixmap(pictureFor(loaded.image, loaded.image.size(), m_picture->devicePixelRatio()));
+        m_picture->setPixmap(
+            pictureFor(loaded.image, loaded.image.size() * layoutScale(), m_picture->devicePixelRatio()));
 }
 
 } // namespace hoardlin

@@ -116,10 +116,10 @@ void showFitted(QLabel *label, const QString &text)
 {
     const int width = twipsToPixels(kFactsWidthTwips);
     QFont font = label->parentWidget()->font();
-    for (int widest = widestLine(font, text); widest > width && font.pointSizeF() > kSmallestFactPoints;
+    for (int widest = widestLine(font, text); widest > width && font.pointSizeF() > textPoints(kSmallestFactPoints);
          widest = widestLine(font, text)) {
         const qreal scaled = std::floor(font.pointSizeF() * width / widest * 4) / 4; // quarter points
-        font.setPointSizeF(qMax(kSmallestFactPoints, qMin(scaled, font.pointSizeF() - 0.25)));
+        font.setPointSizeF(qMax(textPoints(kSmallestFactPoints), qMin(scaled, font.pointSizeF() - 0.25)));
     }
     const bool wrap = widestLine(font, text) > width;
     if (label->font() != font)
@@ -140,6 +140,7 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_kind(kind)
 {
+    readAs(this, ReadAs::Window);
     useNarrowFallbackFaces();
     const WindowTable &t = tableOf(kind);
     setObjectName(QString::fromLatin1(t.name));
@@ -147,7 +148,7 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
     setWindowIcon(programIcon());
     setFixedSize(twipsToPixels(13440), twipsToPixels(7275));
     QFont windowFont(QStringLiteral("Tahoma"));
-    windowFont.setPointSizeF(8.25);
+    windowFont.setPointSizeF(textPoints(8.25));
     setFont(windowFont);
 
     m_tabs = new TabControl(this);
@@ -157,7 +158,7 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
     QFont tabFont;
     tabFont.setFamilies({QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
                          QStringLiteral("DejaVu Sans Condensed")});
-    tabFont.setPointSize(9);
+    tabFont.setPointSizeF(textPoints(9));
     tabFont.setBold(true);
     m_tabs->tabBar()->setFont(tabFont);
 
@@ -190,14 +191,15 @@ void PlatformWindow::buildHomeTab(QWidget *home)
     picture->setObjectName(QString::fromLatin1(t.picture));
     picture->setGeometry(tabPageRect(t.pictureLeft, 320, 13500, 7005));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picture->setPixmap(homePicture(m_kind, picture->devicePixelRatio()));
+    picture->setPixmap(
+        drawnAtTextSize(picture->devicePixelRatio(), [this](qreal ratio) { return homePicture(m_kind, ratio); }));
     // Named by the title drawn in it.
     picture->setAccessibleName(consoles ? QStringLiteral("Dediredo Hoardlin - Consoles")
                                         : QStringLiteral("Dediredo Hoardlin - Handhelds"));
 
     auto *line = new QFrame(home);
     line->setObjectName(QString::fromLatin1(t.line));
-    line->setGeometry(0, tabPageRect(0, 625, 0, 0).top(), twipsToPixels(13440), 2);
+    line->setGeometry(0, tabPageRect(0, 625, 0, 0).top(), twipsToPixels(13440), layoutPixels(2));
     line->setFrameShape(QFrame::NoFrame);
     setColours(line, bgr(t.lineColour), bgr(t.lineColour));
 
@@ -226,7 +228,7 @@ void PlatformWindow::buildHomeTab(QWidget *home)
     m_clock->setAlignment(Qt::AlignCenter);
     m_clock->setFrameShape(QFrame::Box);
     QFont clockFont(QStringLiteral("Tahoma"));
-    clockFont.setPointSize(9);
+    clockFont.setPointSizeF(textPoints(9));
     m_clock->setFont(clockFont);
     setColours(m_clock, bgr(t.back), bgr(t.text));
     // Until its first tick; then it is read as the time it shows.
@@ -241,12 +243,19 @@ void PlatformWindow::addCounters(PlatformPage *page)
     QWidget *tab = page->funFactsTab();
     Counter c;
     c.row = row;
+    // The two moments the counter is worked out from: never shown, never
+    // reached with Tab, and named for a screen reader that finds them by
+    // what the counter says of them.
     c.launchBox = new QLineEdit(tab);
     c.launchBox->setObjectName(row->launchBoxName);
     c.launchBox->hide();
+    c.launchBox->setFocusPolicy(Qt::NoFocus);
+    c.launchBox->setAccessibleName(spokenText(row->intro));
     c.nowBox = new QLineEdit(tab);
     c.nowBox->setObjectName(row->nowBoxName);
     c.nowBox->hide();
+    c.nowBox->setFocusPolicy(Qt::NoFocus);
+    c.nowBox->setAccessibleName(QStringLiteral("Today"));
     c.counterLabel = new QLabel(tab);
     c.counterLabel->setObjectName(row->counterLabelName);
     c.counterLabel->setTextFormat(Qt::PlainText);

@@ -7,6 +7,7 @@
 #include "frame/Colours.h"
 #include "frame/Pictures.h"
 #include "frame/Screen.h"
+#include "pages/Accessible.h"
 #include "pages/ProgramIcon.h"
 #include "pages/Twips.h"
 #include "platform/AppInfo.h"
@@ -38,9 +39,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const 
 SplashWindow::SplashWindow(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
-    setObjectName(QStringLiteral("frmSplash"));
     // The splash has no caption; a screen reader names it by the program.
-    setAccessibleName(kAppTitle);
+    readAs(this, ReadAs::Window, kAppTitle);
+    setObjectName(QStringLiteral("frmSplash"));
     setWindowIcon(programIcon());
     setFixedSize(twipsToPixels(6075), twipsToPixels(3915));
     setColours(this, bgr(0x404040), bgr(0x000000));
@@ -53,17 +54,17 @@ SplashWindow::SplashWindow(QWidget *parent)
     auto *image = new QLabel(frame);
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(twipsRect(0, 0, 6075, 3915));
-    image->setPixmap(splashPicture(image->devicePixelRatio()));
+    image->setPixmap(drawnAtTextSize(image->devicePixelRatio(), splashPicture));
     image->setAccessibleName(QStringLiteral("Dediredo Hoardlin splash picture"));
 
     QFont productFont(QStringLiteral("Pretendo"));
-    productFont.setPointSizeF(26.25);
+    productFont.setPointSizeF(textPoints(26.25));
     productFont.setBold(true);
     m_product = makeLabel(frame, "lblProductName", QStringLiteral("Product"), productFont, 0x404040);
     m_product->move(twipsRect(120, 480, 0, 0).topLeft());
 
     QFont smallFont(QStringLiteral("Arial"));
-    smallFont.setPointSizeF(8.25);
+    smallFont.setPointSizeF(textPoints(8.25));
     smallFont.setBold(true);
     m_version = makeLabel(frame, "lblVersion", QStringLiteral("Version"), smallFont, 0x404040);
     m_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

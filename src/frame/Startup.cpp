@@ -67,6 +67,7 @@ enum class Written { DataFiles, Export };
 QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional<QByteArray> &fileNow,
                                 qsizetype number, qsizetype count, Written written)
 {
+    const bool writtenSince = WrittenSinceCutOff(save, fileNow);
     const QString name = QFileInfo(save.file).fileName();
     const QStringList dataFiles = requiredDataFiles();
     const auto backupOf = std::find_if(dataFiles.cbegin(), dataFiles.cend(),
@@ -102,12 +103,23 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
                     .arg(number);
     text += QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n")
                 .arg(name, linesText(save.bytes), native(save.copy));
-    if (fileNow)
+    if (fileNow && writtenSince)
+        text += QStringLiteral("%1 now holds %2, and it was written after that save was cut off (by this program or "
+                               "another), so it may hold lines that the copy has not.\n\n")
+                    .arg(name, linesText(*fileNow));
+    else if (fileNow)
         text += QStringLiteral("%1 now holds %2.\n\n").arg(name, linesText(*fileNow));
     else if (QFileInfo::exists(save.file))
         text += QStringLiteral("%1 cannot be read now.\n\n").arg(name);
     else
         text += QStringLiteral("%1 is not there now.\n\n").arg(name);
+    if (fileNow && writtenSince)
+        return text + QStringLiteral("Yes: put that copy back in place of %1: its %2 replace the %3 that %1 holds "
+                                     "now, newer lines among them.\n"
+                                     "No: keep %1 as it is now and delete the copy.\n"
+                                     "Cancel: keep both, %1 as it is now and the copy; you will be asked again at "
+                                     "the next start.")
+                          .arg(name, linesText(save.bytes), linesText(*fileNow));
     return text + QStringLiteral("Yes: put that copy back in place of %1.\n"
                                  "No: keep %1 as it is now and delete the copy.\n"
                                  "Cancel: leave both as they are; you will be asked again at the next start.")
@@ -217,22 +229,29 @@ void offerInterruptedSaves(QSet<QString> *asked)
 }
 
 // What exports (Save To Phone / PC) that did not end left in the folders
-// they wrote to, as their notes tell: the new file of one cut off before
+// they wrote to, as their notes name it: the new file of one cut off before
 // its rename goes, and the copy of one cut off while it wrote a file in
-// place is offered back, as for a list. A note goes once nothing of its
-// export is left to ask about; one whose folder cannot be reached now (a
-// phone not plugged in) stays for a later start.
+// place is offered back, as for a list, as long as its name still leads to
+// that file. A note goes once nothing of its export is left to ask about;
+// one whose folder cannot be reached now (a phone not plugged in) stays for
+// a later start, and so does one whose file is another now (its copies are
+// left as they are).
 void offerCutOffExports(QSet<QString> *asked)
 {
     for (const std::unique_ptr<ExportNote> &note : UnendedExports()) {
-        const QString path = QFile::decodeName(note->path());
-        if (QFile::encodeName(path) != note->path())
-            continue; // a name no text here can stand for: left as it is
-        const QFileInfo file(path);
-        if (!holdFolder(AT_FDCWD, QFile::encodeName(file.path()), Links::Followed).isOpen())
-            continue;
-        RemoveUnfinishedSaves(file.path(), {file.fileName()});
-        if (offerBack(FindInterruptedSaves(file.path(), {file.fileName()}), Written::Export, asked))
+        bool settled = RemoveUnfinishedExport(*note) != NotedFolder::Missing;
+        if (note->inPlace() || note->earlierForm()) {
+            NotedFolder folder = NotedFolder::Other;
+            const std::shared_ptr<const CopyPlace> place = InPlaceExportFolder(*note, &folder);
+            const QByteArray name = note->inPlace() ? note->inPlace()->name
+                                                    : note->path().mid(note->path().lastIndexOf('/') + 1);
+            if (place)
+                settled = offerBack(FindInterruptedSaves(place, {QFile::decodeName(name)}), Written::Export, asked) &&
+                    settled;
+            else if (note->inPlace() || folder == NotedFolder::Missing)
+                settled = false;
+        }
+        if (settled)
             note->remove();
     }
 }

@@ -70,6 +70,12 @@ WebPageView::WebPageView(const QString &objectName, QWidget *parent)
     setOpenExternalLinks(false);
     setReadOnly(true);
     setTabChangesFocus(true);
+    // Tab stops at the page only while it shows something to read.
+    const Qt::FocusPolicy focusWhenShowing = focusPolicy();
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QTextEdit::textChanged, this, [this, focusWhenShowing] {
+        setFocusPolicy(document()->isEmpty() ? Qt::NoFocus : focusWhenShowing);
+    });
     m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     connect(m_network, &QNetworkAccessManager::finished, this, &WebPageView::finished);
 }

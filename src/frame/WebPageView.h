@@ -11,7 +11,7 @@ namespace hoardlin {
 // A small page view for the help window: fetches one web page (http or https
 // GET only, redirects only within the same site) and shows its text, without
 // scripts, pictures, links or scroll bars. A page that cannot be fetched, or
-// that is not text, leaves the view empty.
+// that is not text, leaves the view empty; an empty view takes no focus.
 class WebPageView : public QTextBrowser {
     Q_OBJECT
 public:

@@ -1,7 +1,11 @@
 #include "pages/Accessible.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
@@ -10,14 +14,15 @@
 namespace hoardlin {
 namespace {
 
-const char *const kReadAsLabel = "hoardlinReadAsLabel";
+// The reading a widget was given, one more than its ReadAs value (0: none).
+const char *const kReadAs = "hoardlinReadAs";
 
-// A text box that labels: a label by its accessible name, without the text
-// and editing a screen reader would otherwise offer.
-class LabelInterface : public QAccessibleWidget {
+// A label or a picture: named by its accessible name, with no text and no
+// editing of its own.
+class ShownOnlyInterface : public QAccessibleWidget {
 public:
-    explicit LabelInterface(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::StaticText)
+    ShownOnlyInterface(QWidget *widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
     {
     }
 
@@ -39,25 +44,140 @@ public:
     }
 };
 
-QAccessibleInterface *labelInterface(const QString &, QObject *object)
+class LinkInterface : public QAccessibleWidget {
+public:
+    explicit LinkInterface(QLabel *label)
+        : QAccessibleWidget(label, QAccessible::Link)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return spokenText(static_cast<QLabel *>(widget())->text());
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.linked = true;
+        return s;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            QMetaObject::invokeMethod(widget(), "clicked");
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+class ComboInterface : public QAccessibleWidget {
+public:
+    explicit ComboInterface(QComboBox *combo)
+        : QAccessibleWidget(combo, QAccessible::ComboBox)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return combo()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = combo()->isEditable();
+        s.expandable = true;
+        s.expanded = combo()->view()->isVisible();
+        return s;
+    }
+
+    int childCount() const override { return combo()->lineEdit() ? 2 : 1; }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(combo()->view());
+        if (index == 1 && combo()->lineEdit())
+            return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+        return nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->object() == combo()->view())
+            return 0;
+        if (combo()->lineEdit() && child->object() == combo()->lineEdit())
+            return 1;
+        return -1;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+};
+
+// The one factory through which every reading of readAs() is made.
+QAccessibleInterface *readingOf(const QString &, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
-    if (!widget || !widget->property(kReadAsLabel).toBool())
+    if (!widget)
         return nullptr;
-    return new LabelInterface(widget);
+    const int given = widget->property(kReadAs).toInt();
+    if (given <= 0)
+        return nullptr;
+    switch (ReadAs(given - 1)) {
+    case ReadAs::Window:
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    case ReadAs::Label:
+        return new ShownOnlyInterface(widget, QAccessible::StaticText);
+    case ReadAs::Picture:
+        return new ShownOnlyInterface(widget, QAccessible::Graphic);
+    case ReadAs::Link:
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            return new LinkInterface(label);
+        return nullptr;
+    case ReadAs::Combo:
+        if (auto *combo = qobject_cast<QComboBox *>(widget))
+            return new ComboInterface(combo);
+        return nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
 
-void readAsLabel(QWidget *widget, const QString &name)
+void readAs(QWidget *widget, ReadAs kind, const QString &name)
 {
     static const bool installed = [] {
-        QAccessible::installFactory(labelInterface);
+        QAccessible::installFactory(readingOf);
         return true;
     }();
     Q_UNUSED(installed);
-    widget->setProperty(kReadAsLabel, true);
-    widget->setAccessibleName(name);
+    widget->setProperty(kReadAs, int(kind) + 1);
+    if (!name.isEmpty())
+        widget->setAccessibleName(name);
 }
 
 void nameTabsForScreenReaders(QTabWidget *tabs)

@@ -7,14 +7,38 @@ class QWidget;
 
 namespace hoardlin {
 
-// What screen readers are told of the program's controls beyond their
-// captions.
+// What screen readers are told of the program's controls beyond what the
+// toolkit tells of them by itself. Every reading the program gives a control
+// goes through readAs(); the toolkit reads all others.
 
-// A control drawn as a text box that only labels the one beside it (the
-// amiibo window's "Sealed ----"): read as a label named `name`, its dashes
-// never read out. Called as soon as the control is made, before anything
-// has asked how to read it.
-void readAsLabel(QWidget *widget, const QString &name);
+enum class ReadAs {
+    // One of the program's own windows, named by its caption (or its
+    // accessible name): a plain widget shown as a window is otherwise
+    // announced as a "client" area, which is not read out as a window.
+    Window,
+    // A control drawn as a text box that only labels the one beside it (the
+    // amiibo window's "Sealed ----"): a label named by its accessible name,
+    // its text and editing never offered.
+    Label,
+    // A control drawn as a box that only shows something (the music player's
+    // black cover over the home picture): a picture named by its accessible
+    // name, never offered as text to read or edit.
+    Picture,
+    // A label that opens a web address: a link named by its accessible name
+    // or else by its caption without the leading bullet, with a press action
+    // that emits the label's clicked() signal.
+    Link,
+    // A combo named by what it is ("Select your game"), its text being its
+    // value: the toolkit's own reading names an editable combo by its text,
+    // so that a combo showing "• " is read as a bullet. Its children, its
+    // list and its field, and its actions are those of any combo.
+    Combo,
+};
+
+// Has screen readers read `widget` as `kind`, named `name` when one is given.
+// Called as soon as the widget is made, before anything has asked how to
+// read it: a reading once given is kept for the widget's life.
+void readAs(QWidget *widget, ReadAs kind, const QString &name = QString());
 
 // Names every tab of a tab control by its caption without the blanks that
 // only place it: the ends trimmed ("Wii " is "Wii"), a run of blanks between

@@ -61,10 +61,13 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    readAs(this, ReadAs::Window);
     setObjectName(QStringLiteral("Amiibo"));
     setWindowTitle(QStringLiteral("Amiibo Hoardlin"));
     setWindowIcon(programIcon());
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    QFont windowFont(QStringLiteral("Tahoma"));
+    windowFont.setPointSizeF(textPoints(8));
+    setFont(windowFont);
     setFixedSize(twipsRect(0, 0, 6030, 5805).size());
     buildControls();
     for (QWidget *field : {static_cast<QWidget *>(m_combo), static_cast<QWidget *>(m_note),
@@ -118,7 +121,7 @@ void AmiiboWindow::buildControls()
     m_nothing->setAccessibleName(QStringLiteral("Condition"));
 
     m_sealedLabel = place(new QLineEdit(this), "txtSealed", twipsRect(200, 1760, 1455, 260));
-    readAsLabel(m_sealedLabel, QStringLiteral("Sealed"));
+    readAs(m_sealedLabel, ReadAs::Label, QStringLiteral("Sealed"));
     m_sealedLabel->setFrame(false);
     // "Sealed -----------------", with as many dashes as the font fits: a
     // line edit keeps 2 pixels free on either side of its text.
@@ -142,7 +145,9 @@ void AmiiboWindow::buildControls()
     m_count = place(new QLineEdit(QStringLiteral("Total Amiibo"), this), "txtAmiiboCount",
                     twipsRect(0, 5170, 2180, 340));
     m_count->setAlignment(Qt::AlignCenter);
-    m_count->setFont(QFont(QStringLiteral("Tahoma"), 9));
+    QFont countFont(QStringLiteral("Tahoma"));
+    countFont.setPointSizeF(textPoints(9));
+    m_count->setFont(countFont);
     setBackAndText(m_count, QPalette::Base, kSilver, kTextRed);
     m_count->setAccessibleName(QStringLiteral("Total amiibo"));
 
@@ -349,6 +354,8 @@ bool AmiiboWindow::writeList(const QStringList &previous)
 
 void AmiiboWindow::addToCollection()
 {
+    // The button says it was added only once the add has gone through.
+    setButtonLook(m_add, kAddCaption, kSilver);
     // Text typed into the view and not saved goes only if the user says so.
     const bool typed = viewHoldsUnsavedText();
     const bool wasLoaded = m_listLoaded;
@@ -371,7 +378,6 @@ void AmiiboWindow::addToCollection()
             return;
         }
     }
-    setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
     const QStringList previous = m_listAmiibo.items();
     if (withTyped == AddOverTypedText::SaveWithIt) {
         // The view's lines, as Save Changes takes them.
@@ -383,10 +389,10 @@ void AmiiboWindow::addToCollection()
     const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
     m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
     if (!writeList(previous)) {
-        setButtonLook(m_add, kAddCaption, kSilver);
         stayOutOfStep();
         return;
     }
+    setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
     showWrittenList();
     startFeedback();
     m_sealed->setChecked(false);

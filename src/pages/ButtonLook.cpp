@@ -71,4 +71,19 @@ double contrastRatio(const QColor &a, const QColor &b)
     return la > lb ? la / lb : lb / la;
 }
 
+QColor readableShade(const QColor &colour, const QColor &back, double ratio)
+{
+    if (contrastRatio(colour, back) >= ratio)
+        return colour;
+    const QColor hsl = colour.toHsl();
+    const bool darker = contrastRatio(back, Qt::black) >= contrastRatio(back, Qt::white);
+    // Step the lightness by the smallest step an 8-bit colour shows.
+    for (int lightness = hsl.lightness(); lightness >= 0 && lightness <= 255; lightness += darker ? -1 : 1) {
+        const QColor shade = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness).toRgb();
+        if (contrastRatio(shade, back) >= ratio)
+            return shade;
+    }
+    return darker ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 } // namespace hoardlin

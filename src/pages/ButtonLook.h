@@ -43,4 +43,12 @@ void paintConditionBox(QCheckBox *box, const QColor &colour);
 // reads well from 4.5.
 double contrastRatio(const QColor &a, const QColor &b);
 
+// The text contrast every word of the program reaches on what it stands on.
+inline constexpr double kReadableContrast = 4.5;
+
+// `colour` where it stands out from `back` by `ratio` or more; else the
+// nearest shade of the same hue and saturation that does: a darker one on a
+// light back, a lighter one on a dark back.
+QColor readableShade(const QColor &colour, const QColor &back, double ratio = kReadableContrast);
+
 } // namespace hoardlin

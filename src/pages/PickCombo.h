@@ -9,7 +9,8 @@ namespace hoardlin {
 // arrow keys or the wheel while the combo has the focus. Typed text never
 // picks, not even text equal to a row when the field is left or Enter is
 // pressed, and the wheel over a combo without the focus leaves it alone (the
-// page around it gets the wheel). Typed text never becomes a row.
+// page around it gets the wheel). Typed text never becomes a row. Screen
+// readers name it by what it is, its text being its value (ReadAs::Combo).
 class PickCombo : public QComboBox {
     Q_OBJECT
 public:

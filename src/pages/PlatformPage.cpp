@@ -26,6 +26,7 @@
 #include "pages/OutsideChange.h"
 #include "pages/PageActions.h"
 #include "pages/PageTexts.h"
+#include "pages/Twips.h"
 #include "pages/TypedTextKeeper.h"
 #include "platform/AppInfo.h"
 #include "platform/DataFolder.h"
@@ -46,11 +47,16 @@ const QString kWorkInProgressTooltip = QStringLiteral("Note: This list is still 
 // The condition boxes' tops, in twips, top to bottom.
 constexpr int kBoxTops[kConditionCount] = {800, 1020, 1260, 1500, 1740};
 
+// Twips as whole pixels, cut short, at the desktop's text size.
+int pixelsCut(int twips)
+{
+    return int(twips * layoutScale() / kTwipsPerPixel);
+}
+
 // A place in a page, or in an inner tab control's tab, given in window twips.
 QRect twips(int x, int y, int w, int h)
 {
-    return QRect(x / kTwipsPerPixel, (y - kPageTopTwips) / kTwipsPerPixel, w / kTwipsPerPixel,
-                 h / kTwipsPerPixel);
+    return QRect(pixelsCut(x), pixelsCut(y - kPageTopTwips), pixelsCut(w), pixelsCut(h));
 }
 
 template <typename T>
@@ -71,19 +77,23 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
     return button;
 }
 
-// A borderless help text on the button-face colour, without scroll bars.
+// A borderless help text on the button-face colour, with a scroll bar only
+// where its text runs past its place.
 // Tab leaves it, as it leaves every text box of the page.
 QPlainTextEdit *makeHelpText(QWidget *parent, const QString &name, const QRect &place, const QString &text)
 {
     auto *help = make<QPlainTextEdit>(parent, name, place);
     help->setFrameShape(QFrame::NoFrame);
-    help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    help->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     help->setTabChangesFocus(true);
     setBackAndText(help, QPalette::Base, buttonFaceColour());
     help->setPlainText(text);
     QFont font = help->font();
-    font.setPointSize(qMax(6, font.pointSize() - 2));
+    // Two points smaller than the page's font, at least 6, at the standard
+    // text size; as much larger as the desktop's text is.
+    const int standardPoints = qRound(font.pointSizeF() / desktopFontFactor());
+    font.setPointSizeF(textPoints(qMax(6, standardPoints - 2)));
     help->setFont(font);
     return help;
 }
@@ -114,7 +124,7 @@ void alignSelectHeadings(QTabWidget *area, const QString &caption, int gapPixels
         const qreal width = QFontMetricsF(font).horizontalAdvance(first);
         if (width <= gapPixels)
             break;
-        font.setPointSizeF(qMax(5.0, font.pointSizeF() * gapPixels / width - 0.05));
+        font.setPointSizeF(qMax(textPoints(5.0), font.pointSizeF() * gapPixels / width - 0.05));
     }
     bar->setFont(font);
 }
@@ -152,7 +162,7 @@ PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
     , m_spec(spec)
 {
     setObjectName(QStringLiteral("page") + spec.code);
-    setMinimumSize(13440 / kTwipsPerPixel, (7200 - kPageTopTwips) / kTwipsPerPixel);
+    setMinimumSize(pixelsCut(13440), pixelsCut(7200 - kPageTopTwips));
     buildOutside();
     buildSelectArea();
     buildEditArea();
@@ -221,7 +231,7 @@ void PlatformPage::buildSelectArea()
     area->setUsesScrollButtons(false);
     auto *tab = new QWidget;
     area->addTab(tab, selectAreaCaption());
-    alignSelectHeadings(area, selectAreaCaption(), (4540 - 120) / kTwipsPerPixel);
+    alignSelectHeadings(area, selectAreaCaption(), pixelsCut(4540 - 120));
 
     const int comboWidth = m_spec.isConsole() ? 4420 : 4455;
     m_catalogueCombo = new CatalogueCombo(m_spec.code, m_spec.comboText, tab);
@@ -244,10 +254,10 @@ void PlatformPage::buildSelectArea()
     const QRect labelPlace = twips(4560, 800, 1440, 1110);
     QList<int> centres;
     for (int top : kBoxTops)
-        centres << (top - 800) / kTwipsPerPixel + 195 / kTwipsPerPixel / 2;
+        centres << pixelsCut(top - 800) + pixelsCut(195) / 2;
     auto *label = make<QLabel>(tab, m_spec.labelPicture, labelPlace);
     QFont lettering(QGuiApplication::font().family());
-    lettering.setPixelSize(10);
+    lettering.setPixelSize(layoutPixels(10));
     lettering.setBold(true);
     label->setFont(lettering);
     label->setPixmap(
@@ -305,7 +315,9 @@ void PlatformPage::buildListArea()
     colourView();
     m_countBox = make<QLineEdit>(games, m_spec.countBox, twips(75, 5800, 2100, 360));
     m_countBox->setAlignment(Qt::AlignCenter);
-    m_countBox->setFont(QFont(QStringLiteral("Tahoma"), 9));
+    QFont countFont(QStringLiteral("Tahoma"));
+    countFont.setPointSizeF(textPoints(9));
+    m_countBox->setFont(countFont);
     setBackAndText(m_countBox, QPalette::Base, kSilver, kTextRed);
     m_countBox->setText(m_spec.storedCountText);
     m_saveListButton =
@@ -453,12 +465,12 @@ void PlatformPage::readNotes(const QString &lead)
 
 void PlatformPage::addToCollection()
 {
-    m_addButton->setText(kAddedCaption);
-    paintButton(m_addButton, kFeedbackGreen);
-    const auto giveButtonBack = [this] {
-        paintButton(m_addButton, buttonFaceColour());
-        m_addButton->setText(kAddCaption);
-    };
+    // The button says "Added and Saved!!" only once the add has gone
+    // through: while a warning or a question is open, and after an add that
+    // did not go through, it reads as it always does (also where an earlier
+    // add had just turned it).
+    paintButton(m_addButton, buttonFaceColour());
+    m_addButton->setText(kAddCaption);
 
     int ticked = -1;
     int tickedCount = 0;
@@ -470,7 +482,6 @@ void PlatformPage::addToCollection()
     }
     if (tickedCount > 1) {
         messageBox().show(kOneBoxWarning, kStyleExclamation, kAlertTitle);
-        giveButtonBack();
         return;
     }
 
@@ -490,10 +501,8 @@ void PlatformPage::addToCollection()
     const bool wasInStep = m_listInStep;
     if (!m_listInStep) {
         loadListFromFile(kGameNotAdded);
-        if (!m_listInStep) {
-            giveButtonBack();
+        if (!m_listInStep)
             return;
-        }
     }
     // A view that never showed the file stays out of step with it until it
     // is shown or written over.
@@ -507,15 +516,11 @@ void PlatformPage::addToCollection()
         const TypedText why = !wasInStep && m_listStamp.exists ? TypedText::TypedWhileUnreadable
             : ChangedSince(path, m_viewStamp)                  ? TypedText::NotSavedFileChanged
                                                                : TypedText::NotSaved;
-        // The button looks as it did while the user decides.
-        giveButtonBack();
         withTyped = askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why);
         if (withTyped == AddOverTypedText::Nothing) {
             stayOutOfStep();
             return;
         }
-        m_addButton->setText(kAddedCaption);
-        paintButton(m_addButton, kFeedbackGreen);
     }
 
     HiddenSortedList updated = m_sortedList;
@@ -533,7 +538,6 @@ void PlatformPage::addToCollection()
         FileStamp stamp;
         const auto lines = ReadCollectionLines(path, &error, &stamp);
         if (!lines) {
-            giveButtonBack();
             stayOutOfStep();
             tell(kGameNotAdded + error);
             return;
@@ -549,13 +553,14 @@ void PlatformPage::addToCollection()
     QString error;
     FileStamp written;
     if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
-        giveButtonBack();
         stayOutOfStep();
         tell(kGameNotAdded + error);
         return;
     }
     m_sortedList = updated;
     m_listStamp = written;
+    m_addButton->setText(kAddedCaption);
+    paintButton(m_addButton, kFeedbackGreen);
 
     if (!typed && m_viewShowsList) {
         // The view showed the list line by line, and nothing was typed into

@@ -33,10 +33,22 @@ void runExport(QWidget *parent, const QString &proposedName, const QString &text
     if (!path || path->isEmpty())
         return;
     QString error;
-    if (!WriteNotedExport(*path, text, &error))
+    QString unnoted;
+    if (!WriteNotedExport(*path, text, &error, &unnoted))
         messageBox().show(QStringLiteral("Your list could not be saved.\n\n") + error, kStyleExclamation, kAppTitle);
     else if (!error.isEmpty())
         messageBox().show(error, kStyleExclamation, kAppTitle);
+    // Told once a run, as a keep of typed text that fails is.
+    static bool unnotedTold = false;
+    if (unnoted.isEmpty() || unnotedTold)
+        return;
+    unnotedTold = true;
+    messageBox().show(QStringLiteral("Save To Phone / PC keeps a note of each export while it writes, so that the "
+                                     "next start can clean up after one that is cut off; but no note could be "
+                                     "kept:\n%1\n\nExports go on without one: should one be cut off, what it "
+                                     "left in its folder stays there. You are not told again until the next start.")
+                          .arg(unnoted),
+                      kStyleExclamation, kAppTitle);
 }
 
 } // namespace hoardlin

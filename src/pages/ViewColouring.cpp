@@ -10,6 +10,8 @@
 #include <QTextLayout>
 #include <QVarLengthArray>
 
+#include "pages/ButtonLook.h"
+
 namespace hoardlin {
 namespace {
 
@@ -89,14 +91,14 @@ QList<QTextLayout::FormatRange> aroundComposing(const QList<QTextLayout::FormatR
     return out;
 }
 
-QList<QTextCharFormat> formatsOf(const QList<ViewWord> &words)
+QList<QTextCharFormat> formatsOf(const ViewColouring &colouring)
 {
     QList<QTextCharFormat> formats;
-    for (const ViewWord &w : words) {
+    for (const ViewWord &w : colouring.words()) {
         QTextCharFormat f;
         f.setFontWeight(QFont::Bold);
         if (w.colour)
-            f.setForeground(*w.colour);
+            f.setForeground(colouring.shownColour(*w.colour));
         formats.append(f);
     }
     QTextCharFormat boldAlone;
@@ -107,10 +109,11 @@ QList<QTextCharFormat> formatsOf(const QList<ViewWord> &words)
 
 } // namespace
 
-ViewColouring::ViewColouring(QTextDocument *document, QList<ViewWord> words)
+ViewColouring::ViewColouring(QTextDocument *document, QList<ViewWord> words, const QColor &back)
     : QObject(document)
     , m_document(document)
     , m_words(std::move(words))
+    , m_back(back)
 {
     setObjectName(QStringLiteral("ViewColouring"));
     // The document tells of a change before it lays the changed lines out.
@@ -125,9 +128,22 @@ ViewColouring *ViewColouring::of(const QTextDocument *document)
                     : nullptr;
 }
 
+void ViewColouring::setBack(const QColor &back)
+{
+    if (back == m_back)
+        return;
+    m_back = back;
+    colourAll();
+}
+
+QColor ViewColouring::shownColour(const QColor &colour) const
+{
+    return m_back.isValid() ? readableShade(colour, m_back) : colour;
+}
+
 void ViewColouring::colourLines(int from, int to)
 {
-    const QList<QTextCharFormat> formats = formatsOf(m_words);
+    const QList<QTextCharFormat> formats = formatsOf(*this);
     QTextBlock block = m_document->findBlock(from);
     const QTextBlock last = m_document->findBlock(to);
     // The lines' text as stored (toPlainText would turn a no-break space
@@ -163,8 +179,47 @@ void ViewColouring::colourAll()
     m_document->setPageSize(pageSize);
 }
 
+namespace {
+
+// Tells a view's colouring the back its words stand on, now and whenever the
+// colour scheme or the view's own colours change it.
+class BackFollower : public QObject {
+public:
+    explicit BackFollower(QTextEdit *view)
+        : QObject(view)
+        , m_view(view)
+    {
+        setObjectName(QStringLiteral("ViewBackFollower"));
+        view->installEventFilter(this);
+    }
+
+    // The view's text stands on its Base colour, which its field inherits.
+    static QColor backOf(const QTextEdit *view) { return view->palette().color(QPalette::Base); }
+
+    void tell() const
+    {
+        if (ViewColouring *colouring = ViewColouring::of(m_view->document()))
+            colouring->setBack(backOf(m_view));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_view && event->type() == QEvent::PaletteChange)
+            tell();
+        return false;
+    }
+
+private:
+    QTextEdit *m_view;
+};
+
+} // namespace
+
 void colourView(QTextEdit *view, const QList<ViewWord> &words)
 {
+    if (!view->findChild<QObject *>(QStringLiteral("ViewBackFollower"), Qt::FindDirectChildrenOnly))
+        new BackFollower(view);
     QTextDocument *document = view->document();
     ViewColouring *colouring = ViewColouring::of(document);
     const auto same = [&words](const ViewColouring *c) {
@@ -178,7 +233,9 @@ void colourView(QTextEdit *view, const QList<ViewWord> &words)
     };
     if (!colouring || !same(colouring)) {
         delete colouring;
-        new ViewColouring(document, words);
+        new ViewColouring(document, words, BackFollower::backOf(view));
+    } else {
+        colouring->setBack(BackFollower::backOf(view));
     }
     view->setTextCursor(QTextCursor(document));
 }

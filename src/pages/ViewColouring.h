@@ -21,7 +21,10 @@ struct ViewWord {
 // Keeps the words of a view styled. Each word is searched, case-sensitive and
 // without overlaps, in the order given; every occurrence is made bold and,
 // when the word has a colour, takes that colour (a later word's colour wins
-// where two meet). The text never changes.
+// where two meet). The text never changes. A colour is shown as it reads on
+// the view's back: the shade of it that stands out from the back as text
+// must (see readableShade), followed as the back changes with the colour
+// scheme.
 //
 // The styling lies over the text, line by line, rather than in it: a line is
 // styled whenever it changes (a new text, an add, a hand edit), before it is
@@ -31,9 +34,15 @@ struct ViewWord {
 class ViewColouring : public QObject {
     Q_OBJECT
 public:
-    ViewColouring(QTextDocument *document, QList<ViewWord> words);
+    ViewColouring(QTextDocument *document, QList<ViewWord> words, const QColor &back = QColor());
 
     const QList<ViewWord> &words() const { return m_words; }
+
+    // The back the words stand on (none: the colours are shown as given).
+    QColor back() const { return m_back; }
+    void setBack(const QColor &back);
+    // The colour a word of `colour` is shown in.
+    QColor shownColour(const QColor &colour) const;
 
     // The colouring a document carries, if any.
     static ViewColouring *of(const QTextDocument *document);
@@ -44,13 +53,16 @@ private:
 
     QTextDocument *m_document;
     QList<ViewWord> m_words;
+    QColor m_back;
 };
 
-// Styles a view's words (see ViewColouring) from now on and puts the caret at
-// the start. Calling it again with the same words only moves the caret.
+// Styles a view's words (see ViewColouring) on the view's back from now on
+// and puts the caret at the start. Calling it again with the same words only
+// moves the caret.
 void colourView(QTextEdit *view, const QList<ViewWord> &words);
 
-// The fixed colours of the view (not the condition boxes' colours).
+// The colours of the view's words (not the condition boxes' colours), each
+// shown in the shade of it that reads on the view's back.
 inline const QColor kWordRed = QColor(0xFF, 0x00, 0x00);
 inline const QColor kWordBlue = QColor(0x00, 0x00, 0xFF);
 inline const QColor kWordYellow = QColor(0xFF, 0xFF, 0x00);

@@ -13,19 +13,28 @@
 #include <QStackedWidget>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "collection/PageSpec.h"
+#include "frame/AboutWindow.h"
 #include "frame/Frame.h"
+#include "frame/LaunchCounters.h"
 #include "frame/MusicPlayer.h"
+#include "frame/PlatformWindow.h"
+#include "frame/WebPageView.h"
+#include "pages/Accessible.h"
 #include "pages/ButtonLook.h"
 #include "pages/FeedbackTimer.h"
 #include "pages/FocusRing.h"
 #include "pages/PlatformPage.h"
+#include "pages/ViewColouring.h"
 #include "pages/WindowHost.h"
 #include "pages/WindowPages.h"
 #include "platform/DataFolder.h"
@@ -134,6 +143,14 @@ private slots:
     void tabWalksAPage();
     void tabWalksTheAmiiboWindow();
     void screenReadersNameEveryControl();
+    void conditionWordsReadInEveryScheme_data();
+    void conditionWordsReadInEveryScheme();
+    void loopSymbolStandsOut_data();
+    void loopSymbolStandsOut();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void everyTabStopIsNamedAndDoesSomething();
+    void escapeClosesAbout();
 
 private:
     QWidget *shownWindow(QWidget *window)
@@ -541,6 +558,9 @@ void TestDesktop::screenReadersNameEveryControl()
     expect(QStringLiteral("About"), QStringLiteral("txtProgramName"), QAccessible::EditableText,
            QStringLiteral("About Dediredo Hoardlin"));
     expect(QStringLiteral("frmSplash"), QStringLiteral("ProgressBar1"), QAccessible::ProgressBar, QStringLiteral("Loading"));
+    // The music player's black box over the home picture is a picture.
+    expect(QStringLiteral("Hoardlin"), QStringLiteral("txtTextEQ"), QAccessible::Graphic, QStringLiteral("Picture cover"));
+    expect(QStringLiteral("Handheld"), QStringLiteral("txtText1"), QAccessible::Graphic, QStringLiteral("Picture cover"));
 
     const QSet<QAccessible::Role> controls = {QAccessible::Button, QAccessible::CheckBox, QAccessible::ComboBox,
                                               QAccessible::EditableText, QAccessible::StaticText, QAccessible::Graphic,
@@ -597,6 +617,36 @@ void TestDesktop::screenReadersNameEveryControl()
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QVERIFY2(met.contains(it.key()), qPrintable(it.key() + QStringLiteral(" not reached")));
 
+    // The cover box offers no text to read or to type into.
+    for (const QString &cover : {QStringLiteral("txtTextEQ"), QStringLiteral("txtText1")}) {
+        QWidget *box = nullptr;
+        for (QWidget *window : {static_cast<QWidget *>(m_frame->hoardlin()), static_cast<QWidget *>(m_frame->handheld())})
+            if (!box)
+                box = window->findChild<QWidget *>(cover);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(!face->textInterface() && !face->editableTextInterface());
+        QVERIFY(!face->state().editable);
+        QVERIFY(face->text(QAccessible::Value).isEmpty());
+    }
+    // The moments the launch counters are worked out from are never shown
+    // and never reached with Tab; a screen reader that finds them anyway is
+    // told what they are.
+    for (const LaunchDate &row : launchDateTable()) {
+        const PageSpec &spec = *pageSpec(row.code);
+        PlatformWindow *window = m_frame->platformWindow(spec.window);
+        const auto *launch = window->findChild<QLineEdit *>(row.launchBoxName);
+        const auto *now = window->findChild<QLineEdit *>(row.nowBoxName);
+        QVERIFY2(launch && now, qPrintable(row.code));
+        for (const QLineEdit *box : {launch, now}) {
+            QVERIFY2(box->isHidden() && box->focusPolicy() == Qt::NoFocus, qPrintable(box->objectName()));
+            QVERIFY2(hasLetterOrDigit(QAccessible::queryAccessibleInterface(const_cast<QLineEdit *>(box))
+                                          ->text(QAccessible::Name)),
+                     qPrintable(box->objectName()));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(const_cast<QLineEdit *>(launch))->text(QAccessible::Name),
+                 spokenText(row.intro));
+    }
+
     // A picked row names its picture by the row's title.
     PlatformWindow *consoles = m_frame->hoardlin();
     auto *combo = consoles->findChild<QComboBox *>(QStringLiteral("Combo1"));
@@ -610,6 +660,290 @@ void TestDesktop::screenReadersNameEveryControl()
     QAccessibleInterface *comboFace = QAccessible::queryAccessibleInterface(combo);
     QCOMPARE(comboFace->text(QAccessible::Value), combo->currentText());
     QCOMPARE(comboFace->text(QAccessible::Name), QStringLiteral("Select your game"));
+}
+
+void TestDesktop::conditionWordsReadInEveryScheme_data()
+{
+    textStandsOutInEveryScheme_data();
+}
+
+// Every condition word, on every view it is coloured in, in every colour
+// scheme: the colour it is drawn in against the back of the view it stands
+// on, at 4.5:1 or more (bold text of about 8 points), in its own colour's
+// family (the same hue).
+void TestDesktop::conditionWordsReadInEveryScheme()
+{
+    QFETCH(QString, schemeName);
+    QApplication::setPalette(scheme(schemeName));
+    struct ViewUnderTest {
+        QString window;
+        QString view;
+        QStringList words;
+    };
+    QList<ViewUnderTest> views;
+    for (const PageSpec &spec : pageSpecs()) {
+        const QStringList six = spec.viewWords();
+        QByteArray file;
+        for (const QString &word : six)
+            file += "A game | " + word.toLatin1() + "\r\n";
+        QVERIFY(test::writeBytes(dataFilePath(spec.collectionFile()), file));
+        views.append({spec.isConsole() ? QStringLiteral("Hoardlin") : QStringLiteral("Handheld"), spec.view, six});
+    }
+    QVERIFY(test::writeBytes(dataFilePath(QStringLiteral("Amiibo.txt")), "Mario | * Sealed *\r\n"));
+    views.append({QStringLiteral("Amiibo"), QStringLiteral("RichTextBoxAmiibo"), {QStringLiteral("Sealed")}});
+    m_frame->start();
+    // The colours the words are given, each with its family's hue.
+    const QHash<QString, QColor> family = {{QStringLiteral("Only"), kWordRed},     {QStringLiteral("Manual"), kWordBlue},
+                                           {QStringLiteral("Box"), kWordYellow},   {QStringLiteral("Case"), kWordYellow},
+                                           {QStringLiteral("Complete"), kWordGreen}, {QStringLiteral("Sealed"), kWordOrange}};
+    int judged = 0;
+    for (const ViewUnderTest &v : views) {
+        QWidget *window = v.window == QLatin1String("Hoardlin") ? static_cast<QWidget *>(m_frame->hoardlin())
+            : v.window == QLatin1String("Handheld")             ? static_cast<QWidget *>(m_frame->handheld())
+                                                                : static_cast<QWidget *>(m_frame->amiibo());
+        auto *view = window->findChild<QTextEdit *>(v.view);
+        QVERIFY2(view, qPrintable(v.view));
+        const QColor back = view->viewport()->palette().color(QPalette::Base);
+        for (const QString &word : v.words) {
+            const QString last = word.section(QLatin1Char(' '), -1);
+            if (!family.contains(last))
+                continue; // the bar, bold alone
+            const int at = int(view->toPlainText().indexOf(word));
+            QVERIFY2(at >= 0, qPrintable(v.view + QLatin1Char(' ') + word));
+            const QTextBlock block = view->document()->findBlock(at);
+            QTextCharFormat shown;
+            for (const QTextLayout::FormatRange &r : block.layout()->formats()) {
+                if (at - block.position() >= r.start && at - block.position() < r.start + r.length)
+                    shown = r.format;
+            }
+            const QColor text = shown.foreground().color();
+            const QString where = QStringLiteral("%1 %2: %3 on %4").arg(v.view, word, text.name(), back.name());
+            QVERIFY2(shown.fontWeight() == QFont::Bold && shown.hasProperty(QTextFormat::ForegroundBrush), qPrintable(where));
+            QVERIFY2(contrastRatio(text, back) >= 4.5,
+                     qPrintable(where + QStringLiteral(" stands at %1:1").arg(contrastRatio(text, back), 0, 'f', 2)));
+            QVERIFY2(qAbs(text.toHsl().hslHueF() - family.value(last).toHsl().hslHueF()) < 2.0 / 360, qPrintable(where));
+            ++judged;
+        }
+    }
+    QCOMPARE(judged, 14 * 5 + 1);
+}
+
+void TestDesktop::loopSymbolStandsOut_data()
+{
+    QTest::addColumn<QString>("schemeName");
+    QTest::addColumn<bool>("handhelds");
+    QTest::addColumn<bool>("looping");
+    for (const char *name : {"light", "Breeze Dark", "Adwaita dark"}) {
+        for (const bool handhelds : {false, true}) {
+            for (const bool looping : {false, true})
+                QTest::addRow("%s, %s, %s", name, handhelds ? "handhelds" : "consoles", looping ? "looping" : "not looping")
+                    << QString::fromLatin1(name) << handhelds << looping;
+        }
+    }
+}
+
+// The loop button's infinity sign, as drawn, against the button's face
+// around it: 3:1 or more, as a symbol needs.
+void TestDesktop::loopSymbolStandsOut()
+{
+    QFETCH(QString, schemeName);
+    QFETCH(bool, handhelds);
+    QFETCH(bool, looping);
+    QApplication::setPalette(scheme(schemeName));
+    m_frame->start();
+    PlatformWindow *window = handhelds ? m_frame->handheld() : m_frame->hoardlin();
+    shownWindow(window);
+    auto *loop = window->findChild<QPushButton *>(QStringLiteral("chkLoop"));
+    QVERIFY(loop);
+    if (looping)
+        loop->click();
+    QCOMPARE(loop->isChecked(), looping);
+    // The middle of the button, where the sign stands, away from its edges.
+    const QImage face = loop->grab().toImage();
+    const QImage middle = face.copy(face.rect().adjusted(face.width() / 5, face.height() / 5, -face.width() / 5,
+                                                         -face.height() / 5));
+    const auto [back, sign] = backAndMostDistinct(middle);
+    QVERIFY2(contrastRatio(sign, back) >= 3,
+             qPrintable(QStringLiteral("%1 on %2 stands at %3:1").arg(sign.name(), back.name()).arg(contrastRatio(sign, back))));
+    // The sign's strokes stand out whole, not a few pixels of a faint
+    // outline: a sign drawn at the buttons' text size gives 7 to 15 such
+    // pixels.
+    int strong = 0;
+    for (int y = 0; y < middle.height(); ++y)
+        for (int x = 0; x < middle.width(); ++x)
+            strong += contrastRatio(middle.pixelColor(x, y), back) >= 3 ? 1 : 0;
+    QVERIFY2(strong >= 30, qPrintable(QString::number(strong)));
+}
+
+void TestDesktop::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("button");
+    for (const auto &[keyName, key, modifiers] :
+         {std::tuple{"Enter", int(Qt::Key_Return), int(Qt::NoModifier)},
+          std::tuple{"keypad Enter", int(Qt::Key_Enter), int(Qt::KeypadModifier)}}) {
+        QTest::addRow("%s on Add To Collection", keyName) << key << modifiers << "Command1";
+        QTest::addRow("%s on Save Changes", keyName) << key << modifiers << pageSpec(QStringLiteral("GB"))->saveList;
+        QTest::addRow("%s on the amiibo Add To Collection", keyName) << key << modifiers << "cmdAmiibo";
+        QTest::addRow("%s on Help", keyName) << key << modifiers << "chkAbout";
+        QTest::addRow("%s on the loop button", keyName) << key << modifiers << "chkLoop";
+    }
+}
+
+// Enter and the keypad's Enter press the button that has the focus, once
+// each, as Space does.
+void TestDesktop::enterPressesTheFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, button);
+    QVERIFY(test::writeBytes(dataFilePath(QStringLiteral("GB.txt")), "Tetris\r\n"));
+    m_frame->start();
+    QWidget *window = button == QLatin1String("Command1") ? static_cast<QWidget *>(m_frame->hoardlin())
+        : button == QLatin1String("cmdAmiibo")             ? static_cast<QWidget *>(m_frame->amiibo())
+                                                           : static_cast<QWidget *>(m_frame->handheld());
+    if (button == QLatin1String("Command1")) {
+        m_frame->hoardlin()->tabs()->setCurrentIndex(1);
+        window->findChild<QComboBox *>(QStringLiteral("Combo1"))->setEditText(QStringLiteral("Excitebike"));
+    } else if (button == pageSpec(QStringLiteral("GB"))->saveList) {
+        m_frame->handheld()->tabs()->setCurrentIndex(1);
+        auto *view = window->findChild<QTextEdit *>(QStringLiteral("RichTextBoxGB"));
+        QTest::keyClicks(view, "Kirby");
+        QTest::keyClick(view, Qt::Key_Return);
+    } else if (button == QLatin1String("cmdAmiibo")) {
+        window->findChild<QComboBox *>(QStringLiteral("ComboAmiibo"))->setEditText(QStringLiteral("Link"));
+    }
+    shownWindow(window);
+    auto *target = window->findChild<QPushButton *>(button);
+    QVERIFY2(target, qPrintable(button));
+    target->setFocus(Qt::TabFocusReason);
+    QVERIFY(target->hasFocus());
+
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    if (button == QLatin1String("Command1")) {
+        QCOMPARE(test::readBytes(dataFilePath(QStringLiteral("NES.txt"))), QByteArray("Excitebike\r\n"));
+    } else if (button == pageSpec(QStringLiteral("GB"))->saveList) {
+        QCOMPARE(test::readBytes(dataFilePath(QStringLiteral("GB.txt"))), QByteArray("Kirby\r\nTetris\r\n"));
+    } else if (button == QLatin1String("cmdAmiibo")) {
+        QCOMPARE(test::readBytes(dataFilePath(QStringLiteral("Amiibo.txt"))), QByteArray("Link | \r\n"));
+    } else if (button == QLatin1String("chkAbout")) {
+        QVERIFY(m_frame->about() && m_frame->about()->isVisible());
+    } else {
+        QVERIFY(target->isChecked());
+        // Held down, the key presses once.
+        QTest::keyPress(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::simulateEvent(target, true, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+        QVERIFY(!target->isChecked());
+    }
+    // Another key, or Enter with Ctrl, presses nothing.
+    const QByteArray nes = test::readBytes(dataFilePath(QStringLiteral("NES.txt")));
+    if (button == QLatin1String("Command1")) {
+        QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_A);
+        QCOMPARE(test::readBytes(dataFilePath(QStringLiteral("NES.txt"))), nes);
+    }
+}
+
+// Every stop of the Tab chain of every window, with each of its tabs in
+// front: the control has a name and a role for a screen reader, and it does
+// something: no empty pane holds the focus.
+void TestDesktop::everyTabStopIsNamedAndDoesSomething()
+{
+    m_frame->start();
+    AboutWindow *about = m_frame->about();
+    QVERIFY(about);
+    struct Setting {
+        QWidget *window;
+        int tab;      // of a platform window; -1: none
+        int backTabs; // the page's Resources and notes (1) or first tabs (0)
+    };
+    QList<Setting> settings;
+    for (PlatformWindow *window : {m_frame->hoardlin(), m_frame->handheld()}) {
+        for (int tab = 0; tab < window->tabs()->count(); ++tab) {
+            settings.append({window, tab, 0});
+            if (tab > 0) {
+                settings.append({window, tab, 1});
+                settings.append({window, tab, 2});
+            }
+        }
+    }
+    settings.append({about, -1, 0});
+    settings.append({m_frame->amiibo(), -1, 0});
+    for (const Setting &s : settings) {
+        QString where = s.window->objectName();
+        if (auto *platform = qobject_cast<PlatformWindow *>(s.window)) {
+            platform->tabs()->setCurrentIndex(s.tab);
+            where += QStringLiteral(" tab %1, inner tabs %2").arg(s.tab).arg(s.backTabs);
+            if (s.tab > 0) {
+                PlatformPage *page = platform->windowPages()->pages().at(s.tab - 1);
+                page->findChild<QTabWidget *>(page->spec().editArea)->setCurrentIndex(qMin(s.backTabs, 1));
+                page->findChild<QTabWidget *>(page->spec().listArea)->setCurrentIndex(s.backTabs);
+            }
+        }
+        shownWindow(s.window);
+        QWidget *first = s.window->nextInFocusChain();
+        while (!(first->focusPolicy() & Qt::TabFocus) || !first->isVisibleTo(s.window) || !first->isEnabled())
+            first = first->nextInFocusChain();
+        first->setFocus(Qt::TabFocusReason);
+        QWidget *start = QApplication::focusWidget();
+        QVERIFY2(start, qPrintable(where));
+        QSet<QWidget *> met;
+        for (QWidget *stop = start; stop && !met.contains(stop);) {
+            met.insert(stop);
+            QVERIFY2(met.size() < 80, qPrintable(where));
+            const QString at = where + QStringLiteral(": ") + describe(stop);
+            // A combo's field is read through its combo.
+            QWidget *control = stop;
+            if (auto *combo = qobject_cast<QComboBox *>(stop->parentWidget()); combo && combo->lineEdit() == stop)
+                control = combo;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(face && face->isValid(), qPrintable(at));
+            QVERIFY2(hasLetterOrDigit(face->text(QAccessible::Name)), qPrintable(at));
+            QVERIFY2(face->role() != QAccessible::NoRole && face->role() != QAccessible::Client, qPrintable(at));
+            if (auto *pane = qobject_cast<QTextEdit *>(stop); pane && pane->isReadOnly())
+                QVERIFY2(!pane->document()->isEmpty(), qPrintable(at + QStringLiteral(" is an empty pane")));
+            QTest::keyClick(stop, Qt::Key_Tab);
+            stop = QApplication::focusWidget();
+        }
+        QCOMPARE(QApplication::focusWidget(), start);
+    }
+
+    // A page of the help window that shows something is a stop of its own.
+    const auto stops = [about] {
+        QStringList names;
+        QWidget *w = about;
+        do {
+            w = w->nextInFocusChain();
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(about))
+                names << w->objectName();
+        } while (w != about);
+        return names;
+    };
+    QVERIFY(!stops().contains(QStringLiteral("WebBrowser2")));
+    about->videoPage()->setPlainText(QStringLiteral("How to add a game"));
+    QVERIFY(stops().contains(QStringLiteral("WebBrowser2")));
+    QVERIFY(!stops().contains(QStringLiteral("WebBrowser5")));
+    about->videoPage()->clear();
+    QVERIFY(!stops().contains(QStringLiteral("WebBrowser2")));
+}
+
+void TestDesktop::escapeClosesAbout()
+{
+    m_frame->start();
+    shownWindow(m_frame->hoardlin());
+    QTest::mouseClick(m_frame->hoardlin()->findChild<QPushButton *>(QStringLiteral("cmdAbout")), Qt::LeftButton);
+    QPointer<AboutWindow> about = m_frame->about();
+    QVERIFY(about && about->isVisible());
+    shownWindow(about);
+    // From the about text, which takes typed keys.
+    about->aboutText()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(about->aboutText(), Qt::Key_Escape);
+    QVERIFY(!m_frame->about());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!about);
+    QVERIFY(m_frame->hoardlin()->isVisible());
 }
 
 QTEST_MAIN(TestDesktop)

@@ -216,13 +216,16 @@ private slots:
     void aFinishedSaveIsNotOfferedBack_data();
     void aFinishedSaveIsNotOfferedBack();
     void aCopyCutOffUnfinishedAsksNothing();
-    void aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt_data();
-    void aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt();
+    void aCopyStaysUntilTheUserDecides_data();
+    void aCopyStaysUntilTheUserDecides();
+    void aCopyWhoseBytesStoodInTheListGoesQuietly_data();
+    void aCopyWhoseBytesStoodInTheListGoesQuietly();
     void aPutBackCutOffMidwayIsOfferedAgain();
     void leftoversThatAreNoQuestion_data();
     void leftoversThatAreNoQuestion();
     void aLinkedListsNewFileGoesAtTheNextStart_data();
     void aLinkedListsNewFileGoesAtTheNextStart();
+    void aListWrittenAfterACutOffSaveKeepsItsCopy();
     void aBackupCutOffMidwayIsOfferedBack_data();
     void aBackupCutOffMidwayIsOfferedBack();
     void aSharedListsHalfDoneSaveReachesItsWriters_data();
@@ -232,6 +235,8 @@ private slots:
     void anExportCutOffIsToldAtTheNextStart_data();
     void anExportCutOffIsToldAtTheNextStart();
     void aRunningExportIsLeftAlone();
+    void anExportIsCleanedUpByItsOwnNames_data();
+    void anExportIsCleanedUpByItsOwnNames();
     void oddNotesAreLeftAlone_data();
     void oddNotesAreLeftAlone();
     void aFolderInTheGuardsPlaceIsMovedAside();
@@ -1078,6 +1083,24 @@ QString offerText(const QString &name, const QString &copy, int number = 1, int 
                  linesIn(listNow ? *listNow : test::readBytes(dataFilePath(name))));
 }
 
+// The question about a copy whose list was written since its save was cut
+// off (see offerText).
+QString writtenSinceOfferText(const QString &name, const QString &copy)
+{
+    const QString lines = linesIn(test::readBytes(dataFilePath(name)));
+    return offerText(name, copy)
+        .replace(QStringLiteral("%1 now holds %2.").arg(name, lines),
+                 QStringLiteral("%1 now holds %2, and it was written after that save was cut off (by this program "
+                                "or another), so it may hold lines that the copy has not.")
+                     .arg(name, lines))
+        .replace(QStringLiteral("Yes: put that copy back in place of %1.").arg(name),
+                 QStringLiteral("Yes: put that copy back in place of %1: its %2 replace the %3 that %1 holds now, "
+                                "newer lines among them.")
+                     .arg(name, linesIn(test::readBytes(copy)), lines))
+        .replace(QStringLiteral("Cancel: leave both as they are;"),
+                 QStringLiteral("Cancel: keep both, %1 as it is now and the copy;").arg(name));
+}
+
 // Sets when a copy was made (its save began).
 bool madeAt(const QString &copy, const QTime &time)
 {
@@ -1547,40 +1570,96 @@ void TestStartup::aCopyCutOffUnfinishedAsksNothing()
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
 }
 
-void TestStartup::aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt_data()
+void TestStartup::aCopyStaysUntilTheUserDecides_data()
 {
     QTest::addColumn<QByteArray>("listThen"); // what the list holds at the next start
-    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("writtenSince");
     const QByteArray cut("\x95 Contra\r\n\x95 Metro");
-    QTest::newRow("as the save left it") << cut << true;
-    QTest::newRow("written since by another program") << QByteArray("\x95 Contra\r\n\x95 Kirby\r\n") << false;
+    QTest::newRow("as the save left it") << cut << false;
+    QTest::newRow("written since by another program") << QByteArray("\x95 Contra\r\n\x95 Kirby\r\n") << true;
+    QTest::newRow("emptied since") << QByteArray() << true;
 }
 
-void TestStartup::aCopyIsOfferedOnlyWhileItsListIsAsItsSaveLeftIt()
+void TestStartup::aCopyStaysUntilTheUserDecides()
 {
     // A start asks about a save cut off, and the answer is Cancel; the list
-    // is then written by another program (an editor, a sync tool). The copy
-    // is no answer any more: Yes would put older lines over newer ones. The
-    // next start asks nothing and deletes it.
+    // may then be written by another program (an editor, a sync tool). The
+    // copy may hold the only whole list there is: every start asks about it
+    // again, saying that the list was written since and what Yes would put
+    // over, until the user answers Yes or No.
     QFETCH(QByteArray, listThen);
-    QFETCH(bool, asked);
+    QFETCH(bool, writtenSince);
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const QString list = dataFilePath("NES.txt");
     QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Metro"));
     const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
-    QVERIFY(test::writeBytes(copy, "\x95 Contra\r\n\x95 Metroid\r\n"));
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(copy, old));
     QStringList shown;
     startAnswering({MessageAnswer::Cancel}, &shown);
-    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown, QStringList{offerText("NES.txt", copy)});
 
     QVERIFY(test::writeBytes(list, listThen));
-    const QString offered = offerText("NES.txt", copy);
+    const QString offered = writtenSince ? writtenSinceOfferText("NES.txt", copy) : offerText("NES.txt", copy);
+    for (int start = 0; start < 2; ++start) {
+        shown.clear();
+        startAnswering({MessageAnswer::Cancel}, &shown);
+        QCOMPARE(shown, QStringList{offered});
+        QCOMPARE(test::readBytes(copy), old);
+        QCOMPARE(test::readBytes(list), listThen);
+    }
+    // Yes puts the copy over the newer lines, as it said.
     shown.clear();
-    startAnswering({MessageAnswer::Cancel}, &shown);
-    QCOMPARE(shown, asked ? QStringList{offered} : QStringList());
-    QCOMPARE(QFileInfo::exists(copy), asked);
-    QCOMPARE(test::readBytes(list), listThen);
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(list), old);
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
+
+void TestStartup::aCopyWhoseBytesStoodInTheListGoesQuietly_data()
+{
+    QTest::addColumn<bool>("putBack"); // else a start saw the list hold them
+    // Put back by a start that ended before the copy went; or held by the
+    // list at a start that could not put the list on the disk, so that the
+    // copy stayed and was asked about.
+    QTest::newRow("put back") << true;
+    QTest::newRow("held by the list") << false;
+}
+
+void TestStartup::aCopyWhoseBytesStoodInTheListGoesQuietly()
+{
+    // Once a copy's bytes stood in its list, whatever the list holds since
+    // grew from them: the copy goes without a question.
+    QFETCH(bool, putBack);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    QVERIFY(test::writeBytes(copy, old));
+    if (putBack) {
+        QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Metro"));
+        const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
+        QCOMPARE(saves.size(), 1);
+        QVERIFY(PutBackInterruptedSave(saves[0]));
+    } else {
+        QVERIFY(test::writeBytes(list, old));
+        const test::FailingSync disk(1, 1000);
+        QStringList shown;
+        startAnswering({MessageAnswer::Cancel}, &shown);
+        QCOMPARE(shown, QStringList{offerText("NES.txt", copy)});
+    }
+    QCOMPARE(test::readBytes(list), old);
+    QVERIFY(QFileInfo::exists(copy));
+
+    const QByteArray newer("\x95 Contra\r\n\x95 Kirby\r\n\x95 Metroid\r\n");
+    QVERIFY(WriteCollectionLines(list, SplitCollectionLines(decodeWindows1252(newer))));
+    QStringList shown;
+    startAnswering({}, &shown);
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+    QCOMPARE(test::readBytes(list), newer);
 }
 
 void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
@@ -2017,6 +2096,49 @@ QString backupOfferText(const QString &backup, const QString &of, const QString 
 }
 
 } // namespace
+
+void TestStartup::aListWrittenAfterACutOffSaveKeepsItsCopy()
+{
+    // NES.txt, 20 lines with a second name, is written in place; the save is
+    // cut off as the list is cut to its new length. Cancel; then a line is
+    // added and saved. The copy holds the only whole 20 lines: the next start
+    // asks again, and says that the list was written since.
+    test::TempDataHome home;
+    QStringList lines;
+    for (int i = 1; i <= 20; ++i)
+        lines << QStringLiteral("\u2022 Game %1").arg(i, 2, 10, QLatin1Char('0'));
+    const QByteArray old = encodeWindows1252Lines(lines);
+    QVERIFY(listWithSecondName(home, old));
+    const QString list = dataFilePath("NES.txt");
+    const std::optional<bool> killed = killedAtTruncate([&] {
+        WriteCollectionLines(list, {QStringLiteral("\u2022 Castlevania"), QStringLiteral("\u2022 Contra"),
+                                    QStringLiteral("\u2022 Kirby")});
+    });
+    if (!killed)
+        QSKIP("This system takes no system-call filter.");
+    QVERIFY(*killed);
+    const QStringList copies = copiesOf(home, "NES.txt");
+    QCOMPARE(copies.size(), 1);
+    const QString copy = copies[0];
+    QCOMPARE(test::readBytes(copy), old);
+    QStringList shown;
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown, QStringList{offerText("NES.txt", copy)});
+
+    const std::optional<QStringList> cut = ReadCollectionLines(list);
+    QVERIFY(cut);
+    QVERIFY(WriteCollectionLines(list, *cut + QStringList{QStringLiteral("\u2022 Zelda")}));
+    const QString offered = writtenSinceOfferText("NES.txt", copy);
+    shown.clear();
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(copy), old);
+    // No, asked for, is what lets it go.
+    shown.clear();
+    startAnswering({MessageAnswer::No}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
 
 void TestStartup::aBackupCutOffMidwayIsOfferedBack_data()
 {
@@ -2893,9 +3015,39 @@ void TestStartup::aStartWithoutTheGuardLeavesRunningSavesAlone()
 namespace {
 
 // What a note of an export holds: a line of the program's, then the path.
-QByteArray noteOf(const QString &path)
+// A note as an earlier version wrote it: the path alone.
+QByteArray earlierNoteOf(const QString &path)
 {
     return "Dediredo Hoardlin export\n" + QFile::encodeName(path);
+}
+
+// A note of an export to `path` that made the new file `newFile` (empty:
+// none) and, where `inPlace`, then wrote the file in place.
+QByteArray noteOf(const QString &path, const QString &newFile = QString(), bool inPlace = false)
+{
+    // Each field ended by a NUL.
+    const auto fields = [](const QList<QByteArray> &each) {
+        QByteArray bytes;
+        for (const QByteArray &field : each)
+            bytes += field + '\0';
+        return bytes;
+    };
+    const auto identity = [&](const QString &file) {
+        const struct stat info = test::statOf(file);
+        return fields({QByteArray::number(quint64(info.st_dev)), QByteArray::number(quint64(info.st_ino))});
+    };
+    QByteArray note = "Dediredo Hoardlin export 2\n" + fields({"to", QFile::encodeName(path)});
+    if (!newFile.isEmpty()) {
+        const QFileInfo made(newFile);
+        note += fields({"new", QFile::encodeName(made.canonicalPath()), QFile::encodeName(made.fileName())}) +
+            fields({"made"}) + identity(newFile);
+    }
+    if (inPlace) {
+        const QFileInfo file(path);
+        note += fields({"in place", QFile::encodeName(file.canonicalPath()), QFile::encodeName(file.fileName())}) +
+            identity(path);
+    }
+    return note;
 }
 
 // The folder that holds the notes of exports under way.
@@ -2943,6 +3095,22 @@ void endAtRename()
     endAtSystemCalls({__NR_rename, __NR_renameat, __NR_renameat2});
 }
 
+// Runs `work` in a child process that the system ends as a write, having
+// looked at its file, renames a new file into its place. True when the
+// child was ended there.
+template <typename Work>
+bool endedAtRename(Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SetLookedAtCallForTesting(&endAtRename);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
+}
+
 } // namespace
 
 void TestStartup::anExportCutOffIsToldAtTheNextStart_data()
@@ -2982,15 +3150,7 @@ void TestStartup::anExportCutOffIsToldAtTheNextStart()
     if (inPlace) {
         QVERIFY(killedAtFileSize(old.size() + 4, exportIt));
     } else {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            SetLookedAtCallForTesting(&endAtRename);
-            exportIt();
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS);
+        QVERIFY(endedAtRename(exportIt));
     }
     const QStringList left = namesIn(phone).filter(QRegularExpression(
         inPlace ? "^\\.NES-export\\.txt\\.before-saving-" : "^\\.NES-export\\.txt\\.saving-[A-Za-z0-9]{6}$"));
@@ -3035,7 +3195,7 @@ void TestStartup::aRunningExportIsLeftAlone()
     std::unique_ptr<ExportNote> running = NoteExport(exported);
     QVERIFY(running);
     // A note of an earlier export of the same file, which did not end.
-    QVERIFY(test::writeBytes(notesFolder(home) + "export-a1B2c3", noteOf(exported)));
+    QVERIFY(test::writeBytes(notesFolder(home) + "export-a1B2c3", noteOf(exported, newFile, true)));
     const QMap<QString, QByteArray> before = exportsAndNotes(home, phone);
 
     QStringList shown;
@@ -3048,6 +3208,120 @@ void TestStartup::aRunningExportIsLeftAlone()
     QCOMPARE(shown, QStringList{exportOfferText(exported, copy, test::readBytes(exported))});
     QVERIFY(!QFileInfo::exists(newFile));
     QVERIFY(QFileInfo::exists(copy));
+}
+
+void TestStartup::anExportIsCleanedUpByItsOwnNames_data()
+{
+    // Save To Phone / PC cut off before its rename (or while it wrote a
+    // file with a second name in place), and what stands around it at the
+    // next start: the new file that export made goes, from the folder it
+    // was made in alone, and nothing else does.
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the user's look-alike beside a new file") << "look-alike";
+    QTest::newRow("the user's look-alike beside a write in place") << "look-alike, in place";
+    QTest::newRow("the file a link since") << "file linked";
+    QTest::newRow("the folder a link since") << "folder linked";
+    QTest::newRow("another file under the new file's name since") << "replaced";
+    QTest::newRow("a name longer than 240 bytes") << "long name";
+    QTest::newRow("a name longer than 240 bytes, written in place") << "long name, in place";
+    // Its copy stays for that file alone: Yes would write through the link.
+    QTest::newRow("a file written in place, a link since") << "file linked, in place";
+    QTest::newRow("a note of an earlier version") << "earlier note";
+}
+
+void TestStartup::anExportIsCleanedUpByItsOwnNames()
+{
+    QFETCH(QString, kind);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString phone = home.path() + "/Phone";
+    const QString other = home.path() + "/Other";
+    QVERIFY(QDir().mkpath(phone) && QDir().mkpath(other));
+    const QString name = kind.startsWith(QLatin1String("long name")) ? QString(250, QLatin1Char('N')) + ".txt"
+                                                                      : QStringLiteral("NES-export.txt");
+    const QString exported = phone + '/' + name;
+    // Longer than its note, which the kill in place must not reach.
+    const QByteArray old = exportedLines("Contra", 100);
+    QVERIFY(test::writeBytes(exported, old));
+    const bool inPlace = kind.endsWith(QLatin1String("in place"));
+    if (inPlace)
+        QCOMPARE(::link(QFile::encodeName(exported).constData(), QFile::encodeName(phone + "/on the card.txt").constData()),
+                 0);
+    // The user's own file, with a name like those an export leaves.
+    const QString mine = phone + "/." + name + ".saving-Mine01";
+    if (name.size() < 200)
+        QVERIFY(test::writeBytes(mine, "mine"));
+    const QStringList before = namesIn(phone);
+    const auto exportIt = [&] { WriteNotedExport(exported, QString::fromLatin1(exportedLines("Metroid", 120))); };
+    if (kind == QLatin1String("earlier note")) {
+        QVERIFY(QDir().mkpath(notesFolder(home)));
+        QVERIFY(test::writeBytes(notesFolder(home) + "export-a1B2c3", earlierNoteOf(exported)));
+    } else if (inPlace) {
+        QVERIFY(killedAtFileSize(old.size() + 4, exportIt));
+    } else {
+        QVERIFY(endedAtRename(exportIt));
+    }
+    QStringList made = namesIn(phone);
+    for (const QString &stood : before)
+        made.removeAll(stood);
+    QCOMPARE(made.size(), kind == QLatin1String("earlier note") ? 0 : 1);
+    const QString leftover = made.isEmpty() ? QString() : phone + '/' + made[0];
+    QStringList stays;
+    if (name.size() < 200)
+        stays << mine;
+    QStringList goes;
+    if (!leftover.isEmpty())
+        goes << leftover;
+    bool asked = inPlace;
+    if (kind == QLatin1String("file linked, in place")) {
+        QVERIFY(test::writeBytes(other + "/important.txt", "important"));
+        QVERIFY(QFile::remove(exported) && QFile::link(other + "/important.txt", exported));
+        stays << other + "/important.txt" << leftover;
+        goes.clear();
+        asked = false;
+    } else if (kind == QLatin1String("file linked")) {
+        // The chosen file is now a link to a file elsewhere, beside which
+        // stands a file of the user's with a name like an export's.
+        QVERIFY(test::writeBytes(other + "/important.txt", "important") &&
+                test::writeBytes(other + "/.important.txt.saving-Mine02", "mine too"));
+        QVERIFY(QFile::remove(exported) && QFile::link(other + "/important.txt", exported));
+        stays << other + "/.important.txt.saving-Mine02" << other + "/important.txt";
+    } else if (kind == QLatin1String("folder linked")) {
+        // The folder moved aside, and a link in its place to another that
+        // holds a file of the user's under the new file's very name.
+        const QString moved = home.path() + "/Phone-old";
+        QVERIFY(QFile::rename(phone, moved));
+        QVERIFY(QFile::link(other, phone));
+        QVERIFY(test::writeBytes(other + '/' + made[0], "mine"));
+        stays = QStringList{other + '/' + made[0], moved + "/." + name + ".saving-Mine01", moved + '/' + made[0]};
+        goes.clear();
+    } else if (kind == QLatin1String("replaced")) {
+        // Another file of the user's under the very same name.
+        QVERIFY(test::writeBytes(phone + "/elsewhere", "mine, since"));
+        QCOMPARE(::rename(QFile::encodeName(phone + "/elsewhere").constData(), QFile::encodeName(leftover).constData()),
+                 0);
+        stays << leftover;
+        goes.clear();
+    }
+    const QMap<QString, QByteArray> kept = [&] {
+        QMap<QString, QByteArray> bytes;
+        for (const QString &file : std::as_const(stays))
+            bytes.insert(file, test::readBytes(file));
+        return bytes;
+    }();
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown.size(), asked ? 1 : 0);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        QVERIFY2(QFileInfo::exists(it.key()), qPrintable(it.key()));
+        QCOMPARE(test::readBytes(it.key()), it.value());
+    }
+    for (const QString &file : std::as_const(goes))
+        QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+    QCOMPARE(namesIn(notesFolder(home)).size(), inPlace && !asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(test::readBytes(exported), old);
 }
 
 void TestStartup::oddNotesAreLeftAlone_data()
@@ -3088,7 +3362,7 @@ void TestStartup::oddNotesAreLeftAlone()
     const QString note = notesFolder(home) + "export-a1B2c3";
     const QByteArray native = QFile::encodeName(note);
     const QString elsewhere = home.path() + "/note";
-    QVERIFY(test::writeBytes(elsewhere, noteOf(exported)));
+    QVERIFY(test::writeBytes(elsewhere, noteOf(exported, newFile)));
     if (kind == QLatin1String("link"))
         QVERIFY(QFile::link(elsewhere, note));
     else if (kind == QLatin1String("pipe"))
@@ -3098,9 +3372,11 @@ void TestStartup::oddNotesAreLeftAlone()
     else if (kind == QLatin1String("garbage"))
         QVERIFY(test::writeBytes(note, "\x00\xff garbage"));
     else if (kind == QLatin1String("relative"))
-        QVERIFY(test::writeBytes(note, "Dediredo Hoardlin export\nPhone/NES-export.txt"));
+        QVERIFY(test::writeBytes(note, noteOf(exported, newFile)
+                                           .replace(QFile::encodeName(exported) + '\0',
+                                                    QByteArray("Phone/NES-export.txt\0", 21))));
     else
-        QVERIFY(test::writeBytes(note, noteOf(exported)));
+        QVERIFY(test::writeBytes(note, noteOf(exported, newFile)));
     if (kind == QLatin1String("huge"))
         QCOMPARE(::truncate(native.constData(), off_t(100) * 1024 * 1024 * 1024), 0);
     if (kind == QLatin1String("another user's"))

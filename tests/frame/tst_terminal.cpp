@@ -1,5 +1,7 @@
 // The program in a terminal: its options answer and end with no window and
 // no display, and a start with no locale gets UTF-8 without a word from Qt.
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,6 +29,9 @@ private slots:
     void aStartWithNoLocaleGetsUtf8();
     void optionsAnswerWithoutADisplay_data();
     void optionsAnswerWithoutADisplay();
+    void mistakesAreUsageErrors_data();
+    void mistakesAreUsageErrors();
+    void helpAllListsQtsOptions();
     void boxArtNamesTellWhereEachPictureIsLookedFor();
 };
 
@@ -39,11 +44,13 @@ struct Answer {
 };
 
 // The real program, run to its end in a terminal with no display, no Qt
-// platform and no locale of its own.
-Answer runInATerminal(const QStringList &arguments)
+// platform and no locale of its own; or, with `display`, where windows can
+// be shown (offscreen).
+Answer runInATerminal(const QStringList &arguments, bool display = false)
 {
     QProcessEnvironment environment = test::programEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!display)
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("LANG"));
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -148,10 +155,15 @@ void TestTerminal::optionsAnswerWithoutADisplay_data()
     QTest::newRow("an unknown platform")
         << QStringList{"--box-art-names", "PS2"} << 1 << QString()
         << kAppTitle + ": there is no platform \"PS2\". The platform codes are " + boxArtCodes().join(", ") + '.';
-    QTest::newRow("no platform") << QStringList{"--box-art-names"} << 1 << QString()
-                                 << kAppTitle + ": Missing value after '--box-art-names'.";
-    QTest::newRow("an unknown option beside") << QStringList{"--version", "--fly"} << 1 << QString()
-                                              << kAppTitle + ": Unknown option 'fly'.";
+    // Qt's own options, with their values, stand beside the program's.
+    QTest::newRow("-platform beside") << QStringList{"-platform", "offscreen", "--box-art-names", "NES"} << 0
+                                      << "• Custom | Company | Release Date\tno.png\t" << QString();
+    QTest::newRow("Qt's options with one dash and two")
+        << QStringList{"--style", "Fusion", "-style=Windows", "-display", ":9", "-geometry", "640x480+0+0",
+                       "--platformtheme", "gtk3", "-reverse", "--version"}
+        << 0 << kAppTitle + ' ' + version << QString();
+    QTest::newRow("--help after Qt's options") << QStringList{"-qwindowtitle", "Games", "--help"} << 0 << usage
+                                               << QString();
 }
 
 void TestTerminal::optionsAnswerWithoutADisplay()
@@ -174,6 +186,76 @@ void TestTerminal::optionsAnswerWithoutADisplay()
         QCOMPARE(answer.err, err + '\n');
     // No window was started: the start of one makes the data folder.
     QVERIFY(!QFileInfo::exists(home.dataFolder()));
+}
+
+void TestTerminal::mistakesAreUsageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // what the one line says between the program's name and the hint
+    QTest::addColumn<bool>("display");
+    const QList<QPair<QStringList, QString>> mistakes = {
+        {{"--bogus"}, "Unknown option 'bogus'."},
+        {{"--verison"}, "Unknown option 'verison'."},
+        {{"-?"}, "Unknown option '?'."},
+        {{"somefile.txt"}, "Unexpected argument 'somefile.txt'."},
+        {{"-platform", "offscreen", "NES.txt"}, "Unexpected argument 'NES.txt'."},
+        {{"--box-art-names"}, "Missing value after '--box-art-names'."},
+        {{"--version", "--fly"}, "Unknown option 'fly'."},
+        {{"--help", "-platform"}, "Missing value after '-platform'."},
+    };
+    for (const bool display : {false, true}) {
+        for (const auto &[arguments, error] : mistakes) {
+            QTest::addRow("%s, %s", qPrintable(arguments.join(' ')), display ? "with a display" : "no display")
+                << arguments << error << display;
+        }
+    }
+}
+
+void TestTerminal::mistakesAreUsageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(bool, display);
+    test::TempDataHome home;
+    const Answer answer = runInATerminal(arguments, display);
+    // One line, status 2, with no word from Qt and no window: a start of one
+    // makes the data folder.
+    QVERIFY2(answer.status == 2, qPrintable(QStringLiteral("status %1: %2").arg(answer.status).arg(answer.err)));
+    QCOMPARE(answer.out, QString());
+    QCOMPARE(answer.err, QStringLiteral("hoardlin: %1 \"%2 --help\" lists the options.\n").arg(error, test::realProgram()));
+    QVERIFY(!QFileInfo::exists(home.dataFolder()));
+}
+
+void TestTerminal::helpAllListsQtsOptions()
+{
+    const Answer answer = runInATerminal({QStringLiteral("--help-all")});
+    QCOMPARE(answer.status, 0);
+    QCOMPARE(answer.err, QString());
+    QVERIFY2(answer.out.contains(QStringLiteral("\n  --box-art-names <code>")), qPrintable(answer.out));
+    // What it promises, it lists: every option Qt takes for the windows is
+    // then taken beside --version.
+    const qsizetype qt = answer.out.indexOf(QStringLiteral("\nQt's own options, which the windows take:\n"));
+    QVERIFY2(qt > 0, qPrintable(answer.out));
+    QList<QStringList> listed; // each option with a value for it where it takes one
+    for (const QString &line : answer.out.mid(qt).split('\n')) {
+        const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        if (!line.startsWith(QStringLiteral("  -")) || words.isEmpty())
+            continue;
+        QStringList option{words.first()};
+        if (words.size() > 1 && words.at(1).startsWith('<'))
+            option << (option.first() == QLatin1String("-platform") ? QStringLiteral("offscreen") : QStringLiteral("x"));
+        listed << option;
+    }
+    for (const QString &name : {QStringLiteral("-platform"), QStringLiteral("-style"), QStringLiteral("-display"),
+                                QStringLiteral("-geometry"), QStringLiteral("-reverse")}) {
+        QVERIFY2(std::any_of(listed.cbegin(), listed.cend(), [&name](const QStringList &o) { return o.first() == name; }),
+                 qPrintable(name));
+    }
+    for (const QStringList &option : listed) {
+        const Answer version = runInATerminal(option + QStringList{QStringLiteral("--version")});
+        QVERIFY2(version.status == 0 && version.out.startsWith(kAppTitle),
+                 qPrintable(option.join(' ') + QStringLiteral(": ") + version.err));
+    }
 }
 
 void TestTerminal::boxArtNamesTellWhereEachPictureIsLookedFor()

@@ -4,7 +4,10 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QGroupBox>
 #include <QLabel>
+#include <QProcess>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -50,6 +53,8 @@ private slots:
     void funFactsShowWhole_data();
     void screenReadersTellWindowsAndBoxesApart();
     void funFactsShowWhole();
+    void windowsGrowWithTheDesktopsText_data();
+    void windowsGrowWithTheDesktopsText();
 
 private:
     void pastSplash()
@@ -546,6 +551,143 @@ void TestWindows::screenReadersTellWindowsAndBoxesApart()
     }
     QCOMPARE(accessible(child<QCheckBox>(m_frame->amiibo(), "chkAmiibo"))->text(QAccessible::Name),
              QStringLiteral("Sealed"));
+}
+
+void TestWindows::windowsGrowWithTheDesktopsText_data()
+{
+    QTest::addColumn<qreal>("points"); // the desktop's font; 0: as it is
+    QTest::addColumn<QByteArray>("fontDpi"); // QT_FONT_DPI with Qt's scaling off; empty: none
+    QTest::addColumn<qreal>("grow");
+    QTest::newRow("standard text") << 0.0 << QByteArray() << 1.0;
+    QTest::newRow("a 16 pt desktop font") << 16.0 << QByteArray() << 16.0 / 11.0;
+    QTest::newRow("a font DPI of 144") << 0.0 << QByteArray("144") << 1.5;
+    QTest::newRow("both") << 13.75 << QByteArray("120") << 1.25 * 1.25;
+}
+
+void TestWindows::windowsGrowWithTheDesktopsText()
+{
+    QFETCH(qreal, points);
+    QFETCH(QByteArray, fontDpi);
+    QFETCH(qreal, grow);
+    if (!fontDpi.isEmpty() && qgetenv("QT_FONT_DPI") != fontDpi) {
+        // The font DPI is read when the application starts: this case runs
+        // again in a test program of its own that starts with it.
+        QProcess again;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_FONT_DPI"), QString::fromLatin1(fontDpi));
+        environment.insert(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("0"));
+        again.setProcessEnvironment(environment);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("windowsGrowWithTheDesktopsText:") + QString::fromLatin1(QTest::currentDataTag())});
+        QVERIFY(again.waitForFinished(120000));
+        const QByteArray output = again.readAll();
+        QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestWindows::windowsGrowWithTheDesktopsText("), output.constData());
+        return;
+    }
+    const QFont desktopFont = QApplication::font();
+    const auto restore = qScopeGuard([&desktopFont] { QApplication::setFont(desktopFont); });
+    if (points > 0) {
+        QFont font = desktopFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    m_frame->start();
+    const QList<QPair<QWidget *, QSize>> windows = {
+        {m_frame->splash(), QSize(405, 261)},   {m_frame->hoardlin(), QSize(896, 485)},
+        {m_frame->handheld(), QSize(896, 485)}, {m_frame->about(), QSize(896, 458)},
+        {m_frame->amiibo(), QSize(402, 387)},
+    };
+    for (const auto &[window, standard] : windows) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QString name = window->objectName();
+        // The window as a whole, to a pixel.
+        QVERIFY2(qAbs(window->width() - standard.width() * grow) <= 1 && qAbs(window->height() - standard.height() * grow) <= 1,
+                 qPrintable(QStringLiteral("%1: %2 x %3").arg(name).arg(window->width()).arg(window->height())));
+        // What shows, on every tab of every tab control in turn.
+        int texts = 0; // the captions and texts looked at
+        const auto everyTextFits = [&name, &texts, window] {
+            for (QWidget *w : window->findChildren<QWidget *>()) {
+                if (!w->isVisible())
+                    continue;
+                ++texts;
+                const QString where = name + QLatin1Char(' ') + w->objectName();
+                const QFontMetrics metrics(w->font());
+                if (auto *button = qobject_cast<QPushButton *>(w); button && !button->text().isEmpty()) {
+                    QVERIFY2(metrics.horizontalAdvance(button->text()) <= button->width(),
+                             qPrintable(where + QStringLiteral(": ") + button->text()));
+                    QVERIFY2(metrics.height() <= button->height(), qPrintable(where + QStringLiteral(" height")));
+                } else if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty()) {
+                    if (label->textFormat() != Qt::PlainText) {
+                        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(where));
+                        QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(where));
+                    } else if (label->wordWrap()) {
+                        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(where));
+                    } else {
+                        const QStringList lines = label->text().split(QLatin1Char('\n'));
+                        for (QString line : lines) {
+                            while (line.endsWith(QLatin1Char(' ')))
+                                line.chop(1);
+                            QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(),
+                                     qPrintable(where + QStringLiteral(": ") + line));
+                        }
+                        QVERIFY2(metrics.lineSpacing() * (lines.size() - 1) + metrics.height()
+                                     <= label->contentsRect().height(),
+                                 qPrintable(where + QStringLiteral(" height")));
+                    }
+                } else if (auto *line = qobject_cast<QLineEdit *>(w); line && !line->text().isEmpty()) {
+                    const int frame =
+                        line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, line) : 0;
+                    const QMargins margins = line->textMargins();
+                    const int room = line->width() - 2 * frame - 4 - margins.left() - margins.right();
+                    QVERIFY2(metrics.horizontalAdvance(line->text()) <= room,
+                             qPrintable(where + QStringLiteral(": ") + line->text()));
+                    QVERIFY2(metrics.height() <= line->height() - 2 * frame, qPrintable(where + QStringLiteral(" height")));
+                } else if (auto *text = qobject_cast<QPlainTextEdit *>(w)) {
+                    // A text longer than its box can be scrolled to its end.
+                    if (text->verticalScrollBar()->maximum() > 0)
+                        QVERIFY2(text->verticalScrollBar()->isVisible(), qPrintable(where));
+                }
+            }
+        };
+        // Brings a tab to the front (none: as the window is) and looks at
+        // what then shows.
+        const auto lookAt = [&everyTextFits](QTabWidget *tabs, int index) {
+            if (tabs)
+                tabs->setCurrentIndex(index);
+            QCoreApplication::processEvents();
+            everyTextFits();
+            return !QTest::currentTestFailed();
+        };
+        if (!lookAt(nullptr, 0))
+            return;
+        const auto visibleTabs = [window] {
+            QList<QTabWidget *> shown;
+            for (QTabWidget *tab : window->findChildren<QTabWidget *>()) {
+                if (tab->isVisible())
+                    shown << tab;
+            }
+            return shown;
+        };
+        for (QTabWidget *outer : visibleTabs()) {
+            if (outer->parentWidget() != window)
+                continue;
+            for (int i = 0; i < outer->count(); ++i) {
+                if (!lookAt(outer, i))
+                    return;
+                for (QTabWidget *inner : visibleTabs()) {
+                    for (int j = 0; inner != outer && j < inner->count(); ++j) {
+                        if (!lookAt(inner, j))
+                            return;
+                    }
+                }
+            }
+        }
+        QVERIFY2(texts >= 5, qPrintable(name));
+        window->hide();
+    }
 }
 
 QTEST_MAIN(TestWindows)

@@ -16,16 +16,33 @@
 #include <memory>
 
 #include <QObject>
+#include <QPushButton>
 #include <QWidget>
 
 #include "TestSupport.h"
 #include "collection/PageSpec.h"
+#include "pages/FeedbackTimer.h"
 #include "pages/WindowPages.h"
 #include "platform/DataFolder.h"
 #include "platform/MessageBox.h"
 #include "platform/SoundPlayer.h"
 
 namespace hoardlin::test {
+
+// Message boxes that also note how a button looked while each box was open:
+// its caption, " on " and the colour it is painted in ("Add To Collection on
+// #c0c0c0").
+class ButtonWatchingBoxes : public ScriptedMessageBoxService {
+public:
+    QPushButton *button = nullptr;
+    QStringList looks;
+
+    MessageAnswer show(const QString &text, int style, const QString &title) override
+    {
+        looks << button->text() + QStringLiteral(" on ") + buttonColour(button).name();
+        return ScriptedMessageBoxService::show(text, style, title);
+    }
+};
 
 inline bool writeDataFile(const QString &name, const QByteArray &bytes)
 {

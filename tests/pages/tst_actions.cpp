@@ -73,6 +73,7 @@ private slots:
     void exportSnesExampleBytes();
     void exportDialogAndCancel();
     void exportThatCannotBeWrittenLeavesNoFile();
+    void anExportThatCannotBeNotedIsToldOnce();
     void qtSaveDialogShowsTheRequest();
 
     void backupsTakeTheirListsMode_data();
@@ -578,6 +579,26 @@ void TestActions::exportDialogAndCancel()
     QCOMPARE(test::readBytes(target),
              QByteArray("Wii U Games Collection\r\n\r\n\r\nWii U Systems and Accessories\r\n\r\n"
                         "\r\nAmiibo Collection\r\n\r\n"));
+}
+
+void TestActions::anExportThatCannotBeNotedIsToldOnce()
+{
+    // No note of an export can be kept (the state folder is a file): the
+    // export is written all the same, and the user learns once a run that
+    // one cut off would leave what it made behind.
+    QVERIFY(QDir().mkpath(QFileInfo(f->home.copiesFolder()).path()));
+    QVERIFY(test::writeBytes(f->home.copiesFolder(), "not a folder"));
+    PlatformPage page(*pageSpec("NES"));
+    const QString target = f->home.path() + "/NES-export.txt";
+    for (int time = 0; time < 2; ++time) {
+        QVERIFY(QFile::remove(target) || time == 0);
+        f->saveDialogs.answers = {target};
+        saveToPhoneOrPc(page);
+        QVERIFY(test::readBytes(target).startsWith("NES Games Collection"));
+    }
+    QCOMPARE(f->messages.shown.size(), 1);
+    QVERIFY(f->messages.shown[0].text.startsWith("Save To Phone / PC keeps a note of each export while it writes"));
+    QVERIFY(f->messages.shown[0].text.contains(f->home.copiesFolder()));
 }
 
 void TestActions::exportThatCannotBeWrittenLeavesNoFile()

@@ -34,6 +34,8 @@ private slots:
     void lineShapes();
     void twoTickedBoxesAreRefused_data();
     void twoTickedBoxesAreRefused();
+    void anAddThatDoesNotGoThroughNeverSaysAdded_data();
+    void anAddThatDoesNotGoThroughNeverSaysAdded();
     void boxesOnAnotherPageDoNotCount();
     void countTextsOfAdd_data();
     void countTextsOfAdd();
@@ -153,6 +155,54 @@ void TestAddToCollection::twoTickedBoxesAreRefused()
     QVERIFY(page->feedbackBar()->isVisibleTo(m_window.get()));
 }
 
+void TestAddToCollection::anAddThatDoesNotGoThroughNeverSaysAdded_data()
+{
+    QTest::addColumn<bool>("addedJustBefore"); // an add went through a moment before
+    QTest::addColumn<bool>("twoBoxes");         // else: the file cannot be written
+    QTest::newRow("two boxes") << false << true;
+    QTest::newRow("two boxes, just after an add") << true << true;
+    QTest::newRow("the file cannot be written") << false << false;
+    QTest::newRow("the file cannot be written, just after an add") << true << false;
+}
+
+// While the warning is open and after it, the button reads as it always does:
+// "Added and Saved!!" on green is said of an add that went through alone.
+void TestAddToCollection::anAddThatDoesNotGoThroughNeverSaysAdded()
+{
+    QFETCH(bool, addedJustBefore);
+    QFETCH(bool, twoBoxes);
+    PlatformPage *page = load(WindowKind::Handhelds).page("GBA");
+    ButtonWatchingBoxes boxes;
+    boxes.button = page->addButton();
+    setMessageBox(&boxes);
+    const QString face = QStringLiteral("Add To Collection on ") + buttonFaceColour().name();
+    page->catalogueCombo()->setEditText("Metroid Fusion");
+    if (addedJustBefore) {
+        add(page);
+        QCOMPARE(page->addButton()->text(), QStringLiteral("Added and Saved!!"));
+        QVERIFY(m_pages->feedbackTimer()->isRunning());
+    }
+    const QByteArray fileBefore = readDataFile("GBA.txt");
+    if (twoBoxes) {
+        page->conditionBox(kManual)->setChecked(true);
+        page->conditionBox(kSealed)->setChecked(true);
+    } else {
+        QVERIFY(QFile::remove(dataFilePath("GBA.txt")));
+        QVERIFY(QDir().mkpath(dataFilePath("GBA.txt")));
+    }
+
+    add(page);
+
+    setMessageBox(&m_boxes);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.looks, QStringList{face});
+    QCOMPARE(page->addButton()->text(), QStringLiteral("Add To Collection"));
+    QCOMPARE(buttonColour(page->addButton()), buttonFaceColour());
+    if (twoBoxes)
+        QCOMPARE(readDataFile("GBA.txt"), fileBefore);
+    QCOMPARE(page->sortedList().count(), addedJustBefore ? 1 : 0);
+}
+
 void TestAddToCollection::boxesOnAnotherPageDoNotCount()
 {
     WindowPages &pages = load(WindowKind::Handhelds);
@@ -214,9 +264,9 @@ void TestAddToCollection::outOfOrderFileIsWrittenSortedAndDroppedEditsVanish()
     QCOMPARE(page->sortedList().items(),
              (QStringList{"", "Contra", "mario", "Mario | * Complete *", "Zelda | Cart Only"}));
     QCOMPARE(page->countBox()->text(), QStringLiteral("Total NES Games 5"));
-    // Coloured afresh.
-    QCOMPARE(styleOfWord(page->collectionView(), "Cart Only"), QStringLiteral("#ff0000"));
-    QCOMPARE(styleOfWord(page->collectionView(), "Complete"), QStringLiteral("#008000"));
+    // Coloured afresh: red and green in the shades that read on silver.
+    QCOMPARE(styleOfWord(page->collectionView(), "Cart Only"), QStringLiteral("#a20000"));
+    QCOMPARE(styleOfWord(page->collectionView(), "Complete"), QStringLiteral("#005c00"));
 }
 
 void TestAddToCollection::deletedFileIsWrittenAnew()
@@ -357,7 +407,7 @@ void TestAddToCollection::theViewShowsTheFileAfterEveryAdd()
         QCOMPARE(view->textCursor().position(), 0);
     }
     QCOMPARE(page->sortedList().count(), SplitCollectionLines(QString::fromLatin1(readDataFile("NES.txt"))).size());
-    QCOMPARE(styleOfWord(view, "Complete"), QStringLiteral("#008000"));
+    QCOMPARE(styleOfWord(view, "Complete"), QStringLiteral("#005c00"));
     QCOMPARE(m_boxes.shown.size(), typed ? 1 : 0);
     if (typed)
         QVERIFY(readDataFile("NES.txt").contains("typed Kirby\r\n"));

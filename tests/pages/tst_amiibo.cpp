@@ -176,6 +176,23 @@ void TestAmiibo::addThatCannotBeWrittenChangesNothing()
     QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Add To Collection"));
     QVERIFY(QFileInfo(f->path("Amiibo.txt")).isDir());
     QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
+
+    // Just after an add that went through, one that does not never says it
+    // was added, neither while its message is open nor after.
+    QVERIFY(QDir(f->path("Amiibo.txt")).removeRecursively());
+    window = std::make_unique<AmiiboWindow>();
+    click("cmdAmiibo");
+    QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Saved!!"));
+    QVERIFY(QFile::remove(f->path("Amiibo.txt")));
+    QVERIFY(QDir().mkpath(f->path("Amiibo.txt")));
+    test::ButtonWatchingBoxes boxes;
+    boxes.button = child<QPushButton>("cmdAmiibo");
+    setMessageBox(&boxes);
+    click("cmdAmiibo");
+    setMessageBox(&f->messages);
+    QCOMPARE(boxes.looks, QStringList{QStringLiteral("Add To Collection on ") + kSilver.name()});
+    QCOMPARE(child<QPushButton>("cmdAmiibo")->text(), QStringLiteral("Add To Collection"));
+    QCOMPARE(window->listAmiibo().count(), 1);
 }
 
 void TestAmiibo::pastedLineEndsKeepListAndFileInStep()
@@ -266,7 +283,8 @@ void TestAmiibo::loadShowsFileAsStoredAndCountsIt()
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 3"));
     auto *view = child<QTextEdit>("RichTextBoxAmiibo");
     QCOMPARE(view->textCursor().position(), 0);
-    QCOMPARE(test::styleAt(view, 12), kWordOrange.name()); // inside "Sealed"
+    // Inside "Sealed": orange, in the shade that reads on the list's back.
+    QCOMPARE(test::styleAt(view, 12), readableShade(kWordOrange, view->palette().color(QPalette::Base)).name());
     QCOMPARE(test::styleAt(view, 7), QStringLiteral("plain")); // the "|" stays plain on this view
 }
 
@@ -323,7 +341,7 @@ void TestAmiibo::openingShowsTheFileAgain()
         QCOMPARE(f->messages.shown[0].style, int(kStyleExclamationOkCancel));
     }
     if (shown.contains(QLatin1String("Sealed")))
-        QCOMPARE(test::styleAt(view, 7), kWordOrange.name());
+        QCOMPARE(test::styleAt(view, 7), readableShade(kWordOrange, view->palette().color(QPalette::Base)).name());
     // Kept text is still not saved: the next opening asks again.
     if (answer == int(MessageAnswer::Cancel)) {
         f->messages.answers = {MessageAnswer::Cancel};

@@ -3,6 +3,8 @@
 #include <QTextEdit>
 
 #include "PageTestSupport.h"
+#include "collection/PageSpec.h"
+#include "pages/ButtonLook.h"
 #include "pages/CollectionView.h"
 #include "pages/ViewColouring.h"
 
@@ -11,6 +13,21 @@ using namespace hoardlin;
 namespace {
 
 const QStringList kNesWords = {"Cart Only", "Cart & Manual", "Cart & Box", "Complete", "|", "Sealed"};
+
+// The first letter of the word colour a shown colour stands for (R red,
+// B blue, Y yellow, G green, O orange): the colour itself, or the shade of it
+// that the document's colouring shows on its view's back.
+QChar colourLetter(const QColor &shown, const QTextDocument *document)
+{
+    const ViewColouring *colouring = ViewColouring::of(document);
+    const std::pair<QColor, char> letters[] = {
+        {kWordRed, 'R'}, {kWordBlue, 'B'}, {kWordYellow, 'Y'}, {kWordGreen, 'G'}, {kWordOrange, 'O'}};
+    for (const auto &[colour, letter] : letters) {
+        if (shown == (colouring ? colouring->shownColour(colour) : colour))
+            return QLatin1Char(letter);
+    }
+    return QLatin1Char('?');
+}
 
 // One letter per character of the view as shown: '.' plain, 'b' bold with
 // the default colour, else the first letter of the colour (R red, B blue,
@@ -34,20 +51,14 @@ QString styleMask(QTextEdit &view)
             mask += QLatin1Char('b');
             continue;
         }
-        const QColor c = f.foreground().color();
-        mask += c == kWordRed      ? QLatin1Char('R')
-                : c == kWordBlue   ? QLatin1Char('B')
-                : c == kWordYellow ? QLatin1Char('Y')
-                : c == kWordGreen  ? QLatin1Char('G')
-                : c == kWordOrange ? QLatin1Char('O')
-                                   : QLatin1Char('?');
+        mask += colourLetter(f.foreground().color(), document);
     }
     return mask;
 }
 
 // The same for the line of a layout as it is shown, with the text an input
 // method is composing inside it; an underlined character shows as '_'.
-QString layoutMask(const QTextLayout *layout, const QString &line)
+QString layoutMask(const QTextLayout *layout, const QString &line, const QTextDocument *document)
 {
     QString shown = line;
     shown.insert(layout->preeditAreaPosition(), layout->preeditAreaText());
@@ -58,13 +69,10 @@ QString layoutMask(const QTextLayout *layout, const QString &line)
             if (i >= r.start && i < r.start + r.length)
                 f.merge(r.format);
         }
-        const QColor c = f.foreground().color();
-        mask += f.fontUnderline()                ? QLatin1Char('_')
-                : f.fontWeight() != QFont::Bold  ? QLatin1Char('.')
+        mask += f.fontUnderline()                              ? QLatin1Char('_')
+                : f.fontWeight() != QFont::Bold                ? QLatin1Char('.')
                 : !f.hasProperty(QTextFormat::ForegroundBrush) ? QLatin1Char('b')
-                : c == kWordRed                  ? QLatin1Char('R')
-                : c == kWordOrange               ? QLatin1Char('O')
-                                                 : QLatin1Char('?');
+                                                               : colourLetter(f.foreground().color(), document);
     }
     return mask;
 }
@@ -83,6 +91,9 @@ private slots:
     void manyLines();
     void composingText_data();
     void composingText();
+    void wordsReadOnTheirBack_data();
+    void wordsReadOnTheirBack();
+    void coloursFollowTheBack();
 };
 
 void TestViewColouring::styles_data()
@@ -247,7 +258,7 @@ void TestViewColouring::composingText()
     QInputMethodEvent compose(composing, {{QInputMethodEvent::TextFormat, 0, int(composing.size()), underlined}});
     QCoreApplication::sendEvent(&view, &compose);
     QCOMPARE(block.layout()->preeditAreaText(), composing);
-    QCOMPARE(layoutMask(block.layout(), line), mask);
+    QCOMPARE(layoutMask(block.layout(), line, view.document()), mask);
     QCOMPARE(styleMask(view).section(QLatin1Char('/'), 0, 0), QStringLiteral("..b.RRRRRRRRR"));
 
     // The text composed goes in and is styled as if it had been there.
@@ -263,6 +274,87 @@ void TestViewColouring::composingText()
     colourView(&fresh, kNesWords);
     showCollectionText(&fresh, typed);
     QCOMPARE(styleMask(view), styleMask(fresh));
+}
+
+void TestViewColouring::wordsReadOnTheirBack_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("back");
+    const std::pair<const char *, QColor> words[] = {{"Cart Only", kWordRed},    {"Cart & Manual", kWordBlue},
+                                                     {"Cart & Box", kWordYellow}, {"Complete", kWordGreen},
+                                                     {"Sealed", kWordOrange}};
+    // The lists' silver, and the backs of the colour schemes' text fields:
+    // white, GNOME's dark and KDE's Breeze Dark.
+    const std::pair<const char *, QColor> backs[] = {{"silver", kSilver},
+                                                     {"white", QColor(0xFF, 0xFF, 0xFF)},
+                                                     {"GNOME dark", QColor(0x2D, 0x2D, 0x2D)},
+                                                     {"Breeze Dark", QColor(0x23, 0x26, 0x29)}};
+    for (const auto &[word, colour] : words)
+        for (const auto &[backName, back] : backs)
+            QTest::addRow("%s on %s", word, backName) << QString::fromLatin1(word) << colour << back;
+}
+
+// Every word is shown at 4.5:1 or more on the back it stands on, in a shade
+// of its own colour (the same hue and saturation), and in that colour itself
+// wherever it already reads.
+void TestViewColouring::wordsReadOnTheirBack()
+{
+    QFETCH(QString, word);
+    QFETCH(QColor, colour);
+    QFETCH(QColor, back);
+    QTextEdit view;
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Base, back);
+    view.setPalette(palette);
+    colourView(&view, kNesWords);
+    showCollectionText(&view, QStringLiteral("A game | ") + word + QStringLiteral("\r\n"));
+    const QTextCharFormat shown = test::shownFormatAt(view.document(), int(view.toPlainText().indexOf(word)));
+    QVERIFY(shown.hasProperty(QTextFormat::ForegroundBrush));
+    const QColor used = shown.foreground().color();
+    const QColor behind = view.viewport()->palette().color(QPalette::Base);
+    QCOMPARE(behind, back);
+    QVERIFY2(contrastRatio(used, behind) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2: %3:1").arg(used.name(), behind.name()).arg(contrastRatio(used, behind))));
+    QVERIFY2(std::abs(used.toHsl().hslHueF() - colour.toHsl().hslHueF()) < 2.0 / 360, qPrintable(used.name()));
+    QVERIFY2(std::abs(used.toHsl().hslSaturationF() - colour.toHsl().hslSaturationF()) < 0.02, qPrintable(used.name()));
+    if (contrastRatio(colour, back) >= 4.5)
+        QCOMPARE(used, colour);
+    else if (contrastRatio(back, Qt::black) > contrastRatio(back, Qt::white))
+        QVERIFY(used.toHsl().lightness() < colour.toHsl().lightness());
+}
+
+// A view whose back changes (its own colours, or the colour scheme's) shows
+// its words in the shade that reads on the new back.
+void TestViewColouring::coloursFollowTheBack()
+{
+    const QPalette schemeBefore = QApplication::palette();
+    QTextEdit view;
+    colourView(&view, {{QStringLiteral("Sealed"), kWordOrange}});
+    showCollectionText(&view, QStringLiteral("Mario | * Sealed *\r\n"));
+    const auto shownOn = [&view] {
+        const QColor used = test::shownFormatAt(view.document(), 10).foreground().color();
+        return contrastRatio(used, view.viewport()->palette().color(QPalette::Base));
+    };
+    // A scheme reaches the widgets once the events are handled.
+    const auto useScheme = [](const QColor &base) {
+        QPalette p = QApplication::palette();
+        p.setColor(QPalette::Base, base);
+        QApplication::setPalette(p);
+        QCoreApplication::processEvents();
+    };
+    useScheme(Qt::white);
+    QVERIFY(shownOn() >= 4.5);
+    QVERIFY(test::shownFormatAt(view.document(), 10).foreground().color() != kWordOrange);
+    useScheme(QColor(0x2D, 0x2D, 0x2D));
+    QVERIFY(shownOn() >= 4.5);
+    QCOMPARE(test::shownFormatAt(view.document(), 10).foreground().color(), kWordOrange);
+    QPalette own = view.palette();
+    own.setColor(QPalette::Base, kSilver);
+    view.setPalette(own);
+    QVERIFY(shownOn() >= 4.5);
+    QApplication::setPalette(schemeBefore);
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(TestViewColouring)

@@ -107,16 +107,18 @@ void TestWindowLoad::colouringPerPageKind()
     WindowPages pages(spec.window, &window);
     pages.load();
     QTextEdit *view = pages.page(code)->collectionView();
-    QCOMPARE(styleOfWord(view, coloured[0]), QStringLiteral("#ff0000"));
+    // Red, blue, yellow, green and orange, each in the shade of it that
+    // reads on the list's silver.
+    QCOMPARE(styleOfWord(view, coloured[0]), QStringLiteral("#a20000"));
     QCOMPARE(styleOfWord(view, coloured[1]), QStringLiteral("#0000ff"));
-    QCOMPARE(styleOfWord(view, coloured[2]), QStringLiteral("#ffff00"));
+    QCOMPARE(styleOfWord(view, coloured[2]), QStringLiteral("#505000"));
     for (const QString &w : plain)
         QCOMPARE(styleOfWord(view, w), QStringLiteral("plain"));
-    QCOMPARE(styleOfWord(view, "Complete"), QStringLiteral("#008000"));
+    QCOMPARE(styleOfWord(view, "Complete"), QStringLiteral("#005c00"));
     QCOMPARE(styleOfWord(view, "|"), QStringLiteral("bold"));
     QCOMPARE(styleOfWord(view, " | "), QStringLiteral("mixed")); // blanks around the bar stay plain
     // "Sealed" in a title is coloured too; the asterisks are not.
-    QCOMPARE(styleOfWord(view, "Sealed"), QStringLiteral("#ff8000"));
+    QCOMPARE(styleOfWord(view, "Sealed"), QStringLiteral("#7c3e00"));
     const QString text = view->toPlainText();
     QCOMPARE(styleAt(view, int(text.indexOf("* Sealed *"))), QStringLiteral("plain"));
     QCOMPARE(styleOfWord(view, "sealed"), QStringLiteral("plain"));
