@@ -212,6 +212,8 @@ private slots:
     void anExportCutOffIsToldAtTheNextStart_data();
     void anExportCutOffIsToldAtTheNextStart();
     void aRunningExportIsLeftAlone();
+    void aFailedExportKeepsItsNote();
+    void anExportsNoteWaitsForItsFolder();
     void oddNotesAreLeftAlone_data();
     void oddNotesAreLeftAlone();
 
@@ -2898,6 +2900,33 @@ void endAtRename()
     endAtSystemCalls({__NR_rename, __NR_renameat, __NR_renameat2});
 }
 
+// Runs `work` in a child process that ends at its first rename, as a kill
+// or a power cut would just before a new file takes its place. True when
+// the child ended there.
+template <typename Work>
+bool endedAtTheRename(Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SetLookedAtCallForTesting(&endAtRename);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
+}
+
+// A data folder, and a file that Save To Phone / PC writes, NES-export.txt
+// in the folder "Phone" of the test's home, holding `old`: its path, empty
+// where it could not be made.
+QString exportOnAPhone(const test::TempDataHome &home, const QByteArray &old)
+{
+    const QString exported = home.path() + "/Phone/NES-export.txt";
+    if (!home.makeDataFolder() || !QDir().mkpath(home.path() + "/Phone") || !test::writeBytes(exported, old))
+        return {};
+    return exported;
+}
+
 } // namespace
 
 void TestStartup::anExportCutOffIsToldAtTheNextStart_data()
@@ -2937,15 +2966,7 @@ void TestStartup::anExportCutOffIsToldAtTheNextStart()
     if (inPlace) {
         QVERIFY(killedAtFileSize(old.size() + 4, exportIt));
     } else {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            SetLookedAtCallForTesting(&endAtRename);
-            exportIt();
-            ::_exit(0);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS);
+        QVERIFY(endedAtTheRename(exportIt));
     }
     const QStringList left = namesIn(phone).filter(QRegularExpression(
         inPlace ? "^\\.NES-export\\.txt\\.before-saving-" : "^\\.NES-export\\.txt\\.saving-[A-Za-z0-9]{6}$"));
@@ -3003,6 +3024,76 @@ void TestStartup::aRunningExportIsLeftAlone()
     QCOMPARE(shown, QStringList{exportOfferText(exported, copy, test::readBytes(exported))});
     QVERIFY(!QFileInfo::exists(newFile));
     QVERIFY(QFileInfo::exists(copy));
+}
+
+void TestStartup::aFailedExportKeepsItsNote()
+{
+    // An export that failed while it wrote a file in place, on a disk that
+    // takes no more syncs: its old text was put back but could not be put on
+    // the disk, so its copy stays beside the file. The note stays, so that
+    // the next start finds the copy: the file holds its bytes, and it goes
+    // without a question, with the note.
+    test::TempDataHome home;
+    const QByteArray old = exportedLines("Contra", 30);
+    const QString exported = exportOnAPhone(home, old);
+    QVERIFY(!exported.isEmpty());
+    const QString phone = QFileInfo(exported).path();
+    QCOMPARE(::link(QFile::encodeName(exported).constData(), QFile::encodeName(phone + "/on the card.txt").constData()),
+             0);
+    {
+        // The copy's own sync goes through; every one after it fails.
+        const test::FailingSync disk(2, 1000);
+        QString error;
+        QVERIFY(!WriteNotedExport(exported, QString::fromLatin1(exportedLines("Metroid", 40)), &error));
+        QVERIFY(!error.isEmpty());
+    }
+    const QStringList copies = namesIn(phone).filter(QRegularExpression("^\\.NES-export\\.txt\\.before-saving-"));
+    QCOMPARE(copies.size(), 1);
+    const QString copy = phone + '/' + copies[0];
+    QCOMPARE(test::readBytes(copy), old);
+    QCOMPARE(namesIn(notesFolder(home)).size(), 1);
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(test::readBytes(exported), old);
+    QCOMPARE(namesIn(phone), QStringList({"NES-export.txt", "on the card.txt"}));
+    QCOMPARE(namesIn(notesFolder(home)), QStringList());
+}
+
+void TestStartup::anExportsNoteWaitsForItsFolder()
+{
+    // An export cut off before its rename, into a folder that is not there
+    // at the next start (a phone not plugged in): the note waits, and the
+    // first start that finds the folder again clears what the export left.
+    test::TempDataHome home;
+    const QByteArray old = exportedLines("Contra", 30);
+    const QString exported = exportOnAPhone(home, old);
+    QVERIFY(!exported.isEmpty());
+    const QString phone = QFileInfo(exported).path();
+    QVERIFY(endedAtTheRename([&] { WriteNotedExport(exported, QString::fromLatin1(exportedLines("Metroid", 40))); }));
+    const QStringList left = namesIn(phone).filter(QRegularExpression("^\\.NES-export\\.txt\\.saving-"));
+    QCOMPARE(left.size(), 1);
+    const QStringList notes = namesIn(notesFolder(home));
+    QCOMPARE(notes.size(), 1);
+
+    const QString away = home.path() + "/Phone away";
+    QVERIFY(QDir().rename(phone, away));
+    for (int start = 0; start < 2; ++start) {
+        QStringList shown;
+        startAnswering({MessageAnswer::Yes}, &shown);
+        QCOMPARE(shown, QStringList());
+        QCOMPARE(namesIn(notesFolder(home)), notes);
+    }
+    QCOMPARE(namesIn(away), QStringList({left[0], "NES-export.txt"}));
+
+    QVERIFY(QDir().rename(away, phone));
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(namesIn(phone), QStringList{"NES-export.txt"});
+    QCOMPARE(test::readBytes(exported), old);
+    QCOMPARE(namesIn(notesFolder(home)), QStringList());
 }
 
 void TestStartup::oddNotesAreLeftAlone_data()
