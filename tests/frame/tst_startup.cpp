@@ -151,6 +151,8 @@ private slots:
     void aDataFolderThatCannotBeMadeEndsTheStart();
     void aRelativeHomeMakesNothingWhereTheProgramStarts();
     void aKilledCopyLeavesTheFolderFree();
+    void theProgramCatchesTheSignalsThatEndIt_data();
+    void theProgramCatchesTheSignalsThatEndIt();
     void aStartSaysAtMostALine_data();
     void aStartSaysAtMostALine();
     void aMessageAtStartAnsweredLateLeavesTheProgramRunning_data();
@@ -582,6 +584,51 @@ void TestStartup::aKilledCopyLeavesTheFolderFree()
     QVERIFY(frame.splash());
     // One small file is all the guard leaves in the folder.
     QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral("lock")), QStringList{".hoardlin.lock"});
+}
+
+void TestStartup::theProgramCatchesTheSignalsThatEndIt_data()
+{
+    // The program keeps the typing before SIGTERM, SIGHUP and SIGINT end it
+    // (what it keeps is tested with the typing): it catches them, but for
+    // one it was started with ignored, as under nohup, and it still ends by
+    // the signal it was sent.
+    QTest::addColumn<bool>("hangUpIgnored");
+    QTest::newRow("started as usual") << false;
+    QTest::newRow("started with SIGHUP ignored") << true;
+}
+
+void TestStartup::theProgramCatchesTheSignalsThatEndIt()
+{
+    QFETCH(bool, hangUpIgnored);
+    test::TempDataHome home;
+    QProcess running;
+    const auto stop = qScopeGuard([&running] {
+        running.kill();
+        running.waitForFinished();
+    });
+    if (hangUpIgnored)
+        running.setChildProcessModifier([] { std::signal(SIGHUP, SIG_IGN); });
+    QVERIFY(startRealProgram(running, QString()));
+    QFile status(QStringLiteral("/proc/%1/status").arg(running.processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    quint64 caught = 0;
+    quint64 ignored = 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        if (line.startsWith("SigIgn:"))
+            ignored = line.mid(7).trimmed().toULongLong(nullptr, 16);
+    }
+    const auto bit = [](int signal) { return quint64(1) << (signal - 1); };
+    QVERIFY(caught & bit(SIGTERM));
+    QVERIFY(caught & bit(SIGINT));
+    QCOMPARE(bool(caught & bit(SIGHUP)), !hangUpIgnored);
+    QCOMPARE(bool(ignored & bit(SIGHUP)), hangUpIgnored);
+
+    QCOMPARE(::kill(pid_t(running.processId()), SIGTERM), 0);
+    QVERIFY(running.waitForFinished(20000));
+    QCOMPARE(running.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(running.exitCode(), SIGTERM);
 }
 
 void TestStartup::aLeftoverGuardFileKeepsNoStartOut_data()
