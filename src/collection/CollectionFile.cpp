@@ -1,5 +1,6 @@
 #include "collection/CollectionFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <fcntl.h>
@@ -50,10 +52,14 @@ qint64 nowNs()
     return nanoseconds(now);
 }
 
+// The same for the same bytes in every run of the program (Qt's own hashes
+// are seeded afresh at each start), so that a digest may be kept on the disk.
 std::array<quint64, 2> digestOf(const QByteArray &bytes)
 {
-    return {quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x5f3759df)),
-            quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x9e3779b9))};
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_160);
+    std::array<quint64, 2> digest{};
+    std::memcpy(digest.data(), hash.constData(), std::min<size_t>(sizeof digest, size_t(hash.size())));
+    return digest;
 }
 
 // Where and when the file stood: `seenAtNs` is a time no later than the

@@ -29,6 +29,10 @@ const QByteArray kFolderName = QByteArrayLiteral("typed");
 // Added to a kept name while its text is written.
 const QString kWritingMark = QStringLiteral(".writing");
 constexpr int kUniqueLength = 6;
+// The first line of a kept file that tells what the view's file held; its
+// first byte is one that UTF-8 text never holds.
+const QByteArray kHeading = QByteArrayLiteral("\xff" "Dediredo Hoardlin typed text\n");
+const QByteArray kNoFile = QByteArrayLiteral("list none\n");
 
 QByteArray native(const QString &name)
 {
@@ -104,16 +108,82 @@ QRegularExpression keptName(const QString &tag)
                                   .arg(QRegularExpression::escape(kWritingMark)));
 }
 
+// The bytes of a kept file: the text alone where what its file held is not
+// known, else that first (see KeptTexts.h).
+QByteArray keptBytes(const QString &text, const std::optional<FileStamp> &shown)
+{
+    if (!shown)
+        return text.toUtf8();
+    QByteArray bytes = kHeading;
+    if (shown->exists)
+        bytes += "list " + QByteArray::number(shown->size) + ' ' + QByteArray::number(shown->digest[0], 16) + ' ' +
+            QByteArray::number(shown->digest[1], 16) + '\n';
+    else
+        bytes += kNoFile;
+    return bytes + text.toUtf8();
+}
+
+// Reads what keptBytes wrote: false where the bytes are of neither form.
+bool readKeptBytes(const QByteArray &bytes, QString *text, std::optional<FileStamp> *shown)
+{
+    QByteArray body = bytes;
+    shown->reset();
+    if (bytes.startsWith('\xff')) {
+        if (!bytes.startsWith(kHeading))
+            return false;
+        const qsizetype end = bytes.indexOf('\n', kHeading.size());
+        if (end < 0)
+            return false;
+        const QByteArray line = bytes.mid(kHeading.size(), end + 1 - kHeading.size());
+        FileStamp stamp;
+        if (line != kNoFile) {
+            const QList<QByteArray> parts = line.chopped(1).split(' ');
+            bool ok[3] = {};
+            if (parts.size() != 4 || parts[0] != "list")
+                return false;
+            stamp.exists = true;
+            stamp.size = parts[1].toLongLong(&ok[0]);
+            stamp.digest = {parts[2].toULongLong(&ok[1], 16), parts[3].toULongLong(&ok[2], 16)};
+            if (!ok[0] || !ok[1] || !ok[2] || stamp.size < 0)
+                return false;
+        }
+        *shown = stamp;
+        body = bytes.mid(end + 1);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    *text = utf8.decode(body);
+    return !utf8.hasError();
+}
+
+// What the start reads or removes in the folder: an ordinary file of the
+// user's own, with no name elsewhere, that no one else may write.
+bool isUsersOwn(const struct stat &info)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1 &&
+        (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 } // namespace
 
-bool KeepTypedText(const QString &view, const QString &text, QString *name, QString *reason)
+bool WrittenSinceKept(const KeptText &kept, const std::optional<FileStamp> &now)
+{
+    if (!kept.shown)
+        return false;
+    const bool exists = now && now->exists;
+    if (exists != kept.shown->exists)
+        return true;
+    return exists && (now->size != kept.shown->size || now->digest != kept.shown->digest);
+}
+
+bool KeepTypedText(const QString &view, const QString &text, const std::optional<FileStamp> &shown, QString *name,
+                   QString *reason)
 {
     QString tag;
     QString path;
     const FileHandle folder = openKeptFolder(true, &tag, &path, reason);
     if (!folder.isOpen())
         return false;
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = keptBytes(text, shown);
     if (bytes.size() > kLargestFileRead) {
         *reason = tooLargeReason(bytes.size());
         return false;
@@ -189,15 +259,14 @@ QList<KeptText> FindKeptTexts()
             continue;
         const QByteArray entry = native(name);
         struct stat named {};
-        if (::fstatat(folder.get(), entry.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-            named.st_uid != ::geteuid())
+        if (::fstatat(folder.get(), entry.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !isUsersOwn(named))
             continue;
         if (match.capturedLength(2) > 0) {
             ::unlinkat(folder.get(), entry.constData(), 0);
             continue;
         }
         const auto fits = [](const struct stat &info, int) {
-            return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && qint64(info.st_size) <= kLargestFileRead;
+            return isUsersOwn(info) && qint64(info.st_size) <= kLargestFileRead;
         };
         struct stat opened {};
         const FileHandle file = openKnownFile(folder.get(), entry, fits, &opened);
@@ -205,13 +274,13 @@ QList<KeptText> FindKeptTexts()
         QString why;
         if (!file.isOpen() || !readAll(file.get(), bytes, &why))
             continue;
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        if (utf8.hasError())
+        QString text;
+        std::optional<FileStamp> shown;
+        if (!readKeptBytes(bytes, &text, &shown))
             continue;
         const QDateTime kept = QDateTime::fromMSecsSinceEpoch(qint64(opened.st_mtim.tv_sec) * 1000 +
                                                               opened.st_mtim.tv_nsec / 1000000);
-        found.append({name, match.captured(1), path + QLatin1Char('/') + name, text, kept});
+        found.append({name, match.captured(1), path + QLatin1Char('/') + name, text, kept, shown});
     }
     std::sort(found.begin(), found.end(), [](const KeptText &a, const KeptText &b) { return a.kept > b.kept; });
     return found;
