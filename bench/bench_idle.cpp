@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include "Bench.h"
 #include "ScreenReaderListening.h"
@@ -113,7 +114,8 @@ Usage usageNow()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     Usage now;
-    now.cpuSeconds = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    now.cpuSeconds =
+        double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     now.wakeUps = u.ru_nvcsw;
     rusage thread{};
     getrusage(RUSAGE_THREAD, &thread);
@@ -121,26 +123,29 @@ Usage usageNow()
     return now;
 }
 
-// Each thread's wake-ups so far, by the thread's name.
-QHash<QString, long> threadWakeUps()
+// Each living thread's wake-ups so far, by thread id, with its name.
+struct ThreadWakeUps {
+    QString name;
+    long count = 0;
+};
+QHash<QString, ThreadWakeUps> threadWakeUps()
 {
-    QHash<QString, long> byName;
+    QHash<QString, ThreadWakeUps> byId;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(task + QStringLiteral("/status")));
         if (!status.open(QIODevice::ReadOnly))
             continue;
-        QString name;
-        long switches = 0;
+        ThreadWakeUps thread;
         for (const QByteArray &line : status.readAll().split('\n')) {
             if (line.startsWith("Name:"))
-                name = QString::fromUtf8(line.mid(5).trimmed());
+                thread.name = QString::fromUtf8(line.mid(5).trimmed());
             else if (line.startsWith("voluntary_ctxt_switches:"))
-                switches = line.mid(24).trimmed().toLong();
+                thread.count = line.mid(24).trimmed().toLong();
         }
-        byName[name] += switches;
+        byId.insert(task, thread);
     }
-    return byName;
+    return byId;
 }
 
 // The few that received most, "name ×count".
@@ -156,6 +161,21 @@ QString busiest(const QHash<QString, long> &counts)
     return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral(", "));
 }
 
+// Runs the event loop until `start` has it quit, or `ms` on; no timer of its
+// own is left behind.
+void runEventLoop(int ms, const std::function<void(QEventLoop &)> &start = {})
+{
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(ms);
+    if (start)
+        start(loop);
+    loop.exec();
+}
+
 // Runs the event loop for `seconds` with nothing touching the windows and
 // prints what the process did meanwhile.
 void idleFor(const char *what, int seconds, TimerCounter &timers)
@@ -165,19 +185,20 @@ void idleFor(const char *what, int seconds, TimerCounter &timers)
     g_zoneLookups = 0;
     test::ScreenReaderListening::updates().clear();
     const Usage before = usageNow();
-    const QHash<QString, long> threadsBefore = threadWakeUps();
+    const QHash<QString, ThreadWakeUps> threadsBefore = threadWakeUps();
     QElapsedTimer wall;
     wall.start();
 
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    runEventLoop(seconds * 1000);
 
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     const Usage after = usageNow();
-    QHash<QString, long> threads = threadWakeUps();
-    for (auto it = threads.begin(); it != threads.end(); ++it)
-        it.value() -= threadsBefore.value(it.key());
+    // By thread name, the threads living at the end (one that began
+    // meanwhile counts whole).
+    QHash<QString, long> threads;
+    const QHash<QString, ThreadWakeUps> threadsAfter = threadWakeUps();
+    for (auto it = threadsAfter.cbegin(); it != threadsAfter.cend(); ++it)
+        threads[it->name] += it->count - threadsBefore.value(it.key()).count;
     const QList<test::AccessibilityUpdate> &updates = test::ScreenReaderListening::updates();
     QHash<QString, long> hiddenSenders;
     long fromHidden = 0;
@@ -188,7 +209,8 @@ void idleFor(const char *what, int seconds, TimerCounter &timers)
         }
     }
     std::printf("idle %d s, %s\n", seconds, what);
-    std::printf("  %-56s %10.2f %%\n", "processor time, of one core", 100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed);
+    std::printf("  %-56s %10.2f %%\n", "processor time, of one core",
+                100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed);
     std::printf("  %-56s %10.1f /s\n", "wake-ups of the user-interface thread",
                 double(after.uiWakeUps - before.uiWakeUps) / elapsed);
     std::printf("  %-56s %10.1f /s\n", "wake-ups of all threads", double(after.wakeUps - before.wakeUps) / elapsed);
@@ -234,33 +256,23 @@ void benchIdle()
         setWindowHost(&frame);
         frame.start();
         // The splash fills its bar and hands over to the console window.
-        QEventLoop loop;
-        QObject::connect(frame.splash(), &QObject::destroyed, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
+        runEventLoop(10000, [&frame](QEventLoop &loop) {
+            QObject::connect(frame.splash(), &QObject::destroyed, &loop, &QEventLoop::quit);
+        });
         // The help window fetches its two web pages at start: the stretches
         // begin once both fetches have ended (or 30 s on), and a moment
         // after, so that they find the program at rest.
-        QEventLoop fetched;
-        const auto waitForFetches = [&] {
-            for (QNetworkReply *reply : frame.about()->findChildren<QNetworkReply *>()) {
-                if (!reply->isFinished())
-                    return;
-            }
-            fetched.quit();
-        };
-        for (QNetworkReply *reply : frame.about()->findChildren<QNetworkReply *>())
-            QObject::connect(reply, &QNetworkReply::finished, &fetched, waitForFetches, Qt::QueuedConnection);
-        QTimer::singleShot(0, &fetched, waitForFetches);
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &fetched, &QEventLoop::quit);
-        deadline.start(30000);
-        fetched.exec();
-        deadline.stop();
-        QEventLoop settle;
-        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
-        settle.exec();
+        runEventLoop(30000, [&frame](QEventLoop &loop) {
+            const auto quitOnceFetched = [&frame, &loop] {
+                const QList<QNetworkReply *> replies = frame.about()->findChildren<QNetworkReply *>();
+                if (std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); }))
+                    loop.quit();
+            };
+            for (QNetworkReply *reply : frame.about()->findChildren<QNetworkReply *>())
+                QObject::connect(reply, &QNetworkReply::finished, &loop, quitOnceFetched, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&loop, quitOnceFetched, Qt::QueuedConnection);
+        });
+        runEventLoop(1000);
 
         PlatformWindow *consoles = frame.hoardlin();
         if (!consoles || !consoles->isVisible() || frame.splash()) {
@@ -273,9 +285,7 @@ void benchIdle()
             qobject_cast<QTabWidget *>(funFacts->parentWidget()->parentWidget())->setCurrentWidget(funFacts);
             // Past the page's first painting (its pictures are scaled on
             // helper threads).
-            QEventLoop painted;
-            QTimer::singleShot(1000, &painted, &QEventLoop::quit);
-            painted.exec();
+            runEventLoop(1000);
             idleFor("console window, NES page's Fun Facts tab (its counter showing)", idleSeconds, timers);
         }
         setWindowHost(nullptr);

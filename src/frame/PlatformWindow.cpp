@@ -329,8 +329,9 @@ void PlatformWindow::showCounter(const Counter &counter, const QDateTime &now)
 
 bool PlatformWindow::anyCanBeSeen() const
 {
-    return canBeSeen(m_clock)
-        || std::any_of(m_counters.cbegin(), m_counters.cend(), [this](const Counter &c) { return canBeSeen(c.counterLabel); });
+    return canBeSeen(m_clock) || std::any_of(m_counters.cbegin(), m_counters.cend(), [this](const Counter &c) {
+               return canBeSeen(c.counterLabel);
+           });
 }
 
 void PlatformWindow::planNextTick(const QDateTime &now)

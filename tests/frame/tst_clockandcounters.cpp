@@ -31,6 +31,7 @@ private slots:
     void init();
     void cleanup();
 
+    void nothingIsWrittenWhereItCannotBeSeen_data();
     void nothingIsWrittenWhereItCannotBeSeen();
     void whatComesIntoSightShowsThePresentAtOnce();
     void theClockTicksOnTheSecond();
@@ -38,18 +39,9 @@ private slots:
 private:
     void pastSplash()
     {
-        m_frame->start();
-        for (int i = 0; i < 10; ++i)
-            m_frame->splash()->Timer1Tick();
+        m_bench->startPastSplash();
         QVERIFY(m_frame->hoardlin()->isVisible());
         QCOMPARE(m_frame->hoardlin()->tabs()->currentIndex(), 0);
-    }
-    template <typename T> T *child(QWidget *window, const QString &name)
-    {
-        T *w = window->findChild<T *>(name);
-        if (!w)
-            qWarning("no control %s", qPrintable(name));
-        return w;
     }
     // The label of a page's launch counter, its Fun Facts tab brought to the
     // front (and its window's tab with it) when `forward`.
@@ -63,7 +55,7 @@ private:
                 window = w;
             }
         }
-        QLabel *label = child<QLabel>(page, launchDate(code)->counterLabelName);
+        auto *label = page->findChild<QLabel *>(launchDate(code)->counterLabelName);
         if (forward) {
             window->tabs()->setCurrentWidget(page);
             QWidget *tab = page->funFactsTab();
@@ -100,8 +92,22 @@ void TestClockAndCounters::cleanup()
 // what shows: the clock of the window in front or the counter of the Fun
 // Facts tab in front, never the other window's clock, the counters on tabs
 // behind or the hidden boxes the counters are computed from.
+void TestClockAndCounters::nothingIsWrittenWhereItCannotBeSeen_data()
+{
+    QTest::addColumn<bool>("handhelds"); // the handheld window in front, not the console one
+    QTest::addColumn<QString>("page");   // the page whose Fun Facts tab is in front; none: the home tab
+    QTest::addColumn<QString>("showing"); // the one control that tells of the time
+    QTest::newRow("console window, home tab") << false << QString() << QStringLiteral("lblClock");
+    QTest::newRow("console window, NES facts") << false << QStringLiteral("NES") << QStringLiteral("lblNES");
+    QTest::newRow("handheld window, home tab") << true << QString() << QStringLiteral("lblClock");
+    QTest::newRow("handheld window, Game Boy facts") << true << QStringLiteral("GB") << QStringLiteral("lblFact1GB");
+}
+
 void TestClockAndCounters::nothingIsWrittenWhereItCannotBeSeen()
 {
+    QFETCH(bool, handhelds);
+    QFETCH(QString, page);
+    QFETCH(QString, showing);
     static const SystemClock running;
     setClock(&running);
     pastSplash();
@@ -112,54 +118,27 @@ void TestClockAndCounters::nothingIsWrittenWhereItCannotBeSeen()
         return std::all_of(replies.cbegin(), replies.cend(), [](const QNetworkReply *r) { return r->isFinished(); });
     };
     QTRY_VERIFY_WITH_TIMEOUT(fetched(), 30000);
-    using test::ScreenReaderListening;
-    const auto fromShowing = [](const QString &name) {
-        const QList<test::AccessibilityUpdate> &updates = ScreenReaderListening::updates();
-        return std::count_if(updates.cbegin(), updates.cend(),
-                             [&name](const test::AccessibilityUpdate &u) { return u.name == name && u.showing; });
-    };
-    // The first control not showing that sent an update, if any.
-    const auto fromHidden = [] {
-        for (const test::AccessibilityUpdate &u : std::as_const(ScreenReaderListening::updates())) {
-            if (!u.showing)
-                return (u.name.isEmpty() ? QStringLiteral("(unnamed)") : u.name)
-                    + QStringLiteral(", update 0x%1").arg(int(u.type), 0, 16);
-        }
-        return QString();
-    };
-
-    {
-        QTest::qWait(500); // what the last step brought about (focus, activation)
-        ScreenReaderListening reader;
-        if (!reader.active())
-            QSKIP("accessibility cannot be turned on on this platform");
-        QTest::qWait(2500);
-        QCOMPARE(fromHidden(), QString());
-        QVERIFY(fromShowing(QStringLiteral("lblClock")) >= 1);
-    }
-    {
-        QLabel *nes = counterOf(QStringLiteral("NES"), true);
-        QTest::qWait(500); // what the last step brought about (focus, activation)
-        ScreenReaderListening reader;
-        if (!reader.active())
-            QSKIP("accessibility cannot be turned on on this platform");
-        QTest::qWait(2500);
-        QCOMPARE(fromHidden(), QString());
-        QVERIFY(fromShowing(nes->objectName()) >= 1);
-        QCOMPARE(fromShowing(QStringLiteral("lblClock")), 0);
-    }
-    {
+    if (handhelds)
         m_frame->switchFrom(WindowKind::Consoles);
-        QVERIFY(m_frame->handheld()->isVisible());
-        m_frame->handheld()->tabs()->setCurrentIndex(0);
-        QTest::qWait(500); // what the last step brought about (focus, activation)
-        ScreenReaderListening reader;
-        if (!reader.active())
-            QSKIP("accessibility cannot be turned on on this platform");
-        QTest::qWait(2500);
-        QCOMPARE(fromHidden(), QString());
-        QVERIFY(fromShowing(QStringLiteral("lblClock")) >= 1);
+    if (!page.isEmpty())
+        counterOf(page, true);
+    QTest::qWait(500); // what the steps above brought about (focus, activation)
+
+    test::ScreenReaderListening reader;
+    if (!reader.active())
+        QSKIP("accessibility cannot be turned on on this platform");
+    QTest::qWait(2500);
+    QStringList toldOf;
+    for (const test::AccessibilityUpdate &u : std::as_const(test::ScreenReaderListening::updates())) {
+        const QString what = QStringLiteral("%1 (update 0x%2%3)")
+                                 .arg(u.name.isEmpty() ? QStringLiteral("unnamed") : u.name)
+                                 .arg(int(u.type), 0, 16)
+                                 .arg(u.showing ? QString() : QStringLiteral(", not showing"));
+        if (!toldOf.contains(what))
+            toldOf << what;
     }
+    // The time, once a second or so, from the one control that shows it.
+    QCOMPARE(toldOf.join(QStringLiteral(", ")), QStringLiteral("%1 (update 0x800c)").arg(showing));
 }
 
 // A clock or counter out of sight keeps what it showed; the moment it comes

@@ -54,9 +54,7 @@ private slots:
 private:
     void pastSplash()
     {
-        m_frame->start();
-        for (int i = 0; i < 10; ++i)
-            m_frame->splash()->Timer1Tick();
+        m_bench->startPastSplash();
         QVERIFY(m_frame->hoardlin()->isVisible());
     }
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
