@@ -18,6 +18,7 @@ void report(const char *name, int repeat, Fn fn);
 void benchFoundation();
 void benchPages();
 void benchWebPage();
+void benchIdle();
 
 #include <QElapsedTimer>
 #include <cstdio>

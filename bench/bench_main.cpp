@@ -28,8 +28,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-    benchFoundation();
-    benchPages();
-    benchWebPage();
+    // The benchmarks named on the command line, or all of them.
+    const QStringList named = QCoreApplication::arguments().mid(1);
+    const auto wanted = [&named](const char *name) { return named.isEmpty() || named.contains(QLatin1String(name)); };
+    if (wanted("foundation"))
+        benchFoundation();
+    if (wanted("pages"))
+        benchPages();
+    if (wanted("webpage"))
+        benchWebPage();
+    if (wanted("idle"))
+        benchIdle();
     return 0;
 }

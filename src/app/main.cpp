@@ -6,6 +6,7 @@
 #include "pages/ProgramIcon.h"
 #include "pages/WindowHost.h"
 #include "frame/CommandLine.h"
+#include "frame/EndingSignals.h"
 #include "frame/Frame.h"
 #include "frame/Startup.h"
 #include "platform/DataFolder.h"
@@ -50,6 +51,8 @@ int main(int argc, char *argv[])
     hoardlin::Frame frame;
     hoardlin::setWindowHost(&frame);
     QObject::connect(&frame, &hoardlin::Frame::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A signal that ends the program keeps what was typed first.
+    hoardlin::keepTypingOnEndingSignals(frame);
     if (!hoardlin::startProgram(lock, frame)) {
         hoardlin::setWindowHost(nullptr);
         return 1;

@@ -25,6 +25,10 @@ namespace {
 
 const QByteArray kFolderName = QByteArrayLiteral("typed");
 constexpr int kUniqueLength = 6;
+// The first line of a kept file that tells what the view's file held; its
+// first byte is one that UTF-8 text never holds.
+const QByteArray kHeading = QByteArrayLiteral("\xff" "Dediredo Hoardlin typed text\n");
+const QByteArray kNoFile = QByteArrayLiteral("list none\n");
 
 QByteArray native(const QString &name)
 {
@@ -98,47 +102,115 @@ QRegularExpression keptName(const QString &tag)
         QStringLiteral("^%1-(.+)-[A-Za-z0-9]{%2}$").arg(QRegularExpression::escape(tag)).arg(kUniqueLength));
 }
 
-// Reads a kept text, as every file of the user's is read: an ordinary file
-// of the user's own, no larger than kLargestFileRead, in UTF-8. When it was
-// last written in *kept.
-std::optional<QString> readKept(int folder, const QByteArray &name, QDateTime *kept)
+// The bytes of a kept file: the text alone where what its file held is not
+// known, else that first (see KeptTexts.h).
+QByteArray keptBytes(const QString &text, const std::optional<FileStamp> &shown)
+{
+    if (!shown)
+        return text.toUtf8();
+    QByteArray bytes = kHeading;
+    if (shown->exists)
+        bytes += "list " + QByteArray::number(shown->size) + ' ' + QByteArray::number(shown->digest[0], 16) + ' ' +
+            QByteArray::number(shown->digest[1], 16) + '\n';
+    else
+        bytes += kNoFile;
+    return bytes + text.toUtf8();
+}
+
+// What the heading line of a kept file tells of its view's file; nothing
+// for a line of another form.
+std::optional<FileStamp> shownOf(const QByteArray &line)
+{
+    FileStamp stamp;
+    if (line == kNoFile)
+        return stamp;
+    const QList<QByteArray> parts = line.chopped(1).split(' ');
+    bool ok[3] = {};
+    if (parts.size() != 4 || parts[0] != "list")
+        return std::nullopt;
+    stamp.exists = true;
+    stamp.size = parts[1].toLongLong(&ok[0]);
+    stamp.digest = {parts[2].toULongLong(&ok[1], 16), parts[3].toULongLong(&ok[2], 16)};
+    if (!ok[0] || !ok[1] || !ok[2] || stamp.size < 0)
+        return std::nullopt;
+    return stamp;
+}
+
+// Reads what keptBytes wrote: false where the bytes are of neither form.
+bool readKeptBytes(const QByteArray &bytes, QString *text, std::optional<FileStamp> *shown)
+{
+    QByteArray body = bytes;
+    shown->reset();
+    if (bytes.startsWith('\xff')) {
+        const qsizetype end = bytes.indexOf('\n', kHeading.size());
+        if (!bytes.startsWith(kHeading) || end < 0)
+            return false;
+        *shown = shownOf(bytes.mid(kHeading.size(), end + 1 - kHeading.size()));
+        if (!*shown)
+            return false;
+        body = bytes.mid(end + 1);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    *text = utf8.decode(body);
+    return !utf8.hasError();
+}
+
+// What the start reads or removes in the folder: an ordinary file of the
+// user's own, with no name elsewhere, that no one else may write.
+bool isUsersOwn(const struct stat &info)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1 &&
+        (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Reads a kept file, as every file of the user's is read (see isUsersOwn),
+// no larger than kLargestFileRead, as the program writes it. When it was
+// last written in *kept, and what its view's file held in *shown.
+std::optional<QString> readKept(int folder, const QByteArray &name, QDateTime *kept, std::optional<FileStamp> *shown)
 {
     const auto fits = [](const struct stat &info, int) {
-        return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && qint64(info.st_size) <= kLargestFileRead;
+        return isUsersOwn(info) && qint64(info.st_size) <= kLargestFileRead;
     };
     struct stat opened {};
     const FileHandle file = openKnownFile(folder, name, fits, &opened);
     QByteArray bytes;
     QString why;
-    if (!file.isOpen() || !readAll(file.get(), bytes, &why))
-        return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError())
+    QString text;
+    if (!file.isOpen() || !readAll(file.get(), bytes, &why) || !readKeptBytes(bytes, &text, shown))
         return std::nullopt;
     *kept = QDateTime::fromMSecsSinceEpoch(nanoseconds(opened.st_mtim) / 1'000'000);
     return text;
 }
 
-// Whether a kept text's working file (see workingNameOf), an ordinary file
-// of the user's, is one a write cut off left.
+// Whether a kept text's working file (see workingNameOf), the user's own
+// (see isUsersOwn), is one a write cut off left.
 bool unfinishedKept(int folder, const QByteArray &name, const QRegularExpression &pattern)
 {
     const std::optional<QByteArray> of = fileOfWorkingName(name);
     struct stat info {};
     return of && pattern.match(QFile::decodeName(*of)).hasMatch() &&
-        ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-        info.st_uid == ::geteuid();
+        ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && isUsersOwn(info);
 }
 
 } // namespace
 
-bool KeepTypedText(const QString &view, const QString &text, QString *name, QString *reason)
+bool WrittenSinceKept(const KeptText &kept, const std::optional<FileStamp> &now)
+{
+    if (!kept.shown)
+        return false;
+    const bool exists = now && now->exists;
+    if (exists != kept.shown->exists)
+        return true;
+    return exists && (now->size != kept.shown->size || now->digest != kept.shown->digest);
+}
+
+bool KeepTypedText(const QString &view, const QString &text, const std::optional<FileStamp> &shown, QString *name,
+                   QString *reason)
 {
     const std::optional<KeptFolder> folder = openKeptFolder(true, reason);
     if (!folder)
         return false;
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = keptBytes(text, shown);
     if (bytes.size() > kLargestFileRead) {
         *reason = tooLargeReason(bytes.size());
         return false;
@@ -190,8 +262,9 @@ QList<KeptText> FindKeptTexts()
         if (!match.hasMatch())
             continue;
         QDateTime kept;
-        if (const std::optional<QString> text = readKept(handle, entry, &kept))
-            found.append({name, match.captured(1), folder->held.path + QLatin1Char('/') + name, *text, kept});
+        std::optional<FileStamp> shown;
+        if (const std::optional<QString> text = readKept(handle, entry, &kept, &shown))
+            found.append({name, match.captured(1), folder->held.path + QLatin1Char('/') + name, *text, kept, shown});
     }
     std::sort(found.begin(), found.end(), [](const KeptText &a, const KeptText &b) { return a.kept > b.kept; });
     return found;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <optional>
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include "collection/CollectionFile.h"
 
 namespace hoardlin {
 
@@ -17,12 +21,22 @@ namespace hoardlin {
 // never offered to another. Each keep writes the whole text as the writer
 // writes a new file then renames it (see disk/Writer.h), never in place: what
 // stands under a kept name was finished.
+//
+// With the text goes what the view's file held when the view last showed it
+// (its size and digest, or that there was no file), so that a start can
+// tell whether the file was written after the text was kept. Such a file
+// begins with a byte that UTF-8 never holds (0xFF), a line naming it and a
+// line with what the file held, then the text. A file of text alone, as
+// earlier versions keep it, is read as text whose file is not known.
 
 // Keeps the text typed into the view whose file is `view` ("NES.txt",
 // "NESstuff.txt", "Amiibo.txt") under *name, a name of the data folder's
-// made and given back where *name is empty. False, with why in *reason,
-// where it cannot be kept.
-bool KeepTypedText(const QString &view, const QString &text, QString *name, QString *reason);
+// made and given back where *name is empty; `shown` is what the view's file
+// held when the view last showed it (its existence, size and digest count),
+// nothing where that is not known. False, with why in *reason, where it
+// cannot be kept.
+bool KeepTypedText(const QString &view, const QString &text, const std::optional<FileStamp> &shown, QString *name,
+                   QString *reason);
 
 // Removes a kept text; true also where it was gone.
 bool DropKeptText(const QString &name);
@@ -33,14 +47,23 @@ struct KeptText {
     QString path;   // to tell the user
     QString text;
     QDateTime kept; // when it was last written
+    // What the view's file held when the text was typed into it: its
+    // existence, size and digest (nothing else of the stamp is known);
+    // nothing where that is not known.
+    std::optional<FileStamp> shown;
 };
+
+// Whether a file that holds `now` (nothing where it cannot be read) was
+// written after the text was kept: false where that is not known.
+bool WrittenSinceKept(const KeptText &kept, const std::optional<FileStamp> &now);
 
 // The texts kept for the data folder, the latest first. What a write left
 // unfinished is removed on the way. Read as every file of the user's is:
-// only an ordinary file of the user's own, looked at before it is opened,
-// opened without following a link or waiting on a pipe, no larger than
-// kLargestFileRead, and in UTF-8 as the program writes it; anything else
-// there is left alone and asked about never.
+// only an ordinary file of the user's own, with one name, that no one else
+// may write, looked at before it is opened, opened without following a
+// link or waiting on a pipe, no larger than kLargestFileRead, and as the
+// program writes it; anything else there is left alone (neither read nor
+// removed) and asked about never.
 QList<KeptText> FindKeptTexts();
 
 } // namespace hoardlin

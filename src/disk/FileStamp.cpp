@@ -1,8 +1,9 @@
 #include "disk/FileStamp.h"
 
-#include <QHash>
+#include <QCryptographicHash>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -14,10 +15,14 @@ namespace {
 // and a clock tick may pass before a write shows in them.
 constexpr qint64 kSettledAfterNs = 3'000'000'000;
 
+// The same for the same bytes in every run of the program (Qt's own hashes
+// are seeded afresh at each start), so that a digest may be kept on the disk.
 std::array<quint64, 2> digestOf(const QByteArray &bytes)
 {
-    return {quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x5f3759df)),
-            quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x9e3779b9))};
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_160);
+    std::array<quint64, 2> digest{};
+    std::memcpy(digest.data(), hash.constData(), std::min<size_t>(sizeof digest, size_t(hash.size())));
+    return digest;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ inline constexpr qint64 kLargestFileRead = 16 * 1024 * 1024;
 struct FileStamp {
     bool exists = false;
     qint64 size = 0;
-    std::array<quint64, 2> digest{}; // of the bytes
+    std::array<quint64, 2> digest{}; // of the bytes, the same in every run
     // The file's identity and times as they were with those bytes (an
     // unknown identity is all zero).
     quint64 device = 0;

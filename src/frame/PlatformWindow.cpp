@@ -1,5 +1,6 @@
 #include "frame/PlatformWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFrame>
@@ -166,8 +167,12 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
     home->setObjectName(QStringLiteral("HomeTab"));
     m_tabs->addTab(home, QStringLiteral("Dediredo Hoardlin"));
 
+    // One shot at a time, each set for the next whole second; a precise
+    // timer, so that it never fires before the second has come.
     m_clockTimer = new QTimer(this);
     m_clockTimer->setObjectName(QString::fromLatin1(t.clockTimer));
+    m_clockTimer->setSingleShot(true);
+    m_clockTimer->setTimerType(Qt::PreciseTimer);
     connect(m_clockTimer, &QTimer::timeout, this, &PlatformWindow::ClockTick);
 
     m_pages = new WindowPages(kind, this);
@@ -231,8 +236,9 @@ void PlatformWindow::buildHomeTab(QWidget *home)
     clockFont.setPointSizeF(textPoints(9));
     m_clock->setFont(clockFont);
     setColours(m_clock, bgr(t.back), bgr(t.text));
-    // Until its first tick; then it is read as the time it shows.
+    // Until it is first written; then it is read as the time it shows.
     m_clock->setAccessibleName(QStringLiteral("Clock"));
+    m_clock->installEventFilter(this);
 }
 
 void PlatformWindow::addCounters(PlatformPage *page)
@@ -260,6 +266,7 @@ void PlatformWindow::addCounters(PlatformPage *page)
     c.counterLabel->setObjectName(row->counterLabelName);
     c.counterLabel->setTextFormat(Qt::PlainText);
     c.counterLabel->move(tabPageRect(120, 600, 0, 0).topLeft());
+    c.counterLabel->installEventFilter(this);
     if (!row->factLabelName.isEmpty()) {
         c.factLabel = new QLabel(tab);
         c.factLabel->setObjectName(row->factLabelName);
@@ -278,29 +285,94 @@ void PlatformWindow::load()
 
 void PlatformWindow::SeedLaunchCounters()
 {
-    m_clockTimer->setInterval(100);
-    m_clockTimer->start();
-    for (const Counter &c : std::as_const(m_counters)) {
+    const QDateTime now = clock().now();
+    for (Counter &c : m_counters) {
         c.launchBox->setText(c.row->launch);
-        c.nowBox->setText(formatMonthDayYear(clock().now()));
+        c.nowBox->setText(formatMonthDayYear(now));
+        c.launch = parseMonthDayYear(c.launchBox->text()).value_or(QDateTime());
         if (c.factLabel)
             showFitted(c.factLabel, forLabel(c.row->factText));
+        // Written whole, so that a counter fits the window's font as it is.
+        if (c.launch.isValid())
+            showFitted(c.counterLabel, forLabel(counterText(*c.row, c.launch, now)));
     }
+    showClock(now);
+    planNextTick(now);
 }
 
 void PlatformWindow::ClockTick()
 {
-    const QString now = clockText(clock().now());
-    m_clock->setText(now);
-    m_clock->setAccessibleName(now.trimmed());
+    // One reading of the clock serves the whole tick.
+    const QDateTime now = clock().now();
+    if (canBeSeen(m_clock))
+        showClock(now);
     for (const Counter &c : std::as_const(m_counters)) {
-        c.nowBox->setText(formatMonthDayYear(clock().now()));
-        const auto launch = parseMonthDayYear(c.launchBox->text());
-        const auto now = parseMonthDayYear(c.nowBox->text());
-        if (!launch || !now)
-            continue;
-        showFitted(c.counterLabel, forLabel(counterText(*c.row, *launch, *now)));
+        if (canBeSeen(c.counterLabel))
+            showCounter(c, now);
     }
+    planNextTick(now);
+}
+
+bool PlatformWindow::canBeSeen(const QWidget *widget) const
+{
+    return widget->isVisible() && !isMinimized();
+}
+
+void PlatformWindow::showClock(const QDateTime &now)
+{
+    const QString text = clockText(now);
+    if (m_clock->text() == text)
+        return;
+    m_clock->setText(text);
+    m_clock->setAccessibleName(text.trimmed());
+}
+
+void PlatformWindow::showCounter(const Counter &counter, const QDateTime &now)
+{
+    if (!counter.launch.isValid())
+        return;
+    const QString text = forLabel(counterText(*counter.row, counter.launch, now));
+    if (counter.counterLabel->text() != text)
+        showFitted(counter.counterLabel, text);
+}
+
+bool PlatformWindow::anyCanBeSeen() const
+{
+    return canBeSeen(m_clock) || std::any_of(m_counters.cbegin(), m_counters.cend(), [this](const Counter &c) {
+               return canBeSeen(c.counterLabel);
+           });
+}
+
+void PlatformWindow::planNextTick(const QDateTime &now)
+{
+    if (anyCanBeSeen())
+        m_clockTimer->start(1000 - now.time().msec());
+    else
+        m_clockTimer->stop();
+}
+
+// A clock or counter that comes into sight (its window shown or no longer
+// minimized, its tab brought to the front) shows the present at once, and
+// the ticks go on while it stays in sight; they stop when the last one
+// goes out of sight.
+bool PlatformWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && !anyCanBeSeen()) {
+        m_clockTimer->stop();
+    } else if (event->type() == QEvent::Show && canBeSeen(static_cast<QWidget *>(watched))) {
+        const QDateTime now = clock().now();
+        if (watched == m_clock) {
+            showClock(now);
+        } else {
+            for (const Counter &c : std::as_const(m_counters)) {
+                if (c.counterLabel == watched)
+                    showCounter(c, now);
+            }
+        }
+        if (!m_clockTimer->isActive())
+            planNextTick(now);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace hoardlin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QWidget>
 
@@ -34,16 +35,20 @@ public:
     QTimer *clockTimer() const { return m_clockTimer; }
     QLabel *clockLabel() const { return m_clock; }
 
-    // The window's load: centres the window, starts the clock and seeds the
-    // launch counters, then loads the pages from their files.
+    // The window's load: centres the window, seeds the clock and the launch
+    // counters, then loads the pages from their files.
     void load();
 
-    // Starts the clock timer (100 ms) and writes every page's launch and now
-    // boxes and, on the console window, the fact labels.
+    // Writes every page's launch and now boxes and, on the console window,
+    // the fact labels, and the clock and the seven counters as they stand
+    // now; from then on the clock timer keeps up to date what can be seen.
     void SeedLaunchCounters();
 
 public slots:
-    // One tick of the clock timer: the clock and all seven counters.
+    // One tick of the clock timer, on the second: the clock and the counters
+    // that can be seen, each only where its text changes; then the next tick
+    // is set for the next whole second, as long as any of them can be seen.
+    // A clock or counter out of sight is written when it shows again.
     void ClockTick();
 
 signals:
@@ -54,14 +59,26 @@ signals:
 private:
     struct Counter {
         const LaunchDate *row = nullptr;
+        QDateTime launch; // read from the launch box when seeded
         QLineEdit *launchBox = nullptr;
         QLineEdit *nowBox = nullptr;
         QLabel *counterLabel = nullptr;
         QLabel *factLabel = nullptr;
     };
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     void buildHomeTab(QWidget *home);
     void addCounters(PlatformPage *page);
+    // Whether the user can see the widget: shown, and its window not
+    // minimized.
+    bool canBeSeen(const QWidget *widget) const;
+    bool anyCanBeSeen() const;
+    void showClock(const QDateTime &now);
+    void showCounter(const Counter &counter, const QDateTime &now);
+    // Sets the next tick for the next whole second after `now` while the
+    // clock or a counter can be seen; else stops the timer.
+    void planNextTick(const QDateTime &now);
 
     WindowKind m_kind;
     QTabWidget *m_tabs = nullptr;

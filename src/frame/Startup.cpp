@@ -271,7 +271,7 @@ void recoverCutOffWrites()
 // shown in it again.
 struct KeptTextView {
     QString place;
-    std::function<void(const QString &text, const QString &keptName)> show;
+    std::function<void(const KeptText &kept)> show;
 };
 
 KeptTextView keptTextViewOf(const Frame &frame, const QString &file)
@@ -279,8 +279,8 @@ KeptTextView keptTextViewOf(const Frame &frame, const QString &file)
     if (AmiiboWindow *amiibo = frame.amiibo(); amiibo && file == QLatin1String("Amiibo.txt"))
         // Shown where it is seen: opening the window later would ask
         // whether to show the file over it.
-        return {amiibo->windowTitle(), [amiibo](const QString &text, const QString &name) {
-                    amiibo->showKeptText(text, name);
+        return {amiibo->windowTitle(), [amiibo](const KeptText &kept) {
+                    amiibo->showKeptText(kept.text, kept.name, kept.shown);
                     amiibo->show();
                 }};
     for (const WindowKind kind : {WindowKind::Consoles, WindowKind::Handhelds}) {
@@ -289,8 +289,8 @@ KeptTextView keptTextViewOf(const Frame &frame, const QString &file)
             continue;
         for (PlatformPage *page : window->windowPages()->pages()) {
             if (const QString place = page->placeOf(file); !place.isEmpty())
-                return {place, [page, file](const QString &text, const QString &name) {
-                            page->showKeptText(file, text, name);
+                return {place, [page, file](const KeptText &kept) {
+                            page->showKeptText(file, kept.text, kept.name, kept.shown);
                         }};
         }
     }
@@ -301,8 +301,11 @@ KeptTextView keptTextViewOf(const Frame &frame, const QString &file)
 // (a crash, a kill, a power cut, a log-out that let nothing be asked), the
 // latest first, once the loads have shown the files: Yes shows it in its
 // view again, not saved; No deletes it; Cancel leaves it for the next
-// start. Text the file holds already goes without a question. A view takes
-// one text a start: an older one of it is asked about at the next.
+// start. Text the file holds already goes without a question. A file
+// written after its text was kept is told as such, and after Yes the view
+// counts as showing the file as it was then: Save Changes asks before it
+// writes over the newer file. A view takes one text a start: an older one
+// of it is asked about at the next.
 void offerKeptTexts(Frame &frame)
 {
     QStringList shownIn;
@@ -311,11 +314,13 @@ void offerKeptTexts(Frame &frame)
         if (view.place.isEmpty() || shownIn.contains(kept.view))
             continue;
         const QString path = dataFilePath(kept.view);
-        const std::optional<QString> fileNow = ReadCollectionText(path);
+        FileStamp stamp;
+        const std::optional<QString> fileNow = ReadCollectionText(path, nullptr, &stamp);
         if (fileNow && *fileNow == asStored(kept.text)) {
             DropKeptText(kept.name);
             continue;
         }
+        const bool writtenSince = fileNow && WrittenSinceKept(kept, stamp);
         QString now;
         if (fileNow)
             now = QStringLiteral("%1 now holds %2.").arg(kept.view, linesText(encodeWindows1252(*fileNow)));
@@ -323,18 +328,25 @@ void offerKeptTexts(Frame &frame)
             now = QStringLiteral("%1 cannot be read now.").arg(kept.view);
         else
             now = QStringLiteral("%1 is not there now.").arg(kept.view);
+        if (writtenSince)
+            now += QStringLiteral(" It was written after that text was kept, so it may hold lines that text does not.");
+        const QString yes = writtenSince
+            ? QStringLiteral("Yes: show that text in %1 again, not saved: only Save Changes puts it into %2, and it "
+                             "asks first, as %2 was written since.\n")
+            : QStringLiteral("Yes: show that text in %1 again, not saved: only Save Changes puts it into %2.\n");
         const QString question =
             QStringLiteral("Dediredo Hoardlin ended before text you typed into %1 was saved. That text, as it stood "
-                           "on %2 at %3, with %4, was kept in\n%5\n%6\n\n"
-                           "Yes: show that text in %1 again, not saved: only Save Changes puts it into %7.\n"
-                           "No: delete the kept text; %7 stays as it is.\n"
-                           "Cancel: leave both as they are; you will be asked again at the next start.")
+                           "on %2 at %3, with %4, was kept in\n%5\n%6\n\n")
                 .arg(view.place, kept.kept.toString(QStringLiteral("yyyy-MM-dd")),
                      kept.kept.toString(QStringLiteral("HH:mm:ss")), linesText(encodeWindows1252(kept.text)),
-                     native(kept.path), now, kept.view);
+                     native(kept.path), now) +
+            yes.arg(view.place, kept.view) +
+            QStringLiteral("No: delete the kept text; %1 stays as it is.\n"
+                           "Cancel: leave both as they are; you will be asked again at the next start.")
+                .arg(kept.view);
         switch (messageBox().show(question, kStyleExclamationYesNoCancel, kAppTitle)) {
         case MessageAnswer::Yes:
-            view.show(kept.text, kept.name);
+            view.show(kept);
             shownIn << kept.view;
             break;
         case MessageAnswer::No:

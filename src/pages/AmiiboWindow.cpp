@@ -75,7 +75,8 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
         AltCodeTyping::install(field);
     m_keeper = new TypedTextKeeper(
         m_view->document(), kAmiiboFile, [this] { return viewHoldsUnsavedText(); },
-        [this] { return fileTextOf(m_view->document()); }, this);
+        [this] { return fileTextOf(m_view->document()); },
+        [this] { return m_listLoaded ? std::optional<FileStamp>(m_viewStamp) : std::nullopt; }, this);
 }
 
 void AmiiboWindow::buildControls()
@@ -307,10 +308,13 @@ void AmiiboWindow::noteViewShowsFile()
     m_keeper->settle();
 }
 
-void AmiiboWindow::showKeptText(const QString &text, const QString &keptName)
+void AmiiboWindow::showKeptText(const QString &text, const QString &keptName, const std::optional<FileStamp> &shown)
 {
     showCollectionText(m_view, text);
     colourView();
+    // Shown as it was typed against (see PlatformPage::showKeptText).
+    if (shown && m_listLoaded)
+        m_viewStamp = *shown;
     m_keeper->adopt(keptName);
 }
 

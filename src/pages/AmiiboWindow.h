@@ -50,8 +50,10 @@ public:
     TypedTextKeeper *keeper() const { return m_keeper; }
     // Text kept for the view by an earlier run, shown there again, not saved:
     // only the user's Save puts it into the file. The keeper takes the kept
-    // file over.
-    void showKeptText(const QString &text, const QString &keptName);
+    // file over. The view counts as showing the file as it was when the text
+    // was typed (`shown`, where known), so that a save over a file written
+    // since asks first.
+    void showKeptText(const QString &text, const QString &keptName, const std::optional<FileStamp> &shown);
 
     // The sorted amiibo collection ("ListAmiibo").
     const HiddenSortedList &listAmiibo() const { return m_listAmiibo; }

@@ -176,10 +176,12 @@ PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
         AltCodeTyping::install(field);
     m_viewKeeper = new TypedTextKeeper(
         m_collectionView->document(), spec.collectionFile(), [this] { return viewHoldsUnsavedText(); },
-        [this] { return fileTextOf(m_collectionView->document()); }, this);
+        [this] { return fileTextOf(m_collectionView->document()); },
+        [this] { return m_listInStep ? std::optional<FileStamp>(m_viewStamp) : std::nullopt; }, this);
     m_notesKeeper = new TypedTextKeeper(
         m_accessoriesText->document(), spec.notesFile(), [this] { return notesHoldUnsavedText(); },
-        [this] { return notesFileText(m_accessoriesText); }, this);
+        [this] { return notesFileText(m_accessoriesText); },
+        [this] { return m_notesInStep ? std::optional<FileStamp>(m_notesStamp) : std::nullopt; }, this);
 }
 
 QComboBox *PlatformPage::catalogueCombo() const
@@ -732,14 +734,21 @@ QString PlatformPage::placeOf(const QString &file) const
     return {};
 }
 
-void PlatformPage::showKeptText(const QString &file, const QString &text, const QString &keptName)
+void PlatformPage::showKeptText(const QString &file, const QString &text, const QString &keptName,
+                                const std::optional<FileStamp> &shown)
 {
+    // Shown as it was typed against: a file written since is then written
+    // over only once the user says so.
     if (file == m_spec.collectionFile()) {
         showCollectionText(m_collectionView, text);
         colourView();
+        if (shown && m_listInStep)
+            m_viewStamp = *shown;
         m_viewKeeper->adopt(keptName);
     } else if (file == m_spec.notesFile()) {
         m_accessoriesText->setPlainText(text);
+        if (shown && m_notesInStep)
+            m_notesStamp = *shown;
         m_notesKeeper->adopt(keptName);
     }
 }

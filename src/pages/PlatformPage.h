@@ -102,8 +102,11 @@ public:
     QString placeOf(const QString &file) const;
     // Text kept for the view or the notes box (by its file) by an earlier
     // run, shown there again, not saved: only the user's Save puts it into
-    // the file. Its keeper takes the kept file over.
-    void showKeptText(const QString &file, const QString &text, const QString &keptName);
+    // the file. Its keeper takes the kept file over. The view counts as
+    // showing its file as it was when the text was typed (`shown`, where
+    // known), so that a save over a file written since asks first.
+    void showKeptText(const QString &file, const QString &text, const QString &keptName,
+                      const std::optional<FileStamp> &shown);
 
 public slots:
     // "Add To Collection".

@@ -21,16 +21,18 @@ bool &failureTold()
 } // namespace
 
 TypedTextKeeper::TypedTextKeeper(QTextDocument *document, QString view, std::function<bool()> unsaved,
-                                 std::function<QString()> text, QObject *parent)
+                                 std::function<QString()> text, std::function<std::optional<FileStamp>()> shown,
+                                 QObject *parent)
     : QObject(parent)
     , m_view(std::move(view))
     , m_unsaved(std::move(unsaved))
     , m_text(std::move(text))
+    , m_shown(std::move(shown))
     , m_document(document)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(kDelayMs);
-    connect(&m_timer, &QTimer::timeout, this, &TypedTextKeeper::keep);
+    connect(&m_timer, &QTimer::timeout, this, [this] { keep(); });
     // Counted from the first change: steady typing is kept every few
     // seconds all the same.
     connect(document, &QTextDocument::contentsChanged, this, [this] {
@@ -55,11 +57,11 @@ void TypedTextKeeper::drop()
     m_kept = {};
 }
 
-void TypedTextKeeper::keepNow()
+void TypedTextKeeper::keepNow(bool quietly)
 {
     if (m_timer.isActive()) {
         m_timer.stop();
-        keep();
+        keep(quietly);
     }
 }
 
@@ -70,7 +72,7 @@ void TypedTextKeeper::adopt(const QString &name)
     m_timer.start();
 }
 
-void TypedTextKeeper::keep()
+void TypedTextKeeper::keep(bool quietly)
 {
     if (!m_unsaved()) {
         drop();
@@ -80,11 +82,11 @@ void TypedTextKeeper::keep()
     if (!m_name.isEmpty() && shown == m_kept)
         return;
     QString reason;
-    if (KeepTypedText(m_view, m_text(), &m_name, &reason)) {
+    if (KeepTypedText(m_view, m_text(), m_shown(), &m_name, &reason)) {
         m_kept = shown;
         return;
     }
-    if (failureTold())
+    if (quietly || failureTold())
         return;
     failureTold() = true;
     messageBox().show(QStringLiteral("What you type is kept until you save it, so that a crash or a power cut "

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include "collection/CollectionFile.h"
 #include "pages/CollectionView.h"
 
 class QTextDocument;
@@ -25,9 +27,12 @@ class TypedTextKeeper : public QObject {
 public:
     // `view` names the view by its file ("NES.txt", "NESstuff.txt",
     // "Amiibo.txt"); `unsaved` tells whether it holds text its file does
-    // not, `text` gives that text as the view would save it.
+    // not, `text` gives that text as the view would save it, `shown` what
+    // its file held when the view last showed it (nothing where that is not
+    // known), kept with the text.
     TypedTextKeeper(QTextDocument *document, QString view, std::function<bool()> unsaved,
-                    std::function<QString()> text, QObject *parent);
+                    std::function<QString()> text, std::function<std::optional<FileStamp>()> shown,
+                    QObject *parent);
 
     const QString &view() const { return m_view; }
 
@@ -35,8 +40,10 @@ public:
     void settle();
     // The user let the text go: what was kept goes now.
     void drop();
-    // Keeps at once what waits to be kept (the session is ending).
-    void keepNow();
+    // Keeps at once what waits to be kept (the session is ending); where the
+    // program ends without a word (a signal), a keep that fails is not told
+    // (`quietly`).
+    void keepNow(bool quietly = false);
     // Text kept by an earlier run, now shown in the view: this keeper keeps
     // the view's text under that name from now on, and lets it go as its own.
     void adopt(const QString &name);
@@ -45,11 +52,12 @@ public:
     static constexpr int kDelayMs = 2000;
 
 private:
-    void keep();
+    void keep(bool quietly = false);
 
     QString m_view;
     std::function<bool()> m_unsaved;
     std::function<QString()> m_text;
+    std::function<std::optional<FileStamp>()> m_shown;
     QTimer m_timer;
     // The kept file, where this keeper has one, and what it holds.
     QString m_name;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
@@ -194,6 +195,21 @@ inline QByteArray shortWav()
     u32(dataSize);
     wav.append(QByteArray(dataSize, '\0'));
     return wav;
+}
+
+// Puts in the guard's place what no start can open or move aside: for
+// root, a file system mounted on a folder there (a mount point is never
+// renamed); for another user, a guard file of theirs that no one may open.
+// *mounted tells whether to unmount the guard's path afterwards.
+inline bool blockGuard(const QString &guard, bool *mounted)
+{
+    const QByteArray path = QFile::encodeName(guard);
+    if (::geteuid() != 0)
+        return writeBytes(guard, {}) && ::chmod(path.constData(), 0) == 0;
+    *mounted = QDir().mkpath(guard) &&
+        QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=64k"), QStringLiteral("tmpfs"), guard}) == 0;
+    return *mounted;
 }
 
 } // namespace hoardlin::test

@@ -82,6 +82,15 @@ public:
     FrameOnFreshData(const FrameOnFreshData &) = delete;
     FrameOnFreshData &operator=(const FrameOnFreshData &) = delete;
 
+    // Starts the program and runs the splash to its end, which shows the
+    // console window.
+    void startPastSplash()
+    {
+        frame->start();
+        for (int i = 0; i < 10; ++i)
+            frame->splash()->Timer1Tick();
+    }
+
     TempDataHome home;
     FrameWorld world;
     bool ready = false;

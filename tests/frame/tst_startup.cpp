@@ -122,21 +122,6 @@ bool lockedByAnother(const QString &path)
 }
 
 
-// Puts in the guard's place what no start can open or move aside: for
-// root, a file system mounted on a folder there (a mount point is never
-// renamed); for another user, a guard file of theirs that no one may open.
-// *mounted tells whether to unmount the guard's path afterwards.
-bool blockGuard(const QString &guard, bool *mounted)
-{
-    const QByteArray path = QFile::encodeName(guard);
-    if (::geteuid() != 0)
-        return test::writeBytes(guard, {}) && ::chmod(path.constData(), 0) == 0;
-    *mounted = QDir().mkpath(guard) &&
-        QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                    QStringLiteral("size=64k"), QStringLiteral("tmpfs"), guard}) == 0;
-    return *mounted;
-}
-
 const QString kAlreadyRunning = QStringLiteral("Dediredo Hoardlin is already running with the collection in\n%1\n\n"
                                                "Use the window that is open. This copy ends without changing "
                                                "anything.");
@@ -171,6 +156,8 @@ private slots:
     void aDataFolderThatCannotBeMadeEndsTheStart();
     void aRelativeHomeMakesNothingWhereTheProgramStarts();
     void aKilledCopyLeavesTheFolderFree();
+    void theProgramCatchesTheSignalsThatEndIt_data();
+    void theProgramCatchesTheSignalsThatEndIt();
     void aStartSaysAtMostALine_data();
     void aStartSaysAtMostALine();
     void aMessageAtStartAnsweredLateLeavesTheProgramRunning_data();
@@ -237,6 +224,8 @@ private slots:
     void aRunningExportIsLeftAlone();
     void anExportIsCleanedUpByItsOwnNames_data();
     void anExportIsCleanedUpByItsOwnNames();
+    void aFailedExportKeepsItsNote();
+    void anExportsNoteWaitsForItsFolder();
     void oddNotesAreLeftAlone_data();
     void oddNotesAreLeftAlone();
     void aFolderInTheGuardsPlaceIsMovedAside();
@@ -615,6 +604,51 @@ void TestStartup::aKilledCopyLeavesTheFolderFree()
     QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral("lock")), QStringList{".hoardlin.lock"});
 }
 
+void TestStartup::theProgramCatchesTheSignalsThatEndIt_data()
+{
+    // The program keeps the typing before SIGTERM, SIGHUP and SIGINT end it
+    // (what it keeps is tested with the typing): it catches them, but for
+    // one it was started with ignored, as under nohup, and it still ends by
+    // the signal it was sent.
+    QTest::addColumn<bool>("hangUpIgnored");
+    QTest::newRow("started as usual") << false;
+    QTest::newRow("started with SIGHUP ignored") << true;
+}
+
+void TestStartup::theProgramCatchesTheSignalsThatEndIt()
+{
+    QFETCH(bool, hangUpIgnored);
+    test::TempDataHome home;
+    QProcess running;
+    const auto stop = qScopeGuard([&running] {
+        running.kill();
+        running.waitForFinished();
+    });
+    if (hangUpIgnored)
+        running.setChildProcessModifier([] { std::signal(SIGHUP, SIG_IGN); });
+    QVERIFY(startRealProgram(running, QString()));
+    QFile status(QStringLiteral("/proc/%1/status").arg(running.processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    quint64 caught = 0;
+    quint64 ignored = 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        if (line.startsWith("SigIgn:"))
+            ignored = line.mid(7).trimmed().toULongLong(nullptr, 16);
+    }
+    const auto bit = [](int signal) { return quint64(1) << (signal - 1); };
+    QVERIFY(caught & bit(SIGTERM));
+    QVERIFY(caught & bit(SIGINT));
+    QCOMPARE(bool(caught & bit(SIGHUP)), !hangUpIgnored);
+    QCOMPARE(bool(ignored & bit(SIGHUP)), hangUpIgnored);
+
+    QCOMPARE(::kill(pid_t(running.processId()), SIGTERM), 0);
+    QVERIFY(running.waitForFinished(20000));
+    QCOMPARE(running.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(running.exitCode(), SIGTERM);
+}
+
 void TestStartup::aLeftoverGuardFileKeepsNoStartOut_data()
 {
     QTest::addColumn<QByteArray>("left");
@@ -678,7 +712,7 @@ void TestStartup::aGuardThatCannotBeTakenIsTold()
         QFile::setPermissions(home.dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
     if (kind == QLatin1String("blocked")) {
-        QVERIFY(blockGuard(guard, &mounted));
+        QVERIFY(test::blockGuard(guard, &mounted));
     } else if (::geteuid() == 0) {
         mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
                                                               QStringLiteral("-o"), QStringLiteral("ro,size=64k"),
@@ -2936,7 +2970,7 @@ void TestStartup::aStartWithoutTheGuardLeavesRunningSavesAlone()
             QProcess::execute(QStringLiteral("umount"), {blocked});
     });
     if (!member)
-        QVERIFY(blockGuard(blocked, &mounted));
+        QVERIFY(test::blockGuard(blocked, &mounted));
     const QString folder = dataFolder();
     const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
     QVERIFY(test::writeBytes(folder + "NES.txt", old) && test::writeBytes(folder + "SNES.txt", old));
@@ -3109,6 +3143,17 @@ bool endedAtRename(Work work)
     }
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
+}
+
+// A data folder, and a file that Save To Phone / PC writes, NES-export.txt
+// in the folder "Phone" of the test's home, holding `old`: its path, empty
+// where it could not be made.
+QString exportOnAPhone(const test::TempDataHome &home, const QByteArray &old)
+{
+    const QString exported = home.path() + "/Phone/NES-export.txt";
+    if (!home.makeDataFolder() || !QDir().mkpath(home.path() + "/Phone") || !test::writeBytes(exported, old))
+        return {};
+    return exported;
 }
 
 } // namespace
@@ -3322,6 +3367,77 @@ void TestStartup::anExportIsCleanedUpByItsOwnNames()
     QCOMPARE(namesIn(notesFolder(home)).size(), inPlace && !asked ? 1 : 0);
     if (asked)
         QCOMPARE(test::readBytes(exported), old);
+}
+
+void TestStartup::aFailedExportKeepsItsNote()
+{
+    // An export that failed while it wrote a file in place, on a disk that
+    // takes no more syncs: its old text was put back but could not be put on
+    // the disk, so its copy stays beside the file. The note stays, so that
+    // the next start finds the copy: the file holds its bytes, and it goes
+    // without a question, with the note.
+    test::TempDataHome home;
+    const QByteArray old = exportedLines("Contra", 30);
+    const QString exported = exportOnAPhone(home, old);
+    QVERIFY(!exported.isEmpty());
+    const QString phone = QFileInfo(exported).path();
+    QCOMPARE(::link(QFile::encodeName(exported).constData(), QFile::encodeName(phone + "/on the card.txt").constData()),
+             0);
+    {
+        // The note's syncs (made, then the file it is about to write in
+        // place) and the copy's own go through; every one after them fails.
+        const test::FailingSync disk(4, 1000);
+        QString error;
+        QVERIFY(!WriteNotedExport(exported, QString::fromLatin1(exportedLines("Metroid", 40)), &error));
+        QVERIFY(!error.isEmpty());
+    }
+    const QStringList copies = namesIn(phone).filter(QRegularExpression("^\\.NES-export\\.txt\\.before-saving-"));
+    QCOMPARE(copies.size(), 1);
+    const QString copy = phone + '/' + copies[0];
+    QCOMPARE(test::readBytes(copy), old);
+    QCOMPARE(namesIn(notesFolder(home)).size(), 1);
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(test::readBytes(exported), old);
+    QCOMPARE(namesIn(phone), QStringList({"NES-export.txt", "on the card.txt"}));
+    QCOMPARE(namesIn(notesFolder(home)), QStringList());
+}
+
+void TestStartup::anExportsNoteWaitsForItsFolder()
+{
+    // An export cut off before its rename, into a folder that is not there
+    // at the next start (a phone not plugged in): the note waits, and the
+    // first start that finds the folder again clears what the export left.
+    test::TempDataHome home;
+    const QByteArray old = exportedLines("Contra", 30);
+    const QString exported = exportOnAPhone(home, old);
+    QVERIFY(!exported.isEmpty());
+    const QString phone = QFileInfo(exported).path();
+    QVERIFY(endedAtRename([&] { WriteNotedExport(exported, QString::fromLatin1(exportedLines("Metroid", 40))); }));
+    const QStringList left = namesIn(phone).filter(QRegularExpression("^\\.NES-export\\.txt\\.saving-"));
+    QCOMPARE(left.size(), 1);
+    const QStringList notes = namesIn(notesFolder(home));
+    QCOMPARE(notes.size(), 1);
+
+    const QString away = home.path() + "/Phone away";
+    QVERIFY(QDir().rename(phone, away));
+    for (int start = 0; start < 2; ++start) {
+        QStringList shown;
+        startAnswering({MessageAnswer::Yes}, &shown);
+        QCOMPARE(shown, QStringList());
+        QCOMPARE(namesIn(notesFolder(home)), notes);
+    }
+    QCOMPARE(namesIn(away), QStringList({left[0], "NES-export.txt"}));
+
+    QVERIFY(QDir().rename(away, phone));
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(namesIn(phone), QStringList{"NES-export.txt"});
+    QCOMPARE(test::readBytes(exported), old);
+    QCOMPARE(namesIn(notesFolder(home)), QStringList());
 }
 
 void TestStartup::oddNotesAreLeftAlone_data()

@@ -3,8 +3,10 @@
 // within a few seconds of the typing, offered back at the next start after
 // a kill, and gone once the view is saved. The typing changes a letter
 // ("Bravo" to "BravO"), never the text's length.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,12 +18,17 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "FailingSync.h"
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
+#include "collection/KeptTexts.h"
 #include "collection/PageSpec.h"
+#include "frame/EndingSignals.h"
 #include "frame/Frame.h"
 #include "frame/Startup.h"
 #include "pages/CollectionView.h"
@@ -82,18 +89,27 @@ QStringList keptFiles()
     return QDir(keptFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-// What makes the test program the first run of a program that is killed.
+// What makes the test program the first run of a program that is killed:
+// it says "kept" once its typing is kept.
 const QString kFirstRun = QStringLiteral("--type-and-run-on");
+// What makes it a run that a signal ends, as it ends the program: it says
+// "typed" at once, long before the typing would be kept; the same without
+// typing anything.
+const QString kSignalledRun = QStringLiteral("--type-and-wait-for-a-signal");
+const QString kUntypedSignalledRun = QStringLiteral("--wait-for-a-signal");
+
+// What an editor writes into a list while the program is not running.
+const QByteArray kEditorsBytes = "\x95 Contra\r\n\x95 Metroid\r\n\x95 Zelda\r\n";
 
 } // namespace
 
 class TestTypedText : public QObject {
     Q_OBJECT
 public:
-    // The first run of a program that is killed: types into the view of the
-    // file, says "kept" once the typing is kept, and runs until it is
-    // killed.
-    int typeAndRunOn(const QString &file);
+    // The first run of a program that is ended from outside, `run` one of
+    // those below: types into the view of the file, and runs until it is
+    // ended.
+    int runFirst(const QString &run, const QString &file);
 
 private slots:
     void init();
@@ -106,8 +122,20 @@ private slots:
     void aKilledProgramsTypedTextComesBack_data();
     void aKilledProgramsTypedTextComesBack();
     void typingThatCannotBeKeptIsToldOnce();
+    void aListWrittenSinceItsTextWasKeptIsAskedAbout_data();
+    void aListWrittenSinceItsTextWasKeptIsAskedAbout();
+    void keptTextIsReadOnlyFromTheUsersOwnFile_data();
+    void keptTextIsReadOnlyFromTheUsersOwnFile();
+    void aSignalKeepsTheTypingAndEndsTheProgram_data();
+    void aSignalKeepsTheTypingAndEndsTheProgram();
+    void aStartWithoutItsGuardOffersNoKeptText();
+    void aKeepCutOffLeavesTheLastWholeText();
+    void aQuestionAtTheStartOutlivesTheSplash();
 
 private:
+    // Runs the first run on the view's file until its typing is kept, and
+    // kills it; the names of what it kept go to *kept.
+    void killAfterKeeping(const View &view, QStringList *kept);
     // Starts the program as main() does and waits until the console window
     // shows, with the start's questions asked.
     void start();
@@ -257,8 +285,12 @@ void TestTypedText::typedTextIsKeptUntilItsViewIsSaved()
     const QString kept = keptFolder() + QLatin1Char('/') + keptFiles().constFirst();
     QCOMPARE(test::statOf(keptFolder()).st_mode & 07777, mode_t(0700));
     QCOMPARE(test::statOf(kept).st_mode & 07777, mode_t(0600));
-    QCOMPARE(test::readBytes(kept), fileTextOf(documentOf(box(view))).toUtf8());
-    QVERIFY(test::readBytes(kept).contains("BravO"));
+    // The text, after what its file held when it was typed into.
+    const QByteArray keptBytes = test::readBytes(kept);
+    QVERIFY(keptBytes.startsWith("\xff" "Dediredo Hoardlin typed text\nlist " +
+                                 QByteArray::number(kFileBytes.size()) + ' '));
+    QVERIFY(keptBytes.endsWith('\n' + fileTextOf(documentOf(box(view))).toUtf8()));
+    QVERIFY(keptBytes.contains("BravO"));
     QCOMPARE(test::readBytes(dataFilePath(view.file)), kFileBytes);
 
     QTest::mouseClick(window(view.window)->findChild<QPushButton *>(view.save), Qt::LeftButton);
@@ -281,10 +313,8 @@ void TestTypedText::aKilledProgramsTypedTextComesBack_data()
     QTest::newRow("another collection starts") << kViews[0] << QStringLiteral("another collection");
 }
 
-void TestTypedText::aKilledProgramsTypedTextComesBack()
+void TestTypedText::killAfterKeeping(const View &view, QStringList *kept)
 {
-    QFETCH(View, view);
-    QFETCH(QString, then);
     // The first run types, waits until its typing is kept, and is killed.
     QProcess first;
     first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -295,9 +325,19 @@ void TestTypedText::aKilledProgramsTypedTextComesBack()
     first.kill();
     QVERIFY(first.waitForFinished(20000));
     QCOMPARE(first.exitStatus(), QProcess::CrashExit);
-    const QStringList kept = keptFiles();
-    QCOMPARE(kept.size(), 1);
+    *kept = keptFiles();
+    QCOMPARE(kept->size(), 1);
     QCOMPARE(test::readBytes(dataFilePath(view.file)), kFileBytes);
+}
+
+void TestTypedText::aKilledProgramsTypedTextComesBack()
+{
+    QFETCH(View, view);
+    QFETCH(QString, then);
+    QStringList kept;
+    killAfterKeeping(view, &kept);
+    if (QTest::currentTestFailed())
+        return;
 
     std::unique_ptr<test::TempDataHome> another;
     if (then == QLatin1String("saved elsewhere")) {
@@ -370,7 +410,292 @@ void TestTypedText::typingThatCannotBeKeptIsToldOnce()
     QVERIFY(fileTextOf(documentOf(box(kViews[0]))).contains(QStringLiteral("BravO")));
 }
 
-int TestTypedText::typeAndRunOn(const QString &file)
+void TestTypedText::aListWrittenSinceItsTextWasKeptIsAskedAbout_data()
+{
+    // Text kept, the program killed, and then an editor writes three lines
+    // into the file: the start says so, and after Yes the view counts as
+    // showing the file as it was when the text was typed, so that Save
+    // Changes asks before it writes over the editor's lines.
+    QTest::addColumn<View>("view");
+    QTest::addColumn<MessageAnswer>("atSave");
+    QTest::addColumn<bool>("earlierForm"); // kept as text alone, as earlier versions keep it
+    for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel})
+        QTest::addRow("%s, %s at the save", qPrintable(kViews[0].place),
+                      answer == MessageAnswer::Yes ? "Yes" : answer == MessageAnswer::No ? "No" : "Cancel")
+            << kViews[0] << answer << false;
+    for (const View &view : {kViews[1], kViews[2]})
+        QTest::addRow("%s, No at the save", qPrintable(view.place)) << view << MessageAnswer::No << false;
+    // Offered as before, without a word about the file.
+    QTest::newRow("kept by an earlier version") << kViews[0] << MessageAnswer::Yes << true;
+}
+
+void TestTypedText::aListWrittenSinceItsTextWasKeptIsAskedAbout()
+{
+    QFETCH(View, view);
+    QFETCH(MessageAnswer, atSave);
+    QFETCH(bool, earlierForm);
+    QStringList kept;
+    killAfterKeeping(view, &kept);
+    if (QTest::currentTestFailed())
+        return;
+    const QString keptPath = keptFolder() + QLatin1Char('/') + kept[0];
+    if (earlierForm) {
+        const QByteArray bytes = test::readBytes(keptPath);
+        QVERIFY(test::writeBytes(keptPath, bytes.mid(bytes.indexOf('\n', bytes.indexOf('\n') + 1) + 1)));
+        QVERIFY(test::readBytes(keptPath).startsWith("\xe2\x80\xa2 Alpha"));
+    }
+    QVERIFY(test::writeBytes(dataFilePath(view.file), kEditorsBytes));
+
+    m_world->messages.answers = {MessageAnswer::Yes};
+    start();
+    QCOMPARE(m_world->messages.shown.size(), 1);
+    const QString offer = m_world->messages.shown[0].text;
+    QVERIFY2(offer.contains(QStringLiteral("%1 now holds 3 lines.").arg(view.file)), qPrintable(offer));
+    // Text kept by an earlier version does not tell what its file held.
+    QCOMPARE(offer.contains(QStringLiteral("It was written after that text was kept")), !earlierForm);
+    QCOMPARE(offer.contains(QStringLiteral("and it asks first, as %1 was written since").arg(view.file)),
+             !earlierForm);
+    QVERIFY(fileTextOf(documentOf(box(view))).contains(QStringLiteral("BravO")));
+    QCOMPARE(test::readBytes(dataFilePath(view.file)), kEditorsBytes);
+    if (earlierForm)
+        return;
+
+    if (view.window == QLatin1String("Handheld"))
+        m_frame->switchFrom(WindowKind::Consoles);
+    QVERIFY(window(view.window)->isVisible());
+    m_world->messages.shown.clear();
+    m_world->messages.answers = {atSave};
+    QTest::mouseClick(window(view.window)->findChild<QPushButton *>(view.save), Qt::LeftButton);
+    QCOMPARE(m_world->messages.shown.size(), 1);
+    const QString question = m_world->messages.shown[0].text;
+    QVERIFY2(question.startsWith(QStringLiteral("%1 has been changed by another program since it was shown here.")
+                                     .arg(view.file)),
+             qPrintable(question));
+    QCOMPARE(m_world->messages.shown[0].style, int(kStyleExclamationYesNoCancel));
+    // Yes writes what is shown over the editor's lines; No shows the file as
+    // it is (the kept text goes); Cancel changes nothing.
+    QCOMPARE(test::readBytes(dataFilePath(view.file)), atSave == MessageAnswer::Yes ? kTypedBytes : kEditorsBytes);
+    const QString shown = fileTextOf(documentOf(box(view)));
+    QCOMPARE(shown.contains(QStringLiteral("BravO")), atSave != MessageAnswer::No);
+    QCOMPARE(shown.contains(QStringLiteral("Metroid")), atSave == MessageAnswer::No);
+    QCOMPARE(keptFiles(), atSave == MessageAnswer::Cancel ? kept : QStringList());
+}
+
+void TestTypedText::keptTextIsReadOnlyFromTheUsersOwnFile_data()
+{
+    // What stands under a kept name is read only where it is an ordinary
+    // file of the user's, with one name, that no one else may write; else
+    // it is left alone: not offered, not removed, and what it leads to is
+    // untouched.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("the user's own") << "own" << true;
+    QTest::newRow("a second name of a file outside") << "second name" << false;
+    QTest::newRow("a second name of a file outside, cut off") << "second name, unfinished" << false;
+    QTest::newRow("a file its group may write") << "group-writable" << false;
+    QTest::newRow("a file others may write") << "others-writable" << false;
+    QTest::newRow("another user's file") << "another user's" << false;
+}
+
+void TestTypedText::keptTextIsReadOnlyFromTheUsersOwnFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, offered);
+    if (kind == QLatin1String("another user's") && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    QString name;
+    QString reason;
+    QVERIFY2(KeepTypedText(kViews[0].file, QString::fromUtf8("\xe2\x80\xa2 Alpha\r\n\xe2\x80\xa2 Zelda\r\n"),
+                           std::nullopt, &name, &reason),
+             qPrintable(reason));
+    QString kept = keptFolder() + QLatin1Char('/') + name;
+    const QByteArray bytes = test::readBytes(kept);
+    // A file of the user's outside the folder, under a kept name too.
+    const QString outside = m_home->path() + QStringLiteral("/letter.txt");
+    if (kind.startsWith(QLatin1String("second name"))) {
+        QVERIFY(QFile::rename(kept, outside));
+        if (kind.endsWith(QLatin1String("unfinished")))
+            kept += QStringLiteral(".writing");
+        QCOMPARE(::link(QFile::encodeName(outside).constData(), QFile::encodeName(kept).constData()), 0);
+    }
+    const QByteArray native = QFile::encodeName(kept);
+    if (kind == QLatin1String("group-writable"))
+        QCOMPARE(::chmod(native.constData(), 0620), 0);
+    if (kind == QLatin1String("others-writable"))
+        QCOMPARE(::chmod(native.constData(), 0602), 0);
+    if (kind == QLatin1String("another user's"))
+        QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    const struct stat before = test::statOf(kept);
+
+    m_world->messages.answers = {MessageAnswer::No};
+    start();
+    QCOMPARE(m_world->messages.shown.size(), offered ? 1 : 0);
+    if (offered) {
+        QVERIFY(m_world->messages.shown[0].text.contains(QStringLiteral(" into NES: Your Games was saved")));
+        QCOMPARE(keptFiles(), QStringList());
+        return;
+    }
+    const struct stat after = test::statOf(kept);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(test::readBytes(kept), bytes);
+    if (kind.startsWith(QLatin1String("second name")))
+        QCOMPARE(test::readBytes(outside), bytes);
+    QVERIFY(!fileTextOf(documentOf(box(kViews[0]))).contains(QStringLiteral("Zelda")));
+}
+
+void TestTypedText::aSignalKeepsTheTypingAndEndsTheProgram_data()
+{
+    // A log-out that ends programs by signal, a closed terminal, Ctrl+C
+    // there: what was typed and not kept yet is kept, the program ends by
+    // that signal, and the next start offers the text back.
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << true;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << true;
+    QTest::newRow("SIGINT") << int(SIGINT) << true;
+    QTest::newRow("SIGTERM, nothing typed") << int(SIGTERM) << false;
+}
+
+void TestTypedText::aSignalKeepsTheTypingAndEndsTheProgram()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, typed);
+    const View &view = kViews[0];
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(QCoreApplication::applicationFilePath(), {typed ? kSignalledRun : kUntypedSignalledRun, view.file});
+    QVERIFY(run.waitForStarted(20000));
+    QVERIFY(run.waitForReadyRead(60000));
+    QCOMPARE(run.readAllStandardOutput(), QByteArray("typed\n"));
+    // Not kept yet: the keeper waits a while after the typing.
+    QCOMPARE(keptFiles(), QStringList());
+    QCOMPARE(::kill(pid_t(run.processId()), signal), 0);
+    QVERIFY(run.waitForFinished(20000));
+    // Ended by the signal, as whoever sent it expects.
+    QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(test::readBytes(dataFilePath(view.file)), kFileBytes);
+    if (!typed) {
+        QCOMPARE(keptFiles(), QStringList());
+        return;
+    }
+    QCOMPARE(keptFiles().size(), 1);
+
+    m_world->messages.answers = {MessageAnswer::Yes};
+    start();
+    QCOMPARE(m_world->messages.shown.size(), 1);
+    QVERIFY2(m_world->messages.shown[0].text.contains(QStringLiteral(" into %1 was saved").arg(view.place)),
+             qPrintable(m_world->messages.shown[0].text));
+    QVERIFY(fileTextOf(documentOf(box(view))).contains(QStringLiteral("BravO")));
+}
+
+void TestTypedText::aStartWithoutItsGuardOffersNoKeptText()
+{
+    // Beside another copy that may be running, kept text may be that copy's
+    // typing: a start that could not take its guard leaves it for a later
+    // start.
+    QString name;
+    QString reason;
+    QVERIFY2(KeepTypedText(kViews[0].file, QString::fromUtf8("\xe2\x80\xa2 Zelda\r\n"), std::nullopt, &name,
+                           &reason),
+             qPrintable(reason));
+    const QString guard = InstanceLock(dataFolder()).path();
+    bool mounted = false;
+    const auto unblock = qScopeGuard([&] {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {guard});
+        QFile::remove(guard);
+        QDir(guard).removeRecursively();
+    });
+    QVERIFY(test::blockGuard(guard, &mounted));
+    start();
+    QCOMPARE(m_world->messages.shown.size(), 1);
+    QVERIFY2(m_world->messages.shown[0].text.contains(QStringLiteral("could not make sure that no other copy")),
+             qPrintable(m_world->messages.shown[0].text));
+    QCOMPARE(keptFiles(), QStringList{name});
+    QVERIFY(!fileTextOf(documentOf(box(kViews[0]))).contains(QStringLiteral("Zelda")));
+
+    if (mounted)
+        QCOMPARE(QProcess::execute(QStringLiteral("umount"), {guard}), 0);
+    mounted = false;
+    QVERIFY(QFileInfo(guard).isDir() ? QDir(guard).removeRecursively() : QFile::remove(guard));
+    m_world->messages.shown.clear();
+    m_world->messages.answers = {MessageAnswer::Yes};
+    start();
+    QCOMPARE(m_world->messages.shown.size(), 1);
+    QVERIFY(fileTextOf(documentOf(box(kViews[0]))).contains(QStringLiteral("Zelda")));
+}
+
+void TestTypedText::aKeepCutOffLeavesTheLastWholeText()
+{
+    // A keep is written whole under a working name and renamed: one cut off
+    // before its rename leaves the text kept before it, whole, and nothing
+    // else to offer.
+    const QString whole = QString::fromUtf8("\xe2\x80\xa2 Alpha\r\n\xe2\x80\xa2 Zelda\r\n");
+    QString name;
+    QString reason;
+    QVERIFY2(KeepTypedText(kViews[0].file, whole, std::nullopt, &name, &reason), qPrintable(reason));
+    const QString later = whole + QString::fromUtf8("\xe2\x80\xa2 Metroid\r\n").repeated(2000);
+    QVERIFY(test::killedAfterTheFirstSync([&] {
+        QString same = name;
+        QString why;
+        KeepTypedText(kViews[0].file, later, std::nullopt, &same, &why);
+    }));
+    const QList<KeptText> found = FindKeptTexts();
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].name, name);
+    QCOMPARE(found[0].text, whole);
+    // What the cut-off keep left went on the way.
+    QCOMPARE(keptFiles(), QStringList{name});
+}
+
+void TestTypedText::aQuestionAtTheStartOutlivesTheSplash()
+{
+    // The start's question about kept text comes while the splash is the
+    // active window, and is read, as a person reads, past the splash's two
+    // seconds: the box stands apart from the splash, and the answer given
+    // is the one taken.
+    QString name;
+    QString reason;
+    QVERIFY2(KeepTypedText(kViews[0].file, QString::fromUtf8("\xe2\x80\xa2 Zelda\r\n"), std::nullopt, &name,
+                           &reason),
+             qPrintable(reason));
+    setMessageBox(nullptr);
+    const auto restore = qScopeGuard([this] { setMessageBox(&m_world->messages); });
+    QStringList answered;
+    QPointer<QMessageBox> waiting;
+    QElapsedTimer upFor;
+    QTimer person;
+    connect(&person, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box != waiting) {
+            waiting = box;
+            upFor.start();
+        } else if (box && upFor.elapsed() >= 3000) {
+            answered << box->text();
+            waiting = nullptr;
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    person.start(50);
+
+    m_lock = std::make_unique<InstanceLock>(dataFolder());
+    m_frame = std::make_unique<Frame>();
+    setWindowHost(m_frame.get());
+    QVERIFY(startProgram(*m_lock, *m_frame));
+    QVERIFY(m_frame->splash());
+    QApplication::setActiveWindow(m_frame->splash());
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 30000);
+    QVERIFY(answered[0].contains(QStringLiteral(" into NES: Your Games was saved")));
+    QVERIFY(!m_frame->splash());
+    QVERIFY(m_frame->hoardlin()->isVisible());
+    QVERIFY(fileTextOf(documentOf(box(kViews[0]))).contains(QStringLiteral("Zelda")));
+    QCOMPARE(keptFiles(), QStringList{name});
+}
+
+int TestTypedText::runFirst(const QString &run, const QString &file)
 {
     // In the test's folders, as the environment names them.
     m_world = std::make_unique<test::FrameWorld>();
@@ -378,13 +703,17 @@ int TestTypedText::typeAndRunOn(const QString &file)
     if (view == kViews.cend())
         return 2;
     start();
-    typeInto(*view);
-    for (int waited = 0; keptFiles().isEmpty(); waited += 50) {
+    if (run != kFirstRun)
+        // As the program does, once its frame is made.
+        keepTypingOnEndingSignals(*m_frame);
+    if (run != kUntypedSignalledRun)
+        typeInto(*view);
+    for (int waited = 0; run == kFirstRun && keptFiles().isEmpty(); waited += 50) {
         if (waited > 20000)
             return 1;
         QTest::qWait(50);
     }
-    std::fputs("kept\n", stdout);
+    std::fputs(run == kFirstRun ? "kept\n" : "typed\n", stdout);
     std::fflush(stdout);
     return QCoreApplication::exec();
 }
@@ -394,8 +723,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
     TestTypedText test;
-    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == kFirstRun)
-        return test.typeAndRunOn(QString::fromLocal8Bit(argv[2]));
+    const QString run = argc == 3 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (run == kFirstRun || run == kSignalledRun || run == kUntypedSignalledRun)
+        return test.runFirst(run, QString::fromLocal8Bit(argv[2]));
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -59,9 +59,7 @@ private slots:
 private:
     void pastSplash()
     {
-        m_frame->start();
-        for (int i = 0; i < 10; ++i)
-            m_frame->splash()->Timer1Tick();
+        m_bench->startPastSplash();
         QVERIFY(m_frame->hoardlin()->isVisible());
     }
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -112,10 +110,11 @@ void TestWindows::startUpLoadsEveryWindowHiddenThenTheSplash()
     // Closing it early would leave the program running with no window.
     QVERIFY(!splash->close());
     QVERIFY(splash->isVisible());
-    // Both clocks run from the loads on, hidden or not.
+    // Both clocks are written from the loads on; neither ticks while its
+    // window is hidden.
     for (PlatformWindow *w : {m_frame->hoardlin(), m_frame->handheld()}) {
-        QVERIFY(w->clockTimer()->isActive());
-        QCOMPARE(w->clockTimer()->interval(), 100);
+        QCOMPARE(w->clockLabel()->text(), clockText(m_world->clock.now()));
+        QVERIFY(!w->clockTimer()->isActive());
     }
 }
 
@@ -218,7 +217,7 @@ void TestWindows::reloadFromCodeLeavesTheOthers()
     QVERIFY(m_frame->handheld() && m_frame->handheld() != oldHandheld);
     QVERIFY(m_frame->handheld()->isVisible());
     QCOMPARE(m_frame->handheld()->tabs()->currentIndex(), 3);
-    QVERIFY(m_frame->handheld()->clockTimer()->isActive());
+    QCOMPARE(m_frame->handheld()->clockLabel()->text(), clockText(m_world->clock.now()));
     QCOMPARE(m_frame->hoardlin(), hoardlin);
     QCOMPARE(m_frame->about(), about);
     QCOMPARE(m_frame->amiibo(), amiibo);
@@ -454,10 +453,14 @@ void TestWindows::clockAndCountersTick()
              QStringLiteral("• The Switch was released 2 Days, 12:30:15 ago \n Released in the US on 3/3/2017 "));
     QVERIFY(child<QLabel>(handheld, "lblFact1GB")->text().endsWith(launchDate(QStringLiteral("GB"))->factLines.at(1)));
 
-    // A clock set before the Switch launch: the time part alone.
+    // A clock set before the Switch launch: the time part alone, as soon as
+    // the Switch page's Fun Facts tab shows.
     m_world->clock.set(QDateTime(QDate(2017, 3, 2), QTime(19, 0, 0)));
-    hoardlin->ClockTick();
-    QCOMPARE(child<QLabel>(hoardlin, "lblSWfact1")->text(), QStringLiteral("06:00:00"));
+    hoardlin->show();
+    QLabel *switchCounter = child<QLabel>(hoardlin, "lblSWfact1");
+    hoardlin->tabs()->setCurrentIndex(7);
+    test::bringForward(switchCounter);
+    QCOMPARE(switchCounter->text(), QStringLiteral("06:00:00"));
     QLocale::setDefault(QLocale::c());
 }
 
