@@ -190,6 +190,31 @@ FileStamp stampOfRenamed(int folder, const QByteArray &name, const QByteArray &b
     return stamp;
 }
 
+// Fills a new file given all it is to have (`working` in `folder`), syncs
+// it, and names it `name` (in place of the old file where `replacing`, else
+// never in place of anything); then syncs the folder (where it could not be,
+// *unsynced says why).
+Replaced filledAndNamed(int folder, int handle, const QByteArray &working, const QByteArray &name,
+                        const QByteArray &bytes, bool replacing, QString *reason, QString *unsynced,
+                        FileStamp *written)
+{
+    struct stat made {};
+    if (!writeFully(handle, bytes, reason) || syncData(handle) != 0 || ::fstat(handle, &made) != 0) {
+        if (reason->isEmpty())
+            *reason = systemError();
+        return Replaced::Failed;
+    }
+    // The new file is whole and on the disk; only its name can fail now.
+    if (!giveName(folder, working, name, replacing ? Naming::Replacing : Naming::ReplacingNothing)) {
+        *reason = systemError();
+        return replacing ? Replaced::Refused : Replaced::Failed;
+    }
+    if (written)
+        *written = stampOfRenamed(folder, name, bytes, made);
+    folderSynced(folder, unsynced);
+    return Replaced::Done;
+}
+
 // Where a witness is given: tells it each working name before the file is
 // made under it, as long as nothing stands under that name (so that what it
 // notes is never a file that stood there before).
@@ -239,24 +264,11 @@ Replaced replaceThroughNewFile(const WriteTarget &target, const QByteArray &byte
                                                              : giveAsTheRuleSays(handle.get(), folder.get(), rule, reason);
     // Written in place, the file keeps all it is; a file that is new is not
     // written.
-    Replaced result = old ? Replaced::Refused : Replaced::Failed;
-    struct stat made {};
-    if (!given) {
-    } else if (!writeFully(handle.get(), bytes, reason) || syncData(handle.get()) != 0 ||
-               ::fstat(handle.get(), &made) != 0) {
-        if (reason->isEmpty())
-            *reason = systemError();
-        result = Replaced::Failed;
-    } else if (!giveName(folder.get(), working, name, old ? Naming::Replacing : Naming::ReplacingNothing)) {
-        // The new file is whole and on the disk; only its name failed.
-        *reason = systemError();
-    } else {
-        if (written)
-            *written = stampOfRenamed(folder.get(), name, bytes, made);
-        folderSynced(folder.get(), unsynced);
-        return Replaced::Done;
-    }
-    removeName(folder.get(), working);
+    const Replaced result = given ? filledAndNamed(folder.get(), handle.get(), working, name, bytes, old != nullptr,
+                                                   reason, unsynced, written)
+                                  : old ? Replaced::Refused : Replaced::Failed;
+    if (result != Replaced::Done)
+        removeName(folder.get(), working);
     return result;
 }
 
