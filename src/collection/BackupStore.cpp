@@ -3,17 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <optional>
-#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "collection/CollectionFile.h"
-#include "collection/FileIo.h"
-#include "collection/FileWriter.h"
-#include "platform/DataFolder.h"
+#include "collection/SafetyCopies.h"
+#include "disk/Reading.h"
+#include "disk/Writer.h"
 
 namespace hoardlin {
 
@@ -38,15 +35,95 @@ FileCopy restoreOf(const QString &fileName)
     return {backupNameOf(fileName), fileName};
 }
 
-// Whether the file opens for reading; a pipe is not waited on (the copy
-// then refuses it with its reason).
+// Whether the file can be read (a pipe is not waited on: the copy then
+// refuses it with its reason).
 bool readable(const QString &path)
 {
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0)
-        return false;
-    ::close(handle);
+    QString reason;
+    const std::optional<WalkedPath> walked = walkPath(path, &reason);
+    HeldFile file;
+    return walked && walked->exists && holdFile(walked->folder.get(), walked->name, file) &&
+        (file.readable.isOpen() || !S_ISREG(file.info.st_mode));
+}
+
+// The data folder, walked once and held: every file of a copy run is read,
+// written, put back and removed through it.
+struct CopyRunFolder {
+    QString path;
+    WalkedPath held;
+
+    std::optional<WriteTarget> targetOf(const QString &name, QString *why) const
+    {
+        return walkTargetIn(held.folder.get(), held.followed, QFile::encodeName(name), why);
+    }
+};
+
+// What a target held before the run wrote it, to put it back should a later
+// target fail, and the file written in its place.
+struct Before {
+    bool existed = false;
+    std::optional<QByteArray> bytes;
+    FileStamp written;
+};
+
+// Reads every source of the run, holding each file (a backup takes its
+// list's rights); false where one cannot be read, told in `run`.
+bool readSources(const CopyRunFolder &folder, const QList<FileCopy> &copies, QList<QByteArray> &sources,
+                 std::vector<HeldFile> &files, CopyRun &run)
+{
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        QString reason;
+        const std::optional<WalkedPath> walked =
+            walkPathFrom(folder.held.folder.get(), folder.held.followed, QFile::encodeName(copies[i].from), &reason);
+        const std::optional<QByteArray> bytes = walked ? readWalked(*walked, &files[size_t(i)], &reason) : std::nullopt;
+        if (!bytes) {
+            run.failedFrom = copies[i].from;
+            run.failedTo = copies[i].to;
+            run.readFailed = true;
+            run.error = describe(QStringLiteral("The file could not be read:"), folder.path + copies[i].from, reason);
+            return false;
+        }
+        sources.append(*bytes);
+    }
     return true;
+}
+
+// Writes one target of the run; false, with the message in *error.
+bool writeCopy(const CopyRunFolder &folder, const FileCopy &copy, const QByteArray &bytes, const HeldFile &source,
+               Before &before, QString *error)
+{
+    const QString shown = folder.path + copy.to;
+    QString reason;
+    const std::optional<WriteTarget> target = folder.targetOf(copy.to, &reason);
+    if (!target) {
+        *error = describe(QStringLiteral("The file could not be written:"), shown, reason);
+        return false;
+    }
+    before.existed = target->file.exists;
+    if (before.existed) {
+        HeldFile old;
+        before.bytes = readWalked(target->file, &old, &reason);
+    }
+    // A backup takes its list's owner, group and mode; a list a restore
+    // makes anew, those of a first start.
+    const WriteWay way = WayWithSafetyCopies(copy.backup ? NewFileRule{NewFileRule::Like, &source} : NewFileRule{});
+    return writeTo(*target, shown, bytes, way, error, &before.written);
+}
+
+// Puts a target back as it was before the run; false where it stays.
+bool putBack(const CopyRunFolder &folder, const FileCopy &copy, const Before &before)
+{
+    QString reason;
+    const std::optional<WriteTarget> target = folder.targetOf(copy.to, &reason);
+    if (target && before.bytes)
+        return writeTo(*target, folder.path + copy.to, *before.bytes, WayWithSafetyCopies(), nullptr);
+    if (!target || before.existed)
+        return false;
+    // Only the file this copy made goes, never one put there since.
+    struct stat now {};
+    return ::fstatat(target->file.folder.get(), target->file.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        quint64(now.st_ino) == before.written.inode && quint64(now.st_dev) == before.written.device &&
+        removeName(target->file.folder.get(), target->file.name);
 }
 
 } // namespace
@@ -88,72 +165,31 @@ QList<QList<FileCopy>> restoreCases(const QString &code)
 
 CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
 {
-    using namespace fileio;
     CopyRun run;
-    auto fail = [&run](const FileCopy &copy, bool readFailed, const QString &error) {
-        run.failedFrom = copy.from;
-        run.failedTo = copy.to;
-        run.readFailed = readFailed;
-        run.error = error;
-    };
     if (copies.isEmpty())
         return run;
-
-    // The folder walked once and held: every file is read, written, put
-    // back and removed through it.
     QString reason;
-    const std::optional<WalkedPath> held = walkFolder(QFile::encodeName(folder), &reason);
+    std::optional<WalkedPath> held = walkFolder(QFile::encodeName(folder), &reason);
     if (!held) {
-        fail(copies.first(), true,
-             describe(QStringLiteral("The file could not be read:"), folder + copies.first().from, reason));
+        run.failedFrom = copies.first().from;
+        run.failedTo = copies.first().to;
+        run.readFailed = true;
+        run.error = describe(QStringLiteral("The file could not be read:"), folder + copies.first().from, reason);
         return run;
     }
-    const auto targetOf = [&](const QString &name, QString *why) {
-        return walkTargetIn(held->folder.get(), held->followed, QFile::encodeName(name), why);
-    };
-
+    const CopyRunFolder runFolder{folder, std::move(*held)};
     QList<QByteArray> sources;
-    std::vector<OldFile> sourceFiles(size_t(copies.size()));
-    for (qsizetype i = 0; i < copies.size(); ++i) {
-        const std::optional<WalkedPath> walked =
-            walkPathFrom(held->folder.get(), held->followed, QFile::encodeName(copies[i].from), &reason);
-        const std::optional<QByteArray> bytes =
-            walked ? readWalked(*walked, &sourceFiles[size_t(i)], &reason) : std::nullopt;
-        if (!bytes) {
-            fail(copies[i], true, describe(QStringLiteral("The file could not be read:"), folder + copies[i].from, reason));
-            return run;
-        }
-        sources.append(*bytes);
-    }
-
-    // What each target held, to put it back should a later target fail, and
-    // the file written in its place.
-    struct Before {
-        bool existed = false;
-        std::optional<QByteArray> bytes;
-        FileStamp written;
-    };
+    std::vector<HeldFile> sourceFiles(size_t(copies.size()));
+    if (!readSources(runFolder, copies, sources, sourceFiles, run))
+        return run;
     QList<Before> before;
     for (qsizetype i = 0; i < copies.size(); ++i) {
-        const QString shown = folder + copies[i].to;
-        QString error;
-        const std::optional<WriteTarget> target = targetOf(copies[i].to, &reason);
-        if (!target) {
-            fail(copies[i], false, describe(QStringLiteral("The file could not be written:"), shown, reason));
-            break;
-        }
         Before b;
-        b.existed = target->file.exists;
-        if (b.existed) {
-            OldFile old;
-            b.bytes = readWalked(target->file, &old, &reason);
-        }
-        // A backup takes its list's owner, group and mode; a list a restore
-        // makes anew, those of a first start.
-        const NewFileRule rule = copies[i].backup ? NewFileRule{NewFileRule::Like, &sourceFiles[size_t(i)]}
-                                                  : NewFileRule{};
-        if (!writeTo(*target, shown, sources[i], &error, &b.written, OldBytes::Copied, OldSize::Bounded, rule)) {
-            fail(copies[i], false, error);
+        QString error;
+        if (!writeCopy(runFolder, copies[i], sources[i], sourceFiles[size_t(i)], b, &error)) {
+            run.failedFrom = copies[i].from;
+            run.failedTo = copies[i].to;
+            run.error = error;
             break;
         }
         if (!error.isEmpty())
@@ -167,19 +203,7 @@ CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
     // The message on the failed copy tells what stands.
     run.warnings.clear();
     for (qsizetype i = before.size() - 1; i >= 0; --i) {
-        const std::optional<WriteTarget> target = targetOf(copies[i].to, &reason);
-        bool putBack = false;
-        if (target && before[i].bytes) {
-            putBack = writeTo(*target, folder + copies[i].to, *before[i].bytes, nullptr, nullptr);
-        } else if (target && !before[i].existed) {
-            // Only the file this copy made goes, never one put there since.
-            struct stat now {};
-            putBack = ::fstatat(target->file.folder.get(), target->file.name.constData(), &now,
-                                AT_SYMLINK_NOFOLLOW) == 0 &&
-                quint64(now.st_ino) == before[i].written.inode && quint64(now.st_dev) == before[i].written.device &&
-                ::unlinkat(target->file.folder.get(), target->file.name.constData(), 0) == 0;
-        }
-        if (!putBack)
+        if (!putBack(runFolder, copies[i], before[i]))
             ++run.done;
     }
     return run;

@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -14,10 +12,10 @@
 #include <unistd.h>
 
 #include "collection/CollectionFile.h"
-#include "collection/FileIo.h"
-#include "collection/FileWriter.h"
+#include "disk/Reading.h"
+#include "disk/Sync.h"
+#include "disk/Writer.h"
 #include "platform/Codec.h"
-#include "platform/PathWalk.h"
 #include "platform/DataFolder.h"
 
 namespace hoardlin {
@@ -55,21 +53,21 @@ const QRegularExpression &noteName()
     return name;
 }
 
-// What the making of a note left where it was cut off before the note got
-// its name (see makeWorkingFileAsTheFolderServes).
-const QRegularExpression &workingNoteName()
-{
-    static const QRegularExpression name(QStringLiteral("^\\.export-[A-Za-z0-9]{6}\\.making-[A-Za-z0-9]{6}$"));
-    return name;
-}
-
 QByteArray newNoteName()
 {
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name("export-");
-    for (int i = 0; i < 6; ++i)
-        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-    return name;
+    return "export-" + uniqueEnding();
+}
+
+// What the making of a note left where it was cut off before the note got
+// its name (its working file, see workingNameOf), as long as it is not one
+// being made this very moment.
+bool unfinishedNote(int folder, const QByteArray &name)
+{
+    const std::optional<QByteArray> of = fileOfWorkingName(name);
+    struct stat info {};
+    return of && noteName().match(QString::fromLatin1(*of)).hasMatch() &&
+        ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == ::geteuid() && info.st_ctim.tv_sec < ::time(nullptr) - 60;
 }
 
 // Whether a folder (held as `handle`) is the user's own, and no one else
@@ -83,15 +81,16 @@ bool ownFolder(int handle)
 
 // exports/ of the state folder, opened to be read and synced, as long as
 // it and the state folder are folders of the user's own; with `make`, made
-// where missing (and the state folder with it, as openFolderMadePrivate
+// where missing (and the state folder with it, as holdFolderMadePrivate
 // makes folders: for root in another user's home, that user's, which then
-// is no folder of root's own). -1, with why in *reason, where there is none.
-int exportsFolder(bool make, QString *reason)
+// is no folder of root's own). Empty, with why in *reason, where there is
+// none.
+FileHandle exportsFolder(bool make, QString *reason)
 {
     const QString state = stateFolder();
     if (state.isEmpty()) {
         *reason = noHomeFolderReason();
-        return -1;
+        return {};
     }
     // A state folder that would be made for another user (root making it
     // in their folder) would be no folder of the user's own: not made.
@@ -99,7 +98,7 @@ int exportsFolder(bool make, QString *reason)
         const std::optional<NearestFolder> nearest = nearestFolderOnTheWay(state);
         if (!nearest || (!nearest->itself && nearest->madeFor != ::geteuid())) {
             *reason = QStringLiteral("%1: it would not be a folder of your own.").arg(shownPath(state));
-            return -1;
+            return {};
         }
     }
     const QString notes = state + QString::fromLatin1(kExportsFolder);
@@ -107,72 +106,61 @@ int exportsFolder(bool make, QString *reason)
         return QStringLiteral("%1: %2").arg(shownPath(path), why);
     };
     QString failedAt;
-    const int holder = make ? openFolderMadePrivate(state, &failedAt)
-                            : ::open(QFile::encodeName(state).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (holder < 0) {
-        *reason = at(failedAt.isEmpty() ? state : failedAt, fileio::systemError());
-        return -1;
+    const FileHandle holder =
+        make ? holdFolderMadePrivate(state, &failedAt) : holdFolder(AT_FDCWD, QFile::encodeName(state), Links::Followed);
+    if (!holder.isOpen()) {
+        *reason = at(failedAt.isEmpty() ? state : failedAt, qt_error_string(errno));
+        return {};
     }
-    int folder = -1;
-    if (ownFolder(holder)) {
-        if (make) {
-            // Made for the user alone, whatever the umask, and on the disk
-            // before a note goes into it.
-            const int made = openFolderMadePrivate(notes, &failedAt);
-            if (made >= 0)
-                ::close(made);
-        }
-        folder = ::openat(holder, kExportsFolder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (folder < 0) {
-            *reason = at(notes, fileio::systemError());
-        } else if (!ownFolder(folder)) {
-            *reason = at(notes, QStringLiteral("it is not a folder of yours that no one else may write in"));
-            ::close(folder);
-            folder = -1;
-        }
-    } else {
-        *reason = at(state, QStringLiteral("it is not a folder of yours that no one else may write in"));
+    const QString notOwn = QStringLiteral("it is not a folder of yours that no one else may write in");
+    if (!ownFolder(holder.get())) {
+        *reason = at(state, notOwn);
+        return {};
     }
-    ::close(holder);
+    // Made for the user alone, whatever the umask, and on the disk before a
+    // note goes into it.
+    if (make)
+        holdFolderMadePrivate(notes, &failedAt);
+    FileHandle folder = openChildFolder(holder.get(), kExportsFolder);
+    if (!folder.isOpen())
+        *reason = at(notes, qt_error_string(errno));
+    else if (!ownFolder(folder.get()))
+        *reason = at(notes, notOwn), folder.reset();
     return folder;
 }
 
 // A note of the exports folder, read only once it is known: an ordinary file
 // of the user's with one name, no larger than a note, held without following
 // a link and opened through that hold (no pipe swapped in is opened). The
-// note opened, for locking, and its bytes; -1 where it is no such file.
-int openedNote(int folder, const QByteArray &name, QByteArray *bytes)
+// note opened, for locking, and its bytes; empty where it is no such file.
+FileHandle openedNote(int folder, const QByteArray &name, QByteArray *bytes)
 {
     const auto fits = [](const struct stat &info, int) {
         return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1 &&
             qint64(info.st_size) <= kLargestNote;
     };
     struct stat opened {};
-    FileHandle handle = fileio::openKnownFile(folder, name, fits, &opened);
+    FileHandle handle = openKnownFile(folder, name, fits, &opened);
     QByteArray got;
     QString ignored;
-    if (!handle.isOpen() || !fileio::readAll(handle.get(), got, &ignored) || got.size() > kLargestNote)
-        return -1;
+    if (!handle.isOpen() || !readAll(handle.get(), got, &ignored) || got.size() > kLargestNote)
+        return {};
     *bytes = got;
-    return handle.release();
+    return handle;
 }
 
 } // namespace
 
-ExportNote::ExportNote(int folder, QByteArray name, int handle, QByteArray bytes)
-    : m_folder(folder)
+ExportNote::ExportNote(FileHandle folder, QByteArray name, FileHandle handle, QByteArray bytes)
+    : m_folder(std::move(folder))
     , m_name(std::move(name))
-    , m_handle(handle)
+    , m_handle(std::move(handle))
     , m_bytes(std::move(bytes))
 {
     read();
 }
 
-ExportNote::~ExportNote()
-{
-    ::close(m_handle);
-    ::close(m_folder);
-}
+ExportNote::~ExportNote() = default;
 
 // What the note's bytes tell; a path that is empty where they are no note.
 void ExportNote::read()
@@ -221,9 +209,9 @@ void ExportNote::add(const QList<QByteArray> &fields)
     QByteArray bytes = m_bytes + record(fields);
     QString reason;
     if (bytes.size() > kLargestNote)
-        reason = fileio::systemError(ENAMETOOLONG);
-    else if (fileio::writeFully(m_handle, bytes, &reason) && ::fdatasync(m_handle) != 0)
-        reason = fileio::systemError();
+        reason = qt_error_string(ENAMETOOLONG);
+    else if (writeFully(m_handle.get(), bytes, &reason) && syncData(m_handle.get()) != 0)
+        reason = qt_error_string(errno);
     if (reason.isEmpty())
         m_bytes = std::move(bytes);
     else if (m_unnoted.isEmpty())
@@ -250,8 +238,7 @@ void ExportNote::aboutToWriteInPlace(const QByteArray &folder, const QByteArray 
 void ExportNote::remove()
 {
     // Still locked while its name goes: no start takes it up meanwhile.
-    if (::unlinkat(m_folder, m_name.constData(), 0) == 0)
-        ::fsync(m_folder);
+    removeNameSynced(m_folder.get(), m_name);
 }
 
 std::unique_ptr<ExportNote> NoteExport(const QString &path, QString *reason)
@@ -264,49 +251,40 @@ std::unique_ptr<ExportNote> NoteExport(const QString &path, QString *reason)
     const QByteArray named = QFile::encodeName(path);
     const QByteArray note = kNoteStart + record({kTo, named});
     if (!named.startsWith('/') || note.size() > kLargestNote)
-        return fail(QStringLiteral("%1: %2").arg(shownPath(named), fileio::systemError(ENAMETOOLONG)));
+        return fail(QStringLiteral("%1: %2").arg(shownPath(named), qt_error_string(ENAMETOOLONG)));
     QString why;
-    const int folder = exportsFolder(true, &why);
-    if (folder < 0)
+    FileHandle folder = exportsFolder(true, &why);
+    if (!folder.isOpen())
         return fail(why);
     const QString notes = shownPath(stateFolder() + QString::fromLatin1(kExportsFolder));
     struct stat folderInfo {};
-    if (::fstat(folder, &folderInfo) != 0) {
-        why = QStringLiteral("%1: %2").arg(notes, fileio::systemError());
-        ::close(folder);
-        return fail(why);
-    }
+    if (::fstat(folder.get(), &folderInfo) != 0)
+        return fail(QStringLiteral("%1: %2").arg(notes, qt_error_string(errno)));
     // Whole, on the disk and locked before it has its name.
     const auto fill = [&note](int handle) {
         QString unwritten;
-        return ::flock(handle, LOCK_EX | LOCK_NB) == 0 && fileio::writeFully(handle, note, &unwritten) &&
-            ::fdatasync(handle) == 0;
+        return ::flock(handle, LOCK_EX | LOCK_NB) == 0 && writeFully(handle, note, &unwritten) && syncData(handle) == 0;
     };
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = newNoteName();
-        const int handle = makeFileAsTheFolderServes(folder, folderInfo, name, fill);
-        if (handle < 0 && errno == EEXIST)
+        FileHandle handle = makeFileForFolder(folder.get(), folderInfo, name, fill);
+        if (!handle.isOpen() && errno == EEXIST)
             continue;
-        if (handle < 0)
+        if (!handle.isOpen())
             break;
-        if (::fsync(folder) != 0 && errno != EINVAL && errno != EROFS) {
-            why = QStringLiteral("%1: %2").arg(notes, fileio::systemError());
-            ::unlinkat(folder, name.constData(), 0);
-            ::close(handle);
-            ::close(folder);
-            return fail(why);
+        if (!folderSynced(folder.get(), &why)) {
+            removeName(folder.get(), name);
+            return fail(QStringLiteral("%1: %2").arg(notes, why));
         }
-        return std::unique_ptr<ExportNote>(new ExportNote(folder, name, handle, note));
+        return std::unique_ptr<ExportNote>(new ExportNote(std::move(folder), name, std::move(handle), note));
     }
-    why = QStringLiteral("%1: %2").arg(notes, fileio::systemError());
-    ::close(folder);
-    return fail(why);
+    return fail(QStringLiteral("%1: %2").arg(notes, qt_error_string(errno)));
 }
 
 namespace {
 
 // Tells a note what its export's write is about to leave.
-class NoteWitness : public fileio::WriteWitness {
+class NoteWitness : public WriteWitness {
 public:
     explicit NoteWitness(ExportNote &note)
         : m_note(note)
@@ -333,9 +311,10 @@ bool WriteNotedExport(const QString &path, const QString &text, QString *error, 
     if (note)
         witness.emplace(*note);
     // As WriteExportText writes it.
-    const bool written = fileio::writeBytes(path, encodeWindows1252(text), error, nullptr, fileio::OldBytes::Copied,
-                                            fileio::OldSize::Any, {fileio::NewFileRule::Umask},
-                                            witness ? &*witness : nullptr);
+    WriteWay way = WayWithSafetyCopies({NewFileRule::Umask});
+    way.anyOldSize = true;
+    way.witness = witness ? &*witness : nullptr;
+    const bool written = writeFile(path, encodeWindows1252(text), way, error);
     if (note && why.isEmpty())
         why = note->unnoted();
     if (unnoted)
@@ -349,37 +328,31 @@ std::vector<std::unique_ptr<ExportNote>> UnendedExports()
 {
     std::vector<std::unique_ptr<ExportNote>> unended;
     QString ignored;
-    const int folder = exportsFolder(false, &ignored);
-    if (folder < 0)
+    const FileHandle folder = exportsFolder(false, &ignored);
+    if (!folder.isOpen())
         return unended;
     // The files that running exports write: their other notes wait too.
     QList<QByteArray> running;
-    for (const QByteArray &name : namesInFolder(folder)) {
-        const QString shown = QString::fromLatin1(name);
-        struct stat info {};
-        if (workingNoteName().match(shown).hasMatch()) {
-            // A note never finished (its export never began), as long as it
-            // is not one being made this very moment.
-            if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-                info.st_uid == ::geteuid() && info.st_ctim.tv_sec < ::time(nullptr) - 60)
-                ::unlinkat(folder, name.constData(), 0);
+    for (const QByteArray &name : namesInFolder(folder.get())) {
+        if (unfinishedNote(folder.get(), name)) {
+            removeName(folder.get(), name); // its export never began
             continue;
         }
-        if (!noteName().match(shown).hasMatch())
+        if (!noteName().match(QString::fromLatin1(name)).hasMatch())
             continue;
         QByteArray bytes;
-        const int handle = openedNote(folder, name, &bytes);
-        if (handle < 0)
+        FileHandle handle = openedNote(folder.get(), name, &bytes);
+        if (!handle.isOpen())
             continue;
-        std::unique_ptr<ExportNote> note(new ExportNote(::dup(folder), name, handle, bytes));
-        if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        const int locked = ::flock(handle.get(), LOCK_EX | LOCK_NB);
+        std::unique_ptr<ExportNote> note(new ExportNote(openFolderToRead(folder.get()), name, std::move(handle), bytes));
+        if (locked != 0) {
             running.append(note->path());
             continue;
         }
         if (!note->path().isEmpty())
             unended.push_back(std::move(note));
     }
-    ::close(folder);
     std::erase_if(unended, [&running](const std::unique_ptr<ExportNote> &note) {
         return running.contains(note->path());
     });
@@ -391,9 +364,9 @@ namespace {
 // The folder a note names, walked to again and held, as long as the walk
 // follows no link on the way (the folder was noted as followed, so a link
 // there now was put there since).
-std::shared_ptr<const SafetyCopyPlace> notedFolder(const QByteArray &path, NotedFolder *found)
+std::shared_ptr<const CopyPlace> notedFolder(const QByteArray &path, NotedFolder *found)
 {
-    std::shared_ptr<const SafetyCopyPlace> place = OpenedCopyPlace(path);
+    std::shared_ptr<const CopyPlace> place = OpenedCopyPlace(path);
     if (place && place->followed == path) {
         *found = NotedFolder::Reached;
         return place;
@@ -412,28 +385,27 @@ NotedFolder RemoveUnfinishedExport(const ExportNote &note)
     NotedFolder result = NotedFolder::Reached;
     for (const ExportNote::NewFile &made : note.newFiles()) {
         NotedFolder found = NotedFolder::Reached;
-        const std::shared_ptr<const SafetyCopyPlace> place = notedFolder(made.folder, &found);
+        const std::shared_ptr<const CopyPlace> place = notedFolder(made.folder, &found);
         if (!place) {
             if (found == NotedFolder::Missing)
                 result = found;
             continue;
         }
         struct stat info {};
-        if (made.name.contains('/') || ::fstatat(place->handle, made.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (made.name.contains('/') ||
+            ::fstatat(place->handle.get(), made.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         const bool same = made.identity
             ? quint64(info.st_dev) == made.identity->first && quint64(info.st_ino) == made.identity->second
             : info.st_size == 0;
         if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1 || !same)
             continue;
-        QString unsynced;
-        if (::unlinkat(place->handle, made.name.constData(), 0) == 0)
-            fileio::folderSynced(place->handle, &unsynced);
+        removeNameSynced(place->handle.get(), made.name);
     }
     return result;
 }
 
-std::shared_ptr<const SafetyCopyPlace> InPlaceExportFolder(const ExportNote &note, NotedFolder *folder)
+std::shared_ptr<const CopyPlace> InPlaceExportFolder(const ExportNote &note, NotedFolder *folder)
 {
     QByteArray folderPath;
     QByteArray name;
@@ -449,7 +421,7 @@ std::shared_ptr<const SafetyCopyPlace> InPlaceExportFolder(const ExportNote &not
         *folder = NotedFolder::Other;
         return {};
     }
-    std::shared_ptr<const SafetyCopyPlace> place;
+    std::shared_ptr<const CopyPlace> place;
     if (note.inPlace()) {
         place = notedFolder(folderPath, folder);
     } else {
@@ -463,7 +435,7 @@ std::shared_ptr<const SafetyCopyPlace> InPlaceExportFolder(const ExportNote &not
     }
     // The file its name leads to now, as the writer follows it.
     QString reason;
-    const std::optional<WalkedPath> walked = walkPathFrom(place->handle, place->followed, name, &reason);
+    const std::optional<WalkedPath> walked = walkPathFrom(place->handle.get(), place->followed, name, &reason);
     struct stat info {};
     bool same = walked && (!walked->exists || ::fstatat(walked->folder.get(), walked->name.constData(), &info,
                                                          AT_SYMLINK_NOFOLLOW) == 0);
@@ -473,7 +445,8 @@ std::shared_ptr<const SafetyCopyPlace> InPlaceExportFolder(const ExportNote &not
     else if (same && note.earlierForm()) {
         // Nothing tells what the file was: its name must be no link.
         struct stat named {};
-        same = ::fstatat(place->handle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(named.st_mode);
+        same = ::fstatat(place->handle.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(named.st_mode);
     }
     if (!same) {
         *folder = NotedFolder::Other;

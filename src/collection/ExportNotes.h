@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "collection/SafetyCopies.h"
+#include "disk/Handle.h"
 
 namespace hoardlin {
 
@@ -20,7 +21,7 @@ namespace hoardlin {
 // scan of the data folder finds it.
 //
 // A note names the file the export writes, as the system names it (bytes,
-// whatever they are), and, as the write goes on (see WriteWitness in FileWriter.h), exactly
+// whatever they are), and, as the write goes on (see WriteWitness in disk/Writer.h), exactly
 // what a write cut off would leave: each new file it is about to make, by
 // its folder as the write's walk followed it and its name there (told only
 // a name under which nothing stands), then, once made, that file's device
@@ -81,14 +82,14 @@ public:
 private:
     friend std::unique_ptr<ExportNote> NoteExport(const QString &path, QString *reason);
     friend std::vector<std::unique_ptr<ExportNote>> UnendedExports();
-    ExportNote(int folder, QByteArray name, int handle, QByteArray bytes);
+    ExportNote(FileHandle folder, QByteArray name, FileHandle handle, QByteArray bytes);
     // Adds a record to the note, on the disk before this returns.
     void add(const QList<QByteArray> &record);
     void read();
 
-    int m_folder;       // exports/, held open
-    QByteArray m_name;  // the note's name in it
-    int m_handle;       // the note, locked
+    FileHandle m_folder; // exports/, held open
+    QByteArray m_name;   // the note's name in it
+    FileHandle m_handle; // the note, locked
     QByteArray m_bytes; // what it holds
     QByteArray m_path;
     QList<NewFile> m_newFiles;
@@ -119,7 +120,8 @@ bool WriteNotedExport(const QString &path, const QString &text, QString *error =
 // and waits on no pipe, no larger than a note may be, and one that holds a
 // note as the program writes it. A note that a running export holds is left
 // alone, and so is every other note of the file that export writes. What a
-// note cut off while it was being made left (it never got its name) goes.
+// note cut off while it was being made left (its working file, see
+// workingNameOf) goes.
 std::vector<std::unique_ptr<ExportNote>> UnendedExports();
 
 // What became of a folder a note names, looked for again.
@@ -144,6 +146,6 @@ NotedFolder RemoveUnfinishedExport(const ExportNote &note);
 // its copies are offered back to that file alone. Nothing otherwise, and
 // what became of the folder in *folder (Other also where another file stands
 // under the name now).
-std::shared_ptr<const SafetyCopyPlace> InPlaceExportFolder(const ExportNote &note, NotedFolder *folder);
+std::shared_ptr<const CopyPlace> InPlaceExportFolder(const ExportNote &note, NotedFolder *folder);
 
 } // namespace hoardlin

@@ -2,31 +2,24 @@
 
 #include <QFile>
 #include <QHash>
-#include <QMap>
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include "collection/FileIo.h"
-#include "collection/FileWriter.h"
-#include "platform/DataFolder.h"
+#include "disk/Access.h"
+#include "disk/Reading.h"
+#include "disk/Sync.h"
+#include "disk/Writer.h"
 
 namespace hoardlin {
 
-using namespace fileio;
-
 namespace {
 
-using Place = std::shared_ptr<const SafetyCopyPlace>;
-
-qint64 nanoseconds(const struct timespec &t)
-{
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
+using Place = std::shared_ptr<const CopyPlace>;
 
 QByteArray native(const QString &path)
 {
@@ -49,11 +42,11 @@ bool readableLeftover(const struct stat &info, const SharedCopiesRule *shared, i
 // without following a link, into a handle that opens nothing (a pipe
 // swapped in is not opened, nor waited on); only what that handle holds is
 // then opened, and looked at again. When it got there, in *info.
-std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByteArray &name, struct stat *info,
+std::optional<QByteArray> readLeftover(const CopyPlace &place, const QByteArray &name, struct stat *info,
                                        const SharedCopiesRule *shared)
 {
     const FileHandle handle = openKnownFile(
-        place.handle, name, [shared](const struct stat &found, int opened) { return readableLeftover(found, shared, opened); },
+        place.handle.get(), name, [shared](const struct stat &found, int opened) { return readableLeftover(found, shared, opened); },
         info);
     QByteArray bytes;
     QString ignored;
@@ -63,9 +56,9 @@ std::optional<QByteArray> readLeftover(const SafetyCopyPlace &place, const QByte
 }
 
 // Every name in an open folder, as the file system gives it.
-QList<QByteArray> namesIn(const SafetyCopyPlace &place)
+QList<QByteArray> namesIn(const HeldFolder &place)
 {
-    QList<QByteArray> names = namesInFolder(place.handle);
+    QList<QByteArray> names = namesInFolder(place.handle.get());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -76,7 +69,7 @@ std::optional<WalkedPath> walkToFile(const InterruptedSave &save)
     QString ignored;
     if (!save.folder)
         return std::nullopt;
-    return walkPathFrom(save.folder->handle, save.folder->followed, save.fileName, &ignored);
+    return walkPathFrom(save.folder->handle.get(), save.folder->followed, save.fileName, &ignored);
 }
 
 // What the save's file holds now; nothing where it is not there or cannot
@@ -84,7 +77,7 @@ std::optional<WalkedPath> walkToFile(const InterruptedSave &save)
 std::optional<QByteArray> fileNowOf(const InterruptedSave &save)
 {
     const std::optional<WalkedPath> walked = walkToFile(save);
-    OldFile held;
+    HeldFile held;
     QString ignored;
     return walked ? readWalked(*walked, &held, &ignored) : std::nullopt;
 }
@@ -103,16 +96,16 @@ bool fileOnDisk(const InterruptedSave &save, QString *reason)
 {
     QString walkFailed;
     const std::optional<WalkedPath> walked =
-        save.folder ? walkPathFrom(save.folder->handle, save.folder->followed, save.fileName, &walkFailed)
+        save.folder ? walkPathFrom(save.folder->handle.get(), save.folder->followed, save.fileName, &walkFailed)
                     : std::nullopt;
     if (!walked) {
-        *reason = walkFailed.isEmpty() ? systemError(ENOENT) : walkFailed;
+        *reason = walkFailed.isEmpty() ? qt_error_string(ENOENT) : walkFailed;
         return false;
     }
     if (walked->exists) {
-        OldFile held;
+        HeldFile held;
         if (!holdFile(walked->folder.get(), walked->name, held)) {
-            *reason = systemError();
+            *reason = qt_error_string(errno);
             return false;
         }
         if (!S_ISREG(held.info.st_mode)) {
@@ -120,17 +113,17 @@ bool fileOnDisk(const InterruptedSave &save, QString *reason)
             return false;
         }
         if (!held.readable.isOpen()) {
-            *reason = systemError(EACCES);
+            *reason = qt_error_string(EACCES);
             return false;
         }
         if (syncData(held.readable.get()) != 0) {
-            *reason = systemError();
+            *reason = qt_error_string(errno);
             return false;
         }
         if (!heldFolderSynced(walked->folder.get(), reason))
             return false;
     }
-    return folderSynced(save.folder->handle, reason);
+    return folderSynced(save.folder->handle.get(), reason);
 }
 
 // Whether an earlier copy of a file needs no question once a later copy of
@@ -168,43 +161,11 @@ QByteArray seenNote(const QByteArray &bytes, const QString &laterCopy = QString(
     return note;
 }
 
-// The extended attributes of a file held: through the handle that reads
-// it, else through the path by which the system finds the handle that holds
-// it (see attributeNames).
-class Attributes {
-public:
-    explicit Attributes(const OldFile &held)
-        : m_handle(held.readable.get())
-        , m_path(held.readable.isOpen() ? QByteArray() : "/proc/self/fd/" + QByteArray::number(held.held.get()))
-    {
-    }
-    std::optional<QByteArray> get(const QByteArray &name) const { return attributeValue(m_path, m_handle, name); }
-    QList<QByteArray> names() const { return attributeNames(m_path, m_handle).value_or(QList<QByteArray>()); }
-    bool set(const QByteArray &name, const QByteArray &value, int flags) const
-    {
-        return (m_path.isEmpty()
-                    ? ::fsetxattr(m_handle, name.constData(), value.constData(), size_t(value.size()), flags)
-                    : ::setxattr(m_path.constData(), name.constData(), value.constData(), size_t(value.size()),
-                                 flags)) == 0;
-    }
-    void remove(const QByteArray &name) const
-    {
-        if (m_path.isEmpty())
-            ::fremovexattr(m_handle, name.constData());
-        else
-            ::removexattr(m_path.constData(), name.constData());
-    }
-
-private:
-    int m_handle;
-    QByteArray m_path;
-};
-
 // The save's file, held, where it is an ordinary file.
-std::optional<OldFile> heldFile(const InterruptedSave &save)
+std::optional<HeldFile> heldFile(const InterruptedSave &save)
 {
     const std::optional<WalkedPath> walked = walkToFile(save);
-    OldFile held;
+    HeldFile held;
     if (!walked || !walked->exists || !holdFile(walked->folder.get(), walked->name, held) ||
         !S_ISREG(held.info.st_mode))
         return std::nullopt;
@@ -214,22 +175,22 @@ std::optional<OldFile> heldFile(const InterruptedSave &save)
 // What the file notes of the save's copy; nothing where it notes nothing.
 std::optional<QByteArray> noteOf(const InterruptedSave &save)
 {
-    const std::optional<OldFile> held = heldFile(save);
-    return held ? Attributes(*held).get(noteName(save)) : std::nullopt;
+    const std::optional<HeldFile> held = heldFile(save);
+    return held ? attributeValue(*held, noteName(save)) : std::nullopt;
 }
 
 // Notes on the file what `value` says of the save's copy (where `replace`
 // is false, only where it notes nothing yet); false where it cannot.
 bool note(const InterruptedSave &save, const QByteArray &value, bool replace)
 {
-    const std::optional<OldFile> held = heldFile(save);
-    return held && Attributes(*held).set(noteName(save), value, replace ? 0 : XATTR_CREATE);
+    const std::optional<HeldFile> held = heldFile(save);
+    return held && setAttribute(*held, noteName(save), value, !replace);
 }
 
 void forgetNote(const InterruptedSave &save)
 {
-    if (const std::optional<OldFile> held = heldFile(save))
-        Attributes(*held).remove(noteName(save));
+    if (const std::optional<HeldFile> held = heldFile(save))
+        removeAttribute(*held, noteName(save));
 }
 
 // The size and digest a "seen" note gives, and the later copy it names
@@ -277,25 +238,24 @@ bool stale(const InterruptedSave &save, const std::optional<QByteArray> &noted, 
 // that a Yes to the earlier copy still undoes both saves.
 void passNotesOn(const InterruptedSave &save)
 {
-    const std::optional<OldFile> held = heldFile(save);
+    const std::optional<HeldFile> held = heldFile(save);
     if (!held)
         return;
-    const Attributes attributes(*held);
-    const QByteArray own = attributes.get(noteName(save)).value_or(QByteArray());
+    const QByteArray own = attributeValue(*held, noteName(save)).value_or(QByteArray());
     const QByteArray laterEnd = ' ' + save.copyName.toUtf8();
-    for (const QByteArray &name : attributes.names()) {
+    for (const QByteArray &name : attributeNames(*held).value_or(QList<QByteArray>())) {
         if (!name.startsWith(kNotePrefix) || name == noteName(save))
             continue;
-        const QByteArray value = attributes.get(name).value_or(QByteArray());
+        const QByteArray value = attributeValue(*held, name).value_or(QByteArray());
         if (!value.endsWith(laterEnd) || value.chopped(laterEnd.size()).split(' ').size() != 3 ||
             !value.startsWith("seen "))
             continue;
         const std::optional<QByteArray> now = own.startsWith("seen ") ? std::nullopt : fileNowOf(save);
         const QByteArray passed = own.startsWith("seen ") ? own : now ? seenNote(*now) : QByteArray();
         if (passed.isEmpty())
-            attributes.remove(name);
+            removeAttribute(*held, name);
         else
-            attributes.set(name, passed, 0);
+            setAttribute(*held, name, passed);
     }
 }
 
@@ -309,6 +269,103 @@ bool removeCopy(const InterruptedSave &save)
     return true;
 }
 
+// Beside each file, the rule for copies of other users, for a file the user
+// may write; made once a file.
+class SharedRules {
+public:
+    explicit SharedRules(const Place &files)
+        : m_files(files)
+    {
+    }
+    const SharedCopiesRule *of(const Place &place, const QString &fileName)
+    {
+        if (!place->tag.isEmpty())
+            return nullptr;
+        auto rule = m_rules.find(fileName);
+        if (rule == m_rules.end())
+            rule = m_rules.insert(fileName, made(*place, fileName));
+        return *rule && (*rule)->fits() ? &**rule : nullptr;
+    }
+
+private:
+    std::optional<SharedCopiesRule> made(const CopyPlace &place, const QString &fileName) const
+    {
+        QString ignored;
+        const std::optional<WalkedPath> walked =
+            walkPathFrom(m_files->handle.get(), m_files->followed, native(fileName), &ignored);
+        HeldFile held;
+        if (walked && walked->exists && holdFile(walked->folder.get(), walked->name, held) &&
+            ::faccessat(walked->folder.get(), walked->name.constData(), W_OK, AT_EACCESS) == 0)
+            return SharedCopiesRule(place, held.info, held.held.get());
+        return std::nullopt;
+    }
+    Place m_files;
+    QHash<QString, std::optional<SharedCopiesRule>> m_rules;
+};
+
+// Every copy left in a place for the given files, read; a working file of a
+// copy never finished goes on the way (the file was not touched yet).
+QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QStringList &fileNames,
+                                SharedRules &shared)
+{
+    QList<InterruptedSave> found;
+    const LeftoverNames leftoverNames(*place);
+    for (const QByteArray &nativeName : namesIn(*place)) {
+        const QString name = QFile::decodeName(nativeName);
+        std::optional<LeftoverName> left = leftoverNames.read(name);
+        const auto of = left ? std::find_if(fileNames.cbegin(), fileNames.cend(),
+                                            [&](const QString &fileName) { return leftoverNames.isOf(*left, fileName); })
+                             : fileNames.cend();
+        if (of == fileNames.cend())
+            continue;
+        left->fileName = *of; // whole, where the name holds it cut
+        struct stat info {};
+        if (left->working) {
+            if (::fstatat(place->handle.get(), nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+                RemoveFromPlace(*place, name);
+            continue;
+        }
+        const std::optional<QByteArray> bytes =
+            readLeftover(*place, nativeName, &info, shared.of(place, left->fileName));
+        if (!bytes)
+            continue;
+        found.append(InterruptedSave{files->path + QLatin1Char('/') + left->fileName,
+                                     place->path + QLatin1Char('/') + name,
+                                     QDateTime::fromMSecsSinceEpoch(nanoseconds(info.st_mtim) / 1'000'000), *bytes,
+                                     left->wrote, info.st_uid, place, name, files, native(left->fileName)});
+    }
+    return found;
+}
+
+// Whether a copy (the latest of its file first) needs no question: what it
+// held stays in the file or a later copy (`asked`), or it is stale.
+bool needsNoQuestion(const InterruptedSave &save, const std::optional<QByteArray> &now,
+                     const std::optional<QByteArray> &noted, const QList<InterruptedSave> &asked)
+{
+    QString unsynced;
+    if (settledBy(save, now) && fileOnDisk(save, &unsynced))
+        return true;
+    if (std::any_of(asked.cbegin(), asked.cend(),
+                    [&](const InterruptedSave &later) { return settledByLater(save, later); }))
+        return true;
+    return stale(save, noted, now);
+}
+
+// Notes on the file, where it notes nothing yet, how the copy's save left
+// it: as the next later copy beside it holds it, else as it is now.
+void noteFirstSeen(const InterruptedSave &save, const std::optional<QByteArray> &now,
+                   const QList<InterruptedSave> &asked)
+{
+    const auto later = std::find_if(asked.crbegin(), asked.crend(), [&](const InterruptedSave &other) {
+        return other.file == save.file && other.place == save.place;
+    });
+    if (later != asked.crend())
+        note(save, seenNote(later->bytes, later->copyName), false);
+    else if (now)
+        note(save, seenNote(*now), false);
+}
+
 } // namespace
 
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames)
@@ -316,70 +373,17 @@ QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QString
     return FindInterruptedSaves(OpenedCopyPlace(folder), fileNames);
 }
 
-QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const SafetyCopyPlace> &files,
-                                            const QStringList &fileNames)
+QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlace> &files, const QStringList &fileNames)
 {
-    QList<InterruptedSave> found;
     if (!files)
-        return found;
+        return {};
     QList<Place> places{files};
     if (const Place state = ExistingStateCopyPlace(*files))
         places.append(state);
-    // Beside each file, the rule for copies of other users, for a file the
-    // user may write.
-    QHash<QString, std::optional<SharedCopiesRule>> sharedRules;
-    const auto sharedRule = [&](const Place &place, const QString &fileName) -> const SharedCopiesRule * {
-        if (!place->tag.isEmpty())
-            return nullptr;
-        auto rule = sharedRules.find(fileName);
-        if (rule == sharedRules.end()) {
-            std::optional<SharedCopiesRule> made;
-            QString ignored;
-            const std::optional<WalkedPath> walked =
-                walkPathFrom(files->handle, files->followed, native(fileName), &ignored);
-            OldFile held;
-            if (walked && walked->exists && holdFile(walked->folder.get(), walked->name, held) &&
-                ::faccessat(walked->folder.get(), walked->name.constData(), W_OK, AT_EACCESS) == 0)
-                made.emplace(*place, held.info, held.held.get());
-            rule = sharedRules.insert(fileName, made);
-        }
-        return *rule && (*rule)->fits() ? &**rule : nullptr;
-    };
-    for (const Place &place : std::as_const(places)) {
-        const LeftoverNames leftoverNames(*place);
-        for (const QByteArray &nativeName : namesIn(*place)) {
-            const QString name = QFile::decodeName(nativeName);
-            std::optional<LeftoverName> left = leftoverNames.read(name);
-            const auto of = left ? std::find_if(fileNames.cbegin(), fileNames.cend(),
-                                                [&](const QString &fileName) { return leftoverNames.isOf(*left, fileName); })
-                                 : fileNames.cend();
-            if (of == fileNames.cend())
-                continue;
-            left->fileName = *of; // whole, where the name holds it cut
-            struct stat info {};
-            if (left->working) {
-                // A working file: the kill came before the file was touched.
-                if (::fstatat(place->handle, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-                    RemoveFromPlace(*place, name);
-                continue;
-            }
-            const std::optional<QByteArray> bytes =
-                readLeftover(*place, nativeName, &info, sharedRule(place, left->fileName));
-            if (!bytes)
-                continue;
-            found.append(InterruptedSave{files->path + QLatin1Char('/') + left->fileName,
-                                         place->path + QLatin1Char('/') + name,
-                                         QDateTime::fromMSecsSinceEpoch(nanoseconds(info.st_mtim) / 1'000'000),
-                                         *bytes,
-                                         left->wrote,
-                                         info.st_uid,
-                                         place,
-                                         name,
-                                         files,
-                                         native(left->fileName)});
-        }
-    }
+    SharedRules shared(files);
+    QList<InterruptedSave> found;
+    for (const Place &place : std::as_const(places))
+        found += copiesIn(place, files, fileNames, shared);
     std::stable_sort(found.begin(), found.end(), [](const InterruptedSave &a, const InterruptedSave &b) {
         return a.file != b.file ? a.file < b.file : a.made > b.made;
     });
@@ -391,32 +395,13 @@ QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const SafetyCo
         if (!filesNow.contains(save.file))
             filesNow.insert(save.file, fileNowOf(save));
         const std::optional<QByteArray> &now = filesNow[save.file];
-        QString unsynced;
-        if (settledBy(save, now) && fileOnDisk(save, &unsynced)) {
-            removeCopy(save);
-            continue;
-        }
-        const bool settled = std::any_of(asked.cbegin(), asked.cend(), [&](const InterruptedSave &later) {
-            return settledByLater(save, later);
-        });
-        if (settled) {
-            removeCopy(save);
-            continue;
-        }
         const std::optional<QByteArray> noted = noteOf(save);
-        if (stale(save, noted, now)) {
+        if (needsNoQuestion(save, now, noted, asked)) {
             removeCopy(save);
             continue;
         }
-        // As the copy's save left the file: as the next later copy beside it
-        // holds it, else as it is now.
-        const auto later = std::find_if(asked.crbegin(), asked.crend(), [&](const InterruptedSave &other) {
-            return other.file == save.file && other.place == save.place;
-        });
-        if (!noted && later != asked.crend())
-            note(save, seenNote(later->bytes, later->copyName), false);
-        else if (!noted && now)
-            note(save, seenNote(*now), false);
+        if (!noted)
+            noteFirstSeen(save, now, asked);
         asked.append(std::move(save));
     }
     return asked;
@@ -440,7 +425,8 @@ bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
 {
     QString reason;
     const std::optional<WriteTarget> target =
-        save.folder ? walkTargetIn(save.folder->handle, save.folder->followed, save.fileName, &reason) : std::nullopt;
+        save.folder ? walkTargetIn(save.folder->handle.get(), save.folder->followed, save.fileName, &reason)
+                    : std::nullopt;
     if (!target) {
         if (error)
             *error = describe(QStringLiteral("The file could not be written:"), save.file, reason);
@@ -448,7 +434,11 @@ bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
     }
     const std::optional<QByteArray> noted = noteOf(save);
     const bool marked = note(save, kPuttingBack, true);
-    if (writeTo(*target, save.file, save.bytes, error, nullptr, OldBytes::NotCopied)) {
+    // The copy being put back is the safety net: no copy of what the file
+    // holds now.
+    WriteWay way;
+    way.inPlace = WriteWay::InPlace::WithoutCopy;
+    if (writeTo(*target, save.file, save.bytes, way, error)) {
         // The file holds the copy: once it holds anything else, the copy
         // is stale.
         note(save, seenNote(save.bytes), true);
@@ -474,7 +464,7 @@ bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
     }
     if (removeCopy(save))
         return true;
-    reason = systemError();
+    reason = qt_error_string(errno);
     // Answered all the same: no later start asks about it.
     note(save, kAnswered, true);
     if (error)
@@ -511,46 +501,41 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
     if (!files)
         return;
     // Where a file is a link, its writes went where the link leads, as the
-    // writer follows it: its new files stand beside the file it names. Each
-    // folder once, by what it is.
+    // writer follows it: its working files stand beside the file it names.
+    // Each folder once, by what it is.
     struct Folder {
-        Place place;
+        HeldFolder held;
         QList<QByteArray> names;
     };
-    QMap<std::pair<dev_t, ino_t>, Folder> folders;
+    std::map<std::pair<dev_t, ino_t>, Folder> folders;
     const auto add = [&](int held, const QByteArray &name) {
         struct stat info {};
         if (::fstat(held, &info) != 0)
             return;
         Folder &entry = folders[{info.st_dev, info.st_ino}];
-        if (!entry.place) {
-            const int handle = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (handle < 0)
-                return;
-            auto place = std::make_shared<SafetyCopyPlace>();
-            place->handle = handle;
-            entry.place = place;
-        }
+        if (!entry.held.handle.isOpen())
+            entry.held = heldFolderOf(held, {});
         entry.names.append(name);
     };
     for (const QString &fileName : fileNames) {
         const QByteArray name = native(fileName);
-        add(files->handle, name);
+        add(files->handle.get(), name);
         struct stat info {};
-        if (::fstatat(files->handle, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode))
+        if (::fstatat(files->handle.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode))
             continue;
         QString unfollowed;
-        if (const std::optional<WalkedPath> target = walkPathFrom(files->handle, files->followed, name, &unfollowed))
+        if (const std::optional<WalkedPath> target = walkPathFrom(files->handle.get(), files->followed, name, &unfollowed))
             add(target->folder.get(), target->name);
     }
-    for (const Folder &each : std::as_const(folders)) {
-        for (const QByteArray &name : namesIn(*each.place)) {
-            const std::optional<QByteArray> file = FileOfNewFile(name);
+    for (const auto &[identity, each] : folders) {
+        const int handle = each.held.handle.get();
+        for (const QByteArray &name : namesIn(each.held)) {
+            const std::optional<QByteArray> file = fileOfWorkingName(name);
             struct stat info {};
-            if (file && each.names.contains(*file) &&
-                ::fstatat(each.place->handle, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-                ::unlinkat(each.place->handle, name.constData(), 0);
+            if (handle >= 0 && file && each.names.contains(*file) &&
+                ::fstatat(handle, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+                info.st_uid == ::geteuid())
+                removeName(handle, name);
         }
     }
 }

@@ -18,7 +18,7 @@ namespace hoardlin {
 // What the start does with what writes left behind: the copies of old bytes
 // of writes in place that did not end (see SafetyCopies.h), and the new
 // files of writes cut off before they took their file's place (see
-// NewFileName).
+// workingNameOf).
 
 // A copy of a file's old bytes left by a write in place that did not end
 // (the program was killed, the machine went off): `copy` holds what `file`
@@ -33,11 +33,11 @@ struct InterruptedSave {
     QString wrote;
     uid_t owner = 0;
     // The folder it was found in, held open, and its name there.
-    std::shared_ptr<const SafetyCopyPlace> place;
+    std::shared_ptr<const CopyPlace> place;
     QString copyName;
     // The folder of the file, held open since the search walked to it, and
     // the file's name there.
-    std::shared_ptr<const SafetyCopyPlace> folder;
+    std::shared_ptr<const HeldFolder> folder;
     QByteArray fileName;
 };
 
@@ -80,7 +80,7 @@ struct InterruptedSave {
 // its file hold tell.
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
 // The same in a folder held (see OpenedCopyPlace).
-QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const SafetyCopyPlace> &files,
+QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlace> &files,
                                             const QStringList &fileNames);
 
 // Looks at the copy's file as it is now (another copy of it may have been
@@ -120,7 +120,7 @@ bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullpt
 bool NoLongerAsked(const InterruptedSave &save);
 
 // Removes from the folder what a write cut off before its new file took its
-// place left behind: the new files (see NewFileName) of the given files,
+// place left behind: the working files (see workingNameOf) of the given files,
 // and, for a file that is a link, those beside the file it names (followed
 // as the writer follows it, from the folder walked once and held), where
 // they are ordinary files of the running user; a link, a pipe, another

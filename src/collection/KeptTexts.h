@@ -18,8 +18,8 @@ namespace hoardlin {
 // cannot hold included). A file is named by the tag of the data folder its
 // view belongs to, the view's file and six letters or digits
 // ("<tag>-NES.txt-Ab12Cd"), so that text typed against one collection is
-// never offered to another. Each keep writes the whole text to a new file,
-// syncs it and renames it over the one before, then syncs the folder: what
+// never offered to another. Each keep writes the whole text as the writer
+// writes a new file then renames it (see disk/Writer.h), never in place: what
 // stands under a kept name was finished.
 //
 // With the text goes what the view's file held when the view last showed it
@@ -38,8 +38,7 @@ namespace hoardlin {
 bool KeepTypedText(const QString &view, const QString &text, const std::optional<FileStamp> &shown, QString *name,
                    QString *reason);
 
-// Removes a kept text, and a write of it left unfinished; true also where it
-// was gone.
+// Removes a kept text; true also where it was gone.
 bool DropKeptText(const QString &name);
 
 struct KeptText {

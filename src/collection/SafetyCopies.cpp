@@ -8,34 +8,23 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <optional>
-#include <vector>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include "collection/FileIo.h"
+#include "disk/Access.h"
+#include "disk/Reading.h"
+#include "disk/Sync.h"
+#include "disk/Users.h"
 #include "platform/DataFolder.h"
-#include "platform/PathWalk.h"
 
 namespace hoardlin {
 
-using namespace fileio;
-
-SafetyCopyPlace::~SafetyCopyPlace()
-{
-    if (handle >= 0)
-        ::close(handle);
-}
-
 namespace {
 
-using Place = std::shared_ptr<const SafetyCopyPlace>;
+using Place = std::shared_ptr<const CopyPlace>;
 
 // Names: "." and the file's name, then ".before-saving-" for a copy or
 // ".copying-" for a working file, then (in the state folder) the tag of the
@@ -45,7 +34,6 @@ using Place = std::shared_ptr<const SafetyCopyPlace>;
 // ".saving-", beside its file.
 const QString kCopyMark = QStringLiteral(".before-saving-");
 const QString kWorkingMark = QStringLiteral(".copying-");
-const QString kNewFileMark = QStringLiteral(".saving-");
 constexpr qsizetype kUniqueLength = 6;
 // What a write was putting in the file: the start of its SHA-256, in hex.
 constexpr qsizetype kWroteLength = 32;
@@ -53,6 +41,11 @@ constexpr qsizetype kWroteLength = 32;
 constexpr qsizetype kLongestName = 255;
 // Names tried before a copy gives up on a folder where every one is taken.
 constexpr int kNameAttempts = 100;
+
+QString systemError(int code = errno)
+{
+    return qt_error_string(code);
+}
 
 QByteArray native(const QString &path)
 {
@@ -70,26 +63,10 @@ QString at(const QString &path, const QString &why = systemError())
     return shown(path) + QStringLiteral(": ") + why;
 }
 
-QString randomEnding()
-{
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString ending;
-    for (qsizetype i = 0; i < kUniqueLength; ++i)
-        ending += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-    return ending;
-}
-
-UniqueEndingCall &uniqueEndingCall()
-{
-    static UniqueEndingCall call = &randomEnding;
-    return call;
-}
-
 // A copy in the state folder names the folder of its file by this tag: of
 // the folder's path as the walk to it followed it (links and ".." resolved
 // as the system resolves them), the same at the save and at the start
-// however the folder was named. (Earlier versions tagged the folder by its
-// canonical path, which is the same path.)
+// however the folder was named.
 QString folderTag(const QByteArray &followed)
 {
     return QString::fromLatin1(QCryptographicHash::hash(followed, QCryptographicHash::Sha1).toHex().left(16));
@@ -125,10 +102,10 @@ QRegularExpression leftoverName(const QString &tag)
             .arg(kUniqueLength));
 }
 
-Place placeOf(int handle, const QByteArray &followed, const QString &tag)
+Place placeOf(FileHandle handle, const QByteArray &followed, const QString &tag)
 {
-    auto place = std::make_shared<SafetyCopyPlace>();
-    place->handle = handle;
+    auto place = std::make_shared<CopyPlace>();
+    place->handle = std::move(handle);
     place->followed = followed;
     place->path = shownPath(followed);
     place->tag = tag;
@@ -153,35 +130,12 @@ QString whyNotOwnFolder(int handle, const QString &path)
 // copies need of it; nothing, with why in *reason, where it cannot be.
 Place heldFolder(int held, const QByteArray &followed, QString *reason)
 {
-    const int handle = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) {
+    FileHandle handle = openFolderToRead(held);
+    if (!handle.isOpen()) {
         *reason = at(shownPath(followed));
         return {};
     }
-    return placeOf(handle, followed, QString());
-}
-
-// Whether the user database puts the user in the group, as its own group or
-// one more.
-bool userInGroup(uid_t user, gid_t group)
-{
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1 << 20))
-        buffer.resize(buffer.size() * 2);
-    if (!found)
-        return false;
-    if (found->pw_gid == group)
-        return true;
-    std::vector<gid_t> groups(64);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        int count = int(groups.size());
-        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0)
-            return std::find(groups.cbegin(), groups.cbegin() + count, group) != groups.cbegin() + count;
-        groups.resize(std::max(size_t(count), groups.size() * 2));
-    }
-    return false;
+    return placeOf(std::move(handle), followed, QString());
 }
 
 // Whether the user may write the file as its owner, group and mode tell:
@@ -193,77 +147,12 @@ bool mayWriteAsModeTells(uid_t user, const struct stat &file)
         ((file.st_mode & S_IWGRP) != 0 && userInGroup(user, file.st_gid));
 }
 
-// Whether a file (through a handle, or its path where the handle is -1) has
-// an access list beyond its mode.
-bool hasAccessList(int handle, const QByteArray &path)
-{
-    static const char kAccessList[] = "system.posix_acl_access";
-    const ssize_t size = handle >= 0 ? ::fgetxattr(handle, kAccessList, nullptr, 0)
-                                     : ::getxattr(path.constData(), kAccessList, nullptr, 0);
-    return size >= 0 || (errno != ENODATA && errno != ENOTSUP && errno != ENOSYS);
-}
-
 // The permission bits a copy of a file in a shared folder has.
 constexpr mode_t kPermissionBits = 0777;
 
-// An access list as the system keeps it in a file's attribute: a version,
-// then entries of a tag, rights (read 4, write 2, run 1) and an id, sorted
-// by tag, then id; every number little-endian.
-namespace accesslist {
-constexpr char kAttribute[] = "system.posix_acl_access";
-constexpr quint32 kVersion = 2;
-constexpr quint16 kOwner = 0x01;   // the file's owner
-constexpr quint16 kUser = 0x02;    // a user it names
-constexpr quint16 kGroup = 0x04;   // the file's group
-constexpr quint16 kMask = 0x10;    // the most a named user or group gets
-constexpr quint16 kOthers = 0x20;  // everyone else
-constexpr quint32 kNoId = 0xffffffff;
-constexpr quint16 kRead = 4;
-constexpr quint16 kWrite = 2;
-constexpr int kEntrySize = 8;
-// The longest list a copy of another user may have: its mode's three
-// entries, a mask and one named user.
-constexpr int kLongestTrusted = 4 + 5 * kEntrySize;
-
-struct Entry {
-    quint16 tag;
-    quint16 rights;
-    quint32 id;
-};
-
-QByteArray encoded(const QList<Entry> &entries)
-{
-    QByteArray bytes;
-    const auto put = [&bytes](quint32 value, int size) {
-        for (int i = 0; i < size; ++i)
-            bytes.append(char((value >> (8 * i)) & 0xff));
-    };
-    put(kVersion, 4);
-    for (const Entry &entry : entries) {
-        put(entry.tag, 2);
-        put(entry.rights, 2);
-        put(entry.id, 4);
-    }
-    return bytes;
-}
-
-// The entries of an attribute's bytes; nothing for bytes of another shape.
-std::optional<QList<Entry>> decoded(const QByteArray &bytes)
-{
-    const auto get = [&bytes](qsizetype at, int size) {
-        quint32 value = 0;
-        for (int i = size - 1; i >= 0; --i)
-            value = (value << 8) | quint8(bytes[at + i]);
-        return value;
-    };
-    if (bytes.size() < 4 || (bytes.size() - 4) % kEntrySize != 0 || get(0, 4) != kVersion)
-        return std::nullopt;
-    QList<Entry> entries;
-    for (qsizetype at = 4; at < bytes.size(); at += kEntrySize)
-        entries.append({quint16(get(at, 2)), quint16(get(at + 2, 2)), get(at + 4, 4)});
-    return entries;
-}
-} // namespace accesslist
+// The longest access list a copy of another user may have: its mode's
+// three entries, a mask and one named user.
+constexpr int kLongestTrusted = 4 + 5 * 8;
 
 // Gives a copy of a file in a shared folder (open as `handle`, with the
 // file's group and mode) the access list that SharedCopiesRule trusts, so
@@ -277,21 +166,21 @@ std::optional<QList<Entry>> decoded(const QByteArray &bytes)
 // list's mask would not let them), or the file system keeps no access
 // lists, the copy has none: only the group's members learn of it then.
 // False, with why in *reason, where the list could not be given.
-bool giveAccessList(int handle, const struct stat &file, QString *reason)
+bool giveOwnerReadingEntry(int handle, const struct stat &file, QString *reason)
 {
     using namespace accesslist;
     const mode_t mode = file.st_mode;
     const bool ownerNamed = file.st_uid != ::geteuid() && file.st_uid != 0 && (mode & S_IROTH) == 0 &&
         (mode & S_IRUSR) != 0 && (mode & S_IRGRP) != 0 && !userInGroup(file.st_uid, file.st_gid);
     const quint16 group = quint16((mode >> 3) & 7);
-    const QByteArray list = encoded({{kOwner, quint16((mode >> 6) & 7), kNoId},
+    const QByteArray list = encodedAccessList({{kOwner, quint16((mode >> 6) & 7), kNoId},
                                      {kUser, kRead, quint32(file.st_uid)},
                                      {kGroup, group, kNoId},
                                      {kMask, group, kNoId},
                                      {kOthers, quint16(mode & 7), kNoId}});
-    const int given = ownerNamed ? ::fsetxattr(handle, kAttribute, list.constData(), size_t(list.size()), 0)
-                                 : ::fremovexattr(handle, kAttribute);
-    if (given == 0 || errno == ENOTSUP || errno == EOPNOTSUPP || (!ownerNamed && errno == ENODATA))
+    const bool given = ownerNamed ? setAttribute(handle, kAccessListAttribute, list)
+                                  : removeAttribute(handle, kAccessListAttribute);
+    if (given || noAttributesKept(errno) || (!ownerNamed && errno == ENODATA))
         return true;
     *reason = systemError();
     return false;
@@ -305,12 +194,13 @@ bool giveAccessList(int handle, const struct stat &file, QString *reason)
 bool trustedAccessList(int handle, const struct stat &copy, const struct stat &file)
 {
     using namespace accesslist;
-    QByteArray bytes(kLongestTrusted, Qt::Uninitialized);
-    const ssize_t size = ::fgetxattr(handle, kAttribute, bytes.data(), size_t(bytes.size()));
-    if (size < 0)
-        return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP;
-    bytes.truncate(size);
-    const std::optional<QList<Entry>> entries = decoded(bytes);
+    using Entry = AccessEntry;
+    const std::optional<QByteArray> bytes = attributeValue(handle, kAccessListAttribute);
+    if (!bytes)
+        return errno == ENODATA || noAttributesKept(errno);
+    if (bytes->size() > kLongestTrusted)
+        return false;
+    const std::optional<QList<Entry>> entries = decodedAccessList(*bytes);
     if (!entries)
         return false;
     const quint16 ownerRights = quint16((copy.st_mode >> 6) & 7);
@@ -346,6 +236,20 @@ QString whyNoHolder(const struct stat &info, const QString &holder, const QStrin
     return {};
 }
 
+// Why the state folder (`wanted`, in `holder`) is not made: what would be
+// refused once made is not made, a folder made for another user (root
+// making it in their folder), or in a folder that is no place for it. Empty
+// where it may be made.
+QString whyNotMade(const QString &wanted, const QString &holder)
+{
+    const std::optional<NearestFolder> nearest = nearestFolderOnTheWay(wanted);
+    if (!nearest || nearest->itself)
+        return {};
+    if (nearest->madeFor != ::geteuid())
+        return at(nearest->path, QStringLiteral("it belongs to another user, who could move %1 aside").arg(shown(wanted)));
+    return nearest->parent ? whyNoHolder(nearest->info, holder, wanted) : QString();
+}
+
 // The state folder, opened without following a link, as long as it is the
 // user's own, no one else may write in it, and it stands in a folder from
 // which no other user may move it: one of the user's own or of the
@@ -369,64 +273,42 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     const QString holder = wanted.left(wanted.lastIndexOf(QLatin1Char('/')));
     const QByteArray name = native(wanted.mid(wanted.lastIndexOf(QLatin1Char('/')) + 1));
     if (missing == Missing::Made) {
-        // What would be refused once made is not made: a folder made for
-        // another user (root making it in their folder), or in a folder that
-        // is no place for it.
-        if (const std::optional<NearestFolder> nearest = nearestFolderOnTheWay(wanted); nearest && !nearest->itself) {
-            if (nearest->madeFor != ::geteuid())
-                return fail(at(nearest->path, QStringLiteral("it belongs to another user, who could move %1 aside")
-                                                  .arg(shown(wanted))));
-            if (nearest->parent)
-                if (const QString why = whyNoHolder(nearest->info, holder, wanted); !why.isEmpty())
-                    return fail(why);
-        }
+        if (const QString why = whyNotMade(wanted, holder); !why.isEmpty())
+            return fail(why);
         // Made where missing as the data folder is: for the user alone, and
         // where root makes it in another user's home, theirs.
         QString failedAt;
-        const int made = openFolderMadePrivate(wanted, &failedAt);
-        if (made < 0)
+        if (!holdFolderMadePrivate(wanted, &failedAt).isOpen())
             return fail(at(failedAt));
-        ::close(made);
     }
-    const int holderHandle = ::open(native(holder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (holderHandle < 0)
+    const FileHandle holderHandle = holdFolder(AT_FDCWD, native(holder), Links::Followed);
+    if (!holderHandle.isOpen())
         return fail(at(holder));
-    const Place held = placeOf(holderHandle, native(holder), QString()); // closes it on every way out
     struct stat info {};
-    if (::fstat(holderHandle, &info) != 0)
+    if (::fstat(holderHandle.get(), &info) != 0)
         return fail(at(holder));
     if (const QString why = whyNoHolder(info, holder, wanted); !why.isEmpty())
         return fail(why);
     struct stat named {};
-    if (::fstatat(holderHandle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(holderHandle.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(at(wanted));
     if (S_ISLNK(named.st_mode))
         return fail(QStringLiteral("%1 is a link, not a folder of its own").arg(shown(wanted)));
-    const int handle = ::openat(holderHandle, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (handle < 0)
+    FileHandle handle = openChildFolder(holderHandle.get(), name);
+    if (!handle.isOpen())
         return fail(at(wanted));
-    Place place = placeOf(handle, native(wanted), tag);
-    *reason = whyNotOwnFolder(handle, wanted);
+    *reason = whyNotOwnFolder(handle.get(), wanted);
+    Place place = placeOf(std::move(handle), native(wanted), tag);
     return reason->isEmpty() ? place : Place();
 }
 
 // Gives a whole working file a copy's name, never in place of another file.
-std::optional<QString> nameCopy(const SafetyCopyPlace &place, const QByteArray &working, const QString &stem,
+std::optional<QString> nameCopy(const CopyPlace &place, const QByteArray &working, const QString &stem,
                                 QString *reason)
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString name = stem + uniqueEndingCall()();
-        const QByteArray target = native(name);
-        int renamed = ::renameat2(place.handle, working.constData(), place.handle, target.constData(), RENAME_NOREPLACE);
-        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system that cannot be asked to keep a file: no other
-            // writer makes copies in this folder while the program holds it.
-            struct stat taken {};
-            if (::fstatat(place.handle, target.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
-                continue;
-            renamed = ::renameat(place.handle, working.constData(), place.handle, target.constData());
-        }
-        if (renamed == 0)
+        const QString name = stem + QString::fromLatin1(uniqueEnding());
+        if (giveName(place.handle.get(), working, native(name), Naming::ReplacingNothing))
             return name;
         if (errno != EEXIST) {
             *reason = systemError();
@@ -437,67 +319,68 @@ std::optional<QString> nameCopy(const SafetyCopyPlace &place, const QByteArray &
     return std::nullopt;
 }
 
+// Gives a copy in a shared folder (see SharedCopiesRule) the group and
+// permission bits of its file and the access list the rule trusts (and,
+// made by root in another user's folder, that user as its owner); false,
+// with why in *reason, where a copy so made would not be trusted.
+bool givenAsShared(const CopyPlace &place, int handle, const QString &fileName, const SharedCopiesRule &shared,
+                   QString *reason)
+{
+    struct stat folder {};
+    const uid_t owner = ::geteuid() == 0 && ::fstat(place.handle.get(), &folder) == 0 && folder.st_uid != 0
+        ? folder.st_uid
+        : uid_t(-1);
+    struct stat given {};
+    QString why;
+    if (!giveOwner(handle, owner, shared.file().st_gid) || !giveMode(handle, shared.file().st_mode & kPermissionBits) ||
+        ::fstat(handle, &given) != 0) {
+        *reason = QStringLiteral("a copy could not be given the group and mode of %1: %2").arg(fileName, systemError());
+        return false;
+    }
+    if (!giveOwnerReadingEntry(handle, shared.file(), &why) || ::fstat(handle, &given) != 0) {
+        *reason = QStringLiteral("a copy could not be given the access list that lets the owner of %1 read it: %2")
+                      .arg(fileName, why.isEmpty() ? systemError() : why);
+        return false;
+    }
+    if (!shared.trusts(handle, given)) {
+        *reason = QStringLiteral("its mode does not let you write %1, so a copy of yours would not be trusted there")
+                      .arg(fileName);
+        return false;
+    }
+    return true;
+}
+
 // Writes the old bytes to a new working file of the place, syncs them, names
 // the file as a copy and syncs the place: the copy's name. With `shared`, the
 // working file, the user's alone when made, is given the group and the
 // permission bits of that file (and, made by root in another user's folder,
 // that user as its owner) before it holds a byte, and a copy the rule would
 // not trust is no copy.
-std::optional<QString> makeCopyIn(const SafetyCopyPlace &place, const QString &fileName, const QByteArray &old,
+std::optional<QString> makeCopyIn(const CopyPlace &place, const QString &fileName, const QByteArray &old,
                                   const QString &wrote, QString *reason, const SharedCopiesRule *shared = nullptr)
 {
     QByteArray working;
-    int handle = -1;
-    for (int attempt = 0; attempt < kNameAttempts && handle < 0; ++attempt) {
-        working = native(nameStart(fileName, kWorkingMark, place.tag) + uniqueEndingCall()());
-        handle = ::openat(place.handle, working.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (handle < 0 && errno != EEXIST)
-            break;
-    }
-    if (handle < 0) {
+    const FileHandle handle =
+        makeWorkingFile(place.handle.get(), native(nameStart(fileName, kWorkingMark, place.tag)), 0600, &working);
+    if (!handle.isOpen()) {
         *reason = systemError();
         return std::nullopt;
     }
-    bool made = true;
-    if (shared) {
-        // What root makes in a folder of another user's is that user's.
-        struct stat folder {};
-        const uid_t owner = ::geteuid() == 0 && ::fstat(place.handle, &folder) == 0 && folder.st_uid != 0
-            ? folder.st_uid
-            : uid_t(-1);
-        struct stat given {};
-        QString why;
-        if (::fchown(handle, owner, shared->file().st_gid) != 0 ||
-            ::fchmod(handle, shared->file().st_mode & kPermissionBits) != 0 || ::fstat(handle, &given) != 0) {
-            *reason = QStringLiteral("a copy could not be given the group and mode of %1: %2")
-                          .arg(fileName, systemError());
-            made = false;
-        } else if (!giveAccessList(handle, shared->file(), &why) || ::fstat(handle, &given) != 0) {
-            *reason = QStringLiteral("a copy could not be given the access list that lets the owner of %1 read it: %2")
-                          .arg(fileName, why.isEmpty() ? systemError() : why);
-            made = false;
-        } else if (!shared->trusts(handle, given)) {
-            *reason = QStringLiteral("its mode does not let you write %1, so a copy of yours would not be trusted "
-                                     "there")
-                          .arg(fileName);
-            made = false;
-        }
-    }
-    made = made && writeFully(handle, old, reason);
-    if (made && syncData(handle) != 0) {
+    bool made = (!shared || givenAsShared(place, handle.get(), fileName, *shared, reason)) &&
+        writeFully(handle.get(), old, reason);
+    if (made && syncData(handle.get()) != 0) {
         *reason = systemError();
         made = false;
     }
-    ::close(handle);
     std::optional<QString> name;
     if (made)
         name = nameCopy(place, working, nameStart(fileName, kCopyMark, place.tag) + wrote + QLatin1Char('-'), reason);
     if (!name) {
-        ::unlinkat(place.handle, working.constData(), 0);
+        removeName(place.handle.get(), working);
         return std::nullopt;
     }
-    if (!folderSynced(place.handle, reason)) {
-        ::unlinkat(place.handle, native(*name).constData(), 0);
+    if (!folderSynced(place.handle.get(), reason)) {
+        removeName(place.handle.get(), native(*name));
         return std::nullopt;
     }
     return name;
@@ -505,7 +388,7 @@ std::optional<QString> makeCopyIn(const SafetyCopyPlace &place, const QString &f
 
 } // namespace
 
-SafetyCopy::SafetyCopy(std::shared_ptr<const SafetyCopyPlace> place, QString name)
+SafetyCopy::SafetyCopy(std::shared_ptr<const CopyPlace> place, QString name)
     : m_place(std::move(place))
     , m_name(std::move(name))
 {
@@ -543,7 +426,7 @@ std::optional<SafetyCopy> MakeSafetyCopy(const CopiedFile &file, const QByteArra
     QString why;
     Place place = heldFolder(file.folder, file.folderPath, &why);
     if (place)
-        why = whyNotOwnFolder(place->handle, folder);
+        why = whyNotOwnFolder(place->handle.get(), folder);
     if (place && why.isEmpty()) {
         if (std::optional<SafetyCopy> copy = madeIn(place, why))
             return copy;
@@ -562,33 +445,26 @@ std::optional<SafetyCopy> MakeSafetyCopy(const CopiedFile &file, const QByteArra
     return std::nullopt;
 }
 
-void SetUniqueEndingCallForTesting(UniqueEndingCall call)
+WriteWay WayWithSafetyCopies(NewFileRule rule)
 {
-    uniqueEndingCall() = call ? call : &randomEnding;
+    WriteWay way;
+    way.rule = rule;
+    way.copier = [](const CopiedFile &file, const QByteArray &old, const QByteArray &newBytes,
+                    QString *reason) -> std::optional<OldBytesCopy> {
+        const std::optional<SafetyCopy> copy = MakeSafetyCopy(file, old, newBytes, reason);
+        if (!copy)
+            return std::nullopt;
+        return OldBytesCopy{copy->path(), [copy] { copy->remove(); }};
+    };
+    return way;
 }
 
-QByteArray NewFileName(const QByteArray &fileName)
-{
-    const QByteArray mark = kNewFileMark.toLatin1();
-    QByteArray name = fileName;
-    const qsizetype room = kLongestName - 1 - mark.size() - kUniqueLength;
-    if (name.size() > room) {
-        name.truncate(room);
-        // Never half a character: a cut sequence goes whole.
-        while (!name.isEmpty() && (uchar(name.back()) & 0xC0) == 0x80)
-            name.chop(1);
-        if (!name.isEmpty() && uchar(name.back()) >= 0xC0)
-            name.chop(1);
-    }
-    return '.' + name + mark + uniqueEndingCall()().toLatin1();
-}
-
-std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder)
+std::shared_ptr<const CopyPlace> OpenedCopyPlace(const QString &folder)
 {
     return OpenedCopyPlace(native(folder));
 }
 
-std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QByteArray &folder)
+std::shared_ptr<const CopyPlace> OpenedCopyPlace(const QByteArray &folder)
 {
     QString ignored;
     const std::optional<WalkedPath> walked = walkFolder(folder, &ignored);
@@ -597,18 +473,18 @@ std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QByteArray &folder)
     return heldFolder(walked->folder.get(), walked->followed, &ignored);
 }
 
-std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const SafetyCopyPlace &files)
+std::shared_ptr<const CopyPlace> ExistingStateCopyPlace(const CopyPlace &files)
 {
     QString ignored;
     return stateFolderPlace(Missing::Left, folderTag(files.followed), &ignored);
 }
 
-std::shared_ptr<const SafetyCopyPlace> MadeStateCopyPlace(const SafetyCopyPlace &files, QString *reason)
+std::shared_ptr<const CopyPlace> MadeStateCopyPlace(const CopyPlace &files, QString *reason)
 {
     return stateFolderPlace(Missing::Made, folderTag(files.followed), reason);
 }
 
-LeftoverNames::LeftoverNames(const SafetyCopyPlace &place)
+LeftoverNames::LeftoverNames(const CopyPlace &place)
     : m_pattern(leftoverName(place.tag))
     , m_tag(place.tag)
 {
@@ -629,41 +505,28 @@ std::optional<LeftoverName> LeftoverNames::read(const QString &name) const
     return LeftoverName{match.captured(1), match.captured(2) == kWorkingMark, match.captured(3)};
 }
 
-std::optional<QByteArray> FileOfNewFile(const QByteArray &name)
-{
-    const QByteArray mark = kNewFileMark.toLatin1();
-    const qsizetype at = name.size() - kUniqueLength - mark.size();
-    if (at < 2 || !name.startsWith('.') || name.mid(at, mark.size()) != mark)
-        return std::nullopt;
-    for (const char c : name.mid(at + mark.size())) {
-        if (!std::isalnum(uchar(c)))
-            return std::nullopt;
-    }
-    return name.mid(1, at - 1);
-}
-
 QString WroteOf(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(kWroteLength));
 }
 
-bool RemoveFromPlace(const SafetyCopyPlace &place, const QString &name)
+bool RemoveFromPlace(const CopyPlace &place, const QString &name)
 {
-    return ::unlinkat(place.handle, native(name).constData(), 0) == 0 || errno == ENOENT;
+    return removeName(place.handle.get(), native(name)) || errno == ENOENT;
 }
 
-SharedCopiesRule::SharedCopiesRule(const SafetyCopyPlace &place, const struct stat &file, int heldFile)
+SharedCopiesRule::SharedCopiesRule(const CopyPlace &place, const struct stat &file, int heldFile)
     : m_file(file)
 {
     struct stat folder {};
-    if (::fstat(place.handle, &folder) != 0 || !S_ISREG(m_file.st_mode) || heldFile < 0)
+    if (::fstat(place.handle.get(), &folder) != 0 || !S_ISREG(m_file.st_mode) || heldFile < 0)
         return;
     const bool groupPutsFiles = (folder.st_mode & S_IWGRP) != 0;
     const bool groupWritesFile =
         (m_file.st_mode & S_IWOTH) != 0 || (folder.st_gid == m_file.st_gid && (m_file.st_mode & S_IWGRP) != 0);
     m_fits = (folder.st_mode & S_IWOTH) == 0 && (!groupPutsFiles || groupWritesFile) &&
-        (folder.st_uid == 0 || mayWriteAsModeTells(folder.st_uid, m_file)) && !hasAccessList(place.handle, {}) &&
-        !hasAccessList(-1, "/proc/self/fd/" + QByteArray::number(heldFile));
+        (folder.st_uid == 0 || mayWriteAsModeTells(folder.st_uid, m_file)) && !hasAccessList(place.handle.get()) &&
+        !hasAccessList(heldFile);
 }
 
 bool SharedCopiesRule::mayTrust(const struct stat &copy) const

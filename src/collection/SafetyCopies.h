@@ -12,21 +12,16 @@
 #include <sys/stat.h>
 
 #include "collection/CollectionFile.h"
+#include "disk/Folder.h"
+#include "disk/Writer.h"
 
 namespace hoardlin {
 
-// A folder that copies go to or are found in, held open: everything done in
-// it (making, renaming, syncing, removing, reading) goes through this
-// handle, never through its name again.
-struct SafetyCopyPlace {
-    int handle = -1;
-    QString path;        // to name it to the user, without a final "/"
-    QByteArray followed; // as walked (absolute, without links), for walks from it
-    QString tag;         // in the state folder: the tag of the files' folder
-    SafetyCopyPlace() = default;
-    SafetyCopyPlace(const SafetyCopyPlace &) = delete;
-    SafetyCopyPlace &operator=(const SafetyCopyPlace &) = delete;
-    ~SafetyCopyPlace();
+// A folder that copies go to or are found in, held open (see HeldFolder);
+// in the state folder, with the tag of the folder of the files whose copies
+// it holds.
+struct CopyPlace : HeldFolder {
+    QString tag;
 };
 
 // Copies of a file's old bytes, made before the file is written in place
@@ -51,16 +46,11 @@ struct SafetyCopyPlace {
 // that nothing put in its place later receives a copy. What root makes in a
 // folder of another user is that user's.
 
-// The name, beside the file, of a new file that is to take the file's place:
-// "." and the file's name (its bytes, cut where they would not fit in a
-// name), ".saving-" and six letters or digits, different at each call.
-QByteArray NewFileName(const QByteArray &fileName);
-
 // A copy made for one write in place, on the disk under its name until
 // removed.
 class SafetyCopy {
 public:
-    SafetyCopy(std::shared_ptr<const SafetyCopyPlace> place, QString name);
+    SafetyCopy(std::shared_ptr<const CopyPlace> place, QString name);
 
     // Where it stands, to tell the user.
     QString path() const;
@@ -68,20 +58,8 @@ public:
     void remove() const;
 
 private:
-    std::shared_ptr<const SafetyCopyPlace> m_place;
+    std::shared_ptr<const CopyPlace> m_place;
     QString m_name;
-};
-
-// A file that a copy is made for, as the writer's walk holds it: the folder
-// its name stands in (held by a handle; its path as walked tags its copies
-// in the state folder), that name, and the file itself (a link followed) as
-// it stood when it was looked at, with a handle that holds it.
-struct CopiedFile {
-    int folder = -1;
-    QByteArray folderPath;
-    QString fileName;
-    struct stat file {};
-    int heldFile = -1;
 };
 
 // For the writer: makes a copy of the file's old bytes, whole and on the
@@ -92,11 +70,10 @@ struct CopiedFile {
 std::optional<SafetyCopy> MakeSafetyCopy(const CopiedFile &file, const QByteArray &old, const QByteArray &newBytes,
                                          QString *reason);
 
-// The call that gives the six letters or digits that make a copy's or a
-// working file's name unique, which tests replace to make names meet;
-// nullptr restores the random one.
-using UniqueEndingCall = QString (*)();
-void SetUniqueEndingCallForTesting(UniqueEndingCall call);
+// The way the program writes its files and the files the user chooses:
+// where a file must be written in place, its old bytes first go to a copy
+// made by MakeSafetyCopy.
+WriteWay WayWithSafetyCopies(NewFileRule rule = {});
 
 // What the start needs of copies' places and names to find what writes left
 // behind (see InterruptedSaves.h).
@@ -104,18 +81,18 @@ void SetUniqueEndingCallForTesting(UniqueEndingCall call);
 // The folder of the files, walked to (see walkFolder: links and ".."
 // resolved as the system resolves them) and held open as a place where
 // copies are looked for; nothing where it cannot be.
-std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QString &folder);
+std::shared_ptr<const CopyPlace> OpenedCopyPlace(const QString &folder);
 // The same for a folder named in the file system's bytes.
-std::shared_ptr<const SafetyCopyPlace> OpenedCopyPlace(const QByteArray &folder);
+std::shared_ptr<const CopyPlace> OpenedCopyPlace(const QByteArray &folder);
 
 // The state folder as the place for copies of the files of the folder
 // `files` holds, where it is there and fit for copies (see stateFolder);
 // nothing otherwise.
-std::shared_ptr<const SafetyCopyPlace> ExistingStateCopyPlace(const SafetyCopyPlace &files);
+std::shared_ptr<const CopyPlace> ExistingStateCopyPlace(const CopyPlace &files);
 
 // The same, made where it is missing, as a copy is made there; nothing, with
 // why in *reason, where it cannot be made or is not fit.
-std::shared_ptr<const SafetyCopyPlace> MadeStateCopyPlace(const SafetyCopyPlace &files, QString *reason);
+std::shared_ptr<const CopyPlace> MadeStateCopyPlace(const CopyPlace &files, QString *reason);
 
 // What the name of a leftover of a place tells: the file it belongs to,
 // whether it is a working file (a copy never finished) or a copy, and what
@@ -130,7 +107,7 @@ struct LeftoverName {
 // Reads the names of one place's leftovers.
 class LeftoverNames {
 public:
-    explicit LeftoverNames(const SafetyCopyPlace &place);
+    explicit LeftoverNames(const CopyPlace &place);
     // Nothing for a name of another shape.
     std::optional<LeftoverName> read(const QString &name) const;
     // Whether a leftover read so is one of the file `fileName`: its name
@@ -142,15 +119,11 @@ private:
     QString m_tag;
 };
 
-// The name of the file that a new file (see NewFileName) was to take the
-// place of; nothing for a name of another shape.
-std::optional<QByteArray> FileOfNewFile(const QByteArray &name);
-
 // What a write was putting in its file, as a copy's name records it.
 QString WroteOf(const QByteArray &bytes);
 
 // Removes a name from a place; true also where it was gone already.
-bool RemoveFromPlace(const SafetyCopyPlace &place, const QString &name);
+bool RemoveFromPlace(const CopyPlace &place, const QString &name);
 
 // Copies in a folder that others may write in. A copy there may be another
 // user's, and is trusted only where putting it back gives no one more than
@@ -188,7 +161,7 @@ public:
     // For the file that stands as `file` tells (a link followed; held by
     // `heldFile`, a handle that may open nothing), whose copies stand in the
     // folder `place` holds.
-    SharedCopiesRule(const SafetyCopyPlace &place, const struct stat &file, int heldFile);
+    SharedCopiesRule(const CopyPlace &place, const struct stat &file, int heldFile);
     // Whether the folder may hold copies of the file.
     bool fits() const { return m_fits; }
     // The file as it stood when looked at.

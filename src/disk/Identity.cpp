@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <climits>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,25 +78,6 @@ bool become(const UserEntry &user, IdentitySwitch &done)
 }
 
 } // namespace
-
-std::optional<UserEntry> userEntry(uid_t user)
-{
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1 << 20))
-        buffer.resize(buffer.size() * 2);
-    if (!found || !found->pw_name)
-        return std::nullopt;
-    return UserEntry{found->pw_uid, found->pw_gid, QByteArray(found->pw_name)};
-}
-
-QString userNameForMessage(uid_t user)
-{
-    if (const std::optional<UserEntry> entry = userEntry(user))
-        return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(entry->name));
-    return QStringLiteral("user number %1").arg(user);
-}
 
 std::set<uid_t> ownersOnTheWay(const QByteArray &folder)
 {

@@ -9,18 +9,9 @@
 
 #include <sys/types.h>
 
+#include "disk/Users.h"
+
 namespace hoardlin {
-
-// A user as the system's user database gives them.
-struct UserEntry {
-    uid_t uid = 0;
-    gid_t gid = 0; // their own group
-    QByteArray name;
-};
-std::optional<UserEntry> userEntry(uid_t user);
-
-// A user for a message: "the user alice", else "user number 1234".
-QString userNameForMessage(uid_t user);
 
 // The users other than root to whom what stands on the way to a folder (an
 // absolute path) belongs: every folder on the way and the folder itself, and

@@ -11,7 +11,7 @@
 #include "collection/PageSpec.h"
 #include "platform/AppInfo.h"
 #include "platform/AssetFolders.h"
-#include "platform/PathWalk.h"
+#include "disk/Handle.h"
 
 namespace hoardlin {
 namespace {

@@ -9,7 +9,6 @@
 #include <vector>
 #include <QSet>
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include "collection/BackupStore.h"
@@ -17,6 +16,8 @@
 #include "collection/KeptTexts.h"
 #include "collection/PageSpec.h"
 #include "collection/InterruptedSaves.h"
+#include "disk/Folder.h"
+#include "disk/Users.h"
 #include "frame/Frame.h"
 #include "pages/CollectionView.h"
 #include "pages/PlatformPage.h"
@@ -26,7 +27,7 @@
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
-#include "platform/PathWalk.h"
+#include "disk/Handle.h"
 
 namespace hoardlin {
 namespace {
@@ -49,17 +50,6 @@ void tellGuardFailed(const InstanceLock &lock)
                        "start, as another copy may be saving this very moment.")
             .arg(native(dataFolder()), lock.failedStep(), native(lock.path()), lock.failureReason()),
         kStyleExclamation, kAppTitle);
-}
-
-// A user's name as the user database gives it, else the number.
-QString userName(uid_t user)
-{
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(found->pw_name));
-    return QStringLiteral("user number %1").arg(user);
 }
 
 QString linesText(const QByteArray &bytes)
@@ -94,7 +84,7 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
     }
     // Another user's save of a file the folder's users share.
     if (save.owner != ::geteuid())
-        saved += QStringLiteral(" by %1").arg(userName(save.owner));
+        saved += QStringLiteral(" by %1").arg(userNameForMessage(save.owner));
     const QString stopped = QStringLiteral("did not end: the program or the computer stopped while the file was "
                                            "being written, so it may hold part of the new %1 and part of the old "
                                            "one.\n\n");
@@ -134,6 +124,37 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
                                  "No: keep %1 as it is now and delete the copy.\n"
                                  "Cancel: leave both as they are; you will be asked again at the next start.")
                       .arg(name);
+}
+
+// Where a copy stays after a put-back or a No because it is another user's,
+// in a folder the user may not delete files in: who can, and what it comes
+// to. Empty where it is no such copy.
+QString whoMayDelete(const InterruptedSave &save, bool putBack)
+{
+    if (save.owner == ::geteuid() || !save.place ||
+        ::faccessat(save.place->handle.get(), ".", W_OK | X_OK, AT_EACCESS) == 0)
+        return {};
+    const QString name = QFileInfo(save.file).fileName();
+    const QString who = QStringLiteral("\n\nThe copy was left by %1, and only a user who may delete files in its "
+                                       "folder can delete it. ")
+                            .arg(userNameForMessage(save.owner));
+    // Once answered, no start asks about it again, as long as the list can
+    // note it.
+    if (NoLongerAsked(save))
+        return who + QStringLiteral("No start asks about it again, and the next start by such a user deletes it: %1 "
+                                    "notes that it was answered.")
+                         .arg(name);
+    if (putBack)
+        return who + QStringLiteral("It is no longer needed: the next start by such a user deletes it without a "
+                                    "question, as long as %1 holds what was put back. %1 could not note that it was "
+                                    "answered (its file system may keep no extended attributes): should %1 be "
+                                    "written before then, that start asks about it again; answer No, as Yes would "
+                                    "put these older lines over newer ones.")
+                         .arg(name);
+    return who + QStringLiteral("Until one of them does, every start by a user who may write %1 asks about it: %1 "
+                                "could not note that it was answered (its file system may keep no extended "
+                                "attributes).")
+                     .arg(name);
 }
 
 // Asks, for every copy an interrupted save left behind, whether to put it
@@ -187,47 +208,23 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
             continue;
         settled = false;
         failed = failed.arg(name, copy, error);
-        // A copy that stays because it is another user's, in a folder the
-        // user may not delete files in: who can, and what it comes to.
         const bool notDeleted = putBack || answer == MessageAnswer::No;
-        if (notDeleted && save.owner != ::geteuid() && save.place &&
-            ::faccessat(save.place->handle, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-            failed += QStringLiteral("\n\nThe copy was left by %1, and only a user who may delete files in its "
-                                     "folder can delete it. ")
-                          .arg(userName(save.owner));
-            // Once answered, no start asks about it again, as long as the
-            // list can note it.
-            if (NoLongerAsked(save))
-                failed += QStringLiteral("No start asks about it again, and the next start by such a user deletes "
-                                         "it: %1 notes that it was answered.")
-                              .arg(name);
-            else if (putBack)
-                failed += QStringLiteral("It is no longer needed: the next start by such a user deletes it without a "
-                                         "question, as long as %1 holds what was put back. %1 could not note that it "
-                                         "was answered (its file system may keep no extended attributes): should %1 "
-                                         "be written before then, that start asks about it again; answer No, as Yes "
-                                         "would put these older lines over newer ones.")
-                              .arg(name);
-            else
-                failed += QStringLiteral("Until one of them does, every start by a user who may write %1 asks about "
-                                         "it: %1 could not note that it was answered (its file system may keep no "
-                                         "extended attributes).")
-                              .arg(name);
-        }
+        if (notDeleted)
+            failed += whoMayDelete(save, putBack);
         messageBox().show(failed, kStyleExclamation, kAppTitle);
     }
     return settled;
 }
 
-// What saves of the data folder's files left: new files that never took
-// their file's place go, and copies of files written in place are offered
-// back.
+// What writes of the data folder's files left: working files that never
+// took their file's name go (the guard's too), and copies of files written
+// in place are offered back.
 void offerInterruptedSaves(QSet<QString> *asked)
 {
     QStringList written = requiredDataFiles();
     for (const QString &name : requiredDataFiles())
         written << backupNameOf(name);
-    RemoveUnfinishedSaves(dataFolder(), written);
+    RemoveUnfinishedSaves(dataFolder(), written + QStringList{InstanceLock::guardName()});
     offerBack(FindInterruptedSaves(dataFolder(), written), Written::DataFiles, asked);
 }
 
@@ -245,7 +242,7 @@ void offerCutOffExports(QSet<QString> *asked)
         bool settled = RemoveUnfinishedExport(*note) != NotedFolder::Missing;
         if (note->inPlace() || note->earlierForm()) {
             NotedFolder folder = NotedFolder::Other;
-            const std::shared_ptr<const SafetyCopyPlace> place = InPlaceExportFolder(*note, &folder);
+            const std::shared_ptr<const CopyPlace> place = InPlaceExportFolder(*note, &folder);
             const QByteArray name = note->inPlace() ? note->inPlace()->name
                                                     : note->path().mid(note->path().lastIndexOf('/') + 1);
             if (place)

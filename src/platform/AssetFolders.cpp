@@ -6,14 +6,14 @@
 #include <QFile>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "disk/Folder.h"
 #include "platform/DataFolder.h"
 #include "platform/InstallFolder.h"
-#include "platform/PathWalk.h"
+#include "disk/Handle.h"
 
 namespace hoardlin {
 namespace {
@@ -34,15 +34,11 @@ bool standsAt(const QString &path)
 QStringList namesIn(const QString &folder)
 {
     QStringList names;
-    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
-    if (!listing)
-        return names;
-    while (const struct dirent *entry = ::readdir(listing)) {
-        const QByteArray name(entry->d_name);
+    const FileHandle held = holdFolder(AT_FDCWD, QFile::encodeName(folder), Links::Followed);
+    for (const QByteArray &name : held.isOpen() ? namesInFolder(held.get()) : QList<QByteArray>()) {
         if (name != "." && name != "..")
             names.append(QFile::decodeName(name));
     }
-    ::closedir(listing);
     names.sort();
     return names;
 }
@@ -147,8 +143,7 @@ std::optional<OpenedAsset> openAsset(const QString &path, QString *reason)
         *reason = notRegularReason(walked->path);
         return std::nullopt;
     }
-    FileHandle file(
-        ::openat(walked->folder.get(), walked->name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileHandle file = openChild(walked->folder.get(), walked->name, Access::Read);
     if (!file.isOpen())
         return fail(errno);
     if (::fstat(file.get(), &info) != 0)

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/PathWalk.h"
+#include "disk/PathWalk.h"
 
 namespace hoardlin {
 

@@ -13,7 +13,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "platform/DataFolder.h"
+#include "disk/Access.h"
+#include "disk/Folder.h"
+#include "disk/Writer.h"
 
 namespace hoardlin {
 namespace {
@@ -108,12 +110,13 @@ InstanceLock::InstanceLock(const QString &dataFolder)
 {
 }
 
-InstanceLock::~InstanceLock()
+QString InstanceLock::guardName()
 {
-    // Closing releases the lock; the file stays for the next start.
-    if (m_handle >= 0)
-        ::close(m_handle);
+    return kGuardName;
 }
+
+// Closing releases the lock; the file stays for the next start.
+InstanceLock::~InstanceLock() = default;
 
 InstanceLock::Outcome InstanceLock::fail(const QString &step, int error)
 {
@@ -127,7 +130,7 @@ InstanceLock::Outcome InstanceLock::fail(const QString &step, int error)
 // folder: the folder's owner's, as every file root makes there) is put
 // aside for a proper one, made as a first start makes it. Never through the
 // link, never by writing into the old file: the proper one is made whole
-// under a working name, locked, and swapped with the old one in one step;
+// under its working name, locked, and swapped with the old one in one step;
 // the old one then goes. Where a running copy may hold the old one, it
 // stays: held by us first where we may open it, else looked up in the
 // system's list of locks, before and again after the swap (where one was
@@ -138,87 +141,67 @@ InstanceLock::Replaced InstanceLock::replaceImproperGuard(int folder, const stru
     const QByteArray name = QFile::encodeName(kGuardName);
     // The old one held while it is put aside, where it can be: a running
     // copy that holds it keeps it.
-    int oldHandle = -1;
-    const auto closeOld = [&oldHandle] {
-        if (oldHandle >= 0)
-            ::close(oldHandle);
-        oldHandle = -1;
-    };
+    FileHandle oldHandle;
     if (S_ISREG(old.st_mode)) {
-        oldHandle = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        oldHandle = openChild(folder, name, Access::Read);
         struct stat opened {};
-        if (oldHandle >= 0 && (::fstat(oldHandle, &opened) != 0 || opened.st_dev != old.st_dev ||
-                               opened.st_ino != old.st_ino)) {
-            closeOld();
+        if (oldHandle.isOpen() &&
+            (::fstat(oldHandle.get(), &opened) != 0 || opened.st_dev != old.st_dev || opened.st_ino != old.st_ino))
             return Replaced::Again;
-        }
-        if (oldHandle >= 0) {
-            const int locked = lockWhole(oldHandle, false);
-            if (locked != 0) {
-                closeOld();
-                if (locked == EAGAIN)
-                    return Replaced::HeldByAnother;
-                return Replaced::No;
-            }
+        if (oldHandle.isOpen()) {
+            const int locked = lockWhole(oldHandle.get(), false);
+            if (locked != 0)
+                return locked == EAGAIN ? Replaced::HeldByAnother : Replaced::No;
         }
     }
-    const auto lockedNow = [&] { return oldHandle < 0 && !S_ISLNK(old.st_mode) ? lockedByAnyone(old) : std::optional<bool>(false); };
-    const std::optional<bool> lockedBefore = lockedNow();
-    if (!lockedBefore) {
-        closeOld();
-        return Replaced::No;
+    if (!oldHandle.isOpen() && !S_ISLNK(old.st_mode)) {
+        const std::optional<bool> lockedBefore = lockedByAnyone(old);
+        if (!lockedBefore)
+            return Replaced::No;
+        if (*lockedBefore)
+            return Replaced::HeldByAnother;
     }
-    if (*lockedBefore) {
-        closeOld();
-        return Replaced::HeldByAnother;
-    }
-    QByteArray working;
-    int lockError = 0;
-    const int handle = makeWorkingFileAsTheFolderServes(folder, folderInfo, name, &working, [&](int made) {
-        lockError = lockWhole(made, true);
-        errno = lockError;
-        return lockError == 0;
-    });
-    if (handle < 0) {
-        closeOld();
-        return Replaced::No;
-    }
-    const auto dropWorking = [&] {
-        ::unlinkat(folder, working.constData(), 0);
-        ::close(handle);
-        closeOld();
+    return swapInProperGuard(folder, folderInfo, old, oldHandle);
+}
+
+InstanceLock::Replaced InstanceLock::swapInProperGuard(int folder, const struct stat &folderInfo,
+                                                       const struct stat &old, FileHandle &oldHandle)
+{
+    const QByteArray name = QFile::encodeName(kGuardName);
+    const auto lockedNow = [&] {
+        return !oldHandle.isOpen() && !S_ISLNK(old.st_mode) ? lockedByAnyone(old) : std::optional<bool>(false);
     };
-    if (::renameat2(folder, working.constData(), folder, name.constData(), RENAME_EXCHANGE) != 0) {
+    QByteArray working;
+    FileHandle handle = makeWorkingFile(folder, {}, 0, &working, name);
+    if (!handle.isOpen())
+        return Replaced::No;
+    giveFolderDefaults(handle.get(), folderInfo);
+    if (lockWhole(handle.get(), true) != 0 || !giveName(folder, working, name, Naming::Exchanging)) {
         // A file system that cannot swap two names: the old one stays.
-        dropWorking();
+        removeName(folder, working);
         return Replaced::No;
     }
-    const auto swapBack = [&] {
-        ::renameat2(folder, working.constData(), folder, name.constData(), RENAME_EXCHANGE);
+    const auto swapBack = [&](Replaced replaced) {
+        giveName(folder, working, name, Naming::Exchanging);
+        removeName(folder, working);
+        return replaced;
     };
     // What was swapped out must be what was looked at: another start may
     // have put its own proper guard in place meanwhile, which stays.
     struct stat swapped {};
-    if (::fstatat(folder, working.constData(), &swapped, AT_SYMLINK_NOFOLLOW) != 0 ||
-        swapped.st_dev != old.st_dev || swapped.st_ino != old.st_ino) {
-        swapBack();
-        dropWorking();
-        return Replaced::Again;
-    }
+    if (::fstatat(folder, working.constData(), &swapped, AT_SYMLINK_NOFOLLOW) != 0 || swapped.st_dev != old.st_dev ||
+        swapped.st_ino != old.st_ino)
+        return swapBack(Replaced::Again);
     // A copy that took the old one between the look and the swap finds it
     // is no longer the guard, lets it go and takes the new one, which is
     // held: give it a moment. One that keeps it runs on it.
     for (int wait = 0; lockedNow().value_or(false); ++wait) {
-        if (wait == 20) {
-            swapBack();
-            dropWorking();
-            return Replaced::HeldByAnother;
-        }
+        if (wait == 20)
+            return swapBack(Replaced::HeldByAnother);
         QThread::msleep(10);
     }
-    ::unlinkat(folder, working.constData(), 0);
-    closeOld();
-    m_handle = handle;
+    removeName(folder, working);
+    m_handle = std::move(handle);
     return Replaced::Done;
 }
 
@@ -226,7 +209,7 @@ bool InstanceLock::moveFolderAside(int folder, const QByteArray &name)
 {
     for (int number = 1; number <= 100; ++number) {
         const QByteArray aside = name + ".moved-aside" + (number > 1 ? '-' + QByteArray::number(number) : QByteArray());
-        if (renamedReplacingNothing(folder, name, aside)) {
+        if (giveName(folder, name, aside, Naming::ReplacingNothing)) {
             m_movedAside = QDir(m_folder).filePath(QFile::decodeName(aside));
             return true;
         }
@@ -239,106 +222,96 @@ bool InstanceLock::moveFolderAside(int folder, const QByteArray &name)
     return false;
 }
 
-InstanceLock::Outcome InstanceLock::tryLock()
+FileHandle InstanceLock::openGuard(int folder, const struct stat &folderInfo, bool *again)
 {
-    if (m_handle >= 0)
-        return Outcome::Held;
-    const QString madeOrOpened = QStringLiteral("made or opened");
-    int folder = ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 && errno == ENOENT)
-        folder = openFolderMadePrivate(m_folder);
-    if (folder < 0)
-        return fail(madeOrOpened, errno);
-    struct stat folderInfo {};
-    if (::fstat(folder, &folderInfo) != 0) {
-        const int error = errno;
-        ::close(folder);
-        return fail(madeOrOpened, error);
+    const QByteArray name = QFile::encodeName(kGuardName);
+    struct stat standing {};
+    *again = false;
+    if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return {};
+        // Made whole, given its folder's defaults, before it has its name:
+        // no one finds it closed to them.
+        FileHandle made = makeFileForFolder(folder, folderInfo, name);
+        *again = !made.isOpen() && errno == EEXIST; // another start made it meanwhile: theirs serves
+        return made;
     }
+    // A link in the guard's place is not followed: nothing is made or locked
+    // outside the folder; a pipe there keeps no start waiting.
+    FileHandle handle = openChild(folder, name, Access::ReadWrite);
+    // One the user may read but not write (root made it) serves all the same.
+    if (!handle.isOpen() && errno == EACCES)
+        handle = openChild(folder, name, Access::Read);
+    *again = !handle.isOpen() && errno == ENOENT;
+    return handle;
+}
+
+std::optional<InstanceLock::Outcome> InstanceLock::tryOnce(int folder, const struct stat &folderInfo)
+{
     const QByteArray name = QFile::encodeName(kGuardName);
     // The guard is the user's, or for root in another user's folder the
     // folder's owner's, as a first start makes it; in a folder the user does
     // not own, whatever stands there serves as it is.
     const bool mayReplace = ::geteuid() == 0 || ::geteuid() == folderInfo.st_uid;
+    struct stat standing {};
+    const bool stands = ::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0;
+    // A folder under the guard's name, in a folder of the user's, is renamed
+    // with all it holds, and the guard made in its place.
+    if (mayReplace && stands && S_ISDIR(standing.st_mode)) {
+        if (!moveFolderAside(folder, name))
+            return fail(QStringLiteral("made or opened"), errno);
+        return std::nullopt;
+    }
+    if (mayReplace && stands &&
+        (S_ISLNK(standing.st_mode) || (!S_ISREG(standing.st_mode) && !S_ISDIR(standing.st_mode)) ||
+         standing.st_uid != folderInfo.st_uid)) {
+        switch (replaceImproperGuard(folder, folderInfo, standing)) {
+        case Replaced::Again:
+            return std::nullopt;
+        case Replaced::HeldByAnother:
+            return Outcome::HeldByAnother;
+        case Replaced::Done:
+            if (sameFile(m_handle.get(), folder, name))
+                return Outcome::Held;
+            m_handle.reset();
+            return std::nullopt;
+        case Replaced::No:
+            break;
+        }
+    }
+    bool again = false;
+    FileHandle handle = openGuard(folder, folderInfo, &again);
+    if (again)
+        return std::nullopt;
+    if (!handle.isOpen())
+        return fail(QStringLiteral("made or opened"), errno);
+    const int locked = lockWhole(handle.get(), openForWriting(handle.get()));
+    if (locked != 0)
+        return locked == EAGAIN ? Outcome::HeldByAnother : fail(QStringLiteral("locked"), locked);
     // A guard file removed or replaced between its opening and its locking
     // is opened again, so that the lock is always on the file under its name.
-    // A link in the guard's place is not followed: nothing is made or locked
-    // outside the folder. O_NONBLOCK: a pipe there keeps no start waiting.
-    constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    Outcome outcome = Outcome::Failed;
-    int attempt = 0;
-    for (; attempt < 10; ++attempt) {
-        struct stat standing {};
-        int handle = -1;
-        if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) {
-                outcome = fail(madeOrOpened, errno);
-                break;
-            }
-            // Made whole, given as the folder serves it, before it has its
-            // name: no one finds it closed to them.
-            handle = makeFileAsTheFolderServes(folder, folderInfo, name);
-            if (handle < 0 && errno == EEXIST)
-                continue; // another start made it meanwhile: theirs serves
-        } else {
-            // A folder under the guard's name, in a folder of the user's,
-            // is renamed with all it holds, and the guard made in its place.
-            if (mayReplace && S_ISDIR(standing.st_mode)) {
-                if (!moveFolderAside(folder, name)) {
-                    outcome = fail(madeOrOpened, errno);
-                    break;
-                }
-                continue;
-            }
-            const bool improper = S_ISLNK(standing.st_mode) ||
-                (!S_ISREG(standing.st_mode) && !S_ISDIR(standing.st_mode)) || standing.st_uid != folderInfo.st_uid;
-            if (mayReplace && improper) {
-                const Replaced replaced = replaceImproperGuard(folder, folderInfo, standing);
-                if (replaced == Replaced::Again)
-                    continue;
-                if (replaced == Replaced::HeldByAnother) {
-                    outcome = Outcome::HeldByAnother;
-                    break;
-                }
-                if (replaced == Replaced::Done && sameFile(m_handle, folder, name)) {
-                    outcome = Outcome::Held;
-                    break;
-                }
-                if (replaced == Replaced::Done) {
-                    ::close(m_handle);
-                    m_handle = -1;
-                    continue;
-                }
-            }
-            handle = ::openat(folder, name.constData(), O_RDWR | kOpen);
-            // One the user may read but not write (root made it) serves
-            // all the same.
-            if (handle < 0 && errno == EACCES)
-                handle = ::openat(folder, name.constData(), O_RDONLY | kOpen);
-            if (handle < 0 && errno == ENOENT)
-                continue;
-        }
-        if (handle < 0) {
-            outcome = fail(madeOrOpened, errno);
-            break;
-        }
-        const int locked = lockWhole(handle, openForWriting(handle));
-        if (locked != 0) {
-            ::close(handle);
-            outcome = locked == EAGAIN ? Outcome::HeldByAnother : fail(QStringLiteral("locked"), locked);
-            break;
-        }
-        if (sameFile(handle, folder, name)) {
-            m_handle = handle;
-            outcome = Outcome::Held;
-            break;
-        }
-        ::close(handle);
+    if (!sameFile(handle.get(), folder, name))
+        return std::nullopt;
+    m_handle = std::move(handle);
+    return Outcome::Held;
+}
+
+InstanceLock::Outcome InstanceLock::tryLock()
+{
+    if (m_handle.isOpen())
+        return Outcome::Held;
+    const QString madeOrOpened = QStringLiteral("made or opened");
+    FileHandle folder = holdFolder(AT_FDCWD, QFile::encodeName(m_folder), Links::Followed);
+    if (!folder.isOpen() && errno == ENOENT)
+        folder = holdFolderMadePrivate(m_folder);
+    struct stat folderInfo {};
+    if (!folder.isOpen() || ::fstat(folder.get(), &folderInfo) != 0)
+        return fail(madeOrOpened, errno);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (const std::optional<Outcome> outcome = tryOnce(folder.get(), folderInfo))
+            return *outcome;
     }
-    ::close(folder);
-    if (attempt == 10)
-        return fail(QStringLiteral("locked"), EBUSY);
-    return outcome;
+    return fail(QStringLiteral("locked"), EBUSY);
 }
 
 } // namespace hoardlin

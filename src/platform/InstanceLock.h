@@ -1,8 +1,12 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 #include <sys/stat.h>
+
+#include "disk/Handle.h"
 
 namespace hoardlin {
 
@@ -39,6 +43,8 @@ public:
 
     // The guard file's path.
     QString path() const { return m_path; }
+    // Its name in the data folder.
+    static QString guardName();
 
     // After Failed: what could not be done to the guard file, and the
     // system's reason, e.g. "made or opened" and "Read-only file system".
@@ -54,13 +60,21 @@ public:
 private:
     Outcome fail(const QString &step, int error);
 
+    // One try: nothing where what stood under the guard's name changed
+    // meanwhile, so that it is to be tried again.
+    std::optional<Outcome> tryOnce(int folder, const struct stat &folderInfo);
+    // Opens the guard that stands (or makes it where none does), to be
+    // locked; empty with errno, ENOENT where it went meanwhile.
+    FileHandle openGuard(int folder, const struct stat &folderInfo, bool *again);
     enum class Replaced { Done, No, Again, HeldByAnother };
     Replaced replaceImproperGuard(int folder, const struct stat &folderInfo, const struct stat &old);
+    Replaced swapInProperGuard(int folder, const struct stat &folderInfo, const struct stat &old,
+                               FileHandle &oldHandle);
     bool moveFolderAside(int folder, const QByteArray &name);
 
     QString m_folder;
     QString m_path;
-    int m_handle = -1;
+    FileHandle m_handle;
     QString m_failedStep;
     QString m_failureReason;
     QString m_movedAside;

@@ -26,6 +26,10 @@
 #include "platform/DataFolder.h"
 #include "collection/InterruptedSaves.h"
 #include "platform/Codec.h"
+#include "disk/Access.h"
+#include "disk/Folder.h"
+#include "disk/Sync.h"
+#include "disk/Writer.h"
 
 using namespace hoardlin;
 
@@ -66,6 +70,10 @@ private slots:
     void ownerGroupAndModeAreKept();
     void accessListAndAttributesAreKept_data();
     void accessListAndAttributesAreKept();
+    void aBackupHasItsListsAccessList_data();
+    void aBackupHasItsListsAccessList();
+    void aFileMadeMeanwhileIsNotReplaced_data();
+    void aFileMadeMeanwhileIsNotReplaced();
     void aNewFileIsOpenToNoOneTheOldKeepsOut_data();
     void aNewFileIsOpenToNoOneTheOldKeepsOut();
     void linksAreFollowedAsTheSystemsGuardWould_data();
@@ -1018,6 +1026,89 @@ void TestCollectionFile::accessListAndAttributesAreKept()
     QCOMPARE(attributeOf(path, "system.posix_acl_access"), list);
     QCOMPARE(attributeOf(path, "user.tag"), std::optional<QByteArray>("collection"));
     QCOMPARE(test::everyFileIn(dir.path()), QStringList{"NES.txt"});
+}
+
+void TestCollectionFile::aBackupHasItsListsAccessList_data()
+{
+    QTest::addColumn<bool>("listHasOne");
+    QTest::addColumn<QString>("backup"); // none yet, a backup with or without a list of its own, one with a second name
+    for (const bool listHasOne : {true, false}) {
+        const char *list = listHasOne ? "a list with an access list" : "a list without one";
+        QTest::addRow("%s, no backup yet", list) << listHasOne << "none";
+        QTest::addRow("%s, over a backup without one", list) << listHasOne << "plain";
+        QTest::addRow("%s, over a backup with another", list) << listHasOne << "another list";
+        QTest::addRow("%s, over a backup with a second name", list) << listHasOne << "second name";
+    }
+}
+
+void TestCollectionFile::aBackupHasItsListsAccessList()
+{
+    // A backup is open to exactly those its list is open to: the users its
+    // list's access list names, and no one an earlier backup's named.
+    QFETCH(bool, listHasOne);
+    QFETCH(QString, backup);
+    QTemporaryDir dir;
+    const QString list = dir.filePath("NES.txt");
+    const QString copy = dir.filePath("NESbackup.txt");
+    QVERIFY(test::writeBytes(list, "\x95 Contra\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(list).constData(), 0640), 0);
+    QVERIFY(test::writeBytes(dir.filePath("probe"), ""));
+    if (!setAttribute(dir.filePath("probe"), "system.posix_acl_access", accessList(6, 1, 6, 4, 6, 0)))
+        QSKIP("this file system keeps no access lists");
+    QVERIFY(QFile::remove(dir.filePath("probe")));
+    // Another user may read and write the list, the group may read it.
+    if (listHasOne)
+        QVERIFY(setAttribute(list, "system.posix_acl_access", accessList(6, 1, 6, 4, 6, 0)));
+    if (backup != QLatin1String("none")) {
+        QVERIFY(test::writeBytes(copy, "\x95 Metroid\r\n"));
+        QCOMPARE(::chmod(QFile::encodeName(copy).constData(), 0600), 0);
+    }
+    if (backup == QLatin1String("another list") || backup == QLatin1String("second name"))
+        QVERIFY(setAttribute(copy, "system.posix_acl_access", accessList(6, 2, 6, 0, 6, 0)));
+    if (backup == QLatin1String("second name"))
+        QCOMPARE(::link(QFile::encodeName(copy).constData(), QFile::encodeName(dir.filePath("old.txt")).constData()), 0);
+
+    QString error;
+    QVERIFY2(CopyFileAtomically(list, copy, &error), qPrintable(error));
+    QCOMPARE(test::readBytes(copy), QByteArray("\x95 Contra\r\n"));
+    QCOMPARE(attributeOf(copy, "system.posix_acl_access"), attributeOf(list, "system.posix_acl_access"));
+    QCOMPARE(test::statOf(copy).st_mode, test::statOf(list).st_mode);
+}
+
+void TestCollectionFile::aFileMadeMeanwhileIsNotReplaced_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::newRow("a list saved for the first time") << "list";
+    QTest::newRow("an export to a new file") << "export";
+    QTest::newRow("a first backup") << "backup";
+}
+
+void TestCollectionFile::aFileMadeMeanwhileIsNotReplaced()
+{
+    // Another writer makes the file between the writer's look (nothing
+    // there) and the name it gives its new file: theirs stays whole, and
+    // nothing of the write is left.
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    static QString path;
+    path = dir.filePath(written == QLatin1String("backup") ? "NESbackup.txt" : "NES.txt");
+    const QString source = dir.filePath("NESstuff.txt");
+    QVERIFY(test::writeBytes(source, "\x95 Ours\r\n"));
+    SetLookedAtCallForTesting([] {
+        if (!test::writeBytes(path, "\x95 Theirs\r\n"))
+            qFatal("the other writer's file could not be made");
+    });
+    const auto restore = qScopeGuard([] { SetLookedAtCallForTesting(nullptr); });
+
+    QString error;
+    const bool saved = written == QLatin1String("list")     ? WriteCollectionLines(path, {"\u2022 Ours"}, &error)
+        : written == QLatin1String("export") ? WriteExportText(path, "\u2022 Ours\r\n", &error)
+                                             : CopyFileAtomically(source, path, &error);
+    QVERIFY(!saved);
+    QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\n%2").arg(path, qt_error_string(EEXIST)));
+    QCOMPARE(test::readBytes(path), QByteArray("\x95 Theirs\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({QFileInfo(path).fileName(), "NESstuff.txt"}));
 }
 
 void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut_data()

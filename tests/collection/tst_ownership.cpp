@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "collection/BackupStore.h"
 #include "collection/CollectionFile.h"
+#include "disk/Sync.h"
 
 using namespace hoardlin;
 
@@ -311,7 +312,9 @@ void TestOwnership::anotherUsersFileIsNamedAsTheirs()
     const QString list = dir.filePath("NES.txt");
     QVERIFY(put(list, "\x95 Contra\r\n", uid_t(owner), gid_t(owner), 0644));
     const struct passwd *entry = ::getpwuid(uid_t(owner));
-    const QString name = entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("user number %1").arg(owner);
+    // Every message names a user the same way.
+    const QString name = entry ? QStringLiteral("the user %1").arg(QString::fromLocal8Bit(entry->pw_name))
+                               : QStringLiteral("user number %1").arg(owner);
 
     QString failure;
     const QByteArray told = asUser(kUser,

@@ -29,6 +29,8 @@
 #include "collection/InterruptedSaves.h"
 #include "collection/SafetyCopies.h"
 #include "platform/DataFolder.h"
+#include "disk/Folder.h"
+#include "disk/Sync.h"
 
 using namespace hoardlin;
 
@@ -939,7 +941,7 @@ void TestSafetyCopies::rootMakesNoFolderOfItsOwnInAUsersHome()
     const auto restore = qScopeGuard([&] { qputenv("XDG_STATE_HOME", stateBefore); });
     const QString data = dir.filePath("data");
     QVERIFY(QDir().mkpath(data));
-    const std::shared_ptr<const SafetyCopyPlace> files = OpenedCopyPlace(data);
+    const std::shared_ptr<const CopyPlace> files = OpenedCopyPlace(data);
     QVERIFY(files);
 
     // A state folder root would make for the user is no folder of root's
@@ -979,7 +981,7 @@ void TestSafetyCopies::aRefusedStateFolderIsNeverMade()
     const test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const test::EnvironmentSetting state("XDG_STATE_HOME", QFile::encodeName(stateHome));
-    const std::shared_ptr<const SafetyCopyPlace> files = OpenedCopyPlace(home.dataFolder());
+    const std::shared_ptr<const CopyPlace> files = OpenedCopyPlace(home.dataFolder());
     QVERIFY(files);
 
     QString reason;

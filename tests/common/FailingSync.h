@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "collection/CollectionFile.h"
+#include "disk/Sync.h"
 
 namespace hoardlin::test {
 

@@ -52,6 +52,9 @@
 #include "platform/Codec.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
+#include "disk/Folder.h"
+#include "disk/Sync.h"
+#include "disk/Writer.h"
 
 using namespace hoardlin;
 
@@ -1962,6 +1965,13 @@ void TestStartup::leftoversThatAreNoQuestion_data()
     QTest::newRow("a folder named as a new file") << "folder" << ".NES.txt.saving-a1B2c3" << false;
     QTest::newRow("a name one letter short of a new file's") << "file" << ".NES.txt.saving-a1B2c" << false;
     QTest::newRow("a new file of no file of the program") << "file" << ".Gone.txt.saving-a1B2c3" << false;
+    // The guard's working file, left by a kill between the swap that put a
+    // proper guard in place and its removal (it holds the old guard then):
+    // the program's own only where it is an ordinary file of the user's.
+    QTest::newRow("the guard's working file") << "file" << "..hoardlin.lock.saving-a1B2c3" << true;
+    QTest::newRow("another user's file swapped out of the guard's place")
+        << "another user's" << "..hoardlin.lock.saving-a1B2c3" << false;
+    QTest::newRow("a link swapped out of the guard's place") << "link" << "..hoardlin.lock.saving-a1B2c3" << false;
 }
 
 void TestStartup::leftoversThatAreNoQuestion()
@@ -3374,8 +3384,9 @@ void TestStartup::aFailedExportKeepsItsNote()
     QCOMPARE(::link(QFile::encodeName(exported).constData(), QFile::encodeName(phone + "/on the card.txt").constData()),
              0);
     {
-        // The copy's own sync goes through; every one after it fails.
-        const test::FailingSync disk(2, 1000);
+        // The note's syncs (made, then the file it is about to write in
+        // place) and the copy's own go through; every one after them fails.
+        const test::FailingSync disk(4, 1000);
         QString error;
         QVERIFY(!WriteNotedExport(exported, QString::fromLatin1(exportedLines("Metroid", 40)), &error));
         QVERIFY(!error.isEmpty());
@@ -3516,7 +3527,7 @@ void TestStartup::aFolderInTheGuardsPlaceIsMovedAside()
     QVERIFY(test::writeBytes(guard + "/kept.txt", "mine"));
     // What a save cut off before its rename left: the start removes it
     // only while it holds the guard.
-    const QString leftover = folder + QFile::decodeName(NewFileName("NES.txt"));
+    const QString leftover = folder + QFile::decodeName(workingNameOf("NES.txt"));
     QVERIFY(test::writeBytes(leftover, "\x95 Contra\r\n"));
     const QString aside = folder + ".hoardlin.lock.moved-aside";
     for (int start = 0; start < 2; ++start) {

@@ -30,6 +30,7 @@
 #include "pages/FeedbackTimer.h"
 #include "pages/PlatformPage.h"
 #include "pages/WindowPages.h"
+#include "disk/Sync.h"
 
 using namespace hoardlin;
 using namespace hoardlin::test;

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "platform/DataFolder.h"
+#include "disk/Folder.h"
 
 using namespace hoardlin;
 
@@ -22,6 +23,7 @@ private slots:
     void folderThatCannotBeMadeIsReported();
     void madeFoldersAndFilesAreTheUsersAlone_data();
     void madeFoldersAndFilesAreTheUsersAlone();
+    void aFileGetsItsNameOnlyOnceItIsGiven_data();
     void aFileGetsItsNameOnlyOnceItIsGiven();
     void aNameThatIsNotUtf8GivesNoFolder_data();
     void aNameThatIsNotUtf8GivesNoFolder();
@@ -211,18 +213,40 @@ QStringList &seenBeforeNaming()
 
 } // namespace
 
+void TestDataFolder::aFileGetsItsNameOnlyOnceItIsGiven_data()
+{
+    // Made unnamed, or where the file system cannot do that, under a
+    // working name; and while another start (or the user) makes the file.
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<bool>("madeMeanwhile");
+    for (const bool unnamed : {true, false}) {
+        const char *how = unnamed ? "made unnamed" : "made under a working name";
+        QTest::addRow("%s", how) << unnamed << false;
+        QTest::addRow("%s, while another start makes it", how) << unnamed << true;
+    }
+}
+
 void TestDataFolder::aFileGetsItsNameOnlyOnceItIsGiven()
 {
     // No one can open a file of a first start before it has its owner,
-    // group and mode: until then, nothing stands under its name.
+    // group and mode: until then, nothing stands under its name. A file
+    // another start made meanwhile stays whole, and nothing else stays.
+    QFETCH(bool, unnamed);
+    QFETCH(bool, madeMeanwhile);
+    SetUnnamedFilesUnsupportedForTesting(!unnamed);
+    const auto restoreUnnamed = qScopeGuard([] { SetUnnamedFilesUnsupportedForTesting(false); });
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     static QString folder;
+    static bool theirs;
     folder = home.dataFolder();
+    theirs = madeMeanwhile;
     seenBeforeNaming().clear();
     SetBeforeNamingCallForTesting([](const QByteArray &name) {
         const QString path = folder + QString::fromUtf8(name);
         seenBeforeNaming() << QString::fromUtf8(name) + (QFileInfo::exists(path) ? " there" : " not there");
+        if (theirs && !test::writeBytes(path, "\x95 Theirs\r\n"))
+            qFatal("the other start's file could not be made");
     });
     const auto restore = qScopeGuard([] { SetBeforeNamingCallForTesting(nullptr); });
     const mode_t before = ::umask(0);
@@ -231,9 +255,13 @@ void TestDataFolder::aFileGetsItsNameOnlyOnceItIsGiven()
     QString error;
     QVERIFY2(ensureDataFiles({"NES.txt", "NESstuff.txt"}, &error), qPrintable(error));
     QCOMPARE(seenBeforeNaming(), QStringList({"NES.txt not there", "NESstuff.txt not there"}));
-    QCOMPARE(test::everyFileIn(folder), QStringList({"NES.txt", "NESstuff.txt"}));
-    QCOMPARE(modeOf(folder + "NES.txt"), mode_t(0600));
-    QCOMPARE(modeOf(folder + "NESstuff.txt"), mode_t(0600));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"NES.txt", "NESstuff.txt"}));
+    QCOMPARE(test::readBytes(folder + "NES.txt"), madeMeanwhile ? QByteArray("\x95 Theirs\r\n") : QByteArray());
+    if (!madeMeanwhile) {
+        QCOMPARE(modeOf(folder + "NES.txt"), mode_t(0600));
+        QCOMPARE(modeOf(folder + "NESstuff.txt"), mode_t(0600));
+    }
 }
 
 void TestDataFolder::aNameThatIsNotUtf8GivesNoFolder_data()

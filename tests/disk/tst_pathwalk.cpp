@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "platform/PathWalk.h"
+#include "disk/PathWalk.h"
 
 using namespace hoardlin;
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+struct stat;
+
+namespace hoardlin {
+
+// The largest file the program reads whole: far above any list (at most
+// 32,767 entries, about 3 MB). A file above it is never read, nor written
+// over: every read and write of it fails with a message that gives its size.
+inline constexpr qint64 kLargestFileRead = 16 * 1024 * 1024;
+
+// What a file held when the program last read or wrote it, and where and
+// when it stood then: enough to tell whether someone else (another program,
+// a sync tool, a hand edit) has written it since.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    std::array<quint64, 2> digest{}; // of the bytes, the same in every run
+    // The file's identity and times as they were with those bytes (an
+    // unknown identity is all zero).
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 statusChangedNs = 0;
+    // Whether the times were old enough, when seen, that any later write
+    // must change them; until then only the bytes tell.
+    bool settled = false;
+
+    // The same bytes in the same file at the same times.
+    friend bool operator==(const FileStamp &a, const FileStamp &b)
+    {
+        return a.exists == b.exists && a.size == b.size && a.digest == b.digest && a.device == b.device &&
+            a.inode == b.inode && a.modifiedNs == b.modifiedNs && a.statusChangedNs == b.statusChangedNs;
+    }
+};
+
+// The stamp of bytes alone (no identity, no times).
+FileStamp stampOfBytes(const QByteArray &bytes);
+
+// The stamp of bytes just read from or written to an open file.
+FileStamp stampOf(const QByteArray &bytes, int handle);
+
+// The clock now, in nanoseconds, to be taken before a file is looked at.
+qint64 nowNs();
+
+// Sets where and when the file stood: `seenAtNs` is a time no later than the
+// moment `info` was read.
+void setWhereAndWhen(FileStamp &stamp, const struct stat &info, qint64 seenAtNs);
+
+// Whether the file stands where and as it stood with the stamp's bytes.
+bool sameWhereAndWhen(const FileStamp &stamp, const struct stat &info);
+
+// A file time in nanoseconds.
+qint64 nanoseconds(const struct timespec &t);
+
+} // namespace hoardlin

@@ -1,0 +1,378 @@
+#include "disk/Folder.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "disk/Access.h"
+#include "disk/Sync.h"
+#include "disk/Users.h"
+
+namespace hoardlin {
+namespace {
+
+constexpr int kHold = O_PATH | O_CLOEXEC;
+constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// A working name's mark, and the length of a unique ending.
+const QByteArray kWorkingMark = QByteArrayLiteral(".saving-");
+constexpr qsizetype kUniqueLength = 6;
+// The longest name a file system takes, in bytes.
+constexpr qsizetype kLongestName = 255;
+// Names tried before a making gives up on a folder where every one is taken.
+constexpr int kNameAttempts = 100;
+
+int accessFlags(Access access)
+{
+    return access == Access::Read ? O_RDONLY : O_RDWR;
+}
+
+QString randomEnding()
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString ending;
+    for (qsizetype i = 0; i < kUniqueLength; ++i)
+        ending += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    return ending;
+}
+
+UniqueEndingCall &uniqueEndingCall()
+{
+    static UniqueEndingCall call = &randomEnding;
+    return call;
+}
+
+BeforeNamingCall &beforeNamingCall()
+{
+    static BeforeNamingCall call = nullptr;
+    return call;
+}
+
+bool &unnamedUnsupported()
+{
+    static bool unsupported = false;
+    return unsupported;
+}
+
+// Gives a file just made all it is to have before it gets its name.
+bool givenBeforeNaming(int handle, const QByteArray &name, const GiveCall &give)
+{
+    if (give && !give(handle))
+        return false;
+    if (BeforeNamingCall call = beforeNamingCall())
+        call(name);
+    return true;
+}
+
+// A file made with no name, given all `give` gives it, then named: empty,
+// with errno, where it could not be; EOPNOTSUPP where the system cannot
+// make or name such a file, which is then made under a working name.
+FileHandle madeUnnamed(int folder, const QByteArray &name, const GiveCall &give)
+{
+    if (unnamedUnsupported()) {
+        errno = EOPNOTSUPP;
+        return {};
+    }
+    FileHandle made(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!made.isOpen()) {
+        if (errno == EISDIR || errno == EINVAL)
+            errno = EOPNOTSUPP;
+        return {};
+    }
+    if (!givenBeforeNaming(made.get(), name, give))
+        return {};
+    if (::linkat(AT_FDCWD, handlePath(made.get()).constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno != EEXIST && ::linkat(made.get(), "", folder, name.constData(), AT_EMPTY_PATH) == 0)) // no /proc
+        return made;
+    if (errno != EEXIST)
+        errno = EOPNOTSUPP;
+    made.reset();
+    return {};
+}
+
+// Holds a folder just made as `name` in `parent` (never through a link put
+// in its place), gives it to `owner` and `group` where they are set (root
+// making it for another user), then its mode 0700, and puts it on the disk
+// in its parent. Where what stands under the name is not the folder this
+// user just made (swapped meanwhile), it is given nothing and only held.
+// Empty, with errno (and *parentUnsynced true where it was the parent that
+// could not be put on the disk).
+FileHandle holdMadeFolder(int parent, const QByteArray &name, uid_t owner, gid_t group, bool *parentUnsynced)
+{
+    FileHandle made = holdFolder(parent, name, Links::NotFollowed);
+    if (!made.isOpen())
+        return holdFolder(parent, name, Links::Followed);
+    struct stat info {};
+    if (::fstat(made.get(), &info) != 0 || info.st_uid != ::geteuid())
+        return made;
+    const bool given = giveMadeFolder(made.get(), parent, name, owner, group);
+    QString ignored;
+    *parentUnsynced = given && !heldFolderSynced(parent, &ignored, true);
+    if (!given || *parentUnsynced)
+        return {};
+    return made;
+}
+
+// The owner and group of folders root makes in a folder of another user
+// (`holder`): that user, with the group the folder hands its new folders
+// (the set-group-ID bit), else the user's own group, else the holder's.
+std::pair<uid_t, gid_t> ownerOfMadeFolders(int holderHandle)
+{
+    struct stat holder {};
+    if (::geteuid() != 0 || ::fstat(holderHandle, &holder) != 0 || holder.st_uid == 0)
+        return {uid_t(-1), gid_t(-1)};
+    if (holder.st_mode & S_ISGID)
+        return {holder.st_uid, holder.st_gid};
+    return {holder.st_uid, groupOfUser(holder.st_uid).value_or(holder.st_gid)};
+}
+
+} // namespace
+
+FileHandle holdFolder(int folder, const QByteArray &name, Links links)
+{
+    return FileHandle(
+        ::openat(folder, name.constData(), kHold | O_DIRECTORY | (links == Links::NotFollowed ? O_NOFOLLOW : 0)));
+}
+
+FileHandle holdChild(int folder, const QByteArray &name)
+{
+    return FileHandle(::openat(folder, name.constData(), kHold | O_NOFOLLOW));
+}
+
+FileHandle openFolderToRead(int held)
+{
+    return FileHandle(::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+FileHandle openChildFolder(int folder, const QByteArray &name)
+{
+    return FileHandle(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+FileHandle openChild(int folder, const QByteArray &name, Access access)
+{
+    return FileHandle(::openat(folder, name.constData(), accessFlags(access) | kOpen));
+}
+
+FileHandle openHeld(int held, int folder, const QByteArray &name, Access access)
+{
+    FileHandle opened(::open(handlePath(held).constData(), accessFlags(access) | (kOpen & ~O_NOFOLLOW)));
+    if (opened.isOpen() || errno != ENOENT)
+        return opened;
+    FileHandle again = openChild(folder, name, access);
+    struct stat was {};
+    struct stat is {};
+    if (!again.isOpen() || ::fstat(held, &was) != 0 || ::fstat(again.get(), &is) != 0 || is.st_dev != was.st_dev ||
+        is.st_ino != was.st_ino)
+        return {};
+    return again;
+}
+
+HeldFolder heldFolderOf(int held, const QByteArray &followed)
+{
+    HeldFolder folder;
+    folder.handle = openFolderToRead(held);
+    folder.followed = followed;
+    folder.path = shownPath(followed);
+    return folder;
+}
+
+QByteArray handlePath(int handle)
+{
+    return "/proc/self/fd/" + QByteArray::number(handle);
+}
+
+bool holdFile(int folder, const QByteArray &name, HeldFile &file)
+{
+    file.held = holdChild(folder, name);
+    if (!file.held.isOpen() || ::fstat(file.held.get(), &file.info) != 0)
+        return false;
+    file.flags = 0;
+    if (!S_ISREG(file.info.st_mode))
+        return true;
+    file.readable = openHeld(file.held.get(), folder, name, Access::Read);
+    file.flags = fileFlagsOf(file);
+    return true;
+}
+
+QByteArray uniqueEnding()
+{
+    return uniqueEndingCall()().toLatin1();
+}
+
+QByteArray workingNameOf(const QByteArray &name)
+{
+    QByteArray cut = name;
+    const qsizetype room = kLongestName - 1 - kWorkingMark.size() - kUniqueLength;
+    if (cut.size() > room) {
+        cut.truncate(room);
+        // Never half a character: a cut sequence goes whole.
+        while (!cut.isEmpty() && (uchar(cut.back()) & 0xC0) == 0x80)
+            cut.chop(1);
+        if (!cut.isEmpty() && uchar(cut.back()) >= 0xC0)
+            cut.chop(1);
+    }
+    return '.' + cut + kWorkingMark + uniqueEnding();
+}
+
+std::optional<QByteArray> fileOfWorkingName(const QByteArray &workingName)
+{
+    const qsizetype at = workingName.size() - kUniqueLength - kWorkingMark.size();
+    if (at < 2 || !workingName.startsWith('.') || workingName.mid(at, kWorkingMark.size()) != kWorkingMark)
+        return std::nullopt;
+    for (const char c : workingName.mid(at + kWorkingMark.size())) {
+        if (!std::isalnum(uchar(c)))
+            return std::nullopt;
+    }
+    return workingName.mid(1, at - 1);
+}
+
+FileHandle makeWorkingFile(int folder, const QByteArray &stem, mode_t mode, QByteArray *made, const QByteArray &name,
+                           const std::function<bool(const QByteArray &)> &mayUse)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        *made = stem.isEmpty() ? workingNameOf(name) : stem + uniqueEnding();
+        if (mayUse && !mayUse(*made))
+            continue;
+        FileHandle handle(::openat(folder, made->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (handle.isOpen() || errno != EEXIST)
+            return handle;
+    }
+    errno = EEXIST;
+    return {};
+}
+
+FileHandle makeNamedFile(int folder, const QByteArray &name, const GiveCall &give)
+{
+    FileHandle made = madeUnnamed(folder, name, give);
+    if (made.isOpen() || errno != EOPNOTSUPP)
+        return made;
+    QByteArray working;
+    made = makeWorkingFile(folder, {}, 0, &working, name);
+    if (!made.isOpen())
+        return {};
+    if (givenBeforeNaming(made.get(), name, give) && giveName(folder, working, name, Naming::ReplacingNothing))
+        return made;
+    const ErrorKept kept;
+    removeName(folder, working);
+    return {};
+}
+
+bool makeFolder(int folder, const QByteArray &name, mode_t mode)
+{
+    return ::mkdirat(folder, name.constData(), mode) == 0;
+}
+
+FileHandle holdFolderMadePrivate(const QString &folder, QString *failedAt)
+{
+    if (!folder.startsWith(QLatin1Char('/'))) {
+        if (failedAt)
+            *failedAt = folder;
+        errno = EINVAL;
+        return {};
+    }
+    FileHandle parent = holdFolder(AT_FDCWD, "/", Links::Followed);
+    QString parentPath = QStringLiteral("/");
+    // Root making folders in another user's: theirs, from the first made on.
+    bool madeAny = false;
+    std::pair<uid_t, gid_t> owner{uid_t(-1), gid_t(-1)};
+    for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!parent.isOpen())
+            break;
+        const QByteArray name = QFile::encodeName(part);
+        const QString path = (parentPath == QLatin1String("/") ? QString() : parentPath) + QLatin1Char('/') + part;
+        FileHandle next;
+        bool parentUnsynced = false;
+        // Made for the user alone, whatever the umask, and on the disk in
+        // its parent before anything goes into it.
+        if (makeFolder(parent.get(), name, 0700)) {
+            if (!madeAny)
+                owner = ownerOfMadeFolders(parent.get());
+            madeAny = true;
+            next = holdMadeFolder(parent.get(), name, owner.first, owner.second, &parentUnsynced);
+        } else if (errno == EEXIST) {
+            next = holdFolder(parent.get(), name, Links::Followed);
+        }
+        if (!next.isOpen() && failedAt)
+            *failedAt = parentUnsynced ? parentPath : path;
+        parent = std::move(next);
+        parentPath = path;
+    }
+    return parent;
+}
+
+bool giveName(int folder, const QByteArray &from, const QByteArray &to, Naming naming)
+{
+    if (naming == Naming::Replacing)
+        return ::renameat(folder, from.constData(), folder, to.constData()) == 0;
+    if (naming == Naming::Exchanging)
+        return ::renameat2(folder, from.constData(), folder, to.constData(), RENAME_EXCHANGE) == 0;
+    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot be asked to keep a file: a second name
+    // fails where the name is taken.
+    if (::linkat(folder, from.constData(), folder, to.constData(), 0) == 0) {
+        removeName(folder, from);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+    // Nor one that keeps second names (FAT): the name is looked at first.
+    struct stat taken {};
+    if (::fstatat(folder, to.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(folder, from.constData(), folder, to.constData()) == 0;
+}
+
+bool removeName(int folder, const QByteArray &name)
+{
+    return ::unlinkat(folder, name.constData(), 0) == 0;
+}
+
+bool removeNameSynced(int folder, const QByteArray &name)
+{
+    if (!removeName(folder, name))
+        return false;
+    QString ignored;
+    heldFolderSynced(folder, &ignored);
+    return true;
+}
+
+QList<QByteArray> namesInFolder(int folder)
+{
+    QList<QByteArray> names;
+    FileHandle handle = openFolderToRead(folder);
+    DIR *listing = handle.isOpen() ? ::fdopendir(handle.get()) : nullptr;
+    if (!listing)
+        return names;
+    handle.release(); // closed with the listing
+    while (const struct dirent *entry = ::readdir(listing))
+        names.append(QByteArray(entry->d_name));
+    ::closedir(listing);
+    return names;
+}
+
+void SetUniqueEndingCallForTesting(UniqueEndingCall call)
+{
+    uniqueEndingCall() = call ? call : &randomEnding;
+}
+
+void SetBeforeNamingCallForTesting(BeforeNamingCall call)
+{
+    beforeNamingCall() = call;
+}
+
+void SetUnnamedFilesUnsupportedForTesting(bool unsupported)
+{
+    unnamedUnsupported() = unsupported;
+}
+
+} // namespace hoardlin

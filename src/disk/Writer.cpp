@@ -1,0 +1,477 @@
+#include "disk/Writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "disk/Reading.h"
+#include "disk/Sync.h"
+#include "disk/Users.h"
+
+namespace hoardlin {
+namespace {
+
+StepCall &lookedAtCall()
+{
+    static StepCall call = nullptr;
+    return call;
+}
+
+QString systemError(int code = errno)
+{
+    return qt_error_string(code);
+}
+
+QString nothingWrittenReason(const QString &walkFailed)
+{
+    static const QLatin1String notFollowed(" Such a link is not followed.");
+    if (!walkFailed.endsWith(notFollowed))
+        return walkFailed;
+    return walkFailed.chopped(1) + QStringLiteral(", so nothing was written.");
+}
+
+// Whether the running user may write the file (`name` in `folder`, as
+// `info` describes it); where not, why in *reason. The super-user may write
+// any file, but one that nobody may write (no write bit at all) was made
+// read-only on purpose and is left alone.
+bool mayWrite(int folder, const QByteArray &name, const struct stat &info, QString *reason)
+{
+    static const QString readOnly =
+        QStringLiteral("The file is read-only: its permissions do not allow it to be written.");
+    if (::geteuid() == 0) {
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0)
+            return true;
+        *reason = readOnly;
+        return false;
+    }
+    if (::faccessat(folder, name.constData(), W_OK, AT_EACCESS) == 0)
+        return true;
+    if (errno != EACCES)
+        *reason = systemError();
+    else if (info.st_uid != ::geteuid())
+        *reason = QStringLiteral("The file belongs to %1, and its permissions do not allow you to write it.")
+                      .arg(userNameForMessage(info.st_uid));
+    else
+        *reason = readOnly;
+    return false;
+}
+
+// Writes all the bytes at the start of an open file, cuts it there, then
+// puts the data on the disk.
+bool overwrite(int handle, const QByteArray &bytes, QString *reason)
+{
+    if (!writeFully(handle, bytes, reason))
+        return false;
+    if (::ftruncate(handle, off_t(bytes.size())) != 0 || syncData(handle) != 0) {
+        *reason = systemError();
+        return false;
+    }
+    return true;
+}
+
+// The file the target's walk found, opened to be written without following
+// a link, as long as it is still the file held as `held`.
+FileHandle reopenToWrite(const WriteTarget &target, const HeldFile &held, QString *reason)
+{
+    FileHandle handle = openChild(target.file.folder.get(), target.file.name, Access::ReadWrite);
+    struct stat opened {};
+    if (!handle.isOpen() || ::fstat(handle.get(), &opened) != 0) {
+        *reason = systemError();
+        return {};
+    }
+    if (opened.st_dev != held.info.st_dev || opened.st_ino != held.info.st_ino) {
+        *reason = QStringLiteral("Another file took its place while it was being saved, so nothing was written.");
+        return {};
+    }
+    return handle;
+}
+
+// After a write in place failed: the old bytes go back, and the copy with
+// them; where they cannot, the copy stays and the message says where.
+void putBackAfterFailure(int handle, const QByteArray &old, const std::optional<OldBytesCopy> &copy,
+                         QString *reason)
+{
+    QString ignored;
+    const bool putBack = overwrite(handle, old, &ignored);
+    if (!copy)
+        return;
+    if (putBack)
+        copy->remove();
+    else
+        *reason += QStringLiteral("\nIts old content could not be put back; a copy of it is kept in ") +
+            QDir::toNativeSeparators(shownPath(copy->path));
+}
+
+// Writes the file itself, so that it keeps all it is and every name it has
+// (hard links); with `like`, it is first made no more open than that file.
+// Its old bytes stand in a copy made by the way's copier (unless it writes
+// without one) until the new ones are on the disk.
+bool rewriteInPlace(const WriteTarget &target, const HeldFile &held, const QByteArray &bytes, const WriteWay &way,
+                    const HeldFile *like, QString *reason, FileStamp *written)
+{
+    const FileHandle handle = reopenToWrite(target, held, reason);
+    QByteArray old;
+    if (!handle.isOpen() || !readAll(handle.get(), old, reason))
+        return false;
+    std::optional<OldBytesCopy> copy;
+    if (way.inPlace == WriteWay::InPlace::AfterCopy) {
+        struct stat opened {};
+        ::fstat(handle.get(), &opened);
+        const CopiedFile file{target.named.folder.get(), target.named.followed, QFile::decodeName(target.named.name),
+                              opened, held.held.get()};
+        copy = way.copier(file, old, bytes, reason);
+        if (!copy)
+            return false;
+    }
+    if (like && !matchRightsOf(handle.get(), *like, reason)) {
+        *reason = QStringLiteral("It is written in place, and %1, so nothing was written.").arg(*reason);
+        if (copy)
+            copy->remove();
+        return false;
+    }
+    if (!overwrite(handle.get(), bytes, reason)) {
+        putBackAfterFailure(handle.get(), old, copy, reason);
+        return false;
+    }
+    if (written)
+        *written = stampOf(bytes, handle.get());
+    if (copy)
+        copy->remove(); // the new bytes are on the disk: closing cannot lose them
+    return true;
+}
+
+// How a replacement through a new file ended.
+enum class Replaced {
+    Done,    // the new file has the file's name
+    Refused, // nothing written: the file is to be written in place
+    Failed,  // nothing written, and writing in place would fail the same way
+};
+
+// Gives a file the write makes where no file stood all that the rule says.
+bool giveAsTheRuleSays(int handle, int folder, const NewFileRule &rule, QString *reason)
+{
+    struct stat holder {};
+    if (::fstat(folder, &holder) != 0) {
+        *reason = systemError();
+        return false;
+    }
+    switch (rule.kind) {
+    case NewFileRule::Like:
+        return matchRightsOf(handle, *rule.like, reason);
+    case NewFileRule::FolderDefaults:
+        giveFolderDefaults(handle, holder);
+        return true;
+    case NewFileRule::Umask:
+        if (::geteuid() == 0 && holder.st_uid != 0 && !giveOwner(handle, holder.st_uid, holder.st_gid)) {
+            *reason = QStringLiteral("it could not be given to the owner of its folder: %1").arg(systemError());
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+// The stamp of a new file renamed into place, with its times, as long as
+// nobody has put another file in its place since.
+FileStamp stampOfRenamed(int folder, const QByteArray &name, const QByteArray &bytes, const struct stat &made)
+{
+    FileStamp stamp = stampOfBytes(bytes);
+    const qint64 seenAt = nowNs();
+    struct stat now {};
+    if (::fstatat(folder, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
+        now.st_ino == made.st_ino && qint64(now.st_size) == bytes.size())
+        setWhereAndWhen(stamp, now, seenAt);
+    return stamp;
+}
+
+// Fills a new file given all it is to have (`working` in `folder`), syncs
+// it, and names it `name` (in place of the old file where `replacing`, else
+// never in place of anything); then syncs the folder (where it could not be,
+// *unsynced says why).
+Replaced filledAndNamed(int folder, int handle, const QByteArray &working, const QByteArray &name,
+                        const QByteArray &bytes, bool replacing, QString *reason, QString *unsynced,
+                        FileStamp *written)
+{
+    struct stat made {};
+    if (!writeFully(handle, bytes, reason) || syncData(handle) != 0 || ::fstat(handle, &made) != 0) {
+        if (reason->isEmpty())
+            *reason = systemError();
+        return Replaced::Failed;
+    }
+    // The new file is whole and on the disk; only its name can fail now.
+    if (!giveName(folder, working, name, replacing ? Naming::Replacing : Naming::ReplacingNothing)) {
+        *reason = systemError();
+        return replacing ? Replaced::Refused : Replaced::Failed;
+    }
+    if (written)
+        *written = stampOfRenamed(folder, name, bytes, made);
+    folderSynced(folder, unsynced);
+    return Replaced::Done;
+}
+
+// Where a witness is given: tells it each working name before the file is
+// made under it, as long as nothing stands under that name (so that what it
+// notes is never a file that stood there before).
+std::function<bool(const QByteArray &)> witnessedName(int folder, const WriteTarget &target, WriteWitness *witness)
+{
+    if (!witness)
+        return {};
+    // The folder the file's name stands in, as the walk followed it.
+    const QByteArray &followed = target.file.followed;
+    const qsizetype slash = followed.lastIndexOf('/');
+    const QByteArray folderPath = slash <= 0 ? QByteArray("/") : followed.left(slash);
+    return [=](const QByteArray &working) {
+        struct stat there {};
+        if (::fstatat(folder, working.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+            return false;
+        witness->aboutToMake(folderPath, working);
+        return true;
+    };
+}
+
+// A new file beside `name` (under its working name), given all it is to
+// have, filled and synced, then renamed into place and the folder synced
+// (where it could not be, *unsynced says why). Where an old file stands, the
+// new file inherits from it, unless the rule gives it another file's rights.
+Replaced replaceThroughNewFile(const WriteTarget &target, const QByteArray &bytes, const HeldFile *old,
+                               const WriteWay &way, QString *reason, QString *unsynced, FileStamp *written)
+{
+    const QByteArray &name = target.file.name;
+    const NewFileRule &rule = way.rule;
+    // Opened for what a handle that opens nothing cannot do: syncing it.
+    const FileHandle folder = openFolderToRead(target.file.folder.get());
+    // The running user's alone until it is given all it is to have, unless
+    // it is to have the umask's mode anyway.
+    QByteArray working;
+    const FileHandle handle = folder.isOpen()
+        ? makeWorkingFile(folder.get(), {}, !old && rule.kind == NewFileRule::Umask ? 0666 : 0600, &working, name,
+                          witnessedName(folder.get(), target, way.witness))
+        : FileHandle();
+    if (!handle.isOpen()) {
+        *reason = systemError();
+        return Replaced::Refused;
+    }
+    struct stat madeFile {};
+    if (way.witness && ::fstat(handle.get(), &madeFile) == 0)
+        way.witness->made(madeFile);
+    const bool given = old && rule.kind != NewFileRule::Like ? inheritFrom(handle.get(), *old, reason)
+                                                             : giveAsTheRuleSays(handle.get(), folder.get(), rule, reason);
+    // Written in place, the file keeps all it is; a file that is new is not
+    // written.
+    const Replaced result = given ? filledAndNamed(folder.get(), handle.get(), working, name, bytes, old != nullptr,
+                                                   reason, unsynced, written)
+                                  : old ? Replaced::Refused : Replaced::Failed;
+    if (result != Replaced::Done)
+        removeName(folder.get(), working);
+    return result;
+}
+
+// What stands under the target's name before the write: false, with why in
+// *reason, where it may not be written at all.
+bool oldFileWritable(const WriteTarget &target, const HeldFile &old, const WriteWay &way, QString *reason)
+{
+    if (S_ISLNK(old.info.st_mode)) { // put there since the walk
+        *reason = systemError(ELOOP);
+        return false;
+    }
+    if (!S_ISREG(old.info.st_mode)) {
+        *reason = QStringLiteral("It is not an ordinary file (a folder, a device or a pipe), so nothing was written "
+                                 "over it.");
+        return false;
+    }
+    if (qint64(old.info.st_size) > kLargestFileRead && !way.anyOldSize) {
+        *reason = tooLargeReason(old.info.st_size);
+        return false;
+    }
+    if (*reason = refusedByFlags(old.flags); !reason->isEmpty())
+        return false;
+    // The system's guard of shared folders keeps a user from opening to
+    // write another user's file in a folder like /tmp (the kernel's
+    // protected_regular rule): applied whether or not this system has it on.
+    struct stat holder {};
+    if (::fstat(target.file.folder.get(), &holder) != 0) {
+        *reason = systemError();
+        return false;
+    }
+    if (!linkFollowedInFolder(old.info, holder)) {
+        *reason = QStringLiteral("%1 is another user's file in %2, a folder where every user may put files. Such a "
+                                 "file is not written into or over, so nothing was written.")
+                      .arg(QDir::toNativeSeparators(shownPath(target.file.path)),
+                           QDir::toNativeSeparators(shownPath(QFileInfo(target.file.path).path())));
+        return false;
+    }
+    // A file that takes another's rights owes the file it replaces nothing
+    // of who may use it: it is made anew wherever it can be.
+    return way.rule.kind == NewFileRule::Like || mayWrite(target.file.folder.get(), target.file.name, old.info, reason);
+}
+
+// Writes in place, where the way allows.
+bool writeInPlace(const WriteTarget &target, const HeldFile &old, const QByteArray &bytes, const WriteWay &way,
+                  QString *reason, FileStamp *written)
+{
+    if (way.inPlace == WriteWay::InPlace::Never) {
+        if (reason->isEmpty())
+            *reason = QStringLiteral("It cannot be replaced by a new file, so nothing was written.");
+        return false;
+    }
+    if (qint64(old.info.st_size) > kLargestFileRead) {
+        *reason = tooLargeToWriteInPlaceReason(old.info.st_size);
+        return false;
+    }
+    const bool like = way.rule.kind == NewFileRule::Like;
+    if (like && !mayWrite(target.file.folder.get(), target.file.name, old.info, reason))
+        return false;
+    if (way.witness)
+        way.witness->aboutToWriteInPlace(target.named.followed, target.named.name, old.info);
+    return rewriteInPlace(target, old, bytes, way, like ? way.rule.like : nullptr, reason, written);
+}
+
+// Where `name` in `folder` is a link to nothing: where it points.
+std::optional<QByteArray> targetOfLinkToNothing(int folder, const QByteArray &name)
+{
+    struct stat named {};
+    struct stat pointed {};
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(named.st_mode) ||
+        ::fstatat(folder, name.constData(), &pointed, 0) == 0 || errno != ENOENT)
+        return std::nullopt;
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t got = ::readlinkat(folder, name.constData(), target.data(), size_t(target.size()));
+    target.truncate(got > 0 ? got : 0);
+    return target;
+}
+
+} // namespace
+
+std::optional<WriteTarget> walkTarget(const QString &path, QString *reason)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    const qsizetype slash = bytes.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : bytes.left(slash);
+    std::optional<WalkedPath> named = walkFolder(folder, reason);
+    if (!named) {
+        *reason = nothingWrittenReason(*reason);
+        return std::nullopt;
+    }
+    return walkTargetIn(named->folder.get(), named->followed, bytes.mid(slash + 1), reason);
+}
+
+std::optional<WriteTarget> walkTargetIn(int folder, const QByteArray &folderPath, const QByteArray &name,
+                                        QString *reason)
+{
+    // A path that ends in "/" names a folder.
+    const QByteArray last = name.isEmpty() ? QByteArray(".") : name;
+    // A link to nothing (its target on a drive not mounted now, say) makes
+    // no file where it points.
+    if (const std::optional<QByteArray> target = targetOfLinkToNothing(folder, last)) {
+        *reason = QStringLiteral("It is a link to\n%1\nwhich is not there (on a drive or in a folder that is not "
+                                 "mounted now, say), so nothing was written.")
+                      .arg(QDir::toNativeSeparators(shownPath(*target)));
+        return std::nullopt;
+    }
+    std::optional<WalkedPath> file = walkPathFrom(folder, folderPath, last, reason);
+    if (!file) {
+        *reason = nothingWrittenReason(*reason);
+        return std::nullopt;
+    }
+    WriteTarget target;
+    target.named.folder = holdFolder(folder, ".", Links::Followed);
+    if (!target.named.folder.isOpen()) {
+        *reason = systemError();
+        return std::nullopt;
+    }
+    target.named.name = last;
+    target.named.followed = folderPath;
+    target.named.path = shownPath(folderPath);
+    target.named.exists = true;
+    target.file = std::move(*file);
+    return target;
+}
+
+bool writeTo(const WriteTarget &target, const QString &shown, const QByteArray &bytes, const WriteWay &way,
+             QString *error, FileStamp *written)
+{
+    if (error)
+        error->clear();
+    QString reason;
+    const auto fail = [&] {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be written:"), shown, reason);
+        return false;
+    };
+    HeldFile old;
+    const bool replacing = holdFile(target.file.folder.get(), target.file.name, old);
+    if (!replacing && errno != ENOENT)
+        return reason = systemError(), fail();
+    if (replacing && !oldFileWritable(target, old, way, &reason))
+        return fail();
+    if (StepCall call = lookedAtCall())
+        call();
+    // Only the super-user may give a new file to another user.
+    const bool anew = way.rule.kind == NewFileRule::Like;
+    if (replacing && (old.info.st_nlink > 1 || (!anew && ::geteuid() != 0 && old.info.st_uid != ::geteuid())))
+        return writeInPlace(target, old, bytes, way, &reason, written) || fail();
+    QString unsynced;
+    switch (replaceThroughNewFile(target, bytes, replacing ? &old : nullptr, way, &reason, &unsynced, written)) {
+    case Replaced::Done:
+        if (!unsynced.isEmpty() && error)
+            *error = describe(QStringLiteral("The file was written, but it may not survive a power cut:"), shown,
+                              QStringLiteral("It holds the new text, but its folder could not be put on the disk "
+                                             "(%1), so a power cut soon may undo this save.")
+                                  .arg(unsynced));
+        return true;
+    case Replaced::Refused:
+        return (replacing && writeInPlace(target, old, bytes, way, &reason, written)) || fail();
+    case Replaced::Failed:
+        break;
+    }
+    return fail();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, const WriteWay &way, QString *error, FileStamp *written)
+{
+    QString reason;
+    const std::optional<WriteTarget> target = walkTarget(path, &reason);
+    if (!target) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be written:"), path, reason);
+        return false;
+    }
+    return writeTo(*target, path, bytes, way, error, written);
+}
+
+FileHandle makeFileForFolder(int folder, const struct stat &folderInfo, const QByteArray &name, const GiveCall &fill)
+{
+    return makeNamedFile(folder, name, [&](int handle) {
+        giveFolderDefaults(handle, folderInfo);
+        return !fill || fill(handle);
+    });
+}
+
+bool writeFully(int handle, const QByteArray &bytes, QString *reason)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(handle, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *reason = systemError(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+void SetLookedAtCallForTesting(StepCall call)
+{
+    lookedAtCall() = call;
+}
+
+} // namespace hoardlin

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+#include "disk/Access.h"
+#include "disk/FileStamp.h"
+#include "disk/Folder.h"
+#include "disk/PathWalk.h"
+
+// The writer: every file the program writes goes through it, in one of
+// three ways.
+//
+// - A new file, then a rename: the bytes go to a new file beside the old one
+//   (under its working name, see workingNameOf), which has all it is to have
+//   of who may use it before it holds a byte: for the running user alone
+//   until it has the old file's owner, group, attributes, access list, flags
+//   and mode (or what the write's NewFileRule gives it); it is synced,
+//   renamed over the old file, and the folder is synced. A file that is new
+//   takes its name only where nothing appeared under it meanwhile.
+// - In place after a copy: where the old file cannot be replaced (a second
+//   name, another user's file, rights a new file cannot be given, a folder
+//   that refuses the new file), its old bytes first stand in a named, synced
+//   copy (the caller's OldBytesCopier), then the file itself is written,
+//   cut and synced; the copy goes once the new bytes are on the disk, or
+//   the old bytes are put back.
+// - A new file only (makeFileForFolder): never over anything.
+//
+// The path is walked once (see walkPath), and all that follows is done in
+// the folders the walk holds, never through the path again. A link is
+// followed to the file it names, except where the system's guard of shared
+// folders would not follow it. What is not a regular file is never written
+// over; an immutable or append-only file is not written; a file above
+// kLargestFileRead is refused unless the write allows any size.
+namespace hoardlin {
+
+// A file to be written, walked once: the folder where its name as given
+// stands, held, with that name (copies of its old bytes are named after it
+// and go there), and the file that name leads to, every link followed.
+struct WriteTarget {
+    WalkedPath named; // name: the last part as given
+    WalkedPath file;  // name: the file itself, no link
+};
+
+// The walk of a path to be written; nothing, with why in *reason ("… Such a
+// link is not followed, so nothing was written."), where it leads nowhere.
+std::optional<WriteTarget> walkTarget(const QString &path, QString *reason);
+
+// The same for a name in a folder already held (a handle on it and its path
+// as walked), walked from that folder.
+std::optional<WriteTarget> walkTargetIn(int folder, const QByteArray &folderPath, const QByteArray &name,
+                                        QString *reason);
+
+// A file whose old bytes are copied before it is written in place: the
+// folder its name stands in (held; `folderPath` as walked), that name, and
+// the file itself as it stood when looked at, with a handle that holds it.
+struct CopiedFile {
+    int folder = -1;
+    QByteArray folderPath;
+    QString fileName;
+    struct stat file {};
+    int heldFile = -1;
+};
+
+// A copy of old bytes, on the disk under its name until removed.
+struct OldBytesCopy {
+    QString path; // to tell the user
+    std::function<void()> remove;
+};
+
+// Makes a copy of a file's old bytes, whole and on the disk, before it is
+// written in place with `newBytes`; nothing, with why in *reason, where no
+// copy could be made.
+using OldBytesCopier = std::function<std::optional<OldBytesCopy>(const CopiedFile &file, const QByteArray &old,
+                                                                 const QByteArray &newBytes, QString *reason)>;
+
+// Whom a file that the write makes belongs to and who may open it.
+struct NewFileRule {
+    enum Kind {
+        // A file of the program's own (see giveFolderDefaults); a file that
+        // is there keeps all it is.
+        FolderDefaults,
+        // A file the user chose: the mode the umask leaves (made by root in
+        // another user's folder, it is that user's). A file that is there
+        // keeps all it is.
+        Umask,
+        // Exactly the rights of another file, `like` (see matchRightsOf),
+        // whoever's the file was before. Written in place, the file is first
+        // made no more open than `like`, or not written.
+        Like,
+    };
+    Kind kind = FolderDefaults;
+    const HeldFile *like = nullptr;
+};
+
+// Told by a write, as it goes, what a write cut off would leave behind, so
+// that it can be noted before it stands. Folders are given by their paths
+// as the write's walk followed them (absolute, without links), names as the
+// file system names them.
+class WriteWitness {
+public:
+    virtual ~WriteWitness() = default;
+    // A new file is about to be made under `name` in `folder`, where nothing
+    // stands under that name now; it is made only under that name, never in
+    // place of another file.
+    virtual void aboutToMake(const QByteArray &folder, const QByteArray &name) = 0;
+    // That new file was made, and is this file.
+    virtual void made(const struct stat &file) = 0;
+    // The file `file` (a link followed) is about to be written in place; its
+    // name stands as `name` in `folder`, where the copies of its old bytes
+    // go.
+    virtual void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file) = 0;
+};
+
+// How a write may go.
+struct WriteWay {
+    // Where the old file cannot be replaced by a new one: written in place
+    // after a copy by `copier`, written in place without one (the caller
+    // keeps the old bytes safe), or not written.
+    enum class InPlace { AfterCopy, WithoutCopy, Never };
+    InPlace inPlace = InPlace::AfterCopy;
+    OldBytesCopier copier;
+    // Whether a file above kLargestFileRead is refused, or replaced all the
+    // same where it can be replaced whole (a file the user chose).
+    bool anyOldSize = false;
+    NewFileRule rule;
+    // Told what the write is about to leave, where one is given.
+    WriteWitness *witness = nullptr;
+};
+
+// Writes the bytes to the target as the way allows, all or nothing: false,
+// with "The file could not be written:", `shown` and why in *error. On
+// success *written gets the stamp of the new content, and *error stays empty
+// unless the file holds the new bytes but its folder could not be put on the
+// disk: then *error says so (a power cut soon may undo the write).
+bool writeTo(const WriteTarget &target, const QString &shown, const QByteArray &bytes, const WriteWay &way,
+             QString *error, FileStamp *written = nullptr);
+
+// The same, walking the path first.
+bool writeFile(const QString &path, const QByteArray &bytes, const WriteWay &way, QString *error,
+               FileStamp *written = nullptr);
+
+// A new file only: the file `name` in `folder` (`folderInfo` what the folder
+// is), given its folder's defaults (see giveFolderDefaults) and filled by
+// `fill` where one is given (false, with errno, fails the making) before it
+// takes its name, never in place of anything (see makeNamedFile). Empty,
+// with errno: EEXIST where something stands under the name.
+FileHandle makeFileForFolder(int folder, const struct stat &folderInfo, const QByteArray &name,
+                             const GiveCall &fill = {});
+
+// Writes all the bytes at the start of an open file.
+bool writeFully(int handle, const QByteArray &bytes, QString *reason);
+
+// A call made once a file to be written has been looked at (what it is, its
+// owner, its flags, its folder) and before it is opened to be written,
+// which tests set to change what stands on the way in between; nullptr
+// takes it away.
+void SetLookedAtCallForTesting(StepCall call);
+
+} // namespace hoardlin
