@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
@@ -221,14 +222,17 @@ QByteArray workingNameOf(const QByteArray &name)
 
 std::optional<QByteArray> fileOfWorkingName(const QByteArray &workingName)
 {
-    const qsizetype at = workingName.size() - kUniqueLength - kWorkingMark.size();
-    if (at < 2 || !workingName.startsWith('.') || workingName.mid(at, kWorkingMark.size()) != kWorkingMark)
-        return std::nullopt;
-    for (const char c : workingName.mid(at + kWorkingMark.size())) {
-        if (!std::isalnum(uchar(c)))
-            return std::nullopt;
+    // Earlier versions made a first start's files under ".making-": a kill
+    // could leave one of those too.
+    for (const QByteArray &mark : {kWorkingMark, QByteArrayLiteral(".making-")}) {
+        const qsizetype at = workingName.size() - kUniqueLength - mark.size();
+        if (at < 2 || !workingName.startsWith('.') || workingName.mid(at, mark.size()) != mark)
+            continue;
+        const QByteArray ending = workingName.mid(at + mark.size());
+        if (std::all_of(ending.cbegin(), ending.cend(), [](char c) { return std::isalnum(uchar(c)) != 0; }))
+            return workingName.mid(1, at - 1);
     }
-    return workingName.mid(1, at - 1);
+    return std::nullopt;
 }
 
 FileHandle makeWorkingFile(int folder, const QByteArray &stem, mode_t mode, QByteArray *made, const QByteArray &name,

@@ -91,7 +91,9 @@ QByteArray uniqueEnding();
 // the working files of its files that it finds (see fileOfWorkingName).
 QByteArray workingNameOf(const QByteArray &name);
 
-// The name a working name was made for; nothing for a name of another shape.
+// The name a working name was made for (or one an earlier version made a
+// first start's file under, ".making-" in place of ".saving-"); nothing
+// for a name of another shape.
 std::optional<QByteArray> fileOfWorkingName(const QByteArray &workingName);
 
 // Makes a file under `stem` and a unique ending, never over anything

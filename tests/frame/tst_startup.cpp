@@ -1965,6 +1965,9 @@ void TestStartup::leftoversThatAreNoQuestion_data()
     QTest::newRow("a folder named as a new file") << "folder" << ".NES.txt.saving-a1B2c3" << false;
     QTest::newRow("a name one letter short of a new file's") << "file" << ".NES.txt.saving-a1B2c" << false;
     QTest::newRow("a new file of no file of the program") << "file" << ".Gone.txt.saving-a1B2c3" << false;
+    QTest::newRow("a first start's file an earlier version left") << "file" << ".NES.txt.making-a1B2c3" << true;
+    QTest::newRow("another user's file named as an earlier first start's")
+        << "another user's" << ".NES.txt.making-a1B2c3" << false;
     // The guard's working file, left by a kill between the swap that put a
     // proper guard in place and its removal (it holds the old guard then):
     // the program's own only where it is an ordinary file of the user's.
