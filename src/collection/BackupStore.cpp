@@ -120,9 +120,8 @@ bool putBack(const CopyRunFolder &folder, const FileCopy &copy, const Before &be
     if (!target || before.existed)
         return false;
     // Only the file this copy made goes, never one put there since.
-    struct stat now {};
-    return ::fstatat(target->file.folder.get(), target->file.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        quint64(now.st_ino) == before.written.inode && quint64(now.st_dev) == before.written.device &&
+    const std::optional<struct stat> now = infoAt(target->file.folder.get(), target->file.name);
+    return now && quint64(now->st_ino) == before.written.inode && quint64(now->st_dev) == before.written.device &&
         removeName(target->file.folder.get(), target->file.name);
 }
 

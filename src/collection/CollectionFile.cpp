@@ -32,12 +32,12 @@ auto decoded(const QString &path, const QByteArray &bytes, QString *error, Decod
 
 bool ChangedSince(const QString &path, FileStamp &stamp)
 {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    const std::optional<struct stat> info = infoOfPath(QFile::encodeName(path), Links::Followed);
+    if (!info || !S_ISREG(info->st_mode))
         return false;
-    if (!stamp.exists || qint64(info.st_size) != stamp.size)
+    if (!stamp.exists || qint64(info->st_size) != stamp.size)
         return true;
-    if (stamp.settled && sameWhereAndWhen(stamp, info))
+    if (stamp.settled && sameWhereAndWhen(stamp, *info))
         return false;
     FileStamp now;
     const std::optional<QByteArray> bytes = readFile(path, nullptr, &now);
@@ -68,8 +68,7 @@ QStringList SplitCollectionLines(const QString &text)
 
 bool SomethingStandsAt(const QString &path)
 {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return infoOfPath(QFile::encodeName(path), Links::NotFollowed).has_value();
 }
 
 std::optional<QStringList> ReadCollectionLines(const QString &path, QString *error, FileStamp *stamp)

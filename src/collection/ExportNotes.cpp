@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "collection/CollectionFile.h"
+#include "disk/Locks.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Writer.h"
@@ -64,19 +64,20 @@ QByteArray newNoteName()
 bool unfinishedNote(int folder, const QByteArray &name)
 {
     const std::optional<QByteArray> of = fileOfWorkingName(name);
-    struct stat info {};
-    return of && noteName().match(QString::fromLatin1(*of)).hasMatch() &&
-        ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-        info.st_uid == ::geteuid() && info.st_ctim.tv_sec < ::time(nullptr) - 60;
+    if (!of || !noteName().match(QString::fromLatin1(*of)).hasMatch())
+        return false;
+    const std::optional<struct stat> info = infoAt(folder, name);
+    return info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid() &&
+        info->st_ctim.tv_sec < ::time(nullptr) - 60;
 }
 
 // Whether a folder (held as `handle`) is the user's own, and no one else
 // may write in it.
 bool ownFolder(int handle)
 {
-    struct stat info {};
-    return ::fstat(handle, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-        (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    const std::optional<struct stat> info = infoOf(handle);
+    return info && S_ISDIR(info->st_mode) && info->st_uid == ::geteuid() &&
+        (info->st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // exports/ of the state folder, opened to be read and synced, as long as
@@ -257,17 +258,17 @@ std::unique_ptr<ExportNote> NoteExport(const QString &path, QString *reason)
     if (!folder.isOpen())
         return fail(why);
     const QString notes = shownPath(stateFolder() + QString::fromLatin1(kExportsFolder));
-    struct stat folderInfo {};
-    if (::fstat(folder.get(), &folderInfo) != 0)
+    const std::optional<struct stat> folderInfo = infoOf(folder.get());
+    if (!folderInfo)
         return fail(QStringLiteral("%1: %2").arg(notes, qt_error_string(errno)));
     // Whole, on the disk and locked before it has its name.
     const auto fill = [&note](int handle) {
         QString unwritten;
-        return ::flock(handle, LOCK_EX | LOCK_NB) == 0 && writeFully(handle, note, &unwritten) && syncData(handle) == 0;
+        return tryLockExclusive(handle) && writeFully(handle, note, &unwritten) && syncData(handle) == 0;
     };
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = newNoteName();
-        FileHandle handle = makeFileForFolder(folder.get(), folderInfo, name, fill);
+        FileHandle handle = makeFileForFolder(folder.get(), *folderInfo, name, fill);
         if (!handle.isOpen() && errno == EEXIST)
             continue;
         if (!handle.isOpen())
@@ -344,9 +345,9 @@ std::vector<std::unique_ptr<ExportNote>> UnendedExports()
         FileHandle handle = openedNote(folder.get(), name, &bytes);
         if (!handle.isOpen())
             continue;
-        const int locked = ::flock(handle.get(), LOCK_EX | LOCK_NB);
+        const bool locked = tryLockExclusive(handle.get());
         std::unique_ptr<ExportNote> note(new ExportNote(openFolderToRead(folder.get()), name, std::move(handle), bytes));
-        if (locked != 0) {
+        if (!locked) {
             running.append(note->path());
             continue;
         }
@@ -371,8 +372,7 @@ std::shared_ptr<const CopyPlace> notedFolder(const QByteArray &path, NotedFolder
         *found = NotedFolder::Reached;
         return place;
     }
-    struct stat info {};
-    *found = !place && ::stat(path.constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)
+    *found = !place && !infoOfPath(path, Links::Followed) && (errno == ENOENT || errno == ENOTDIR)
         ? NotedFolder::Missing
         : NotedFolder::Other;
     return {};
@@ -391,14 +391,15 @@ NotedFolder RemoveUnfinishedExport(const ExportNote &note)
                 result = found;
             continue;
         }
-        struct stat info {};
-        if (made.name.contains('/') ||
-            ::fstatat(place->handle.get(), made.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (made.name.contains('/'))
+            continue;
+        const std::optional<struct stat> info = infoAt(place->handle.get(), made.name);
+        if (!info)
             continue;
         const bool same = made.identity
-            ? quint64(info.st_dev) == made.identity->first && quint64(info.st_ino) == made.identity->second
-            : info.st_size == 0;
-        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1 || !same)
+            ? quint64(info->st_dev) == made.identity->first && quint64(info->st_ino) == made.identity->second
+            : info->st_size == 0;
+        if (!S_ISREG(info->st_mode) || info->st_uid != ::geteuid() || info->st_nlink != 1 || !same)
             continue;
         removeNameSynced(place->handle.get(), made.name);
     }
@@ -436,17 +437,15 @@ std::shared_ptr<const CopyPlace> InPlaceExportFolder(const ExportNote &note, Not
     // The file its name leads to now, as the writer follows it.
     QString reason;
     const std::optional<WalkedPath> walked = walkPathFrom(place->handle.get(), place->followed, name, &reason);
-    struct stat info {};
-    bool same = walked && (!walked->exists || ::fstatat(walked->folder.get(), walked->name.constData(), &info,
-                                                         AT_SYMLINK_NOFOLLOW) == 0);
+    std::optional<struct stat> info;
+    bool same = walked && (!walked->exists || (info = infoAt(walked->folder.get(), walked->name)));
     if (same && walked->exists && note.inPlace())
-        same = quint64(info.st_dev) == note.inPlace()->identity.first &&
-            quint64(info.st_ino) == note.inPlace()->identity.second;
+        same = quint64(info->st_dev) == note.inPlace()->identity.first &&
+            quint64(info->st_ino) == note.inPlace()->identity.second;
     else if (same && note.earlierForm()) {
         // Nothing tells what the file was: its name must be no link.
-        struct stat named {};
-        same = ::fstatat(place->handle.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISLNK(named.st_mode);
+        const std::optional<struct stat> named = infoAt(place->handle.get(), name);
+        same = !named || !S_ISLNK(named->st_mode);
     }
     if (!same) {
         *folder = NotedFolder::Other;

@@ -295,7 +295,7 @@ private:
             walkPathFrom(m_files->handle.get(), m_files->followed, native(fileName), &ignored);
         HeldFile held;
         if (walked && walked->exists && holdFile(walked->folder.get(), walked->name, held) &&
-            ::faccessat(walked->folder.get(), walked->name.constData(), W_OK, AT_EACCESS) == 0)
+            userMayWrite(walked->folder.get(), walked->name))
             return SharedCopiesRule(place, held.info, held.held.get());
         return std::nullopt;
     }
@@ -321,8 +321,8 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
         left->fileName = *of; // whole, where the name holds it cut
         struct stat info {};
         if (left->working) {
-            if (::fstatat(place->handle.get(), nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            if (const std::optional<struct stat> working = infoAt(place->handle.get(), nativeName);
+                working && S_ISREG(working->st_mode) && working->st_uid == ::geteuid())
                 RemoveFromPlace(*place, name);
             continue;
         }
@@ -509,10 +509,10 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
     };
     std::map<std::pair<dev_t, ino_t>, Folder> folders;
     const auto add = [&](int held, const QByteArray &name) {
-        struct stat info {};
-        if (::fstat(held, &info) != 0)
+        const std::optional<struct stat> info = infoOf(held);
+        if (!info)
             return;
-        Folder &entry = folders[{info.st_dev, info.st_ino}];
+        Folder &entry = folders[{info->st_dev, info->st_ino}];
         if (!entry.held.handle.isOpen())
             entry.held = heldFolderOf(held, {});
         entry.names.append(name);
@@ -520,8 +520,8 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
     for (const QString &fileName : fileNames) {
         const QByteArray name = native(fileName);
         add(files->handle.get(), name);
-        struct stat info {};
-        if (::fstatat(files->handle.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode))
+        const std::optional<struct stat> info = infoAt(files->handle.get(), name);
+        if (!info || !S_ISLNK(info->st_mode))
             continue;
         QString unfollowed;
         if (const std::optional<WalkedPath> target = walkPathFrom(files->handle.get(), files->followed, name, &unfollowed))
@@ -531,10 +531,10 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
         const int handle = each.held.handle.get();
         for (const QByteArray &name : namesIn(each.held)) {
             const std::optional<QByteArray> file = fileOfWorkingName(name);
-            struct stat info {};
-            if (handle >= 0 && file && each.names.contains(*file) &&
-                ::fstatat(handle, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-                info.st_uid == ::geteuid())
+            if (handle < 0 || !file || !each.names.contains(*file))
+                continue;
+            const std::optional<struct stat> info = infoAt(handle, name);
+            if (info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid())
                 removeName(handle, name);
         }
     }

@@ -76,13 +76,13 @@ std::optional<KeptFolder> openKeptFolder(bool make, QString *reason)
     const int folder = kept.held.handle.get();
     if (folder < 0)
         return make || errno != ENOENT ? fail(qt_error_string(errno)) : std::nullopt;
-    struct stat info {};
-    if (::fstat(folder, &info) != 0)
+    const std::optional<struct stat> info = infoOf(folder);
+    if (!info)
         return fail(qt_error_string(errno));
-    if (info.st_uid != ::geteuid())
+    if (info->st_uid != ::geteuid())
         return fail(QStringLiteral("it belongs to another user"));
     // The program's own folder: for the user alone, whatever made it wider.
-    if ((info.st_mode & 07777) != 0700 && !giveMode(folder, 0700))
+    if ((info->st_mode & 07777) != 0700 && !giveMode(folder, 0700))
         return fail(qt_error_string(errno));
     QString why;
     if (made && !folderSynced(state->handle.get(), &why))
@@ -187,9 +187,10 @@ std::optional<QString> readKept(int folder, const QByteArray &name, QDateTime *k
 bool unfinishedKept(int folder, const QByteArray &name, const QRegularExpression &pattern)
 {
     const std::optional<QByteArray> of = fileOfWorkingName(name);
-    struct stat info {};
-    return of && pattern.match(QFile::decodeName(*of)).hasMatch() &&
-        ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && isUsersOwn(info);
+    if (!of || !pattern.match(QFile::decodeName(*of)).hasMatch())
+        return false;
+    const std::optional<struct stat> info = infoAt(folder, name);
+    return info && isUsersOwn(*info);
 }
 
 } // namespace
@@ -217,10 +218,9 @@ bool KeepTypedText(const QString &view, const QString &text, const std::optional
     }
     const int handle = folder->held.handle.get();
     if (name->isEmpty() || !keptName(folder->tag).match(*name).hasMatch()) {
-        struct stat taken {};
         do
             *name = newName(folder->tag, view);
-        while (::fstatat(handle, native(*name).constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0);
+        while (infoAt(handle, native(*name)));
     }
     const std::optional<WriteTarget> target = walkTargetIn(handle, folder->held.followed, native(*name), reason);
     if (!target)

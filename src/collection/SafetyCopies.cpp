@@ -116,12 +116,12 @@ Place placeOf(FileHandle handle, const QByteArray &followed, const QString &tag)
 // own, and no one else may write in it. Empty where it is such a folder.
 QString whyNotOwnFolder(int handle, const QString &path)
 {
-    struct stat info {};
-    if (::fstat(handle, &info) != 0)
+    const std::optional<struct stat> info = infoOf(handle);
+    if (!info)
         return at(path);
-    if (info.st_uid != ::geteuid())
+    if (info->st_uid != ::geteuid())
         return QStringLiteral("%1 belongs to another user").arg(shown(path));
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if ((info->st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return at(path, QStringLiteral("other users may put files in it"));
     return {};
 }
@@ -284,15 +284,15 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     const FileHandle holderHandle = holdFolder(AT_FDCWD, native(holder), Links::Followed);
     if (!holderHandle.isOpen())
         return fail(at(holder));
-    struct stat info {};
-    if (::fstat(holderHandle.get(), &info) != 0)
+    const std::optional<struct stat> info = infoOf(holderHandle.get());
+    if (!info)
         return fail(at(holder));
-    if (const QString why = whyNoHolder(info, holder, wanted); !why.isEmpty())
+    if (const QString why = whyNoHolder(*info, holder, wanted); !why.isEmpty())
         return fail(why);
-    struct stat named {};
-    if (::fstatat(holderHandle.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    const std::optional<struct stat> named = infoAt(holderHandle.get(), name);
+    if (!named)
         return fail(at(wanted));
-    if (S_ISLNK(named.st_mode))
+    if (S_ISLNK(named->st_mode))
         return fail(QStringLiteral("%1 is a link, not a folder of its own").arg(shown(wanted)));
     FileHandle handle = openChildFolder(holderHandle.get(), name);
     if (!handle.isOpen())
@@ -326,23 +326,21 @@ std::optional<QString> nameCopy(const CopyPlace &place, const QByteArray &workin
 bool givenAsShared(const CopyPlace &place, int handle, const QString &fileName, const SharedCopiesRule &shared,
                    QString *reason)
 {
-    struct stat folder {};
-    const uid_t owner = ::geteuid() == 0 && ::fstat(place.handle.get(), &folder) == 0 && folder.st_uid != 0
-        ? folder.st_uid
-        : uid_t(-1);
-    struct stat given {};
+    const std::optional<struct stat> folder = ::geteuid() == 0 ? infoOf(place.handle.get()) : std::nullopt;
+    const uid_t owner = folder && folder->st_uid != 0 ? folder->st_uid : uid_t(-1);
+    std::optional<struct stat> given;
     QString why;
     if (!giveOwner(handle, owner, shared.file().st_gid) || !giveMode(handle, shared.file().st_mode & kPermissionBits) ||
-        ::fstat(handle, &given) != 0) {
+        !(given = infoOf(handle))) {
         *reason = QStringLiteral("a copy could not be given the group and mode of %1: %2").arg(fileName, systemError());
         return false;
     }
-    if (!giveOwnerReadingEntry(handle, shared.file(), &why) || ::fstat(handle, &given) != 0) {
+    if (!giveOwnerReadingEntry(handle, shared.file(), &why) || !(given = infoOf(handle))) {
         *reason = QStringLiteral("a copy could not be given the access list that lets the owner of %1 read it: %2")
                       .arg(fileName, why.isEmpty() ? systemError() : why);
         return false;
     }
-    if (!shared.trusts(handle, given)) {
+    if (!shared.trusts(handle, *given)) {
         *reason = QStringLiteral("its mode does not let you write %1, so a copy of yours would not be trusted there")
                       .arg(fileName);
         return false;
@@ -518,9 +516,10 @@ bool RemoveFromPlace(const CopyPlace &place, const QString &name)
 SharedCopiesRule::SharedCopiesRule(const CopyPlace &place, const struct stat &file, int heldFile)
     : m_file(file)
 {
-    struct stat folder {};
-    if (::fstat(place.handle.get(), &folder) != 0 || !S_ISREG(m_file.st_mode) || heldFile < 0)
+    const std::optional<struct stat> found = infoOf(place.handle.get());
+    if (!found || !S_ISREG(m_file.st_mode) || heldFile < 0)
         return;
+    const struct stat &folder = *found;
     const bool groupPutsFiles = (folder.st_mode & S_IWGRP) != 0;
     const bool groupWritesFile =
         (m_file.st_mode & S_IWOTH) != 0 || (folder.st_gid == m_file.st_gid && (m_file.st_mode & S_IWGRP) != 0);

@@ -319,6 +319,16 @@ bool giveMadeFolder(int held, int parent, const QByteArray &name, uid_t owner, g
     return errno == ENOENT && ::fchmodat(parent, name.constData(), 0700, 0) == 0; // no /proc
 }
 
+bool userMayWrite(int folder, const QByteArray &name)
+{
+    return ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) == 0;
+}
+
+bool userMayChangeNamesIn(int folder)
+{
+    return ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 int fileFlagsOf(const HeldFile &file)
 {
     if (!S_ISREG(file.info.st_mode))

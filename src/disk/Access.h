@@ -92,6 +92,17 @@ int fileFlagsOf(const HeldFile &file);
 // nothing in them forbids it.
 QString refusedByFlags(int flags);
 
+// --- What the system lets the running user do ------------------------------
+// As the system tells it for the user's effective ids (faccessat, AT_EACCESS).
+
+// Whether the user may write `name` in `folder` (a link in it followed).
+// False, with errno.
+bool userMayWrite(int folder, const QByteArray &name);
+
+// Whether the user may put names in and take names out of the folder held
+// as `folder`. False, with errno.
+bool userMayChangeNamesIn(int folder);
+
 // --- Giving a new file what it is to have ----------------------------------
 
 // Gives a file that the program makes in a folder (`folder` what the folder

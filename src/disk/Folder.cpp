@@ -200,6 +200,31 @@ bool holdFile(int folder, const QByteArray &name, HeldFile &file)
     return true;
 }
 
+std::optional<struct stat> infoOf(int handle)
+{
+    struct stat info {};
+    if (::fstat(handle, &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+std::optional<struct stat> infoAt(int folder, const QByteArray &name)
+{
+    struct stat info {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return info;
+}
+
+std::optional<struct stat> infoOfPath(const QByteArray &path, Links links)
+{
+    struct stat info {};
+    const int looked = links == Links::Followed ? ::stat(path.constData(), &info) : ::lstat(path.constData(), &info);
+    if (looked != 0)
+        return std::nullopt;
+    return info;
+}
+
 QByteArray uniqueEnding()
 {
     return uniqueEndingCall()().toLatin1();

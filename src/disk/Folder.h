@@ -79,6 +79,21 @@ struct HeldFolder {
 // as walked), opened to be read. Empty, with errno, where it cannot be.
 HeldFolder heldFolderOf(int held, const QByteArray &followed);
 
+// --- Looking ---------------------------------------------------------------
+
+// What an open handle (one that may open nothing) holds: fstat. Nothing,
+// with errno, where it cannot be told.
+std::optional<struct stat> infoOf(int handle);
+
+// What stands under `name` in `folder`, never through a link (a link is told
+// as itself). Nothing, with errno (ENOENT: nothing stands there).
+std::optional<struct stat> infoAt(int folder, const QByteArray &name);
+
+// What a path (absolute or from the working folder) leads to, as the system
+// finds it: a link in the last part followed (stat) or told as itself
+// (lstat). Nothing, with errno.
+std::optional<struct stat> infoOfPath(const QByteArray &path, Links links);
+
 // --- Making ----------------------------------------------------------------
 
 // Six letters or digits, different at each call, that make a name unique.

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "disk/Access.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Users.h"
@@ -50,7 +51,7 @@ bool mayWrite(int folder, const QByteArray &name, const struct stat &info, QStri
         *reason = readOnly;
         return false;
     }
-    if (::faccessat(folder, name.constData(), W_OK, AT_EACCESS) == 0)
+    if (userMayWrite(folder, name))
         return true;
     if (errno != EACCES)
         *reason = systemError();

@@ -16,6 +16,7 @@
 #include "collection/KeptTexts.h"
 #include "collection/PageSpec.h"
 #include "collection/InterruptedSaves.h"
+#include "disk/Access.h"
 #include "disk/Folder.h"
 #include "disk/Users.h"
 #include "frame/Frame.h"
@@ -132,7 +133,7 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
 QString whoMayDelete(const InterruptedSave &save, bool putBack)
 {
     if (save.owner == ::geteuid() || !save.place ||
-        ::faccessat(save.place->handle.get(), ".", W_OK | X_OK, AT_EACCESS) == 0)
+        userMayChangeNamesIn(save.place->handle.get()))
         return {};
     const QString name = QFileInfo(save.file).fileName();
     const QString who = QStringLiteral("\n\nThe copy was left by %1, and only a user who may delete files in its "

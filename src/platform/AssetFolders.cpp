@@ -26,8 +26,7 @@ const QString kAssetFolderName = QStringLiteral("hoardlin");
 // it is not looked at.
 bool standsAt(const QString &path)
 {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    return infoOfPath(QFile::encodeName(path), Links::Followed).has_value();
 }
 
 // The names in a folder, as the system finds it, sorted.
@@ -136,25 +135,25 @@ std::optional<OpenedAsset> openAsset(const QString &path, QString *reason)
     if (!walked->exists)
         return fail(ENOENT);
     // Its type first: nothing but a regular file is opened at all.
-    struct stat info {};
-    if (::fstatat(walked->folder.get(), walked->name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    std::optional<struct stat> info = infoAt(walked->folder.get(), walked->name);
+    if (!info)
         return fail(errno);
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info->st_mode)) {
         *reason = notRegularReason(walked->path);
         return std::nullopt;
     }
     FileHandle file = openChild(walked->folder.get(), walked->name, Access::Read);
     if (!file.isOpen())
         return fail(errno);
-    if (::fstat(file.get(), &info) != 0)
+    if (!(info = infoOf(file.get())))
         return fail(errno);
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info->st_mode)) {
         *reason = notRegularReason(walked->path);
         return std::nullopt;
     }
     OpenedAsset opened;
     opened.handle = std::move(file);
-    opened.size = qint64(info.st_size);
+    opened.size = qint64(info->st_size);
     opened.path = walked->path;
     return opened;
 }

@@ -186,8 +186,10 @@ std::optional<NearestFolder> nearestFolderOnTheWay(const QString &folder)
         nearest.path.chop(1);
     const QString wanted = nearest.path;
     for (;;) {
-        if (::stat(QFile::encodeName(nearest.path).constData(), &nearest.info) == 0)
+        if (const std::optional<struct stat> info = infoOfPath(QFile::encodeName(nearest.path), Links::Followed)) {
+            nearest.info = *info;
             break;
+        }
         if (errno != ENOENT || nearest.path == QLatin1String("/"))
             return std::nullopt;
         const qsizetype slash = nearest.path.lastIndexOf(QLatin1Char('/'));
@@ -237,21 +239,20 @@ bool ensureDataFiles(const QStringList &fileNames, QString *error)
         return false;
     };
     const FileHandle handle = holdFolderMadePrivate(folder);
-    struct stat folderInfo {};
-    if (!handle.isOpen() || ::fstat(handle.get(), &folderInfo) != 0)
+    const std::optional<struct stat> folderInfo = handle.isOpen() ? infoOf(handle.get()) : std::nullopt;
+    if (!folderInfo)
         return fail(folder, errno);
-    struct stat info {};
     for (const QString &name : fileNames) {
         const QByteArray native = QFile::encodeName(name);
         // Whatever stands there stays, a link to nothing too (a list kept
         // on a drive not mounted now): nothing is made through it.
-        if (::fstatat(handle.get(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        if (infoAt(handle.get(), native))
             continue;
-        if (makeFileForFolder(handle.get(), folderInfo, native).isOpen())
+        if (makeFileForFolder(handle.get(), *folderInfo, native).isOpen())
             continue;
         // Made meanwhile by another start: theirs stays as it is.
         const int reason = errno;
-        if (::fstatat(handle.get(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (!infoAt(handle.get(), native))
             return fail(folder + name, reason);
     }
     return true;

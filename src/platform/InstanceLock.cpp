@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <optional>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "disk/Access.h"
 #include "disk/Folder.h"
+#include "disk/Locks.h"
 #include "disk/Writer.h"
 
 namespace hoardlin {
@@ -22,48 +22,14 @@ namespace {
 
 const QString kGuardName = QStringLiteral(".hoardlin.lock");
 
-// Locks the whole file for this open file (not for the process, so that a
-// second open in the same process conflicts too), whether it was opened for
-// writing or only for reading: a user who may only read the guard file (one
-// that root made) keeps other copies out all the same. Two locks are taken,
-// each kind the system keeps apart from the other:
-// - flock, exclusive, which every copy of this version takes, so that every
-//   two conflict, even where both may only read the file;
-// - a lock of the whole file as fcntl takes them for an open file
-//   (F_OFD_SETLK), which is what earlier versions took, always on a file
-//   they opened for writing: a write lock where the file is open for
-//   writing, else a read lock, which still conflicts with their write lock
-//   both ways. A system that has no such locks (EINVAL) had none for them
-//   either: they took flock there.
-// (NFS, which makes flock a lock of the whole file as fcntl takes them,
-// refuses it on a file opened only for reading: that is told as a guard that
-// failed.) 0, EAGAIN where another holds either, or the error.
-int lockWhole(int handle, bool forWriting)
-{
-    if (::flock(handle, LOCK_EX | LOCK_NB) != 0)
-        return errno == EWOULDBLOCK ? EAGAIN : errno;
-    struct flock whole {};
-    whole.l_type = forWriting ? F_WRLCK : F_RDLCK;
-    whole.l_whence = SEEK_SET;
-    if (::fcntl(handle, F_OFD_SETLK, &whole) == 0 || errno == EINVAL)
-        return 0;
-    const int error = errno == EACCES ? EAGAIN : errno;
-    ::flock(handle, LOCK_UN);
-    return error;
-}
-
-bool openForWriting(int handle)
-{
-    return (::fcntl(handle, F_GETFL) & O_ACCMODE) == O_RDWR;
-}
-
 // Whether the open file is the one under the guard's name in the folder.
 bool sameFile(int handle, int folder, const QByteArray &name)
 {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(handle, &opened) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    const std::optional<struct stat> opened = infoOf(handle);
+    if (!opened)
+        return false;
+    const std::optional<struct stat> named = infoAt(folder, name);
+    return named && opened->st_dev == named->st_dev && opened->st_ino == named->st_ino;
 }
 
 // Whether any process holds a lock of any kind on the file, as the system's
@@ -144,12 +110,12 @@ InstanceLock::Replaced InstanceLock::replaceImproperGuard(int folder, const stru
     FileHandle oldHandle;
     if (S_ISREG(old.st_mode)) {
         oldHandle = openChild(folder, name, Access::Read);
-        struct stat opened {};
-        if (oldHandle.isOpen() &&
-            (::fstat(oldHandle.get(), &opened) != 0 || opened.st_dev != old.st_dev || opened.st_ino != old.st_ino))
+        std::optional<struct stat> opened;
+        if (oldHandle.isOpen() && (!(opened = infoOf(oldHandle.get())) || opened->st_dev != old.st_dev ||
+                                   opened->st_ino != old.st_ino))
             return Replaced::Again;
         if (oldHandle.isOpen()) {
-            const int locked = lockWhole(oldHandle.get(), false);
+            const int locked = lockWholeFile(oldHandle.get(), false);
             if (locked != 0)
                 return locked == EAGAIN ? Replaced::HeldByAnother : Replaced::No;
         }
@@ -176,7 +142,7 @@ InstanceLock::Replaced InstanceLock::swapInProperGuard(int folder, const struct 
     if (!handle.isOpen())
         return Replaced::No;
     giveFolderDefaults(handle.get(), folderInfo);
-    if (lockWhole(handle.get(), true) != 0 || !giveName(folder, working, name, Naming::Exchanging)) {
+    if (lockWholeFile(handle.get(), true) != 0 || !giveName(folder, working, name, Naming::Exchanging)) {
         // A file system that cannot swap two names: the old one stays.
         removeName(folder, working);
         return Replaced::No;
@@ -188,9 +154,8 @@ InstanceLock::Replaced InstanceLock::swapInProperGuard(int folder, const struct 
     };
     // What was swapped out must be what was looked at: another start may
     // have put its own proper guard in place meanwhile, which stays.
-    struct stat swapped {};
-    if (::fstatat(folder, working.constData(), &swapped, AT_SYMLINK_NOFOLLOW) != 0 || swapped.st_dev != old.st_dev ||
-        swapped.st_ino != old.st_ino)
+    const std::optional<struct stat> swapped = infoAt(folder, working);
+    if (!swapped || swapped->st_dev != old.st_dev || swapped->st_ino != old.st_ino)
         return swapBack(Replaced::Again);
     // A copy that took the old one between the look and the swap finds it
     // is no longer the guard, lets it go and takes the new one, which is
@@ -225,9 +190,8 @@ bool InstanceLock::moveFolderAside(int folder, const QByteArray &name)
 FileHandle InstanceLock::openGuard(int folder, const struct stat &folderInfo, bool *again)
 {
     const QByteArray name = QFile::encodeName(kGuardName);
-    struct stat standing {};
     *again = false;
-    if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!infoAt(folder, name)) {
         if (errno != ENOENT)
             return {};
         // Made whole, given its folder's defaults, before it has its name:
@@ -253,19 +217,18 @@ std::optional<InstanceLock::Outcome> InstanceLock::tryOnce(int folder, const str
     // folder's owner's, as a first start makes it; in a folder the user does
     // not own, whatever stands there serves as it is.
     const bool mayReplace = ::geteuid() == 0 || ::geteuid() == folderInfo.st_uid;
-    struct stat standing {};
-    const bool stands = ::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0;
+    const std::optional<struct stat> standing = infoAt(folder, name);
     // A folder under the guard's name, in a folder of the user's, is renamed
     // with all it holds, and the guard made in its place.
-    if (mayReplace && stands && S_ISDIR(standing.st_mode)) {
+    if (mayReplace && standing && S_ISDIR(standing->st_mode)) {
         if (!moveFolderAside(folder, name))
             return fail(QStringLiteral("made or opened"), errno);
         return std::nullopt;
     }
-    if (mayReplace && stands &&
-        (S_ISLNK(standing.st_mode) || (!S_ISREG(standing.st_mode) && !S_ISDIR(standing.st_mode)) ||
-         standing.st_uid != folderInfo.st_uid)) {
-        switch (replaceImproperGuard(folder, folderInfo, standing)) {
+    if (mayReplace && standing &&
+        (S_ISLNK(standing->st_mode) || (!S_ISREG(standing->st_mode) && !S_ISDIR(standing->st_mode)) ||
+         standing->st_uid != folderInfo.st_uid)) {
+        switch (replaceImproperGuard(folder, folderInfo, *standing)) {
         case Replaced::Again:
             return std::nullopt;
         case Replaced::HeldByAnother:
@@ -285,7 +248,12 @@ std::optional<InstanceLock::Outcome> InstanceLock::tryOnce(int folder, const str
         return std::nullopt;
     if (!handle.isOpen())
         return fail(QStringLiteral("made or opened"), errno);
-    const int locked = lockWhole(handle.get(), openForWriting(handle.get()));
+    // A user who may only read the guard (one that root made) keeps other
+    // copies out all the same: every copy of this version takes the flock;
+    // earlier versions took the fcntl lock, always on a guard they opened
+    // for writing (flock where the system has no such locks), and conflict
+    // with ours too. A lock NFS refuses is a guard that failed.
+    const int locked = lockWholeFile(handle.get(), openForWriting(handle.get()));
     if (locked != 0)
         return locked == EAGAIN ? Outcome::HeldByAnother : fail(QStringLiteral("locked"), locked);
     // A guard file removed or replaced between its opening and its locking
@@ -304,11 +272,11 @@ InstanceLock::Outcome InstanceLock::tryLock()
     FileHandle folder = holdFolder(AT_FDCWD, QFile::encodeName(m_folder), Links::Followed);
     if (!folder.isOpen() && errno == ENOENT)
         folder = holdFolderMadePrivate(m_folder);
-    struct stat folderInfo {};
-    if (!folder.isOpen() || ::fstat(folder.get(), &folderInfo) != 0)
+    const std::optional<struct stat> folderInfo = folder.isOpen() ? infoOf(folder.get()) : std::nullopt;
+    if (!folderInfo)
         return fail(madeOrOpened, errno);
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (const std::optional<Outcome> outcome = tryOnce(folder.get(), folderInfo))
+        if (const std::optional<Outcome> outcome = tryOnce(folder.get(), *folderInfo))
             return *outcome;
     }
     return fail(QStringLiteral("locked"), EBUSY);

@@ -1,0 +1,34 @@
+#include "disk/Locks.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace hoardlin {
+
+bool tryLockExclusive(int handle)
+{
+    return ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+}
+
+int lockWholeFile(int handle, bool forWriting)
+{
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? EAGAIN : errno;
+    struct flock whole {};
+    whole.l_type = forWriting ? F_WRLCK : F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(handle, F_OFD_SETLK, &whole) == 0 || errno == EINVAL)
+        return 0;
+    const int error = errno == EACCES ? EAGAIN : errno;
+    ::flock(handle, LOCK_UN);
+    return error;
+}
+
+bool openForWriting(int handle)
+{
+    return (::fcntl(handle, F_GETFL) & O_ACCMODE) == O_RDWR;
+}
+
+} // namespace hoardlin
