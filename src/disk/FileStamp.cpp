@@ -1,7 +1,5 @@
 #include "disk/FileStamp.h"
 
-#include <QCryptographicHash>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -16,13 +14,89 @@ namespace {
 constexpr qint64 kSettledAfterNs = 3'000'000'000;
 
 // The same for the same bytes in every run of the program (Qt's own hashes
-// are seeded afresh at each start), so that a digest may be kept on the disk.
+// are seeded afresh at each start), so that a digest may be kept on the
+// disk; and fast, as every read and write of a list takes one (MurmurHash3,
+// x64, 128 bits, seed 0). It tells changed bytes apart, no more: it is no
+// guard against anyone who chooses bytes to collide.
+quint64 rotl(quint64 x, int r)
+{
+    return (x << r) | (x >> (64 - r));
+}
+
+quint64 fmix(quint64 k)
+{
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ULL;
+    k ^= k >> 33;
+    return k;
+}
+
+quint64 word(const uchar *at)
+{
+    quint64 w = 0;
+    for (int i = 7; i >= 0; --i)
+        w = (w << 8) | at[i];
+    return w;
+}
+
 std::array<quint64, 2> digestOf(const QByteArray &bytes)
 {
-    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_160);
-    std::array<quint64, 2> digest{};
-    std::memcpy(digest.data(), hash.constData(), std::min<size_t>(sizeof digest, size_t(hash.size())));
-    return digest;
+    constexpr quint64 c1 = 0x87c37b91114253d5ULL;
+    constexpr quint64 c2 = 0x4cf5ad432745937fULL;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const size_t size = size_t(bytes.size());
+    quint64 h1 = 0;
+    quint64 h2 = 0;
+    const size_t blocks = size / 16;
+    for (size_t i = 0; i < blocks; ++i) {
+        quint64 k1 = word(data + i * 16);
+        quint64 k2 = word(data + i * 16 + 8);
+        k1 *= c1;
+        k1 = rotl(k1, 31);
+        k1 *= c2;
+        h1 ^= k1;
+        h1 = rotl(h1, 27);
+        h1 += h2;
+        h1 = h1 * 5 + 0x52dce729;
+        k2 *= c2;
+        k2 = rotl(k2, 33);
+        k2 *= c1;
+        h2 ^= k2;
+        h2 = rotl(h2, 31);
+        h2 += h1;
+        h2 = h2 * 5 + 0x38495ab5;
+    }
+    const uchar *tail = data + blocks * 16;
+    const size_t left = size & 15;
+    quint64 k1 = 0;
+    quint64 k2 = 0;
+    for (size_t i = left; i > 8; --i)
+        k2 = (k2 << 8) | tail[i - 1];
+    for (size_t i = std::min<size_t>(left, 8); i > 0; --i)
+        k1 = (k1 << 8) | tail[i - 1];
+    if (left > 8) {
+        k2 *= c2;
+        k2 = rotl(k2, 33);
+        k2 *= c1;
+        h2 ^= k2;
+    }
+    if (left > 0) {
+        k1 *= c1;
+        k1 = rotl(k1, 31);
+        k1 *= c2;
+        h1 ^= k1;
+    }
+    h1 ^= quint64(size);
+    h2 ^= quint64(size);
+    h1 += h2;
+    h2 += h1;
+    h1 = fmix(h1);
+    h2 = fmix(h2);
+    h1 += h2;
+    h2 += h1;
+    return {h1, h2};
 }
 
 } // namespace
