@@ -33,6 +33,11 @@ quint64 fmix(quint64 k)
     return k;
 }
 
+quint64 scrambled(quint64 k, quint64 first, quint64 second, int turn)
+{
+    return rotl(k * first, turn) * second;
+}
+
 quint64 word(const uchar *at)
 {
     quint64 w = 0;
@@ -51,21 +56,11 @@ std::array<quint64, 2> digestOf(const QByteArray &bytes)
     quint64 h2 = 0;
     const size_t blocks = size / 16;
     for (size_t i = 0; i < blocks; ++i) {
-        quint64 k1 = word(data + i * 16);
-        quint64 k2 = word(data + i * 16 + 8);
-        k1 *= c1;
-        k1 = rotl(k1, 31);
-        k1 *= c2;
-        h1 ^= k1;
-        h1 = rotl(h1, 27);
-        h1 += h2;
+        h1 ^= scrambled(word(data + i * 16), c1, c2, 31);
+        h1 = rotl(h1, 27) + h2;
         h1 = h1 * 5 + 0x52dce729;
-        k2 *= c2;
-        k2 = rotl(k2, 33);
-        k2 *= c1;
-        h2 ^= k2;
-        h2 = rotl(h2, 31);
-        h2 += h1;
+        h2 ^= scrambled(word(data + i * 16 + 8), c2, c1, 33);
+        h2 = rotl(h2, 31) + h1;
         h2 = h2 * 5 + 0x38495ab5;
     }
     const uchar *tail = data + blocks * 16;
@@ -76,18 +71,10 @@ std::array<quint64, 2> digestOf(const QByteArray &bytes)
         k2 = (k2 << 8) | tail[i - 1];
     for (size_t i = std::min<size_t>(left, 8); i > 0; --i)
         k1 = (k1 << 8) | tail[i - 1];
-    if (left > 8) {
-        k2 *= c2;
-        k2 = rotl(k2, 33);
-        k2 *= c1;
-        h2 ^= k2;
-    }
-    if (left > 0) {
-        k1 *= c1;
-        k1 = rotl(k1, 31);
-        k1 *= c2;
-        h1 ^= k1;
-    }
+    if (left > 8)
+        h2 ^= scrambled(k2, c2, c1, 33);
+    if (left > 0)
+        h1 ^= scrambled(k1, c1, c2, 31);
     h1 ^= quint64(size);
     h2 ^= quint64(size);
     h1 += h2;
