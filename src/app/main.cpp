@@ -17,9 +17,10 @@
 int main(int argc, char *argv[])
 {
     hoardlin::settleHomeVariable();
-    // Root in a user's folders acts as that user from here on, before
-    // anything (a library among them) has made a file.
-    if (const QString refused = hoardlin::actAsTheOwnerOfTheUsersFolders(); !refused.isEmpty()) {
+    // Root goes on only where every folder it would use is root's alone,
+    // decided before anything (a library among them) has made or loaded a
+    // file.
+    if (const QString refused = hoardlin::whyRootMayNotGoOn(); !refused.isEmpty()) {
         std::fputs(qPrintable(refused + QLatin1Char('\n')), stderr);
         return 1;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -216,6 +217,20 @@ std::optional<struct stat> infoAt(int folder, const QByteArray &name)
     return info;
 }
 
+std::optional<QByteArray> linkTarget(int folder, const QByteArray &name)
+{
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t got = ::readlinkat(folder, name.constData(), target.data(), size_t(target.size()));
+    if (got < 0)
+        return std::nullopt;
+    if (got >= target.size()) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    target.truncate(got);
+    return target;
+}
+
 std::optional<struct stat> infoOfPath(const QByteArray &path, Links links)
 {
     struct stat info {};
@@ -324,7 +339,14 @@ FileHandle holdFolderMadePrivate(const QString &folder, QString *failedAt)
             madeAny = true;
             next = holdMadeFolder(parent.get(), name, owner.first, owner.second, &parentUnsynced);
         } else if (errno == EEXIST) {
-            next = holdFolder(parent.get(), name, Links::Followed);
+            // A link that another user put in a folder others may change
+            // leads nowhere (see linkFollowedInFolder).
+            const std::optional<struct stat> standing = infoAt(parent.get(), name);
+            const std::optional<struct stat> holder = infoOf(parent.get());
+            if (standing && holder && S_ISLNK(standing->st_mode) && !linkFollowedInFolder(*standing, *holder))
+                errno = EPERM;
+            else
+                next = holdFolder(parent.get(), name, Links::Followed);
         }
         if (!next.isOpen() && failedAt)
             *failedAt = parentUnsynced ? parentPath : path;

@@ -94,6 +94,10 @@ std::optional<struct stat> infoAt(int folder, const QByteArray &name);
 // (lstat). Nothing, with errno.
 std::optional<struct stat> infoOfPath(const QByteArray &path, Links links);
 
+// Where the link `name` in `folder` (AT_FDCWD: a path from the working
+// folder) points, as it is written. Nothing, with errno.
+std::optional<QByteArray> linkTarget(int folder, const QByteArray &name);
+
 // --- Making ----------------------------------------------------------------
 
 // Six letters or digits, different at each call, that make a name unique.
@@ -140,8 +144,9 @@ bool makeFolder(int folder, const QByteArray &name, mode_t mode);
 // Holds a folder (an absolute path), making it and every missing folder on
 // the way for the user alone: 0700 whatever the umask, each on the disk in
 // its parent before anything is made in it. Folders that exist keep their
-// mode; links on the way are followed, but a folder just made is held
-// without following one. Where root makes them in a folder of another user,
+// mode; links on the way are followed (but not another user's in a folder
+// others may change: EPERM, see linkFollowedInFolder), and a folder just
+// made is held without following one. Where root makes them in a folder of another user,
 // each belongs to the owner of the nearest folder that exists, with that
 // user's own group (or the group that folder hands its new folders), before
 // anything goes into it. Empty, with errno and, in *failedAt, the folder

@@ -41,10 +41,15 @@ bool isUtf8(const QByteArray &bytes)
 QString shownPath(const QByteArray &bytes)
 {
     // A character that would break or hide the line (a line end, a tab, any
-    // control character) is shown as its bytes, as a byte no text holds is.
+    // control character), or that is invisible or turns the text around (a
+    // zero-width space, a direction mark or override, a byte order mark), is
+    // shown as its bytes, as a byte no text holds is: so a name cannot make
+    // a message read as another path.
     const auto shownAsBytes = [](const QString &character) {
         const char32_t code = character.toUcs4().value(0);
-        return code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0x2028 || code == 0x2029;
+        return code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0x2028 || code == 0x2029 ||
+            code == 0x061C || (code >= 0x200B && code <= 0x200F) || (code >= 0x202A && code <= 0x202E) ||
+            (code >= 0x2060 && code <= 0x2069) || code == 0xFEFF;
     };
     const auto asBytes = [](const QByteArray &part) {
         QString shown;
@@ -79,10 +84,20 @@ QString shownPath(const QString &path)
     return shownPath(QFile::encodeName(path));
 }
 
+bool folderOthersMayChange(const struct stat &folder)
+{
+    return S_ISDIR(folder.st_mode) && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 bool linkFollowedInFolder(const struct stat &link, const struct stat &folder)
 {
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+    return !folderOthersMayChange(folder) || link.st_uid == ::geteuid() || link.st_uid == 0;
+}
+
+bool fileWrittenInFolder(const struct stat &file, const struct stat &folder)
+{
+    const bool everyones = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !everyones || file.st_uid == ::geteuid() || file.st_uid == folder.st_uid;
 }
 
 } // namespace hoardlin

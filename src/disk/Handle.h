@@ -61,19 +61,34 @@ bool isUtf8(const QByteArray &bytes);
 
 // A name or path as the file system gives it, for a message: UTF-8 as it
 // is, each byte that is no part of UTF-8, and each byte of a control
-// character (a line end, a tab...) or a line or paragraph separator, shown
-// as \xNN, so that a path always reads as one path on one line.
+// character (a line end, a tab...), a line or paragraph separator, or an
+// invisible or reordering character (zero-width, direction marks, embeddings,
+// overrides and isolates, the byte order mark), shown as \xNN, so that a
+// path always reads as one path on one line, as it is.
 QString shownPath(const QByteArray &bytes);
 // The same for a path held as text (its bytes as QFile::encodeName gives
 // them).
 QString shownPath(const QString &path);
 
-// Whether the system, guarding shared folders, follows a link of this owner
-// in a folder like this: everywhere but in a folder where every user may put
-// files and that keeps them apart (the sticky bit, as /tmp), where only the
-// running user's own links and those of the folder's owner are followed
-// (the kernel's protected_symlinks rule, applied whether or not the
-// system has it on).
+// Whether users other than its owner may put, rename or remove names in a
+// folder: a group or every user may write it (kept apart by the sticky bit
+// or not).
+bool folderOthersMayChange(const struct stat &folder);
+
+// Whether a link of this owner is followed in a folder like this: everywhere
+// but in a folder that others may change (see folderOthersMayChange), where
+// only the running user's own links and root's are followed. This is the
+// kernel's protected_symlinks rule for folders like /tmp, applied whether or
+// not the system has it on, and carried over to the folders a group shares:
+// there one member's link must not lead another member's save to a file of
+// theirs (and no one's link leads root anywhere).
 bool linkFollowedInFolder(const struct stat &link, const struct stat &folder);
+
+// Whether a file of this owner is opened to be written in a folder like
+// this: everywhere but in a folder where every user may put files and that
+// keeps them apart (the sticky bit, as /tmp), where only the running user's
+// own files and those of the folder's owner are (the kernel's
+// protected_regular rule, applied whether or not the system has it on).
+bool fileWrittenInFolder(const struct stat &file, const struct stat &folder);
 
 } // namespace hoardlin

@@ -1,4 +1,5 @@
 #include "disk/PathWalk.h"
+#include "disk/Users.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,9 +102,10 @@ struct Walk {
         if (::fstat(folder.get(), &holder) != 0)
             return fail(done, errno), false;
         if (!linkFollowedInFolder(info, holder)) {
-            *reason = QStringLiteral("%1 is a link that another user made in %2, a folder where every user may "
-                                     "put files. Such a link is not followed.")
-                          .arg(QDir::toNativeSeparators(shownPath(next)), QDir::toNativeSeparators(shownPath(done)));
+            *reason = QStringLiteral("%1 is a link that %3 made in %2, a folder that other users may put files "
+                                     "in. Such a link is not followed.")
+                          .arg(QDir::toNativeSeparators(shownPath(next)), QDir::toNativeSeparators(shownPath(done)),
+                               userNameForMessage(info.st_uid));
             return false;
         }
         if (++links > kMostLinks)

@@ -29,9 +29,9 @@ struct WalkedPath {
 // followed to what it names, as long as linkFollowedInFolder allows it in the
 // folder that holds it, and no more than the system's 40 links in all; ".."
 // goes up from the folder held, as the system goes up. Nothing, with why in
-// *reason, where a link may not be followed ("<link> is a link that another
-// user made in <folder>, a folder where every user may put files. Such a
-// link is not followed."), links lead round in circles, or a part before the
+// *reason, where a link may not be followed ("<link> is a link that the
+// user bob made in <folder>, a folder that other users may put files in.
+// Such a link is not followed."), links lead round in circles, or a part before the
 // last is missing or no folder. A last part that is missing ends the walk
 // with exists false (a file still to be made). Names are the file system's
 // bytes, a link's target too, kept as they are from the walk to the open: a

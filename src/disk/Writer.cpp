@@ -300,7 +300,7 @@ bool oldFileWritable(const WriteTarget &target, const HeldFile &old, const Write
         *reason = systemError();
         return false;
     }
-    if (!linkFollowedInFolder(old.info, holder)) {
+    if (!fileWrittenInFolder(old.info, holder)) {
         *reason = QStringLiteral("%1 is another user's file in %2, a folder where every user may put files. Such a "
                                  "file is not written into or over, so nothing was written.")
                       .arg(QDir::toNativeSeparators(shownPath(target.file.path)),

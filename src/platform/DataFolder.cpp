@@ -8,7 +8,8 @@
 #include <sys/stat.h>
 
 #include "disk/Folder.h"
-#include "disk/Identity.h"
+#include "disk/PathWalk.h"
+#include "disk/RootsAlone.h"
 #include "disk/Users.h"
 #include "disk/Writer.h"
 
@@ -88,37 +89,49 @@ void settleHomeVariable()
         qputenv("HOME", home);
 }
 
-QString actAsTheOwnerOfTheUsersFolders()
+QString whyRootMayNotGoOn()
 {
-    const QList<QByteArray> folders{homeBytes(), xdgFolderBytes("XDG_DATA_HOME", "/.local/share"),
-                                    xdgFolderBytes("XDG_STATE_HOME", "/.local/state")};
-    const IdentitySwitch done = actAsTheFoldersOwner(folders);
-    if (done.mayGoOn())
+    const QList<QByteArray> homes{homeBytes(),
+                                  xdgFolderBytes("XDG_DATA_HOME", "/.local/share"),
+                                  xdgFolderBytes("XDG_STATE_HOME", "/.local/state"),
+                                  xdgFolderBytes("XDG_CACHE_HOME", "/.cache"),
+                                  xdgFolderBytes("XDG_CONFIG_HOME", "/.config")};
+    QList<QByteArray> programs;
+    for (const QByteArray &home : {homes.at(1), homes.at(2)})
+        if (!home.isEmpty())
+            programs << home + "/DediredoHoardlin";
+    const QList<NotRootsAlone> found = notRootsAlone(homes + programs, programs);
+    if (found.isEmpty())
         return {};
     QString named;
-    for (const QByteArray &folder : folders) {
-        QStringList owners;
-        for (const uid_t owner : ownersOnTheWay(folder))
-            owners << userNameForMessage(owner);
-        if (!owners.isEmpty())
-            named += QStringLiteral("\n%1 (%2)").arg(shownPath(folder), owners.join(QStringLiteral(", ")));
+    QStringList users;
+    for (const NotRootsAlone &place : found) {
+        const QString whose = place.othersMayChange
+            ? QStringLiteral("root's, but other users may put files in it")
+            : userNameForMessage(place.owner) + QStringLiteral("'s");
+        named += QStringLiteral("\n%1 (%2)").arg(QDir::toNativeSeparators(shownPath(place.path)), whose);
+        if (!place.othersMayChange && !users.contains(userNameForMessage(place.owner)))
+            users << userNameForMessage(place.owner);
     }
-    const QString lead = QStringLiteral("Dediredo Hoardlin was started by root with folders of other users:%1\n\n"
-                                        "Root keeps files in a user's folders only as that user, so that nothing "
-                                        "it does there reaches further than that user could. ")
-                             .arg(named);
-    QString why;
-    if (done.outcome == IdentitySwitch::SeveralUsers)
-        why = QStringLiteral("These folders belong to more than one user. Start the program as one of them, or "
-                             "with HOME, XDG_DATA_HOME and XDG_STATE_HOME in the folders of one user.");
-    else if (done.outcome == IdentitySwitch::UnknownUser)
-        why = QStringLiteral("These folders belong to user number %1, whom the system's user database does not "
-                             "know, so the program cannot act as them.")
-                  .arg(done.user);
+    QString instead;
+    if (users.size() == 1)
+        instead = QStringLiteral("Start it as %1, without sudo, or as root with root's own folders (sudo -H, "
+                                 "without -E, and no XDG_ folder of another user's).")
+                      .arg(users.constFirst());
+    else if (users.size() > 1)
+        instead = QStringLiteral("These belong to %1. Start it as the user whose folders it is to use, without "
+                                 "sudo, or as root with root's own folders (sudo -H, without -E, and no XDG_ "
+                                 "folder of another user's).")
+                      .arg(users.join(QStringLiteral(" and ")));
     else
-        why = QStringLiteral("The program could not act as %1 (%2: %3).")
-                  .arg(userNameForMessage(done.user), done.failedStep, qt_error_string(done.error));
-    return lead + why + QStringLiteral("\n\nThe program ends without making anything.");
+        instead = QStringLiteral("Let no one else change these folders (chmod go-w, or the sticky bit on a folder "
+                                 "on the way only), or start it as root with root's own folders (sudo -H, "
+                                 "without -E).");
+    return QStringLiteral("Dediredo Hoardlin was started by root, but not every folder it would use is root's "
+                          "alone:%1\n\nAs root the program uses only folders that are root's and that no one else "
+                          "may change, so that nothing another user put there can lead it to a file of root's. %2"
+                          "\n\nThe program ends without making anything.")
+        .arg(named, instead);
 }
 
 QString GetSpecialFolderA(int folderNumber)
@@ -215,8 +228,15 @@ bool makeDataFolder(QString *error)
     if (folder.isEmpty())
         return fail(noHomeFolderReason());
     const FileHandle walked = holdFolderMadePrivate(folder);
-    if (!walked.isOpen())
-        return fail(qt_error_string(errno));
+    if (!walked.isOpen()) {
+        // Another user's link in a shared folder on the way: the walk says
+        // whose, and where.
+        const int error = errno;
+        QString reason;
+        if (error == EPERM && !walkFolder(QFile::encodeName(folder), &reason) && !reason.isEmpty())
+            return fail(reason);
+        return fail(qt_error_string(error));
+    }
     // Made or not, the folder must open for its files to be read.
     if (!openFolderToRead(walked.get()).isOpen())
         return fail(qt_error_string(errno));

@@ -26,14 +26,15 @@ QString homeFolder();
 // main(), before any library has looked at HOME.
 void settleHomeVariable();
 
-// For the start of main(), once HOME is settled and before anything else:
-// where root started the program with a home, data home or state home of
-// another user's, the program becomes that user for good (see
-// actAsTheFoldersOwner), so that all it makes there, and what the libraries
-// beneath it make (~/.cache, ~/.config), is theirs. Empty where the program
-// goes on; else what to tell in the terminal before it ends, having made
-// nothing (the folders belong to several users, or the switch failed).
-QString actAsTheOwnerOfTheUsersFolders();
+// For the start of main(), once HOME is settled and before anything else
+// (the window system, its plugins, the media back end) has made or loaded a
+// thing: where root started the program, whether every folder it would use
+// is root's alone: the home; the data, state, cache and config homes; the
+// program's data and state folders and what stands in them; every folder
+// and link on the way (see notRootsAlone). Empty where the program goes on
+// (root's alone, or not root); else what to tell in the terminal before it
+// ends, naming whose they are and how to start it instead.
+QString whyRootMayNotGoOn();
 
 // Why no folder of the program's could be found, where homeFolder() (or the
 // data or state folder) is empty: a folder named in bytes that are not UTF-8

@@ -172,6 +172,7 @@ InstanceLock::Replaced InstanceLock::swapInProperGuard(int folder, const struct 
 
 bool InstanceLock::moveFolderAside(int folder, const QByteArray &name)
 {
+    m_failureReason.clear();
     for (int number = 1; number <= 100; ++number) {
         const QByteArray aside = name + ".moved-aside" + (number > 1 ? '-' + QByteArray::number(number) : QByteArray());
         if (giveName(folder, name, aside, Naming::ReplacingNothing)) {
@@ -183,7 +184,16 @@ bool InstanceLock::moveFolderAside(int folder, const QByteArray &name)
         if (errno != EEXIST)
             return false;
     }
-    errno = EEXIST;
+    // Every name is taken: say so, and which folders to clear, rather than
+    // the system's bare "File exists".
+    m_failedStep = QStringLiteral("made, as a folder stands in its place");
+    m_failureReason =
+        QStringLiteral("That folder could not be moved aside: every name for it is taken, from\n%1\nto\n%2\n"
+                       "Remove those of these folders that you no longer need (look inside first), and the next "
+                       "start moves the folder aside and makes the guard.")
+            .arg(QDir::toNativeSeparators(shownPath(QDir(m_folder).filePath(QFile::decodeName(name + ".moved-aside")))),
+                 QDir::toNativeSeparators(
+                     shownPath(QDir(m_folder).filePath(QFile::decodeName(name + ".moved-aside-100")))));
     return false;
 }
 
@@ -222,7 +232,7 @@ std::optional<InstanceLock::Outcome> InstanceLock::tryOnce(int folder, const str
     // with all it holds, and the guard made in its place.
     if (mayReplace && standing && S_ISDIR(standing->st_mode)) {
         if (!moveFolderAside(folder, name))
-            return fail(QStringLiteral("made or opened"), errno);
+            return m_failureReason.isEmpty() ? fail(QStringLiteral("made or opened"), errno) : Outcome::Failed;
         return std::nullopt;
     }
     if (mayReplace && standing &&

@@ -26,6 +26,7 @@
 #include "platform/DataFolder.h"
 #include "collection/InterruptedSaves.h"
 #include "platform/Codec.h"
+#include "disk/Users.h"
 #include "disk/Access.h"
 #include "disk/Folder.h"
 #include "disk/Sync.h"
@@ -1189,11 +1190,15 @@ void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould_data()
     QTest::addColumn<bool>("followed");
     QTest::newRow("the user's link to a list") << "user" << false << 0755 << false << true;
     QTest::newRow("the user's link in a shared folder") << "user" << false << 01777 << false << true;
-    QTest::newRow("the folder owner's link in a shared folder") << "folder's owner" << true << 01777 << false << true;
+    QTest::newRow("the folder owner's link in a shared folder") << "folder's owner" << true << 01777 << false << false;
     QTest::newRow("a link of the user numbered as the folder's group, in a shared folder")
         << "folder's group" << true << 01777 << false << false;
     QTest::newRow("another user's link in a folder open to all, not sticky")
-        << "another user" << false << 0777 << false << true;
+        << "another user" << false << 0777 << false << false;
+    QTest::newRow("another user's link in a folder a group shares")
+        << "another user" << false << 02770 << false << false;
+    QTest::newRow("another user's link in a folder only its owner may change")
+        << "another user" << false << 0755 << false << true;
     QTest::newRow("another user's link in a shared folder") << "another user" << false << 01777 << false << false;
     QTest::newRow("another user's link to a folder, in a shared folder")
         << "another user" << false << 01777 << true << false;
@@ -1234,10 +1239,11 @@ void TestCollectionFile::linksAreFollowedAsTheSystemsGuardWould()
     QCOMPARE(QFileInfo(link).isSymLink(), true);
     QCOMPARE(test::everyFileIn(privateDir.path()), QStringList{"NES.txt"});
     if (!followed)
-        QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\n%2 is a link that another user made in %3, "
-                                       "a folder where every user may put files. Such a link is not followed, so "
+        QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\n%2 is a link that %4 made in %3, a "
+                                       "folder that other users may put files in. Such a link is not followed, so "
                                        "nothing was written.")
-                            .arg(chosen, link, sharedDir.path()));
+                            .arg(chosen, link, sharedDir.path(),
+                                 userNameForMessage(linkOwner == QLatin1String("folder's group") ? 1000 : 65534)));
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "collection/BackupStore.h"
 #include "collection/CollectionFile.h"
 #include "disk/Sync.h"
+#include "disk/Users.h"
 
 using namespace hoardlin;
 
@@ -118,6 +119,8 @@ private slots:
     void whatRootMakesInAUsersFolderIsTheirs();
     void anotherUsersFileIsNamedAsTheirs_data();
     void anotherUsersFileIsNamedAsTheirs();
+    void aMembersLinkLeadsNoOneElsesSave_data();
+    void aMembersLinkLeadsNoOneElsesSave();
 };
 
 void TestOwnership::whatAMemberMakesIsTheGroupsAlone_data()
@@ -329,6 +332,76 @@ void TestOwnership::anotherUsersFileIsNamedAsTheirs()
                             "allow you to write it.")
                  .arg(list, name));
     QCOMPARE(test::readBytes(list), QByteArray("\x95 Contra\r\n"));
+}
+
+void TestOwnership::aMembersLinkLeadsNoOneElsesSave_data()
+{
+    // In a collection folder a group shares (root's, 2775), NESbackup.txt
+    // is a link that one member made to a file of another's; the other
+    // presses Create Backup.
+    QTest::addColumn<QString>("savedBy"); // "root" or "member"
+    QTest::addColumn<QString>("linkOf");  // "member" or "another"
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("root's backup, a member's link to root's file") << "root" << "member" << false;
+    QTest::newRow("a member's backup, another member's link to the member's file") << "member" << "another" << false;
+    QTest::newRow("a member's backup, their own link") << "member" << "member" << true;
+}
+
+void TestOwnership::aMembersLinkLeadsNoOneElsesSave()
+{
+    QFETCH(QString, savedBy);
+    QFETCH(QString, linkOf);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("needs root: a folder a group shares, and its members");
+    uid_t member = 0;
+    gid_t ownGroup = 0, group = 0;
+    if (!aMemberOfAnotherGroup(&member, &ownGroup, &group))
+        QSKIP("needs a user whom the user database puts in a group besides their own");
+    test::SystemTempDir dir;
+    QCOMPARE(::chmod(native(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath("data");
+    const QString elsewhere = dir.filePath("elsewhere");
+    QVERIFY(QDir().mkdir(folder) && QDir().mkdir(elsewhere));
+    QCOMPARE(::chown(native(folder).constData(), 0, group), 0);
+    QCOMPARE(::chmod(native(folder).constData(), 02775), 0);
+    const bool byRoot = savedBy == QLatin1String("root");
+    const uid_t saver = byRoot ? 0 : member;
+    const gid_t saversGroup = byRoot ? 0 : ownGroup;
+    const mode_t saversMode = byRoot ? 0600 : 0644;
+    // The saver's own file elsewhere: root's 0600, or the member's shell's
+    // start file.
+    QCOMPARE(::chown(native(elsewhere).constData(), saver, gid_t(-1)), 0);
+    const QString theirs = elsewhere + "/.bashrc";
+    const QByteArray own("# the saver's own\n");
+    QVERIFY(put(theirs, own, saver, saversGroup, saversMode));
+    const QByteArray lines("\x95 Contra\r\n");
+    QVERIFY(put(folder + "/NES.txt", lines, 0, group, 0664));
+    const QString link = folder + "/NESbackup.txt";
+    QVERIFY(QFile::link(theirs, link));
+    const uid_t linkOwner = linkOf == QLatin1String("member") ? member : kUser;
+    QCOMPARE(::lchown(native(link).constData(), linkOwner, group), 0);
+
+    const auto backUp = [&]() -> QByteArray {
+        const CopyRun run = copyFiles(folder + '/', {{"NES.txt", "NESbackup.txt", true}});
+        return run.ok() ? QByteArray("copied") : run.error.toUtf8();
+    };
+    QString failure;
+    const QByteArray told = byRoot ? backUp() : asUser(member, backUp, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    if (followed) {
+        QCOMPARE(told, QByteArray("copied"));
+        QCOMPARE(test::readBytes(theirs), lines);
+        return;
+    }
+    QVERIFY2(told.contains(QStringLiteral("%1 is a link that %2 made in %3, a folder that other users may put files "
+                                          "in. Such a link is not followed")
+                               .arg(link, userNameForMessage(linkOwner), folder)
+                               .toUtf8()),
+             told.constData());
+    QCOMPARE(test::readBytes(theirs), own);
+    QCOMPARE(ownerGroupMode(theirs), ownerGroupMode(saver, saversGroup, int(saversMode)));
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestOwnership)

@@ -145,10 +145,14 @@ void TestPathWalk::sharedFoldersFollowOnlyTheLinksTheSystemWould_data()
     QTest::addColumn<bool>("followed");
     const int other = 65534;
     QTest::newRow("own link, shared sticky folder") << 01777u << 0 << -1 << true;
-    QTest::newRow("folder owner's link, shared sticky folder") << 01777u << other << other << true;
+    QTest::newRow("folder owner's link, shared sticky folder") << 01777u << other << other << false;
     QTest::newRow("another user's link, shared sticky folder") << 01777u << -1 << other << false;
-    QTest::newRow("another user's link, shared folder without the sticky bit") << 0777u << -1 << other << true;
-    QTest::newRow("another user's link, a group's sticky folder") << 01770u << -1 << other << true;
+    QTest::newRow("another user's link, shared folder without the sticky bit") << 0777u << -1 << other << false;
+    QTest::newRow("another user's link, a group's sticky folder") << 01770u << -1 << other << false;
+    QTest::newRow("another user's link, a group's folder") << 02775u << -1 << other << false;
+    QTest::newRow("a member's link, the member's folder a group shares") << 02775u << other << other << false;
+    QTest::newRow("another user's link, a folder only its owner may change") << 0755u << -1 << other << true;
+    QTest::newRow("own link, a group's folder") << 02775u << other << -1 << true;
 }
 
 void TestPathWalk::sharedFoldersFollowOnlyTheLinksTheSystemWould()
@@ -179,8 +183,8 @@ void TestPathWalk::sharedFoldersFollowOnlyTheLinksTheSystemWould()
             QCOMPARE(result->path, target);
             QCOMPARE(bytesAt(*result), QByteArray("target"));
         } else {
-            QCOMPARE(reason, QStringLiteral("%1 is a link that another user made in %2, a folder where every user "
-                                            "may put files. Such a link is not followed.")
+            QCOMPARE(reason, QStringLiteral("%1 is a link that the user nobody made in %2, a folder that other "
+                                            "users may put files in. Such a link is not followed.")
                                  .arg(named, shared));
         }
     }
@@ -338,8 +342,8 @@ void TestPathWalk::aFolderSwappedForALinkIsLookedAtAgain()
     QVERIFY(WalkSwap::done);
     if (shared) {
         QVERIFY(!walked);
-        QCOMPARE(reason, QStringLiteral("%1/data is a link that another user made in %1, a folder where every user "
-                                        "may put files. Such a link is not followed.")
+        QCOMPARE(reason, QStringLiteral("%1/data is a link that the user nobody made in %1, a folder that other "
+                                        "users may put files in. Such a link is not followed.")
                              .arg(QFile::decodeName(top)));
         return;
     }
@@ -362,6 +366,15 @@ void TestPathWalk::aPathIsShownOnOneLine_data()
         << QByteArray("/a\xc2\x85" "b") << QStringLiteral("/a\\xC2\\x85b");
     QTest::newRow("a line separator") << QByteArray("/a\xe2\x80\xa8" "b") << QStringLiteral("/a\\xE2\\x80\\xA8b");
     QTest::newRow("not UTF-8 and a line end") << QByteArray("/a\xff\nb") << QStringLiteral("/a\\xFF\\x0Ab");
+    // Invisible, or turning what follows around: a name that would make the
+    // message read as another path.
+    QTest::newRow("a zero-width space") << QByteArray("/a\xe2\x80\x8b" "b") << QStringLiteral("/a\\xE2\\x80\\x8Bb");
+    QTest::newRow("a right-to-left override")
+        << QByteArray("/a/\xe2\x80\xae" "txt.exe") << QStringLiteral("/a/\\xE2\\x80\\xAEtxt.exe");
+    QTest::newRow("a left-to-right isolate") << QByteArray("/a\xe2\x81\xa6" "b") << QStringLiteral("/a\\xE2\\x81\\xA6b");
+    QTest::newRow("an Arabic letter mark") << QByteArray("/a\xd8\x9c" "b") << QStringLiteral("/a\\xD8\\x9Cb");
+    QTest::newRow("a byte order mark") << QByteArray("/a\xef\xbb\xbf" "b") << QStringLiteral("/a\\xEF\\xBB\\xBFb");
+    QTest::newRow("the next format character, shown as it is") << QByteArray("/a\xe2\x81\xaa" "b") << QStringLiteral("/a\u206Ab");
 }
 
 void TestPathWalk::aPathIsShownOnOneLine()

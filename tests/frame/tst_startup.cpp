@@ -41,7 +41,7 @@
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "collection/BackupStore.h"
-#include "disk/Identity.h"
+#include "disk/RootsAlone.h"
 #include "collection/CollectionFile.h"
 #include "collection/ExportNotes.h"
 #include "collection/InterruptedSaves.h"
@@ -228,14 +228,13 @@ private slots:
     void anExportsNoteWaitsForItsFolder();
     void oddNotesAreLeftAlone_data();
     void oddNotesAreLeftAlone();
+    void aFolderInTheGuardsPlaceIsMovedAside_data();
     void aFolderInTheGuardsPlaceIsMovedAside();
     void aListLinkedToNothingIsNamedAndTheRestWorks();
-    void whoseFolderRootActsIn_data();
-    void whoseFolderRootActsIn();
-    void rootInAUsersHomeRunsAsThatUser_data();
-    void rootInAUsersHomeRunsAsThatUser();
-    void rootInAUsersHomeReachesNothingTheUserCouldNot_data();
-    void rootInAUsersHomeReachesNothingTheUserCouldNot();
+    void whatKeepsAFolderFromBeingRootsAlone_data();
+    void whatKeepsAFolderFromBeingRootsAlone();
+    void rootEndsWhereAFolderIsNotRootsAlone_data();
+    void rootEndsWhereAFolderIsNotRootsAlone();
 
 private:
     // Starts the real program on the test's data folder and waits until it
@@ -466,7 +465,7 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
     program.start(QStringLiteral("unshare"),
                   {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
                    QStringLiteral("sh"), QStringLiteral("-c"),
-                   QStringLiteral("mount --bind \"$1\" \"$2\" && mount -t tmpfs tmpfs \"$0\" && exec \"$2/hoardlin\""),
+                   QStringLiteral("mount --bind \"$1\" \"$2\" && mount -t tmpfs -o mode=0700 tmpfs \"$0\" && exec \"$2/hoardlin\""),
                    QFile::decodeName(user->pw_dir), QCoreApplication::applicationDirPath(), programFolder});
     const auto stop = qScopeGuard([&program] {
         program.kill();
@@ -3516,23 +3515,40 @@ void TestStartup::oddNotesAreLeftAlone()
         QCOMPARE(exportsAndNotes(home, phone), before);
 }
 
+void TestStartup::aFolderInTheGuardsPlaceIsMovedAside_data()
+{
+    QTest::addColumn<int>("earlier"); // folders an earlier start moved aside
+    QTest::newRow("the first moved aside") << 0;
+    QTest::newRow("one moved aside before") << 1;
+    QTest::newRow("every name taken") << 100;
+}
+
 void TestStartup::aFolderInTheGuardsPlaceIsMovedAside()
 {
     // A folder under the guard's name in the user's own data folder is
-    // renamed with all it holds and named once; the start holds the guard
-    // and looks at what an earlier save left, and the next start says
-    // nothing.
+    // renamed with all it holds, never over one moved aside before, and
+    // named once; the start holds the guard and looks at what an earlier
+    // save left, and the next start says nothing. Where every name is
+    // taken, the start says so and which folders to clear, and goes on
+    // without the guard.
+    QFETCH(int, earlier);
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const QString folder = dataFolder();
     const QString guard = InstanceLock(folder).path();
+    const auto asideName = [&](int number) {
+        return folder + ".hoardlin.lock.moved-aside" + (number > 1 ? QStringLiteral("-%1").arg(number) : QString());
+    };
+    for (int number = 1; number <= earlier; ++number)
+        QVERIFY(QDir().mkpath(asideName(number)) && test::writeBytes(asideName(number) + "/earlier.txt", "earlier"));
     QVERIFY(QDir().mkpath(guard));
     QVERIFY(test::writeBytes(guard + "/kept.txt", "mine"));
     // What a save cut off before its rename left: the start removes it
     // only while it holds the guard.
     const QString leftover = folder + QFile::decodeName(workingNameOf("NES.txt"));
     QVERIFY(test::writeBytes(leftover, "\x95 Contra\r\n"));
-    const QString aside = folder + ".hoardlin.lock.moved-aside";
+    const QString aside = asideName(earlier + 1);
+    const bool full = earlier == 100;
     for (int start = 0; start < 2; ++start) {
         test::FrameWorld world;
         Frame frame;
@@ -3541,6 +3557,17 @@ void TestStartup::aFolderInTheGuardsPlaceIsMovedAside()
         QStringList shown;
         for (const auto &message : world.messages.shown)
             shown << message.text;
+        if (full) {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.constFirst().contains(QStringLiteral(
+                         "Its guard file could not be made, as a folder stands in its place:\n%1\nThat folder could "
+                         "not be moved aside: every name for it is taken, from\n%2\nto\n%3\nRemove those of these "
+                         "folders that you no longer need")
+                                                     .arg(guard, asideName(1), asideName(100))),
+                     qPrintable(shown.constFirst()));
+            QVERIFY(!shown.constFirst().contains(QStringLiteral("File exists")));
+            continue;
+        }
         if (start == 0)
             QCOMPARE(shown, QStringList{QStringLiteral("A folder stood where Dediredo Hoardlin keeps its guard file:\n"
                                                        "%1\n\nIt was renamed, with all it holds, to\n%2\nso that the "
@@ -3550,6 +3577,13 @@ void TestStartup::aFolderInTheGuardsPlaceIsMovedAside()
         else
             QCOMPARE(shown, QStringList());
         QVERIFY(lockedByAnother(guard) || lock.tryLock() == Outcome::Held);
+    }
+    for (int number = 1; number <= earlier; ++number)
+        QCOMPARE(test::readBytes(asideName(number) + "/earlier.txt"), QByteArray("earlier"));
+    if (full) {
+        QCOMPARE(test::readBytes(guard + "/kept.txt"), QByteArray("mine"));
+        QVERIFY(QFileInfo::exists(leftover));
+        return;
     }
     QVERIFY(QFileInfo(guard).isFile() && !QFileInfo(guard).isSymLink());
     QCOMPARE(test::readBytes(aside + "/kept.txt"), QByteArray("mine"));
@@ -3638,95 +3672,124 @@ struct UsersHome {
     QString dataFolder() const { return home + "/.local/share/DediredoHoardlin/"; }
 };
 
-// Every path under the folder (itself included) that is not the user's.
-QStringList notTheUsers(const QString &folder, uid_t user)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    QStringList paths{folder};
-    while (it.hasNext())
-        paths << it.next();
-    for (const QString &path : paths) {
-        struct stat info {};
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != user)
-            found << path;
-    }
-    return found;
-}
-
 } // namespace
 
-void TestStartup::whoseFolderRootActsIn_data()
+void TestStartup::whatKeepsAFolderFromBeingRootsAlone_data()
 {
-    // Whose a folder is, for root started on it: every folder and link on
-    // the way counts, looked at without following the link; a folder not
-    // made yet counts as the nearest one there; a folder every user may put
-    // files in, kept apart (as /tmp), is no one's.
+    // What on the way to a folder, or in it, is not root's alone, for root
+    // started on it: every folder and link on the way counts, a link looked
+    // at as itself before it is followed; a folder others may change
+    // passes only where it keeps their names apart (sticky, as /tmp) and
+    // the next part stands in it, root's; what is still to be made must be
+    // made where no one else may put anything first.
     QTest::addColumn<QString>("folder"); // under the test's folder
-    QTest::addColumn<QStringList>("owners");
-    QTest::newRow("root's folder") << "roots" << QStringList();
-    QTest::newRow("a user's home") << "home" << QStringList{"nobody"};
-    QTest::newRow("still to be made in a user's home") << "home/.local/share" << QStringList{"nobody"};
-    QTest::newRow("through a user's link to root's folder") << "home/link-to-roots/x" << QStringList{"nobody"};
-    QTest::newRow("through root's link to a user's home") << "roots/link-to-home/x" << QStringList{"nobody"};
-    QTest::newRow("a user's folder open to all, kept apart") << "sticky/x" << QStringList();
-    QTest::newRow("another user's folder in a user's home") << "home/daemons" << QStringList{"daemon", "nobody"};
+    QTest::addColumn<bool>("contents");  // what stands in it counts too
+    QTest::addColumn<QStringList>("found"); // "path owner", "path others" where root's but open to others
+    QTest::newRow("root's folder") << "roots" << false << QStringList();
+    QTest::newRow("still to be made in root's folder") << "roots/.local/share" << false << QStringList();
+    QTest::newRow("a user's home") << "home" << false << QStringList{"home nobody"};
+    QTest::newRow("still to be made in a user's home") << "home/.local/share" << false << QStringList{"home nobody"};
+    QTest::newRow("a user's link in root's folder open to all, to root's folder")
+        << "open/users-link/x" << false << QStringList{"open/users-link nobody"};
+    QTest::newRow("through root's link to a user's home") << "roots/link-to-home/x" << false
+                                                          << QStringList{"home nobody"};
+    QTest::newRow("a user's folder open to all, kept apart") << "sticky/x" << false << QStringList{"sticky nobody"};
+    QTest::newRow("still to be made in root's folder open to all")
+        << "open/.local" << false << QStringList{"open others"};
+    QTest::newRow("root's folder open to all, itself") << "open" << false << QStringList{"open others"};
+    QTest::newRow("through root's folder open to all, to root's") << "open/roots-inner/x" << false << QStringList();
+    QTest::newRow("root's folder a group may change") << "group/x" << false << QStringList{"group others"};
+    QTest::newRow("a member's file in root's folder") << "shared-data" << true
+                                                      << QStringList{"shared-data/NESbackup.txt nobody"};
+    QTest::newRow("root's link in root's folder, to a user's file")
+        << "links-out" << true << QStringList{"home nobody"};
 }
 
-void TestStartup::whoseFolderRootActsIn()
+void TestStartup::whatKeepsAFolderFromBeingRootsAlone()
 {
     QFETCH(QString, folder);
-    QFETCH(QStringList, owners);
+    QFETCH(bool, contents);
+    QFETCH(QStringList, found);
     if (::geteuid() != 0)
-        QSKIP("folders of other users need root");
-    const UsersHome users;
-    const struct passwd *daemon = ::getpwnam("daemon");
-    QVERIFY(users.made && daemon);
-    const QString roots = users.dir.filePath("roots");
-    const QString sticky = users.dir.filePath("sticky");
-    QVERIFY(QDir().mkpath(roots) && users.give(sticky) && users.give(users.home + "/daemons"));
-    QVERIFY(::chmod(QFile::encodeName(sticky).constData(), 01777) == 0);
-    QVERIFY(::chown(QFile::encodeName(users.home + "/daemons").constData(), daemon->pw_uid, daemon->pw_gid) == 0);
-    QVERIFY(QFile::link(roots, users.home + "/link-to-roots") && users.giveLink(users.home + "/link-to-roots"));
-    QVERIFY(QFile::link(users.home, roots + "/link-to-home"));
-
-    QStringList found;
-    for (const uid_t owner : ownersOnTheWay(QFile::encodeName(users.dir.filePath(folder))))
-        found << QString::fromLocal8Bit(::getpwuid(owner)->pw_name);
-    found.sort();
-    QCOMPARE(found, owners);
-}
-
-void TestStartup::rootInAUsersHomeRunsAsThatUser_data()
-{
-    QTest::addColumn<QString>("dataHomeOf"); // a user whose folder XDG_DATA_HOME names; empty: none set
-    QTest::newRow("the home alone") << QString();
-    QTest::newRow("a data home of another user") << "daemon";
-}
-
-void TestStartup::rootInAUsersHomeRunsAsThatUser()
-{
-    // The real program started by root with a user's home runs as that
-    // user from its start: nothing under the home is root's afterwards,
-    // not even what the libraries beneath it make (the music's back end
-    // keeps a cache there). With folders of two users it ends at once,
-    // says why, and makes nothing.
-    QFETCH(QString, dataHomeOf);
-    if (::geteuid() != 0)
-        QSKIP("starting as root on another user's home needs root");
+        QSKIP("needs root: folders of other users");
     const UsersHome users;
     QVERIFY(users.made);
-    std::optional<UsersHome> other;
+    const QDir top(users.dir.path());
+    const auto native = [&](const QString &name) { return QFile::encodeName(top.filePath(name)); };
+    const auto mode = [&](const QString &name, mode_t bits) { return ::chmod(native(name).constData(), bits) == 0; };
+    QVERIFY(top.mkpath("roots") && top.mkpath("open/roots-inner") && top.mkpath("group/x") &&
+            top.mkpath("shared-data") && top.mkpath("links-out"));
+    QVERIFY(mode("open", 01777) && mode("group", 02775) && mode("shared-data", 0700) && mode("links-out", 0700));
+    QVERIFY(users.give(top.filePath("sticky")) && mode("sticky", 01777));
+    QVERIFY(users.give(top.filePath("shared-data/NESbackup.txt"), QByteArray("a member's\r\n")));
+    QVERIFY(users.give(users.home + "/NES.txt", QByteArray("the user's\r\n")));
+    QVERIFY(QFile::link(top.filePath("roots"), top.filePath("open/users-link")) &&
+            users.giveLink(top.filePath("open/users-link")));
+    QVERIFY(QFile::link(users.home, top.filePath("roots/link-to-home")));
+    QVERIFY(QFile::link(users.home + "/NES.txt", top.filePath("links-out/NES.txt")));
+
+    const QByteArray path = native(folder);
+    QStringList told;
+    for (const NotRootsAlone &place : notRootsAlone({path}, contents ? QList<QByteArray>{path} : QList<QByteArray>{})) {
+        const QString where = top.relativeFilePath(QFile::decodeName(place.path));
+        told << where + (place.othersMayChange ? QStringLiteral(" others")
+                                               : QLatin1Char(' ') + QString::fromLocal8Bit(::getpwuid(place.owner)->pw_name));
+    }
+    told.sort();
+    QCOMPARE(told.join('|'), found.join('|'));
+}
+
+void TestStartup::rootEndsWhereAFolderIsNotRootsAlone_data()
+{
+    // The real program started by root (sudo keeping HOME or an XDG_
+    // variable) on folders that are not root's alone.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("named"); // what the message names, under the test's folder
+    QTest::addColumn<QString>("owner"); // "the user nobody", or empty for root's open folder
+    QTest::newRow("a user's home") << "home" << "home" << "the user nobody";
+    QTest::newRow("a user's home with root's data home") << "home, root's data" << "home" << "the user nobody";
+    QTest::newRow("root's home open to all, .local still to be made") << "open home" << "open" << QString();
+    QTest::newRow("a cache home of a user's") << "cache" << "home" << "the user nobody";
+    QTest::newRow("a config home of a user's") << "config" << "home" << "the user nobody";
+    QTest::newRow("a collection a group shares") << "group" << "group" << QString();
+}
+
+void TestStartup::rootEndsWhereAFolderIsNotRootsAlone()
+{
+    // It ends at once with status 1, naming the folder and whose it is and
+    // how to start instead, having made nothing anywhere: not its folders,
+    // not what the libraries beneath it would make (a cache, fonts' lists).
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    QFETCH(QString, owner);
+    if (::geteuid() != 0)
+        QSKIP("needs root: folders of other users");
+    const UsersHome users;
+    QVERIFY(users.made);
+    const QDir top(users.dir.path());
+    QVERIFY(top.mkpath("roots") && top.mkpath("open") && top.mkpath("group"));
+    QVERIFY(::chmod(QFile::encodeName(top.filePath("roots")).constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(top.filePath("open")).constData(), 01777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(top.filePath("group")).constData(), 02775) == 0);
     QProcessEnvironment environment = test::programEnvironment();
-    environment.insert(QStringLiteral("HOME"), users.home);
-    for (const char *variable : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME",
-                                 "XDG_RUNTIME_DIR"})
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
         environment.remove(QString::fromLatin1(variable));
-    if (!dataHomeOf.isEmpty()) {
-        other.emplace(dataHomeOf.toLatin1().constData());
-        QVERIFY(other->made);
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), other->home);
+    const QString roots = top.filePath("roots");
+    environment.insert(QStringLiteral("HOME"), roots);
+    if (kind == QLatin1String("home") || kind == QLatin1String("home, root's data")) {
+        environment.insert(QStringLiteral("HOME"), users.home);
+        if (kind == QLatin1String("home, root's data")) {
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), roots + "/share");
+            environment.insert(QStringLiteral("XDG_STATE_HOME"), roots + "/state");
+        }
+    } else if (kind == QLatin1String("open home")) {
+        environment.insert(QStringLiteral("HOME"), top.filePath("open"));
+    } else if (kind == QLatin1String("cache")) {
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), users.home + "/.cache");
+    } else if (kind == QLatin1String("config")) {
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), users.home + "/.config");
+    } else {
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), top.filePath("group"));
     }
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -3738,108 +3801,20 @@ void TestStartup::rootInAUsersHomeRunsAsThatUser()
         program.waitForFinished();
     });
     QVERIFY(program.waitForStarted(20000));
-    if (other) {
-        QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitCode(), 1);
-        const QString told = QString::fromLocal8Bit(program.readAllStandardError());
-        QVERIFY2(told.contains(QStringLiteral("These folders belong to more than one user.")) &&
-                     told.contains(users.home) && told.contains(other->home) &&
-                     told.contains(QStringLiteral("The program ends without making anything.")),
-                 qPrintable(told));
-        QCOMPARE(namesIn(users.home), QStringList());
-        QCOMPARE(namesIn(other->home), QStringList());
-        return;
-    }
-    // Up and running: a first start's files are there, and the windows
-    // (and their music player) had a moment to start.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(users.dataFolder() + "NES.txt") || program.state() != QProcess::Running,
-                             20000);
-    QCOMPARE(program.state(), QProcess::Running);
-    QTest::qWait(3000);
-    program.kill();
-    program.waitForFinished();
-    QCOMPARE(notTheUsers(users.home, users.user), QStringList());
-    QVERIFY(QFileInfo(users.dataFolder() + "NES.txt").isFile());
-}
-
-void TestStartup::rootInAUsersHomeReachesNothingTheUserCouldNot_data()
-{
-    // What the user put in their data folder before root's Restore Backup
-    // or Create Backup: links and second names to root's files.
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("restore"); // else a backup
-    QTest::newRow("restore over a link to root's file") << "link" << true;
-    QTest::newRow("restore over a link into root's folder") << "link into" << true;
-    QTest::newRow("backup over a second name of root's file") << "second name" << false;
-    QTest::newRow("backup of root's file read through a second name") << "read" << false;
-}
-
-void TestStartup::rootInAUsersHomeReachesNothingTheUserCouldNot()
-{
-    QFETCH(QString, kind);
-    QFETCH(bool, restore);
-    if (::geteuid() != 0)
-        QSKIP("starting as root on another user's home needs root");
-    const UsersHome users;
-    QVERIFY(users.made);
-    const QString data = users.dataFolder();
-    QVERIFY(users.give(users.home + "/.local") && users.give(users.home + "/.local/share") && users.give(data));
-    const QString roots = users.dir.filePath("roots");   // a folder of root's alone
-    const QString secret = users.dir.filePath("secret"); // root 0600
-    const QString open = users.dir.filePath("open");     // root 0666
-    QVERIFY(QDir().mkpath(roots) && ::chmod(QFile::encodeName(roots).constData(), 0700) == 0);
-    QVERIFY(test::writeBytes(secret, "root's own\r\n") && ::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
-    QVERIFY(test::writeBytes(open, "root's shared\r\n") && ::chmod(QFile::encodeName(open).constData(), 0666) == 0);
-    const QByteArray users_ = "\x95 the user's line\r\n";
-    const QString peek = users.home + "/peek";
-    if (restore) {
-        QVERIFY(users.give(data + "NESbackup.txt", users_) && users.give(data + "NESstuffbackup.txt", users_));
-        const QString linked = kind == QLatin1String("link") ? "NES.txt" : "NESstuff.txt";
-        QVERIFY(users.give(data + (kind == QLatin1String("link") ? "NESstuff.txt" : "NES.txt"), users_));
-        QVERIFY(QFile::link(kind == QLatin1String("link") ? secret : roots + "/run-me", data + linked));
-        QVERIFY(users.giveLink(data + linked));
-    } else if (kind == QLatin1String("second name")) {
-        QVERIFY(users.give(data + "NES.txt", users_) && users.give(data + "NESstuff.txt", users_));
-        QCOMPARE(::link(QFile::encodeName(open).constData(), QFile::encodeName(data + "NESbackup.txt").constData()), 0);
-    } else {
-        QVERIFY(QFile::link(secret, data + "NES.txt") && users.giveLink(data + "NES.txt"));
-        QVERIFY(users.give(data + "NESstuff.txt", users_));
-        QVERIFY(users.give(data + "NESbackup.txt", users_));
-        QCOMPARE(::link(QFile::encodeName(data + "NESbackup.txt").constData(), QFile::encodeName(peek).constData()), 0);
-    }
-
-    // The start's switch, then the action, in a child as the program would.
-    QString failure;
-    const QByteArray told = test::returnedByAChild(
-        [&] {
-            qputenv("HOME", QFile::encodeName(users.home));
-            qunsetenv("XDG_DATA_HOME");
-            qunsetenv("XDG_STATE_HOME");
-            if (const QString refused = actAsTheOwnerOfTheUsersFolders(); !refused.isEmpty())
-                return refused.toUtf8();
-            const QString folder = dataFolder();
-            const CopyRun run =
-                copyFiles(folder, restore ? planRestore(folder, QStringLiteral("NES")).copies : backupCopies(QStringLiteral("NES")));
-            return QByteArray(run.ok() ? "copied" : "not copied");
-        },
-        &failure);
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QVERIFY2(told == "copied" || told == "not copied", told.constData());
-
-    // Root's files are as they were, and the user got nothing of them.
-    const struct stat secretNow = test::statOf(secret);
-    QCOMPARE(test::readBytes(secret), QByteArray("root's own\r\n"));
-    QVERIFY(secretNow.st_uid == 0 && (secretNow.st_mode & 07777) == 0600);
-    const struct stat openNow = test::statOf(open);
-    QCOMPARE(test::readBytes(open), QByteArray("root's shared\r\n"));
-    QVERIFY(openNow.st_uid == 0 && (openNow.st_mode & 07777) == 0666);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QString told = QString::fromLocal8Bit(program.readAllStandardError());
+    const QString whose = owner.isEmpty() ? QStringLiteral("root's, but other users may put files in it") : owner + "'s";
+    QVERIFY2(told.contains(QStringLiteral("\n%1 (%2)").arg(top.filePath(named), whose)), qPrintable(told));
+    QVERIFY2(told.contains(owner.isEmpty() ? QStringLiteral("Let no one else change these folders")
+                                           : QStringLiteral("Start it as %1, without sudo,").arg(owner)),
+             qPrintable(told));
+    QVERIFY2(told.endsWith(QStringLiteral("The program ends without making anything.\n")), qPrintable(told));
+    QCOMPARE(namesIn(users.home), QStringList());
     QCOMPARE(namesIn(roots), QStringList());
-    if (kind == QLatin1String("read"))
-        QCOMPARE(test::readBytes(peek), users_);
-    // Nothing else under the home is root's: only the name the user gave
-    // root's file.
-    QCOMPARE(notTheUsers(users.home, users.user),
-             kind == QLatin1String("second name") ? QStringList{data + "NESbackup.txt"} : QStringList());
+    QCOMPARE(namesIn(top.filePath("open")), QStringList());
+    QCOMPARE(namesIn(top.filePath("group")), QStringList());
 }
 
 QTEST_MAIN(TestStartup)

@@ -285,8 +285,8 @@ void TestAssetFolders::linksAreFollowedAsTheSystemWould()
         QCOMPARE(openAsset(path, &reason)->path, set + QStringLiteral("/Box-Art/SNES/F-Zero.png"));
     } else {
         QVERIFY(!bytes.has_value());
-        QCOMPARE(reason, QStringLiteral("%1 is a link that another user made in %2, a folder where every user may "
-                                        "put files. Such a link is not followed.")
+        QCOMPARE(reason, QStringLiteral("%1 is a link that the user nobody made in %2, a folder that other users "
+                                        "may put files in. Such a link is not followed.")
                              .arg(link, dataHome));
     }
 }

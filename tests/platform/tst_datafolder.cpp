@@ -21,6 +21,7 @@ private slots:
     void foldersOnlyFromAbsolutePaths();
     void firstStartCreatesOnlyMissingFiles();
     void folderThatCannotBeMadeIsReported();
+    void aMembersLinkInASharedDataHomeLeadsNowhere();
     void madeFoldersAndFilesAreTheUsersAlone_data();
     void madeFoldersAndFilesAreTheUsersAlone();
     void aFileGetsItsNameOnlyOnceItIsGiven_data();
@@ -154,6 +155,31 @@ void TestDataFolder::folderThatCannotBeMadeIsReported()
     QVERIFY(!ensureDataFiles({QStringLiteral("NES.txt")}, &error));
     QVERIFY2(error.contains(QStringLiteral("DediredoHoardlin")), qPrintable(error));
     QCOMPARE(test::readBytes(blocker), QByteArray("not a folder"));
+}
+
+void TestDataFolder::aMembersLinkInASharedDataHomeLeadsNowhere()
+{
+    // A data home a group shares (root's, 2775), where a member made the
+    // program's folder a link to a folder of another's: a first start
+    // makes nothing through it, and says which folder it could not use.
+    if (::geteuid() != 0)
+        QSKIP("needs root: a folder a group shares, and another user's link");
+    test::SystemTempDir dir;
+    const QString shared = dir.filePath("games");
+    const QString elsewhere = dir.filePath("elsewhere");
+    QVERIFY(QDir().mkdir(shared) && QDir().mkdir(elsewhere));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
+    const QByteArray link = QFile::encodeName(shared + "/DediredoHoardlin");
+    QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(), link.constData()), 0);
+    QCOMPARE(::lchown(link.constData(), 65534, gid_t(-1)), 0);
+    const test::EnvironmentSetting dataHome("XDG_DATA_HOME", QFile::encodeName(shared));
+    QString error;
+    QVERIFY(!ensureDataFiles({QStringLiteral("NES.txt")}, &error));
+    QVERIFY2(error.contains(QStringLiteral("%1/DediredoHoardlin is a link that the user nobody made in %1, a folder "
+                                           "that other users may put files in. Such a link is not followed.")
+                                .arg(shared)),
+             qPrintable(error));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestDataFolder::madeFoldersAndFilesAreTheUsersAlone_data()
