@@ -336,7 +336,7 @@ std::vector<std::unique_ptr<ExportNote>> UnendedExports()
     QList<QByteArray> running;
     for (const QByteArray &name : namesInFolder(folder.get())) {
         if (unfinishedNote(folder.get(), name)) {
-            removeName(folder.get(), name); // its export never began
+            removeWorkingFileUnlessHeld(folder.get(), name); // its export never began
             continue;
         }
         if (!noteName().match(QString::fromLatin1(name)).hasMatch())
@@ -401,7 +401,9 @@ NotedFolder RemoveUnfinishedExport(const ExportNote &note)
             : info->st_size == 0;
         if (!S_ISREG(info->st_mode) || info->st_uid != ::geteuid() || info->st_nlink != 1 || !same)
             continue;
-        removeNameSynced(place->handle.get(), made.name);
+        QString unsynced;
+        if (removeWorkingFileUnlessHeld(place->handle.get(), made.name))
+            heldFolderSynced(place->handle.get(), &unsynced);
     }
     return result;
 }

@@ -323,7 +323,7 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
         if (left->working) {
             if (const std::optional<struct stat> working = infoAt(place->handle.get(), nativeName);
                 working && S_ISREG(working->st_mode) && working->st_uid == ::geteuid())
-                RemoveFromPlace(*place, name);
+                removeWorkingFileUnlessHeld(place->handle.get(), nativeName);
             continue;
         }
         const std::optional<QByteArray> bytes =
@@ -535,7 +535,7 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
                 continue;
             const std::optional<struct stat> info = infoAt(handle, name);
             if (info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid())
-                removeName(handle, name);
+                removeWorkingFileUnlessHeld(handle, name);
         }
     }
 }

@@ -254,7 +254,7 @@ QList<KeptText> FindKeptTexts()
     const QRegularExpression pattern = keptName(folder->tag);
     for (const QByteArray &entry : namesInFolder(handle)) {
         if (unfinishedKept(handle, entry, pattern)) {
-            removeName(handle, entry);
+            removeWorkingFileUnlessHeld(handle, entry);
             continue;
         }
         const QString name = QFile::decodeName(entry);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "disk/Access.h"
+#include "disk/Locks.h"
 #include "disk/Sync.h"
 #include "disk/Users.h"
 
@@ -58,6 +59,27 @@ bool &unnamedUnsupported()
 {
     static bool unsupported = false;
     return unsupported;
+}
+
+// Whether two looks are at one file.
+bool sameFile(const struct stat &one, const struct stat &other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Locks a working file just made (`name` in `folder`, open as `handle`) for
+// as long as the handle is open, so that no clean-up takes it from its
+// writer (see removeWorkingFileUnlessHeld). False where a clean-up came
+// between the making and the lock: it holds the file, or removed its name.
+// A file system that keeps no locks leaves it unlocked: no clean-up can
+// take it there either.
+bool heldAsMade(int folder, const QByteArray &name, int handle)
+{
+    if (!tryLockExclusive(handle) && errno == EWOULDBLOCK)
+        return false;
+    const std::optional<struct stat> made = infoOf(handle);
+    const std::optional<struct stat> named = infoAt(folder, name);
+    return made && named && sameFile(*made, *named);
 }
 
 // Gives a file just made all it is to have before it gets its name.
@@ -283,7 +305,11 @@ FileHandle makeWorkingFile(int folder, const QByteArray &stem, mode_t mode, QByt
         if (mayUse && !mayUse(*made))
             continue;
         FileHandle handle(::openat(folder, made->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (handle.isOpen() || errno != EEXIST)
+        if (!handle.isOpen() && errno != EEXIST)
+            return handle;
+        // One a clean-up took between its making and its lock goes with
+        // that clean-up: another is made.
+        if (handle.isOpen() && heldAsMade(folder, *made, handle.get()))
             return handle;
     }
     errno = EEXIST;
@@ -295,8 +321,10 @@ FileHandle makeNamedFile(int folder, const QByteArray &name, const GiveCall &giv
     FileHandle made = madeUnnamed(folder, name, give);
     if (made.isOpen() || errno != EOPNOTSUPP)
         return made;
+    // The user's alone (root's, made by root), so that a clean-up may open
+    // it to take its lock where a kill left it.
     QByteArray working;
-    made = makeWorkingFile(folder, {}, 0, &working, name);
+    made = makeWorkingFile(folder, {}, 0600, &working, name);
     if (!made.isOpen())
         return {};
     if (givenBeforeNaming(made.get(), name, give) && giveName(folder, working, name, Naming::ReplacingNothing))
@@ -386,6 +414,20 @@ bool giveName(int folder, const QByteArray &from, const QByteArray &to, Naming n
 bool removeName(int folder, const QByteArray &name)
 {
     return ::unlinkat(folder, name.constData(), 0) == 0;
+}
+
+bool removeWorkingFileUnlessHeld(int folder, const QByteArray &name)
+{
+    const FileHandle file = openChild(folder, name, Access::Read);
+    if (!file.isOpen() || !tryLockExclusive(file.get()))
+        return false;
+    const std::optional<struct stat> locked = infoOf(file.get());
+    const std::optional<struct stat> named = infoAt(folder, name);
+    if (!locked || !named || !S_ISREG(locked->st_mode) || !sameFile(*locked, *named)) {
+        errno = ENOENT;
+        return false;
+    }
+    return removeName(folder, name);
 }
 
 bool removeNameSynced(int folder, const QByteArray &name)

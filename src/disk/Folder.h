@@ -107,7 +107,8 @@ QByteArray uniqueEnding();
 // take its place, or one made where no file can be made unnamed): "." and
 // the name (cut, between characters, where it would not fit), ".saving-"
 // and a unique ending. A start that holds the data folder's guard removes
-// the working files of its files that it finds (see fileOfWorkingName).
+// the working files of its files that it finds (see fileOfWorkingName),
+// unless a writer holds them (see removeWorkingFileUnlessHeld).
 QByteArray workingNameOf(const QByteArray &name);
 
 // The name a working name was made for (or one an earlier version made a
@@ -119,7 +120,11 @@ std::optional<QByteArray> fileOfWorkingName(const QByteArray &workingName);
 // (an exclusive create, tried again under a new ending where the name is
 // taken); `stem` empty: under a working name of `name` (see workingNameOf).
 // Open for reading and writing, with `mode` (0: no one but root opens it
-// until it is given its own); *made gets its name. Empty, with errno.
+// until it is given its own, and no clean-up but root's where a kill leaves
+// it); *made gets its name. It is locked (see tryLockExclusive) while the
+// handle is open, before anyone else could take its lock, so that no
+// clean-up takes it from its writer (see removeWorkingFileUnlessHeld).
+// Empty, with errno.
 // `mayUse`, where given, is asked of each name before it is tried: false
 // tries another.
 FileHandle makeWorkingFile(int folder, const QByteArray &stem, mode_t mode, QByteArray *made,
@@ -169,6 +174,13 @@ bool giveName(int folder, const QByteArray &from, const QByteArray &to, Naming n
 
 // Removes a name (never a folder). False, with errno.
 bool removeName(int folder, const QByteArray &name);
+
+// Removes a working file (see makeWorkingFile) that a write cut off left,
+// and nothing a writer still holds: the file is opened (never through a
+// link, never waiting), its lock taken without waiting, and its name removed
+// only where the lock was taken and the name still names that ordinary
+// file. False, with errno, where it stays (EWOULDBLOCK: a writer holds it).
+bool removeWorkingFileUnlessHeld(int folder, const QByteArray &name);
 
 // Removes a name, then puts the folder (held as `folder`) on the disk.
 bool removeNameSynced(int folder, const QByteArray &name);

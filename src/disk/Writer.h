@@ -15,12 +15,13 @@
 // three ways.
 //
 // - A new file, then a rename: the bytes go to a new file beside the old one
-//   (under its working name, see workingNameOf), which has all it is to have
-//   of who may use it before it holds a byte: for the running user alone
-//   until it has the old file's owner, group, attributes, access list, flags
-//   and mode (or what the write's NewFileRule gives it); it is synced,
-//   renamed over the old file, and the folder is synced. A file that is new
-//   takes its name only where nothing appeared under it meanwhile.
+//   (under its working name, see workingNameOf, held by the writer until it
+//   has its name), which has all it is to have of who may use it before it
+//   holds a byte: for the running user alone until it has the old file's
+//   owner, group, attributes, access list, flags and mode (or what the
+//   write's NewFileRule gives it); it is synced, renamed over the old file,
+//   and the folder is synced. A file that is new takes its name only where
+//   nothing appeared under it meanwhile.
 // - In place after a copy: where the old file cannot be replaced (a second
 //   name, another user's file, rights a new file cannot be given, a folder
 //   that refuses the new file), its old bytes first stand in a named, synced

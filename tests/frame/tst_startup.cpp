@@ -2028,6 +2028,10 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart_data()
     QTest::addColumn<QString>("name"); // beside nes-real.txt; empty: what the save left
     QTest::addColumn<bool>("removed");
     QTest::newRow("a save cut off at its rename") << "cut off" << QString() << true;
+    // Another copy of the program, on a data folder of its own whose list
+    // links to the same file, in the middle of a save: its new file is its
+    // own until named, and the save ends as it would have.
+    QTest::newRow("another copy's save under way") << "under way" << QString() << false;
     QTest::newRow("an ordinary file of the user's") << "file" << ".nes-real.txt.saving-a1B2c3" << true;
     QTest::newRow("another user's file") << "another user's" << ".nes-real.txt.saving-a1B2c3" << false;
     QTest::newRow("a link") << "link" << ".nes-real.txt.saving-a1B2c3" << false;
@@ -2055,10 +2059,19 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart()
     const QString privateFile = home.path() + "/private.txt";
     QVERIFY(test::writeBytes(privateFile, "\x95 A private line\r\n"));
 
-    if (kind == QLatin1String("cut off")) {
-        // The new file is whole and on the disk: the kill comes before it
-        // takes the place of nes-real.txt.
-        QVERIFY(test::killedAfterTheFirstSync([&] { WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}); }));
+    std::optional<test::StoppedAtTheFirstSync> otherCopy;
+    if (kind == QLatin1String("under way")) {
+        const QString otherList = home.path() + "/other-copy/NES.txt";
+        QVERIFY(QDir().mkpath(home.path() + "/other-copy"));
+        QVERIFY(QFile::link("../elsewhere/nes-real.txt", otherList));
+        otherCopy.emplace([&] { return WriteCollectionLines(otherList, {QStringLiteral("\u2022 Tetris")}); });
+        QVERIFY(otherCopy->stopped());
+    }
+    if (kind == QLatin1String("cut off") || kind == QLatin1String("under way")) {
+        // The new file is whole and on the disk, not yet in the place of
+        // nes-real.txt: the kill comes there, or the other copy waits there.
+        if (kind == QLatin1String("cut off"))
+            QVERIFY(test::killedAfterTheFirstSync([&] { WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}); }));
         const QStringList left = namesIn(elsewhere).filter(QRegularExpression("^\\.nes-real\\.txt\\.saving-[A-Za-z0-9]{6}$"));
         QCOMPARE(left.size(), 1);
         name = left[0];
@@ -2080,6 +2093,11 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart()
     QCOMPARE(test::readBytes(real), old);
     QCOMPARE(test::readBytes(privateFile), QByteArray("\x95 A private line\r\n"));
     QVERIFY(QFileInfo(list).isSymLink());
+    if (otherCopy) {
+        QVERIFY(otherCopy->finished());
+        QCOMPARE(test::readBytes(real), QByteArray("\x95 Tetris\r\n"));
+        QCOMPARE(namesIn(elsewhere), QStringList{"nes-real.txt"});
+    }
 }
 
 namespace {

@@ -129,6 +129,7 @@ private slots:
     void aSignalKeepsTheTypingAndEndsTheProgram_data();
     void aSignalKeepsTheTypingAndEndsTheProgram();
     void aStartWithoutItsGuardOffersNoKeptText();
+    void aKeepCutOffLeavesTheLastWholeText_data();
     void aKeepCutOffLeavesTheLastWholeText();
     void aQuestionAtTheStartOutlivesTheSplash();
 
@@ -628,26 +629,52 @@ void TestTypedText::aStartWithoutItsGuardOffersNoKeptText()
     QVERIFY(fileTextOf(documentOf(box(kViews[0]))).contains(QStringLiteral("Zelda")));
 }
 
+void TestTypedText::aKeepCutOffLeavesTheLastWholeText_data()
+{
+    QTest::addColumn<bool>("underWay");
+    QTest::newRow("cut off before its rename") << false;
+    // Another copy of the program, sharing the folder of kept texts, in the
+    // middle of its keep: the keep is its own, and ends as it would have.
+    QTest::newRow("another copy's keep under way") << true;
+}
+
 void TestTypedText::aKeepCutOffLeavesTheLastWholeText()
 {
     // A keep is written whole under a working name and renamed: one cut off
     // before its rename leaves the text kept before it, whole, and nothing
     // else to offer.
+    QFETCH(bool, underWay);
     const QString whole = QString::fromUtf8("\xe2\x80\xa2 Alpha\r\n\xe2\x80\xa2 Zelda\r\n");
     QString name;
     QString reason;
     QVERIFY2(KeepTypedText(kViews[0].file, whole, std::nullopt, &name, &reason), qPrintable(reason));
     const QString later = whole + QString::fromUtf8("\xe2\x80\xa2 Metroid\r\n").repeated(2000);
-    QVERIFY(test::killedAfterTheFirstSync([&] {
+    const auto keep = [&] {
         QString same = name;
         QString why;
-        KeepTypedText(kViews[0].file, later, std::nullopt, &same, &why);
-    }));
+        return KeepTypedText(kViews[0].file, later, std::nullopt, &same, &why);
+    };
+    std::optional<test::StoppedAtTheFirstSync> otherCopy;
+    if (underWay) {
+        otherCopy.emplace(keep);
+        QVERIFY(otherCopy->stopped());
+    } else {
+        QVERIFY(test::killedAfterTheFirstSync(keep));
+    }
+    QCOMPARE(keptFiles().size(), 2);
     const QList<KeptText> found = FindKeptTexts();
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0].name, name);
     QCOMPARE(found[0].text, whole);
-    // What the cut-off keep left went on the way.
+    // What the cut-off keep left went on the way; a keep under way keeps
+    // its working file, and then takes the name.
+    QCOMPARE(keptFiles().size(), underWay ? 2 : 1);
+    if (otherCopy) {
+        QVERIFY(otherCopy->finished());
+        const QList<KeptText> after = FindKeptTexts();
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after[0].text, later);
+    }
     QCOMPARE(keptFiles(), QStringList{name});
 }
 
