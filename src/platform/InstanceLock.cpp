@@ -138,7 +138,7 @@ InstanceLock::Replaced InstanceLock::swapInProperGuard(int folder, const struct 
         return !oldHandle.isOpen() && !S_ISLNK(old.st_mode) ? lockedByAnyone(old) : std::optional<bool>(false);
     };
     QByteArray working;
-    FileHandle handle = makeWorkingFile(folder, {}, 0, &working, name);
+    FileHandle handle = makeWorkingFile(folder, {}, 0600, &working, name);
     if (!handle.isOpen())
         return Replaced::No;
     giveFolderDefaults(handle.get(), folderInfo);
