@@ -353,11 +353,11 @@ void TestOwnership::aMembersLinkLeadsNoOneElsesSave()
     QFETCH(QString, linkOf);
     QFETCH(bool, followed);
     if (::geteuid() != 0)
-        QSKIP("needs root: a folder a group shares, and its members");
+        QSKIP("a folder a group shares, and its members, need root");
     uid_t member = 0;
     gid_t ownGroup = 0, group = 0;
     if (!aMemberOfAnotherGroup(&member, &ownGroup, &group))
-        QSKIP("needs a user whom the user database puts in a group besides their own");
+        QSKIP("the user database puts no user in a group besides their own");
     test::SystemTempDir dir;
     QCOMPARE(::chmod(native(dir.path()).constData(), 0755), 0);
     const QString folder = dir.filePath("data");

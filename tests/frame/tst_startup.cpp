@@ -3729,7 +3729,7 @@ void TestStartup::whatKeepsAFolderFromBeingRootsAlone()
     QFETCH(bool, contents);
     QFETCH(QStringList, found);
     if (::geteuid() != 0)
-        QSKIP("needs root: folders of other users");
+        QSKIP("folders of other users need root");
     const UsersHome users;
     QVERIFY(users.made);
     const QDir top(users.dir.path());
@@ -3781,7 +3781,7 @@ void TestStartup::rootEndsWhereAFolderIsNotRootsAlone()
     QFETCH(QString, named);
     QFETCH(QString, owner);
     if (::geteuid() != 0)
-        QSKIP("needs root: folders of other users");
+        QSKIP("folders of other users need root");
     const UsersHome users;
     QVERIFY(users.made);
     const QDir top(users.dir.path());

@@ -163,7 +163,7 @@ void TestDataFolder::aMembersLinkInASharedDataHomeLeadsNowhere()
     // program's folder a link to a folder of another's: a first start
     // makes nothing through it, and says which folder it could not use.
     if (::geteuid() != 0)
-        QSKIP("needs root: a folder a group shares, and another user's link");
+        QSKIP("a folder a group shares, and another user's link, need root");
     test::SystemTempDir dir;
     const QString shared = dir.filePath("games");
     const QString elsewhere = dir.filePath("elsewhere");
