@@ -353,7 +353,7 @@ void TestOwnership::aMembersLinkLeadsNoOneElsesSave()
     QFETCH(QString, linkOf);
     QFETCH(bool, followed);
     if (::geteuid() != 0)
-        QSKIP("a folder a group shares, and its members, need root");
+        QSKIP("a folder shared by a group, and a member of it, need root to set up");
     uid_t member = 0;
     gid_t ownGroup = 0, group = 0;
     if (!aMemberOfAnotherGroup(&member, &ownGroup, &group))
