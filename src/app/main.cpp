@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     // Root in a user's folders acts as that user from here on, before
     // anything (a library among them) has made a file.
     if (const QString refused = hoardlin::actAsTheOwnerOfTheUsersFolders(); !refused.isEmpty()) {
-        std::fputs(qPrintable(refused + QLatin1Char('\n')), stderr);
+        std::fputs(qPrintable(hoardlin::terminalMessage(refused) + QLatin1Char('\n')), stderr);
         return 1;
     }
     hoardlin::settleLocaleVariables();

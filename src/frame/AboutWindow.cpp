@@ -14,6 +14,7 @@
 #include "frame/WebPageView.h"
 #include "pages/Accessible.h"
 #include "pages/ProgramIcon.h"
+#include "pages/ScreenFit.h"
 
 namespace hoardlin {
 namespace {
@@ -43,14 +44,15 @@ AboutWindow::AboutWindow(QWidget *parent)
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("Help / About"));
     setWindowIcon(programIcon());
-    setFixedSize(twipsToPixels(13440), twipsToPixels(6870));
+    auto *canvas = new QWidget(this);
+    canvas->setFixedSize(twipsToPixels(13440), twipsToPixels(6870));
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPointSizeF(textPoints(8.25));
     setFont(windowFont);
     QFont sansSerif(QStringLiteral("MS Sans Serif"));
     sansSerif.setPointSizeF(textPoints(8.25));
 
-    QGroupBox *about = makeFrame(this, "FraAbout", QStringLiteral("About"), twipsRect(120, 120, 5055, 5415));
+    QGroupBox *about = makeFrame(canvas, "FraAbout", QStringLiteral("About"), twipsRect(120, 120, 5055, 5415));
     about->setFont(sansSerif);
     m_about = new QPlainTextEdit(about);
     m_about->setObjectName(QStringLiteral("txtProgramName"));
@@ -63,7 +65,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_about->setAccessibleName(QStringLiteral("About Dediredo Hoardlin"));
     m_about->setPlainText(aboutTextContent());
 
-    QGroupBox *video = makeFrame(this, "FraVideo", QStringLiteral("Video"), twipsRect(5280, 120, 8055, 5415));
+    QGroupBox *video = makeFrame(canvas, "FraVideo", QStringLiteral("Video"), twipsRect(5280, 120, 8055, 5415));
     video->setFont(sansSerif);
     m_video = new WebPageView(QStringLiteral("WebBrowser2"), video);
     m_video->setGeometry(twipsRect(120, 240, 7815, 5055));
@@ -71,13 +73,13 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_video->setAccessibleName(QStringLiteral("How-to page"));
 
     QGroupBox *update =
-        makeFrame(this, "FraUpdateNotifier", QStringLiteral("Update Notifier"), twipsRect(120, 5640, 5055, 1095));
+        makeFrame(canvas, "FraUpdateNotifier", QStringLiteral("Update Notifier"), twipsRect(120, 5640, 5055, 1095));
     m_update = new WebPageView(QStringLiteral("WebBrowser5"), update);
     m_update->setGeometry(twipsRect(120, 240, 4815, 735));
     m_update->setFont(windowFont);
     m_update->setAccessibleName(QStringLiteral("Update notice"));
 
-    QGroupBox *donate = makeFrame(this, "FraDonate", QStringLiteral("Donate"), twipsRect(5280, 5640, 8055, 1095));
+    QGroupBox *donate = makeFrame(canvas, "FraDonate", QStringLiteral("Donate"), twipsRect(5280, 5640, 8055, 1095));
     auto *ifYou = new QPlainTextEdit(donate);
     ifYou->setObjectName(QStringLiteral("txtIfYou"));
     ifYou->setGeometry(twipsRect(120, 240, 6135, 735));
@@ -98,6 +100,8 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_donate->setToolTip(QStringLiteral("Click to Donate!"));
     m_donate->setCursor(donateCursor());
     m_donate->setAccessibleName(QStringLiteral("Donate"));
+
+    holdCanvas(this, canvas);
 
     // Escape closes the window, as it closes a help window on the desktop.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -1,10 +1,51 @@
 #include "platform/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 
 namespace hoardlin {
+
+namespace {
+
+// Swallows the repeats of a key held down (Return, Enter, Space) wherever
+// they reach the box: its buttons, its text, the box itself.
+class HeldKeyGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        Q_UNUSED(watched);
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
+            && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->isAutoRepeat())
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+void ignoreHeldKeys(QMessageBox *box)
+{
+    auto *guard = new HeldKeyGuard(box);
+    box->installEventFilter(guard);
+    for (QWidget *child : box->findChildren<QWidget *>())
+        child->installEventFilter(guard);
+}
+
+} // namespace
 
 MessageAnswer QtMessageBoxService::show(const QString &text, int style, const QString &title)
 {
@@ -13,23 +54,28 @@ MessageAnswer QtMessageBoxService::show(const QString &text, int style, const QS
     QWidget *over = QApplication::activeWindow();
     if (over && over->windowType() == Qt::SplashScreen)
         over = nullptr;
+    const int buttons = style & ~kSecondButtonDefault;
+    const bool secondIsDefault = style & kSecondButtonDefault;
     // Made on the heap and watched: a window closed from code while the box
     // waits takes its boxes with it, and the answer is then Cancel.
     const QPointer<QMessageBox> box = new QMessageBox(
-        style == kStyleInformation ? QMessageBox::Information : QMessageBox::Warning, title, text, QMessageBox::Ok, over);
+        buttons == kStyleInformation ? QMessageBox::Information : QMessageBox::Warning, title, text, QMessageBox::Ok, over);
     MessageAnswer answer = MessageAnswer::Cancel;
-    if (style == kStyleExclamationYesNoCancel) {
+    if (buttons == kStyleExclamationYesNoCancel) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box->setDefaultButton(QMessageBox::Cancel);
+        ignoreHeldKeys(box);
         const int pressed = box->exec();
         if (box && pressed == QMessageBox::Yes)
             answer = MessageAnswer::Yes;
         else if (box && pressed == QMessageBox::No)
             answer = MessageAnswer::No;
     } else {
-        if (style == kStyleExclamationOkCancel)
+        const bool withCancel = buttons == kStyleExclamationOkCancel;
+        if (withCancel)
             box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box->setDefaultButton(QMessageBox::Ok);
+        box->setDefaultButton(withCancel && secondIsDefault ? QMessageBox::Cancel : QMessageBox::Ok);
+        ignoreHeldKeys(box);
         if (box->exec() == QMessageBox::Ok && box)
             answer = MessageAnswer::Ok;
     }
