@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTextBlock>
 
 #include "collection/PageSpec.h"
 #include "frame/Colours.h"
@@ -82,7 +83,9 @@ AboutWindow::AboutWindow(QWidget *parent)
     QGroupBox *donate = makeFrame(canvas, "FraDonate", QStringLiteral("Donate"), twipsRect(5280, 5640, 8055, 1095));
     auto *ifYou = new QPlainTextEdit(donate);
     ifYou->setObjectName(QStringLiteral("txtIfYou"));
-    ifYou->setGeometry(twipsRect(120, 240, 6135, 735));
+    // Down to the frame's edge, a few pixels below the design's: the face
+    // that stands in for the design font needs them for its four lines.
+    ifYou->setGeometry(twipsRect(120, 240, 6135, 810));
     ifYou->setFont(windowFont);
     ifYou->setFrameShape(QFrame::NoFrame);
     ifYou->document()->setDocumentMargin(0);
@@ -93,6 +96,12 @@ AboutWindow::AboutWindow(QWidget *parent)
     ifYou->setAccessibleName(QStringLiteral("About donating"));
     ifYou->setPlainText(QStringLiteral("If you like this program consider donating by clicking the donate button on "
                                        "the right.\n\nThank You!\n"));
+    // The text's closing line end starts no line of its own on the screen:
+    // a scroll bar shows only where the words do not fit.
+    if (QTextBlock last = ifYou->document()->lastBlock(); last.text().isEmpty() && last.previous().isValid()) {
+        last.setVisible(false);
+        ifYou->document()->markContentsDirty(last.position(), last.length());
+    }
 
     m_donate = new LinkLabel(QStringLiteral("Image5"), web::kDonate, donate);
     m_donate->setGeometry(twipsRect(6240, 160, 1755, 870));

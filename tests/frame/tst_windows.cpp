@@ -658,6 +658,10 @@ void TestWindows::windowsGrowWithTheDesktopsText()
                     // A text longer than its box can be scrolled to its end.
                     if (text->verticalScrollBar()->maximum() > 0)
                         QVERIFY2(text->verticalScrollBar()->isVisible(), qPrintable(where));
+                    // The donate text fits its box: no scroll bar stands
+                    // beside it.
+                    if (text->objectName() == QLatin1String("txtIfYou"))
+                        QVERIFY2(!text->verticalScrollBar()->isVisible(), qPrintable(where));
                 }
             }
         };
