@@ -2,7 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -45,6 +50,38 @@ void ignoreHeldKeys(QMessageBox *box)
         child->installEventFilter(guard);
 }
 
+// A text taller than the screen's available area holds scrolls inside
+// the box, so that the box, its buttons and its title bar stay on the
+// screen at any text size.
+void fitTextOnScreen(QMessageBox *box)
+{
+    const QWidget *over = box->parentWidget();
+    QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!screen || !label || !grid)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The width the box wraps its text at.
+    const int width = qMin(room.width() / 2, 500);
+    label->setWordWrap(true);
+    const QFontMetrics metrics(box->font());
+    // A title bar, the buttons, the margins.
+    const int around = 5 * metrics.height() + 80;
+    const int height = room.height() - around;
+    if (label->heightForWidth(width) <= height)
+        return;
+    auto *area = new QScrollArea;
+    area->setObjectName(QStringLiteral("MessageTextArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    delete grid->replaceWidget(label, area);
+    area->setWidget(label);
+    const int scrollBar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    area->setFixedSize(width + scrollBar, qMax(metrics.height() * 3, height));
+}
+
 } // namespace
 
 MessageAnswer QtMessageBoxService::show(const QString &text, int style, const QString &title)
@@ -64,6 +101,7 @@ MessageAnswer QtMessageBoxService::show(const QString &text, int style, const QS
     if (buttons == kStyleExclamationYesNoCancel) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box->setDefaultButton(QMessageBox::Cancel);
+        fitTextOnScreen(box);
         ignoreHeldKeys(box);
         const int pressed = box->exec();
         if (box && pressed == QMessageBox::Yes)
@@ -75,6 +113,7 @@ MessageAnswer QtMessageBoxService::show(const QString &text, int style, const QS
         if (withCancel)
             box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box->setDefaultButton(withCancel && secondIsDefault ? QMessageBox::Cancel : QMessageBox::Ok);
+        fitTextOnScreen(box);
         ignoreHeldKeys(box);
         if (box->exec() == QMessageBox::Ok && box)
             answer = MessageAnswer::Ok;

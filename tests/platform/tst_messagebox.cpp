@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -17,14 +20,18 @@ private slots:
     void enterPressesTheDefaultButton();
     void heldKeyAnswersNothing_data();
     void heldKeyAnswersNothing();
+    void aLongTextStaysOnTheScreen_data();
+    void aLongTextStaysOnTheScreen();
 
 private:
     // Shows a box of the style and runs `person` on it once it stands;
     // returns the answer.
-    MessageAnswer answer(int style, const std::function<void(QMessageBox *)> &person);
+    MessageAnswer answer(int style, const std::function<void(QMessageBox *)> &person,
+                         const QString &text = QStringLiteral("Question?"));
 };
 
-MessageAnswer TestMessageBox::answer(int style, const std::function<void(QMessageBox *)> &person)
+MessageAnswer TestMessageBox::answer(int style, const std::function<void(QMessageBox *)> &person,
+                                     const QString &text)
 {
     QTimer waiting;
     bool met = false;
@@ -41,7 +48,7 @@ MessageAnswer TestMessageBox::answer(int style, const std::function<void(QMessag
     });
     waiting.start(20);
     QtMessageBoxService service;
-    const MessageAnswer given = service.show(QStringLiteral("Question?"), style, QStringLiteral("Title"));
+    const MessageAnswer given = service.show(text, style, QStringLiteral("Title"));
     if (!met)
         qWarning("the box was never seen");
     return given;
@@ -114,6 +121,53 @@ void TestMessageBox::heldKeyAnswersNothing()
     // default one.
     const MessageAnswer expected = style == kStyleExclamationYesNoCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
     QCOMPARE(int(given), int(expected));
+}
+
+void TestMessageBox::aLongTextStaysOnTheScreen_data()
+{
+    QTest::addColumn<qreal>("points"); // the desktop's font; 0: as it is
+    QTest::addColumn<int>("lines");
+    QTest::newRow("a short text") << 0.0 << 3;
+    QTest::newRow("a long text") << 0.0 << 120;
+    QTest::newRow("a long text at 20 pt") << 20.0 << 60;
+}
+
+// However long its text and large the desktop's font, a box stands wholly
+// on the screen with its buttons; a text the screen cannot hold scrolls to
+// its end inside the box.
+void TestMessageBox::aLongTextStaysOnTheScreen()
+{
+    QFETCH(qreal, points);
+    QFETCH(int, lines);
+    const QFont desktopFont = QApplication::font();
+    const auto restore = qScopeGuard([&desktopFont] { QApplication::setFont(desktopFont); });
+    if (points > 0) {
+        QFont font = desktopFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    QStringList text;
+    for (int i = 1; i <= lines; ++i)
+        text << QStringLiteral("Line %1 of what the box has to say, long enough to be wrapped once or twice by "
+                               "the box at its width.").arg(i);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    bool onScreen = false;
+    bool buttonShows = false;
+    bool scrolls = false;
+    answer(
+        kStyleExclamationOkCancel,
+        [&](QMessageBox *box) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            onScreen = room.contains(box->frameGeometry());
+            QAbstractButton *cancel = box->button(QMessageBox::Cancel);
+            buttonShows = box->rect().contains(QRect(cancel->mapTo(box, QPoint(0, 0)), cancel->size()));
+            auto *area = box->findChild<QScrollArea *>();
+            scrolls = area && area->verticalScrollBar()->maximum() > 0;
+        },
+        text.join(QLatin1Char('\n')));
+    QVERIFY(onScreen);
+    QVERIFY(buttonShows);
+    QCOMPARE(scrolls, lines > 60 || points > 0);
 }
 
 QTEST_MAIN(TestMessageBox)
