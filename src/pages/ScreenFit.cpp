@@ -28,8 +28,8 @@ bool hasFrame(const QWidget *window)
         && window->windowType() != Qt::ToolTip && window->windowType() != Qt::Popup;
 }
 
-// Fits the window again once it shows (the window system has given it its
-// frame by then) and whenever it comes to another screen.
+// Fits the window again each time it shows (the window system has given it
+// its frame by then). A window the user moves is left where it is put.
 class ScreenFollower : public QObject {
 public:
     explicit ScreenFollower(QWidget *window)
@@ -42,8 +42,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window
-            && (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)) {
+        if (watched == m_window && event->type() == QEvent::Show) {
             QTimer::singleShot(0, this, [window = m_window] {
                 if (window && window->isVisible())
                     fitOnScreen(window);
