@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     // decided before anything (a library among them) has made or loaded a
     // file.
     if (const QString refused = hoardlin::whyRootMayNotGoOn(); !refused.isEmpty()) {
-        std::fputs(qPrintable(refused + QLatin1Char('\n')), stderr);
+        std::fputs(qPrintable(hoardlin::terminalMessage(refused) + QLatin1Char('\n')), stderr);
         return 1;
     }
     hoardlin::settleLocaleVariables();

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTextBlock>
 
 #include "collection/PageSpec.h"
 #include "frame/Colours.h"
@@ -14,6 +15,7 @@
 #include "frame/WebPageView.h"
 #include "pages/Accessible.h"
 #include "pages/ProgramIcon.h"
+#include "pages/ScreenFit.h"
 
 namespace hoardlin {
 namespace {
@@ -43,14 +45,15 @@ AboutWindow::AboutWindow(QWidget *parent)
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("Help / About"));
     setWindowIcon(programIcon());
-    setFixedSize(twipsToPixels(13440), twipsToPixels(6870));
+    auto *canvas = new QWidget(this);
+    canvas->setFixedSize(twipsToPixels(13440), twipsToPixels(6870));
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPointSizeF(textPoints(8.25));
     setFont(windowFont);
     QFont sansSerif(QStringLiteral("MS Sans Serif"));
     sansSerif.setPointSizeF(textPoints(8.25));
 
-    QGroupBox *about = makeFrame(this, "FraAbout", QStringLiteral("About"), twipsRect(120, 120, 5055, 5415));
+    QGroupBox *about = makeFrame(canvas, "FraAbout", QStringLiteral("About"), twipsRect(120, 120, 5055, 5415));
     about->setFont(sansSerif);
     m_about = new QPlainTextEdit(about);
     m_about->setObjectName(QStringLiteral("txtProgramName"));
@@ -63,7 +66,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_about->setAccessibleName(QStringLiteral("About Dediredo Hoardlin"));
     m_about->setPlainText(aboutTextContent());
 
-    QGroupBox *video = makeFrame(this, "FraVideo", QStringLiteral("Video"), twipsRect(5280, 120, 8055, 5415));
+    QGroupBox *video = makeFrame(canvas, "FraVideo", QStringLiteral("Video"), twipsRect(5280, 120, 8055, 5415));
     video->setFont(sansSerif);
     m_video = new WebPageView(QStringLiteral("WebBrowser2"), video);
     m_video->setGeometry(twipsRect(120, 240, 7815, 5055));
@@ -71,16 +74,18 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_video->setAccessibleName(QStringLiteral("How-to page"));
 
     QGroupBox *update =
-        makeFrame(this, "FraUpdateNotifier", QStringLiteral("Update Notifier"), twipsRect(120, 5640, 5055, 1095));
+        makeFrame(canvas, "FraUpdateNotifier", QStringLiteral("Update Notifier"), twipsRect(120, 5640, 5055, 1095));
     m_update = new WebPageView(QStringLiteral("WebBrowser5"), update);
     m_update->setGeometry(twipsRect(120, 240, 4815, 735));
     m_update->setFont(windowFont);
     m_update->setAccessibleName(QStringLiteral("Update notice"));
 
-    QGroupBox *donate = makeFrame(this, "FraDonate", QStringLiteral("Donate"), twipsRect(5280, 5640, 8055, 1095));
+    QGroupBox *donate = makeFrame(canvas, "FraDonate", QStringLiteral("Donate"), twipsRect(5280, 5640, 8055, 1095));
     auto *ifYou = new QPlainTextEdit(donate);
     ifYou->setObjectName(QStringLiteral("txtIfYou"));
-    ifYou->setGeometry(twipsRect(120, 240, 6135, 735));
+    // Down to the frame's edge, a few pixels below the design's: the face
+    // that stands in for the design font needs them for its four lines.
+    ifYou->setGeometry(twipsRect(120, 240, 6135, 810));
     ifYou->setFont(windowFont);
     ifYou->setFrameShape(QFrame::NoFrame);
     ifYou->document()->setDocumentMargin(0);
@@ -91,6 +96,12 @@ AboutWindow::AboutWindow(QWidget *parent)
     ifYou->setAccessibleName(QStringLiteral("About donating"));
     ifYou->setPlainText(QStringLiteral("If you like this program consider donating by clicking the donate button on "
                                        "the right.\n\nThank You!\n"));
+    // The text's closing line end starts no line of its own on the screen:
+    // a scroll bar shows only where the words do not fit.
+    if (QTextBlock last = ifYou->document()->lastBlock(); last.text().isEmpty() && last.previous().isValid()) {
+        last.setVisible(false);
+        ifYou->document()->markContentsDirty(last.position(), last.length());
+    }
 
     m_donate = new LinkLabel(QStringLiteral("Image5"), web::kDonate, donate);
     m_donate->setGeometry(twipsRect(6240, 160, 1755, 870));
@@ -98,6 +109,8 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_donate->setToolTip(QStringLiteral("Click to Donate!"));
     m_donate->setCursor(donateCursor());
     m_donate->setAccessibleName(QStringLiteral("Donate"));
+
+    holdCanvas(this, canvas);
 
     // Escape closes the window, as it closes a help window on the desktop.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

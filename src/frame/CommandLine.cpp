@@ -116,6 +116,11 @@ QString qtOptionsHelp()
 
 } // namespace
 
+QString terminalMessage(const QString &text)
+{
+    return kProgramCommand + QStringLiteral(": ") + text;
+}
+
 void nameTheApplication()
 {
     QCoreApplication::setApplicationName(kAppTitle);
@@ -125,11 +130,11 @@ void nameTheApplication()
 
 CommandLineRequest readCommandLine(const QStringList &arguments)
 {
-    const QString program = arguments.isEmpty() ? QStringLiteral("hoardlin") : arguments.first();
-    const auto usageError = [&program](const QString &what) {
+    const QString program = arguments.isEmpty() ? kProgramCommand : arguments.first();
+    const auto usageError = [](const QString &what) {
         return CommandLineRequest{CommandLineRequest::UsageError,
-                                  QStringLiteral("%1: %2 \"%3 --help\" lists the options.")
-                                      .arg(QFileInfo(program).fileName(), what, program)};
+                                  terminalMessage(QStringLiteral("%1 \"%2 --help\" lists the options.")
+                                                      .arg(what, kProgramCommand))};
     };
     // Qt's own options go to the application object; the rest is the
     // program's. After "--" every argument is the program's.
@@ -183,7 +188,17 @@ std::optional<int> answerInTheTerminal(int argc, char *argv[])
     // An application object of its own, which needs no display: the help
     // names the program as it was started, the box art's folders are found
     // from the program's own.
-    QCoreApplication app(argc, argv);
+    // The help names the program as it is typed, not by the path it was
+    // started by; the folders are found from the program's own file all
+    // the same.
+    QByteArray command = kProgramCommand.toLocal8Bit();
+    QList<char *> named(argv, argv + argc);
+    if (named.isEmpty())
+        named.append(command.data());
+    named[0] = command.data();
+    int namedCount = int(named.size());
+    named.append(nullptr);
+    QCoreApplication app(namedCount, named.data());
     nameTheApplication();
     if (request.kind == CommandLineRequest::Help || request.kind == CommandLineRequest::HelpAll) {
         Options options;
@@ -202,9 +217,9 @@ std::optional<int> answerInTheTerminal(int argc, char *argv[])
         print(stdout, *names);
         return 0;
     }
-    print(stderr, QStringLiteral("%1: there is no platform \"%2\". The platform codes are %3.\n")
-                      .arg(QCoreApplication::applicationName(), request.value,
-                           boxArtCodes().join(QStringLiteral(", "))));
+    print(stderr, terminalMessage(QStringLiteral("there is no platform \"%1\". The platform codes are %2.")
+                                      .arg(request.value, boxArtCodes().join(QStringLiteral(", "))))
+                      + QLatin1Char('\n'));
     return 1;
 }
 

@@ -7,6 +7,13 @@
 
 namespace hoardlin {
 
+// The name the program is started by in a terminal.
+inline const QString kProgramCommand = QStringLiteral("hoardlin");
+
+// A message the program writes to the terminal: after the program's name,
+// as the terminal's own tools begin theirs ("hoardlin: ...").
+QString terminalMessage(const QString &text);
+
 // Gives the application object the program's name and version, which
 // --version, the splash and the message boxes show.
 void nameTheApplication();

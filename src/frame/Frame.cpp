@@ -9,6 +9,7 @@
 
 #include "pages/AmiiboWindow.h"
 #include "pages/EnterPresses.h"
+#include "pages/ScreenFit.h"
 #include "pages/TypedTextKeeper.h"
 #include "pages/WindowPages.h"
 #include "frame/AboutWindow.h"
@@ -89,10 +90,11 @@ AmiiboWindow *Frame::loadAmiibo()
     if (!m_amiibo) {
         m_amiibo = new AmiiboWindow;
         m_amiibo->installEventFilter(this);
-        // It opens beside the console window, over its right part.
+        // It opens beside the console window, over its right part, and
+        // wholly on the screen.
         if (m_hoardlin) {
             const QPoint at = m_hoardlin->pos();
-            m_amiibo->move(at.x() + int(m_hoardlin->width() / 1.91), at.y() + m_hoardlin->height() / 12);
+            fitOnScreen(m_amiibo, QPoint(at.x() + int(m_hoardlin->width() / 1.91), at.y() + m_hoardlin->height() / 12));
         }
     }
     return m_amiibo;
@@ -113,7 +115,7 @@ void Frame::switchFrom(WindowKind kind)
     from->hide();
     to->show();
     from->music()->StopMusic();
-    to->move(from->pos());
+    fitOnScreen(to, from->pos());
 }
 
 void Frame::helpFrom(WindowKind kind)
@@ -123,13 +125,17 @@ void Frame::helpFrom(WindowKind kind)
     about->show();
     about->raise();
     caller->music()->StopMusic();
-    about->move(caller->pos());
+    fitOnScreen(about, caller->pos());
 }
 
 void Frame::openAmiiboFrom(WindowKind kind)
 {
     PlatformWindow *caller = loadPlatformWindow(kind);
-    loadAmiibo()->openFrom(caller);
+    AmiiboWindow *amiibo = loadAmiibo();
+    amiibo->openFrom(caller);
+    // Wherever it was left, it shows wholly on the screen.
+    if (amiibo)
+        fitOnScreen(amiibo);
 }
 
 void Frame::reloadPlatformWindow(WindowKind kind, int tabInFront)

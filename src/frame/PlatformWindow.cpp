@@ -21,7 +21,7 @@
 #include "frame/Links.h"
 #include "frame/MusicPlayer.h"
 #include "frame/Pictures.h"
-#include "frame/Screen.h"
+#include "pages/ScreenFit.h"
 #include "pages/Twips.h"
 #include "platform/Clock.h"
 
@@ -147,15 +147,18 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
     setObjectName(QString::fromLatin1(t.name));
     setWindowTitle(t.caption);
     setWindowIcon(programIcon());
-    setFixedSize(twipsToPixels(13440), twipsToPixels(7275));
+    // The controls stand on a canvas of the designed size, which the window
+    // shows whole where the screen has room for it, else scrolled.
+    auto *canvas = new QWidget(this);
+    canvas->setFixedSize(twipsToPixels(13440), twipsToPixels(7275));
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPointSizeF(textPoints(8.25));
     setFont(windowFont);
 
-    m_tabs = new TabControl(this);
+    m_tabs = new TabControl(canvas);
     m_tabs->setObjectName(QString::fromLatin1(t.tabControl));
     m_tabs->setDocumentMode(true);
-    m_tabs->setGeometry(rect());
+    m_tabs->setGeometry(canvas->rect());
     QFont tabFont;
     tabFont.setFamilies({QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
                          QStringLiteral("DejaVu Sans Condensed")});
@@ -183,6 +186,7 @@ PlatformWindow::PlatformWindow(WindowKind kind, QWidget *parent)
     }
     nameTabsForScreenReaders(m_tabs);
     buildHomeTab(home);
+    holdCanvas(this, canvas);
 }
 
 PlatformWindow::~PlatformWindow() = default;

@@ -6,9 +6,9 @@
 
 #include "frame/Colours.h"
 #include "frame/Pictures.h"
-#include "frame/Screen.h"
 #include "pages/Accessible.h"
 #include "pages/ProgramIcon.h"
+#include "pages/ScreenFit.h"
 #include "pages/Twips.h"
 #include "platform/AppInfo.h"
 
@@ -43,10 +43,11 @@ SplashWindow::SplashWindow(QWidget *parent)
     readAs(this, ReadAs::Window, kAppTitle);
     setObjectName(QStringLiteral("frmSplash"));
     setWindowIcon(programIcon());
-    setFixedSize(twipsToPixels(6075), twipsToPixels(3915));
     setColours(this, bgr(0x404040), bgr(0x000000));
+    auto *canvas = new QWidget(this);
+    canvas->setFixedSize(twipsToPixels(6075), twipsToPixels(3915));
 
-    auto *frame = new QWidget(this);
+    auto *frame = new QWidget(canvas);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setGeometry(twipsRect(0, 0, 8505, 4335));
     setColours(frame, bgr(0x404040), bgr(0x000000));
@@ -83,6 +84,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     m_bar->setTextVisible(false);
     m_bar->setAccessibleName(QStringLiteral("Loading"));
 
+    holdCanvas(this, canvas);
     centreOnScreen(this);
 
     m_timer = new QTimer(this);

@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -208,6 +210,46 @@ QString rowTitle(const QString &row)
     if (bar >= 0)
         title.truncate(bar);
     return title.trimmed();
+}
+
+namespace {
+
+// Lets a field take a focus given by the keyboard as if given otherwise,
+// which selects nothing; the toolkit tells the focus once the field has
+// taken it, and the text is selected after that.
+class SelectAfterFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+            return false;
+        auto *field = qobject_cast<QLineEdit *>(watched);
+        if (!field)
+            return false;
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(field, &plain);
+        QMetaObject::invokeMethod(
+            field,
+            [field = QPointer<QLineEdit>(field)] {
+                if (field && field->hasFocus() && !field->hasSelectedText())
+                    field->selectAll();
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+};
+
+} // namespace
+
+void tellFocusBeforeSelection(QLineEdit *field)
+{
+    field->installEventFilter(new SelectAfterFocus(field));
 }
 
 } // namespace hoardlin

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QLineEdit;
 class QTabWidget;
 class QWidget;
 
@@ -39,6 +40,12 @@ enum class ReadAs {
 // Called as soon as the widget is made, before anything has asked how to
 // read it: a reading once given is kept for the widget's life.
 void readAs(QWidget *widget, ReadAs kind, const QString &name = QString());
+
+// A text field reached with Tab selects its text, as the toolkit's fields
+// do, but only once its focus has been told to screen readers: told the
+// selection first, a screen reader takes the field as already in focus and
+// says nothing of it.
+void tellFocusBeforeSelection(QLineEdit *field);
 
 // Names every tab of a tab control by its caption without the blanks that
 // only place it: the ends trimmed ("Wii " is "Wii"), a run of blanks between

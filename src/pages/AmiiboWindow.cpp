@@ -26,6 +26,7 @@
 #include "collection/PageSpec.h"
 #include "pages/PageTexts.h"
 #include "pages/ProgramIcon.h"
+#include "pages/ScreenFit.h"
 #include "collection/PrintAndExport.h"
 #include "pages/WindowHost.h"
 #include "pages/Twips.h"
@@ -68,8 +69,12 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPointSizeF(textPoints(8));
     setFont(windowFont);
-    setFixedSize(twipsRect(0, 0, 6030, 5805).size());
+    // The controls stand on a canvas of the designed size, which the window
+    // shows whole where the screen has room for it, else scrolled.
+    m_canvas = new QWidget(this);
+    m_canvas->setFixedSize(twipsRect(0, 0, 6030, 5805).size());
     buildControls();
+    holdCanvas(this, m_canvas);
     for (QWidget *field : {static_cast<QWidget *>(m_combo), static_cast<QWidget *>(m_note),
                            static_cast<QWidget *>(m_view)})
         AltCodeTyping::install(field);
@@ -82,7 +87,7 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
 void AmiiboWindow::buildControls()
 {
     // Created in tab order; a later control lies over an earlier one.
-    m_logo = place(new QLabel(this), "logo(7)", twipsRect(0, 0, 4590, 1260));
+    m_logo = place(new QLabel(m_canvas), "logo(7)", twipsRect(0, 0, 4590, 1260));
     m_logo->setFrameShape(QFrame::Box);
     m_logo->setPixmap(drawLogo(QStringLiteral("amiibo"), m_logo->size(), m_logo->devicePixelRatio()));
     // Drawn for the window's own button face, on which it stands whatever
@@ -91,14 +96,14 @@ void AmiiboWindow::buildControls()
     setBackAndText(m_logo, QPalette::Window, kDrawnOnFace);
     m_logo->setAccessibleName(QStringLiteral("amiibo logo"));
 
-    m_picture = place(new QLabel(this), "PictureAmiibo", twipsRect(4570, 0, 1455, 1260));
+    m_picture = place(new QLabel(m_canvas), "PictureAmiibo", twipsRect(4570, 0, 1455, 1260));
     m_picture->setAutoFillBackground(true);
     setBackAndText(m_picture, QPalette::Window, Qt::white);
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setPixmap(drawBoxArtPlaceholder(m_picture->size(), m_picture->devicePixelRatio()));
     m_picture->setAccessibleName(QStringLiteral("Amiibo picture"));
 
-    m_combo = place(new CatalogueCombo(QStringLiteral("Amiibo"), kComboStartText, this), "ComboAmiibo",
+    m_combo = place(new CatalogueCombo(QStringLiteral("Amiibo"), kComboStartText, m_canvas), "ComboAmiibo",
                     twipsRect(0, 1320, 4085, 315));
     connect(m_combo, &CatalogueCombo::boxArtPicked, this, &AmiiboWindow::showFigure);
     connect(m_combo, &CatalogueCombo::boxArtPicked, this, [this] {
@@ -106,44 +111,47 @@ void AmiiboWindow::buildControls()
     });
     m_combo->setAccessibleName(QStringLiteral("Select your amiibo"));
 
-    m_note = place(new QLineEdit(this), "txtAmiibo", twipsRect(4060, 1320, 1980, 315));
+    m_note = place(new QLineEdit(m_canvas), "txtAmiibo", twipsRect(4060, 1320, 1980, 315));
     m_note->setToolTip(QStringLiteral("You can add any info in this area you like, such as  condition, value, etc..."));
     setBackAndText(m_note, QPalette::Base, kSilver);
     m_note->setAccessibleName(QStringLiteral("Optional information"));
+    tellFocusBeforeSelection(m_note);
 
-    m_add = place(new QPushButton(kAddCaption, this), "cmdAmiibo", twipsRect(2150, 1680, 3880, 360));
+    m_add = place(new QPushButton(kAddCaption, m_canvas), "cmdAmiibo", twipsRect(2150, 1680, 3880, 360));
     setBackAndText(m_add, QPalette::Button, kSilver);
     connect(m_add, &QPushButton::clicked, this, &AmiiboWindow::addToCollection);
 
-    m_nothing = place(new QPushButton(this), "cmdNothing", twipsRect(0, 1680, 2175, 360));
+    m_nothing = place(new QPushButton(m_canvas), "cmdNothing", twipsRect(0, 1680, 2175, 360));
     m_nothing->setEnabled(false);
     setBackAndText(m_nothing, QPalette::Button, kSilver);
     // The backdrop of the sealed label and box.
     m_nothing->setAccessibleName(QStringLiteral("Condition"));
 
-    m_sealedLabel = place(new QLineEdit(this), "txtSealed", twipsRect(200, 1760, 1455, 260));
+    m_sealedLabel = place(new QLineEdit(m_canvas), "txtSealed", twipsRect(200, 1760, 1455, 260));
     readAs(m_sealedLabel, ReadAs::Label, QStringLiteral("Sealed"));
     m_sealedLabel->setFrame(false);
     // "Sealed -----------------", with as many dashes as the font fits: a
-    // line edit keeps 2 pixels free on either side of its text.
+    // line edit keeps 2 pixels free on either side of its text and one for
+    // the caret after it, and cuts what runs past that at its edge.
     m_sealedLabel->setText(
-        dashedLabel(QStringLiteral("Sealed"), m_sealedLabel->font(), m_sealedLabel->contentsRect().width() - 4));
+        dashedLabel(QStringLiteral("Sealed"), m_sealedLabel->font(), m_sealedLabel->contentsRect().width() - 4 - 1));
     m_sealedLabel->setCursorPosition(0);
     setBackAndText(m_sealedLabel, QPalette::Base, kSilver);
 
-    m_sealed = place(new QCheckBox(QStringLiteral("Check25"), this), "chkAmiibo", twipsRect(1800, 1760, 255, 195));
-    // Drawn like the pages' condition boxes: the box itself in its colour.
-    paintConditionBox(m_sealed, kWordOrange);
+    m_sealed = place(new QCheckBox(QStringLiteral("Check25"), m_canvas), "chkAmiibo", twipsRect(1800, 1760, 255, 195));
     m_sealed->setAccessibleName(spokenConditionWord(kSealedWord));
 
-    m_view = place(new QTextEdit(this), "RichTextBoxAmiibo", twipsRect(0, 2040, 6030, 3165));
+    m_view = place(new QTextEdit(m_canvas), "RichTextBoxAmiibo", twipsRect(0, 2040, 6030, 3165));
     m_view->setAcceptRichText(false);
     // Tab moves on: the list never takes a tab from the Tab key.
     m_view->setTabChangesFocus(true);
     m_view->setAccessibleName(QStringLiteral("Your amiibo"));
     colourView();
+    // Drawn like the pages' condition boxes: the box itself in the shade its
+    // word shows in the view.
+    paintLegendBox(m_sealed, kWordOrange, kWordOrange, m_view);
 
-    m_count = place(new QLineEdit(QStringLiteral("Total Amiibo"), this), "txtAmiiboCount",
+    m_count = place(new QLineEdit(QStringLiteral("Total Amiibo"), m_canvas), "txtAmiiboCount",
                     twipsRect(0, 5170, 2180, 340));
     m_count->setAlignment(Qt::AlignCenter);
     QFont countFont(QStringLiteral("Tahoma"));
@@ -152,23 +160,23 @@ void AmiiboWindow::buildControls()
     setBackAndText(m_count, QPalette::Base, kSilver, kTextRed);
     m_count->setAccessibleName(QStringLiteral("Total amiibo"));
 
-    m_save = place(new QPushButton(kSaveCaption, this), "cmdAmiibo2", twipsRect(2150, 5160, 3880, 340));
+    m_save = place(new QPushButton(kSaveCaption, m_canvas), "cmdAmiibo2", twipsRect(2150, 5160, 3880, 340));
     setBackAndText(m_save, QPalette::Button, kSilver);
     connect(m_save, &QPushButton::clicked, this, &AmiiboWindow::saveChanges);
 
-    m_backup = place(new QPushButton(QStringLiteral("Create Backup"), this), "cmdAmiiboBAK",
+    m_backup = place(new QPushButton(QStringLiteral("Create Backup"), m_canvas), "cmdAmiiboBAK",
                      twipsRect(0, 5500, 1335, 300));
     connect(m_backup, &QPushButton::clicked, this, &AmiiboWindow::createBackup);
-    m_restore = place(new QPushButton(QStringLiteral("Restore Backup"), this), "cmdAmiiboRES",
+    m_restore = place(new QPushButton(QStringLiteral("Restore Backup"), m_canvas), "cmdAmiiboRES",
                       twipsRect(1320, 5500, 1350, 300));
     connect(m_restore, &QPushButton::clicked, this, &AmiiboWindow::restoreBackup);
-    m_print = place(new QPushButton(QStringLiteral("Print"), this), "cmdAmiiboPrint", twipsRect(2640, 5500, 1335, 300));
+    m_print = place(new QPushButton(QStringLiteral("Print"), m_canvas), "cmdAmiiboPrint", twipsRect(2640, 5500, 1335, 300));
     connect(m_print, &QPushButton::clicked, this, &AmiiboWindow::printCollection);
-    m_saveTo = place(new QPushButton(QStringLiteral("Save To Phone/PC"), this), "cmdAmiiboSave",
+    m_saveTo = place(new QPushButton(QStringLiteral("Save To Phone/PC"), m_canvas), "cmdAmiiboSave",
                      twipsRect(3960, 5500, 2070, 300));
     connect(m_saveTo, &QPushButton::clicked, this, &AmiiboWindow::saveToPhoneOrPc);
 
-    m_progress = place(new QProgressBar(this), "ProgressBarAmiibo", twipsRect(0, 5600, 6000, 135));
+    m_progress = place(new QProgressBar(m_canvas), "ProgressBarAmiibo", twipsRect(0, 5600, 6000, 135));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
@@ -483,7 +491,7 @@ void AmiiboWindow::restoreBackup()
 
 void AmiiboWindow::printCollection()
 {
-    runPrint(this, amiiboPrintedText(fileTextOf(m_view->document())));
+    runPrint(this, QStringLiteral("Amiibo"), amiiboPrintedText(fileTextOf(m_view->document())));
 }
 
 void AmiiboWindow::saveToPhoneOrPc()

@@ -111,6 +111,7 @@ private:
     ShownText m_viewFileText;
     TypedTextKeeper *m_keeper = nullptr;
 
+    QWidget *m_canvas = nullptr;
     QLabel *m_logo = nullptr;
     QLabel *m_picture = nullptr;
     CatalogueCombo *m_combo = nullptr;

@@ -35,8 +35,10 @@ bool runCreateBackup(const QString &code, QAbstractButton *button)
 {
     const QString folder = dataFolder();
     setButtonLook(button, kCaution, kCautionRed);
+    // OK writes over the last backups: a key that is still held from the
+    // press that asked must not answer it.
     const MessageAnswer answer = messageBox().show(QStringLiteral("Are you sure you want to create a backup?"),
-                                                   kStyleExclamationOkCancel, kAppTitle);
+                                                   kStyleExclamationOkCancelDefaultCancel, kAppTitle);
     if (answer != MessageAnswer::Ok) {
         setButtonLook(button, kCreateBackupCaption, buttonFaceColour());
         return false;
@@ -68,7 +70,7 @@ RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button, const Q
         question += QStringLiteral("\r\n\r\nThese hold changes that are not saved, which will be lost: the "
                                    "restore shows them afresh from their files.\r\n") +
                     unsaved.join(QStringLiteral("\r\n"));
-    const MessageAnswer answer = messageBox().show(question, kStyleExclamationOkCancel, kAppTitle);
+    const MessageAnswer answer = messageBox().show(question, kStyleExclamationOkCancelDefaultCancel, kAppTitle);
     if (answer != MessageAnswer::Ok) {
         setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());
         return result;

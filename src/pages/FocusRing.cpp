@@ -94,7 +94,7 @@ private:
             return;
         }
         if (!ring)
-            ring = new FocusRing(window);
+            ring = new FocusRing(FocusRing::hostIn(window));
         ring->follow(controlOf(widget));
     }
 
@@ -111,10 +111,18 @@ void FocusRing::install()
     Q_UNUSED(follower);
 }
 
+// What the ring stands on: the canvas of a window whose controls can be
+// scrolled (so that the ring scrolls with them), else the window.
+QWidget *FocusRing::hostIn(QWidget *window)
+{
+    if (auto *canvas = window->findChild<QWidget *>(QStringLiteral("ScreenFitCanvas")))
+        return canvas;
+    return window;
+}
+
 FocusRing *FocusRing::of(const QWidget *widget)
 {
-    const QWidget *window = widget->window();
-    return window->findChild<FocusRing *>(QLatin1String(kRingName), Qt::FindDirectChildrenOnly);
+    return hostIn(widget->window())->findChild<FocusRing *>(QLatin1String(kRingName), Qt::FindDirectChildrenOnly);
 }
 
 FocusRing::FocusRing(QWidget *window)

@@ -32,7 +32,8 @@ protected:
 
 private:
     friend class FocusRingFollower;
-    explicit FocusRing(QWidget *window);
+    explicit FocusRing(QWidget *host);
+    static QWidget *hostIn(QWidget *window);
     void follow(QWidget *target);
     void place();
 

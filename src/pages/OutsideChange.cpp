@@ -87,7 +87,7 @@ bool showFileOverTypedText(const QString &fileName)
                                             "OK: show the file as it is now (the changes made here are lost).\n"
                                             "Cancel: keep what is shown here; it is still not saved.")
                                  .arg(fileName),
-                             kStyleExclamationOkCancel, kAppTitle) == MessageAnswer::Ok;
+                             kStyleExclamationOkCancelDefaultCancel, kAppTitle) == MessageAnswer::Ok;
 }
 
 } // namespace hoardlin

@@ -74,7 +74,7 @@ void printCollection(PlatformPage &page)
 {
     std::optional<QString> amiibo;
     if (const PageActionTexts *texts = wordsAndAmiiboSection(page, amiibo))
-        runPrint(&page, printedList(*texts, page.sortedList().items(), notesOf(page), amiibo));
+        runPrint(&page, page.spec().code, printedList(*texts, page.sortedList().items(), notesOf(page), amiibo));
 }
 
 void saveToPhoneOrPc(PlatformPage &page)

@@ -1,5 +1,7 @@
 #include "pages/PageTexts.h"
 
+#include <cmath>
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -122,9 +124,11 @@ QString customEditHelp(CustomEditHelpText which)
 
 QString dashedLabel(const QString &words, const QFont &font, int width)
 {
-    const QFontMetrics metrics(font);
+    // Measured as laid out, in fractions of a pixel, rounded up: a dash
+    // that fits only by rounding would be cut at the edge.
+    const QFontMetricsF metrics(font);
     QString text = words + u' ';
-    while (metrics.horizontalAdvance(text + u'-') <= width)
+    while (std::ceil(metrics.horizontalAdvance(text + u'-')) <= width)
         text += u'-';
     return text;
 }

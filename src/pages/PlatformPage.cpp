@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include "pages/Accessible.h"
+#include "pages/ViewColouring.h"
 #include "pages/AltCodeTyping.h"
 #include "pages/ButtonLook.h"
 #include "pages/CatalogueCombo.h"
@@ -167,6 +168,9 @@ PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
     buildSelectArea();
     buildEditArea();
     buildListArea();
+    // Each box in the shade its word shows in the list.
+    for (int i = 0; i < kConditionCount; ++i)
+        paintLegendBox(m_boxes[i], m_spec.boxColour(i), conditionWordColour(i), m_collectionView);
     orderTabStops();
     nameControls();
     // Every field the user types in takes Alt codes (the help text's
@@ -268,7 +272,6 @@ void PlatformPage::buildSelectArea()
 
     for (int i = 0; i < kConditionCount; ++i) {
         auto *box = make<QCheckBox>(tab, m_spec.boxes[i], twips(6220, kBoxTops[i], 255, 195));
-        paintConditionBox(box, m_spec.boxColour(i));
         // The word the box adds to a line, as its data; a screen reader
         // names the box (which shows no caption) by that word.
         box->setProperty("conditionWord", m_spec.conditionWord(i));
@@ -372,6 +375,7 @@ void PlatformPage::nameControls()
     });
     m_catalogueCombo->setAccessibleName(QStringLiteral("Select your game"));
     m_infoBox->setAccessibleName(QStringLiteral("Optional information"));
+    tellFocusBeforeSelection(m_infoBox);
     m_collectionView->setAccessibleName(QStringLiteral("Your ") + platform + QStringLiteral(" games"));
     m_countBox->setAccessibleName(QStringLiteral("Total ") + platform + QStringLiteral(" games"));
     m_accessoriesText->setAccessibleName(platform + QStringLiteral(" systems and accessories"));

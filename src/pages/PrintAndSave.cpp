@@ -12,10 +12,10 @@
 
 namespace hoardlin {
 
-void runPrint(QWidget *parent, const QString &text)
+void runPrint(QWidget *parent, const QString &listName, const QString &text)
 {
     PrintService &printer = printService();
-    if (!printer.choosePrinter(parent))
+    if (!printer.choosePrinter(parent, listName))
         return;
     QString error;
     if (!printer.printText(text, &error))

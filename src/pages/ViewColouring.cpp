@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <QCheckBox>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -238,6 +240,61 @@ void colourView(QTextEdit *view, const QList<ViewWord> &words)
         colouring->setBack(BackFollower::backOf(view));
     }
     view->setTextCursor(QTextCursor(document));
+}
+
+QColor conditionWordColour(int box)
+{
+    static const std::array<QColor, 5> colours = {kWordRed, kWordBlue, kWordYellow, kWordGreen, kWordOrange};
+    return box >= 0 && box < int(colours.size()) ? colours[std::size_t(box)] : QColor();
+}
+
+namespace {
+
+// Keeps a condition box in the shade its word reads in on a view.
+class LegendShade : public QObject {
+public:
+    LegendShade(QCheckBox *box, const QColor &boxColour, const QColor &wordColour, QTextEdit *view)
+        : QObject(box)
+        , m_box(box)
+        , m_boxColour(boxColour)
+        , m_wordColour(wordColour)
+        , m_view(view)
+    {
+        setObjectName(QStringLiteral("LegendShade"));
+        view->installEventFilter(this);
+        paint();
+    }
+
+    void paint() const
+    {
+        if (!m_view)
+            return;
+        const QColor back = BackFollower::backOf(m_view);
+        const bool reads = readableShade(m_boxColour, back) == m_boxColour;
+        paintConditionBox(m_box, reads ? m_boxColour : readableShade(m_wordColour, back));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_view && event->type() == QEvent::PaletteChange)
+            paint();
+        return false;
+    }
+
+private:
+    QCheckBox *m_box;
+    QColor m_boxColour;
+    QColor m_wordColour;
+    QPointer<QTextEdit> m_view;
+};
+
+} // namespace
+
+void paintLegendBox(QCheckBox *box, const QColor &boxColour, const QColor &wordColour, QTextEdit *view)
+{
+    delete box->findChild<QObject *>(QStringLiteral("LegendShade"), Qt::FindDirectChildrenOnly);
+    new LegendShade(box, boxColour, wordColour, view);
 }
 
 QList<ViewWord> sixViewWords(const QStringList &sixWords)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+class QCheckBox;
 class QTextDocument;
 class QTextEdit;
 
@@ -68,6 +69,17 @@ inline const QColor kWordBlue = QColor(0x00, 0x00, 0xFF);
 inline const QColor kWordYellow = QColor(0xFF, 0xFF, 0x00);
 inline const QColor kWordGreen = QColor(0x00, 0x80, 0x00);
 inline const QColor kWordOrange = QColor(0xFF, 0x80, 0x00);
+
+// The colour of the word each condition box adds (only, manual, box or
+// case, complete, sealed), as the view shows it.
+QColor conditionWordColour(int box);
+
+// Paints a condition box, the legend beside its word, all in its colour
+// (see paintConditionBox): its own colour where that reads on the view's
+// back as a word must, else the shade the view shows its word in (olive for
+// yellow, brown for orange on a light back); followed as the view's back
+// changes with the colour scheme.
+void paintLegendBox(QCheckBox *box, const QColor &boxColour, const QColor &wordColour, QTextEdit *view);
 
 // A page's six words in their colours: red, blue, yellow, green, the fifth
 // in bold alone, the sixth orange.

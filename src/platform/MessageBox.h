@@ -13,12 +13,19 @@ enum MessageStyle : int {
     kStyleExclamationOkCancel = 49, // exclamation icon, OK and Cancel
     kStyleExclamationYesNoCancel = 51, // exclamation icon, Yes, No and Cancel
     kStyleInformation = 64,        // information icon, OK
+    // Added to a style: the second button is the default one, the button
+    // Enter presses. A question whose OK deletes or replaces lists or
+    // backups has Cancel as its default.
+    kSecondButtonDefault = 256,
+    kStyleExclamationOkCancelDefaultCancel = kStyleExclamationOkCancel | kSecondButtonDefault,
 };
 
 enum class MessageAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 // A modal message box: text, style, title; answers with the button pressed
-// (Cancel when the box is closed without one).
+// (Cancel when the box is closed without one). A key held down answers
+// nothing: the box takes no repeat of Return, Enter or Space, so the press
+// that opened it cannot also answer it.
 class MessageBoxService {
 public:
     virtual ~MessageBoxService() = default;

@@ -3,11 +3,15 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QLineEdit>
 #include <QPrintDialog>
+#include <QStandardPaths>
 #include <QTextDocument>
 
 namespace hoardlin {
@@ -70,9 +74,29 @@ bool paintTextPages(QPaintDevice *device, const QString &text, const std::functi
     return painter.end();
 }
 
-bool QtPrintService::choosePrinter(QWidget *parent)
+QString offeredPdfPath(const QString &documentName)
 {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(documentName + QStringLiteral(".pdf"));
+}
+
+bool QtPrintService::choosePrinter(QWidget *parent, const QString &documentName)
+{
+    // The printer is kept from one print to the next: a print to a file
+    // offers the folder of the last one, under this document's name; else
+    // the dialog's field for a file offers the documents folder, not the
+    // folder the program was started in.
+    m_printer.setDocName(documentName);
+    const QString lastFile = m_printer.outputFileName();
+    if (!lastFile.isEmpty())
+        m_printer.setOutputFileName(QFileInfo(lastFile).dir().filePath(documentName + QStringLiteral(".pdf")));
     QPrintDialog dialog(&m_printer, parent);
+    if (lastFile.isEmpty()) {
+        if (auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+            field->setText(QDir::toNativeSeparators(offeredPdfPath(documentName)));
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -93,10 +117,11 @@ bool QtPrintService::printText(const QString &text, QString *error)
     return true;
 }
 
-bool ScriptedPrintService::choosePrinter(QWidget *parent)
+bool ScriptedPrintService::choosePrinter(QWidget *parent, const QString &documentName)
 {
     Q_UNUSED(parent);
     ++dialogsShown;
+    documentNames.append(documentName);
     return dialogAnswers.isEmpty() ? true : dialogAnswers.takeFirst();
 }
 

@@ -17,8 +17,9 @@ namespace hoardlin {
 class PrintService {
 public:
     virtual ~PrintService() = default;
-    // Shows the modal printer dialog; false when the user cancelled it.
-    virtual bool choosePrinter(QWidget *parent) = 0;
+    // Shows the modal printer dialog for the document of the given name (a
+    // list's, as "NES"); false when the user cancelled it.
+    virtual bool choosePrinter(QWidget *parent, const QString &documentName) = 0;
     // Prints the text (lines ended by "\n") as one document on the printer
     // last chosen and ends the document. On a printer fault returns false with
     // a message in *error.
@@ -32,10 +33,15 @@ public:
 // whether it could. False when the device cannot be painted on.
 bool paintTextPages(QPaintDevice *device, const QString &text, const std::function<bool()> &newPage);
 
+// Where the printer dialog offers to print a document to a file: a PDF
+// named for the document in the user's documents folder, or in the home
+// folder where there is none.
+QString offeredPdfPath(const QString &documentName);
+
 // The real one, on QPrintDialog and QPrinter.
 class QtPrintService : public PrintService {
 public:
-    bool choosePrinter(QWidget *parent) override;
+    bool choosePrinter(QWidget *parent, const QString &documentName) override;
     bool printText(const QString &text, QString *error) override;
 
     // The printer the dialog sets up (tests point it at a PDF file).
@@ -49,11 +55,12 @@ private:
 // keeps every text printed, and fails the printing when told to.
 class ScriptedPrintService : public PrintService {
 public:
-    bool choosePrinter(QWidget *parent) override;
+    bool choosePrinter(QWidget *parent, const QString &documentName) override;
     bool printText(const QString &text, QString *error) override;
 
     QList<bool> dialogAnswers;
     int dialogsShown = 0;
+    QStringList documentNames; // of every dialog shown
     QStringList printed;
     QString failWith; // when not empty, printing fails with this message
 };

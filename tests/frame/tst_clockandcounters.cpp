@@ -35,6 +35,8 @@ private slots:
     void nothingIsWrittenWhereItCannotBeSeen();
     void whatComesIntoSightShowsThePresentAtOnce();
     void theClockTicksOnTheSecond();
+    void aTickOnTheSameSecondTellsNothing_data();
+    void aTickOnTheSameSecondTellsNothing();
 
 private:
     void pastSplash()
@@ -224,6 +226,56 @@ void TestClockAndCounters::theClockTicksOnTheSecond()
     QTest::qWait(1500);
     QVERIFY(ticks.count() <= 2);
     QLocale::setDefault(QLocale::c());
+}
+
+void TestClockAndCounters::aTickOnTheSameSecondTellsNothing_data()
+{
+    QTest::addColumn<QString>("page"); // the page whose Fun Facts tab is in front; none: the home tab
+    QTest::addColumn<QString>("showing");
+    QTest::newRow("the clock") << QString() << QStringLiteral("lblClock");
+    QTest::newRow("the NES counter") << QStringLiteral("NES") << QStringLiteral("lblNES");
+}
+
+// A tick that comes while the second it shows still stands (a timer may
+// fire early, or twice) writes nothing: neither the text nor the name a
+// screen reader reads, which would be told to it as a change.
+void TestClockAndCounters::aTickOnTheSameSecondTellsNothing()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, showing);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    m_world->clock.set(at(13, 30, 15, 200));
+    pastSplash();
+    PlatformWindow *consoles = m_frame->hoardlin();
+    QWidget *shows = page.isEmpty() ? static_cast<QWidget *>(consoles->clockLabel()) : counterOf(page, true);
+    QCOMPARE(shows->objectName(), showing);
+    QTest::qWait(100); // what bringing the tab forward brought about
+    consoles->ClockTick();
+    const QString before = qobject_cast<QLabel *>(shows)->text();
+
+    test::ScreenReaderListening reader;
+    if (!reader.active())
+        QSKIP("accessibility cannot be turned on on this platform");
+    m_world->clock.set(at(13, 30, 15, 700));
+    consoles->ClockTick();
+    consoles->ClockTick();
+    QCOMPARE(qobject_cast<QLabel *>(shows)->text(), before);
+    const auto toldOf = [shows] {
+        QStringList told;
+        for (const test::AccessibilityUpdate &u : std::as_const(test::ScreenReaderListening::updates())) {
+            if (u.from == shows)
+                told << QStringLiteral("update 0x%1").arg(int(u.type), 0, 16);
+        }
+        return told;
+    };
+    QCOMPARE(toldOf(), QStringList());
+
+    // The next second is written, and told.
+    m_world->clock.set(at(13, 30, 16));
+    consoles->ClockTick();
+    QVERIFY(qobject_cast<QLabel *>(shows)->text() != before);
+    QVERIFY(!toldOf().isEmpty());
 }
 
 QTEST_MAIN(TestClockAndCounters)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 #include "FrameTestSupport.h"
+#include "ScreenReaderListening.h"
 #include "TestSupport.h"
 #include "collection/PageSpec.h"
 #include "frame/AboutWindow.h"
@@ -151,6 +153,10 @@ private slots:
     void enterPressesTheFocusedButton();
     void everyTabStopIsNamedAndDoesSomething();
     void escapeClosesAbout();
+    void tabIntoOptionalInformationIsSpoken_data();
+    void tabIntoOptionalInformationIsSpoken();
+    void heldKeyAnswersNoQuestion_data();
+    void heldKeyAnswersNoQuestion();
 
 private:
     QWidget *shownWindow(QWidget *window)
@@ -679,6 +685,7 @@ void TestDesktop::conditionWordsReadInEveryScheme()
         QString window;
         QString view;
         QStringList words;
+        QStringList boxes; // the condition box beside each word, as its legend
     };
     QList<ViewUnderTest> views;
     for (const PageSpec &spec : pageSpecs()) {
@@ -687,10 +694,13 @@ void TestDesktop::conditionWordsReadInEveryScheme()
         for (const QString &word : six)
             file += "A game | " + word.toLatin1() + "\r\n";
         QVERIFY(test::writeBytes(dataFilePath(spec.collectionFile()), file));
-        views.append({spec.isConsole() ? QStringLiteral("Hoardlin") : QStringLiteral("Handheld"), spec.view, six});
+        views.append({spec.isConsole() ? QStringLiteral("Hoardlin") : QStringLiteral("Handheld"), spec.view, six,
+                      {spec.boxes[kOnly], spec.boxes[kManual], spec.boxes[kBoxOrCase], spec.boxes[kComplete],
+                       QString(), spec.boxes[kSealed]}});
     }
     QVERIFY(test::writeBytes(dataFilePath(QStringLiteral("Amiibo.txt")), "Mario | * Sealed *\r\n"));
-    views.append({QStringLiteral("Amiibo"), QStringLiteral("RichTextBoxAmiibo"), {QStringLiteral("Sealed")}});
+    views.append({QStringLiteral("Amiibo"), QStringLiteral("RichTextBoxAmiibo"), {QStringLiteral("Sealed")},
+                  {QStringLiteral("chkAmiibo")}});
     m_frame->start();
     // The colours the words are given, each with its family's hue.
     const QHash<QString, QColor> family = {{QStringLiteral("Only"), kWordRed},     {QStringLiteral("Manual"), kWordBlue},
@@ -704,7 +714,8 @@ void TestDesktop::conditionWordsReadInEveryScheme()
         auto *view = window->findChild<QTextEdit *>(v.view);
         QVERIFY2(view, qPrintable(v.view));
         const QColor back = view->viewport()->palette().color(QPalette::Base);
-        for (const QString &word : v.words) {
+        for (qsizetype w = 0; w < v.words.size(); ++w) {
+            const QString &word = v.words.at(w);
             const QString last = word.section(QLatin1Char(' '), -1);
             if (!family.contains(last))
                 continue; // the bar, bold alone
@@ -722,6 +733,14 @@ void TestDesktop::conditionWordsReadInEveryScheme()
             QVERIFY2(contrastRatio(text, back) >= 4.5,
                      qPrintable(where + QStringLiteral(" stands at %1:1").arg(contrastRatio(text, back), 0, 'f', 2)));
             QVERIFY2(qAbs(text.toHsl().hslHueF() - family.value(last).toHsl().hslHueF()) < 2.0 / 360, qPrintable(where));
+            // The box beside the word shows it in the word's own shade, or in
+            // a colour of its own that reads as well: never a colour the word
+            // was taken away from (pure yellow or orange on a light view).
+            auto *box = window->findChild<QCheckBox *>(v.boxes.at(w));
+            QVERIFY2(box, qPrintable(v.boxes.at(w)));
+            const QColor legend = box->palette().color(QPalette::Window);
+            QVERIFY2(legend == text || contrastRatio(legend, back) >= 4.5,
+                     qPrintable(where + QStringLiteral(", its box %1").arg(legend.name())));
             ++judged;
         }
     }
@@ -944,6 +963,152 @@ void TestDesktop::escapeClosesAbout()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!about);
     QVERIFY(m_frame->hoardlin()->isVisible());
+}
+
+void TestDesktop::tabIntoOptionalInformationIsSpoken_data()
+{
+    QTest::addColumn<QString>("where"); // a page's code, or Amiibo
+    QTest::newRow("NES") << "NES";
+    QTest::newRow("Game Boy") << "GB";
+    QTest::newRow("amiibo") << "Amiibo";
+}
+
+// Tab from the game combo into "Optional information": a screen reader is
+// told of the focus before the caret and the selection, and so speaks the
+// field; the field's text is still selected, as Tab leaves it in a field.
+void TestDesktop::tabIntoOptionalInformationIsSpoken()
+{
+    QFETCH(QString, where);
+    m_frame->start();
+    QWidget *window = nullptr;
+    QComboBox *combo = nullptr;
+    QLineEdit *field = nullptr;
+    if (where == QLatin1String("Amiibo")) {
+        window = m_frame->amiibo();
+        combo = window->findChild<QComboBox *>(QStringLiteral("ComboAmiibo"));
+        field = window->findChild<QLineEdit *>(QStringLiteral("txtAmiibo"));
+    } else {
+        PlatformWindow *platform = m_frame->platformWindow(pageSpec(where)->window);
+        PlatformPage *page = platform->windowPages()->page(where);
+        platform->tabs()->setCurrentWidget(page);
+        window = platform;
+        combo = page->catalogueCombo();
+        field = page->infoBox();
+    }
+    QVERIFY(combo && field);
+    shownWindow(window);
+    field->setText(QStringLiteral("boxed, no manual"));
+    field->deselect();
+    combo->setFocus(Qt::TabFocusReason);
+    QVERIFY(combo->hasFocus());
+
+    test::ScreenReaderListening reader;
+    if (!reader.active())
+        QSKIP("accessibility cannot be turned on on this platform");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), field);
+    QCoreApplication::processEvents();
+    QList<QAccessible::Event> told;
+    for (const test::AccessibilityUpdate &u : std::as_const(test::ScreenReaderListening::updates())) {
+        if (u.from == field)
+            told << u.type;
+    }
+    const qsizetype focus = told.indexOf(QAccessible::Focus);
+    QVERIFY2(focus >= 0, "no focus was told");
+    for (QAccessible::Event later : {QAccessible::TextCaretMoved, QAccessible::TextSelectionChanged}) {
+        const qsizetype at = told.indexOf(later);
+        QVERIFY2(at < 0 || at > focus, qPrintable(QStringLiteral("update 0x%1 came before the focus").arg(int(later), 0, 16)));
+    }
+    QCOMPARE(field->selectedText(), field->text());
+}
+
+void TestDesktop::heldKeyAnswersNoQuestion_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    for (const auto &[keyName, key] : {std::pair{"Return", int(Qt::Key_Return)}, std::pair{"keypad Enter", int(Qt::Key_Enter)},
+                                       std::pair{"Space", int(Qt::Key_Space)}}) {
+        QTest::addRow("%s held on Restore Backup", keyName) << "chkRestoreNES" << key;
+        QTest::addRow("%s held on Create Backup", keyName) << "Command3" << key;
+        QTest::addRow("%s held on the amiibo Restore Backup", keyName) << "cmdAmiiboRES" << key;
+    }
+}
+
+// A key held down on a button that asks before it replaces lists or backups:
+// the press opens the question once; the key's repeats, reaching the
+// question, answer nothing, and neither does its release; the question
+// stands with Cancel as the button a plain Enter presses, and the lists and
+// backups are as they were. Repeats that reach the button once the question
+// is gone do not ask again.
+void TestDesktop::heldKeyAnswersNoQuestion()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    const bool amiibo = button == QLatin1String("cmdAmiiboRES");
+    const QStringList files = amiibo ? QStringList{"Amiibo.txt", "Amiibobackup.txt"}
+                                     : QStringList{"NES.txt", "NESstuff.txt", "NESbackup.txt", "NESstuffbackup.txt"};
+    for (const QString &name : files)
+        QVERIFY(test::writeBytes(dataFilePath(name), name.toLatin1() + " as it was\r\n"));
+    m_frame->start();
+    QWidget *window = amiibo ? static_cast<QWidget *>(m_frame->amiibo()) : static_cast<QWidget *>(m_frame->hoardlin());
+    if (!amiibo)
+        m_frame->hoardlin()->tabs()->setCurrentIndex(1);
+    shownWindow(window);
+    auto *target = window->findChild<QPushButton *>(button);
+    QVERIFY2(target, qPrintable(button));
+    test::bringForward(target);
+    target->setFocus(Qt::TabFocusReason);
+    QVERIFY(target->hasFocus());
+
+    // The real boxes, answered by a person who holds the key, then reads.
+    setMessageBox(nullptr);
+    const auto scripted = qScopeGuard([this] { setMessageBox(&m_bench->world.messages); });
+    int asked = 0;
+    bool stood = false;
+    bool cancelIsDefault = false;
+    QTimer person;
+    connect(&person, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("met").toBool())
+            return;
+        box->setProperty("met", true);
+        ++asked;
+        cancelIsDefault = box->defaultButton() && box->defaultButton() == box->button(QMessageBox::Cancel);
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != box)
+            focus = box->defaultButton();
+        for (int i = 0; i < 8; ++i) {
+            QTest::simulateEvent(focus, false, key, modifiers, text, true);
+            QTest::simulateEvent(focus, true, key, modifiers, text, true);
+        }
+        QTest::simulateEvent(focus, false, key, modifiers, text, false);
+        QCoreApplication::processEvents();
+        stood = box->isVisible() && QApplication::activeModalWidget() == box;
+        if (box->isVisible())
+            box->button(QMessageBox::Cancel)->click();
+    });
+    person.start(20);
+
+    // The press, then (for Space, whose press is taken on its release) the
+    // release; the question comes with either.
+    QTest::keyPress(target, Qt::Key(key), modifiers);
+    if (key == Qt::Key_Space)
+        QTest::keyRelease(target, Qt::Key(key), modifiers);
+    QTRY_COMPARE(asked, 1);
+    QVERIFY(stood);
+    QVERIFY(cancelIsDefault);
+    // Repeats that still come once the question is gone press nothing.
+    if (QPointer<QPushButton> still = window->findChild<QPushButton *>(button)) {
+        for (int i = 0; i < 3; ++i)
+            QTest::simulateEvent(still, true, key, modifiers, text, true);
+        QTest::simulateEvent(still, false, key, modifiers, text, false);
+    }
+    QTest::qWait(100);
+    QCOMPARE(asked, 1);
+    for (const QString &name : files)
+        QCOMPARE(test::readBytes(dataFilePath(name)), name.toLatin1() + " as it was\r\n");
 }
 
 QTEST_MAIN(TestDesktop)

@@ -143,6 +143,8 @@ void TestTerminal::optionsAnswerWithoutADisplay_data()
     const QString usage = QStringLiteral("  --box-art-names <code>");
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
+    // Started by its full path, the program names itself as it is typed.
+    QTest::newRow("--help's usage line") << QStringList{"--help"} << 0 << "Usage: hoardlin [options]\n" << QString();
     QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << usage << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << kAppTitle + ' ' + version << QString();
     QTest::newRow("-v") << QStringList{"-v"} << 0 << kAppTitle + ' ' + version << QString();
@@ -154,7 +156,7 @@ void TestTerminal::optionsAnswerWithoutADisplay_data()
                                     << "# The box art of Amiibo: " << QString();
     QTest::newRow("an unknown platform")
         << QStringList{"--box-art-names", "PS2"} << 1 << QString()
-        << kAppTitle + ": there is no platform \"PS2\". The platform codes are " + boxArtCodes().join(", ") + '.';
+        << "hoardlin: there is no platform \"PS2\". The platform codes are " + boxArtCodes().join(", ") + '.';
     // Qt's own options, with their values, stand beside the program's.
     QTest::newRow("-platform beside") << QStringList{"-platform", "offscreen", "--box-art-names", "NES"} << 0
                                       << "• Custom | Company | Release Date\tno.png\t" << QString();
@@ -222,7 +224,9 @@ void TestTerminal::mistakesAreUsageErrors()
     // makes the data folder.
     QVERIFY2(answer.status == 2, qPrintable(QStringLiteral("status %1: %2").arg(answer.status).arg(answer.err)));
     QCOMPARE(answer.out, QString());
-    QCOMPARE(answer.err, QStringLiteral("hoardlin: %1 \"%2 --help\" lists the options.\n").arg(error, test::realProgram()));
+    // Named as it is typed, wherever it was started from.
+    QVERIFY(test::realProgram().startsWith(QLatin1Char('/')));
+    QCOMPARE(answer.err, QStringLiteral("hoardlin: %1 \"hoardlin --help\" lists the options.\n").arg(error));
     QVERIFY(!QFileInfo::exists(home.dataFolder()));
 }
 

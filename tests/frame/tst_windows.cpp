@@ -1,3 +1,5 @@
+#include <QTemporaryDir>
+#include <QScrollArea>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
@@ -20,6 +22,8 @@
 
 #include "ConditionBoxes.h"
 #include "FrameTestSupport.h"
+#include "pages/ScreenFit.h"
+#include "pages/Twips.h"
 #include "TestSupport.h"
 #include "collection/PageSpec.h"
 #include "pages/WindowHost.h"
@@ -55,6 +59,8 @@ private slots:
     void funFactsShowWhole();
     void windowsGrowWithTheDesktopsText_data();
     void windowsGrowWithTheDesktopsText();
+    void windowsLieOnASmallScreen_data();
+    void windowsLieOnASmallScreen();
 
 private:
     void pastSplash()
@@ -652,6 +658,10 @@ void TestWindows::windowsGrowWithTheDesktopsText()
                     // A text longer than its box can be scrolled to its end.
                     if (text->verticalScrollBar()->maximum() > 0)
                         QVERIFY2(text->verticalScrollBar()->isVisible(), qPrintable(where));
+                    // The donate text fits its box: no scroll bar stands
+                    // beside it.
+                    if (text->objectName() == QLatin1String("txtIfYou"))
+                        QVERIFY2(!text->verticalScrollBar()->isVisible(), qPrintable(where));
                 }
             }
         };
@@ -690,6 +700,138 @@ void TestWindows::windowsGrowWithTheDesktopsText()
         }
         QVERIFY2(texts >= 5, qPrintable(name));
         window->hide();
+    }
+}
+
+void TestWindows::windowsLieOnASmallScreen_data()
+{
+    QTest::addColumn<qreal>("points"); // the desktop's font; 0: as it is
+    QTest::addColumn<QByteArray>("fontDpi"); // QT_FONT_DPI with Qt's scaling off; empty: none
+    QTest::addColumn<bool>("shrinks"); // the platform windows' design is larger than the screen
+    QTest::newRow("20 pt") << 20.0 << QByteArray() << true;
+    QTest::newRow("144 dpi") << 0.0 << QByteArray("144") << false;
+    QTest::newRow("16 pt at 144 dpi") << 16.0 << QByteArray("144") << true;
+    QTest::newRow("standard text") << 0.0 << QByteArray() << false;
+}
+
+// On a laptop's 1366 x 768 screen, with large text or a high font DPI,
+// every window opens wholly on the screen, frame and all; where it cannot
+// be as large as its design, it takes the largest size that fits and every
+// control of it can be scrolled into view. The amiibo window opens on the
+// screen too, not past its edge beside the console window.
+void TestWindows::windowsLieOnASmallScreen()
+{
+    QFETCH(qreal, points);
+    QFETCH(QByteArray, fontDpi);
+    QFETCH(bool, shrinks);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen->geometry().size() != QSize(1366, 768) || qgetenv("QT_FONT_DPI") != fontDpi) {
+        // The screen and the font DPI are read when the application starts:
+        // this case runs again in a test program of its own that starts
+        // with them.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString config = dir.filePath(QStringLiteral("screen.json"));
+        QVERIFY(test::writeBytes(config, R"({"screens": [{"name": "Laptop", "x": 0, "y": 0, "width": 1366,
+                                              "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})"));
+        QProcess again;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        if (fontDpi.isEmpty())
+            environment.remove(QStringLiteral("QT_FONT_DPI"));
+        else
+            environment.insert(QStringLiteral("QT_FONT_DPI"), QString::fromLatin1(fontDpi));
+        environment.insert(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("0"));
+        again.setProcessEnvironment(environment);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("windowsLieOnASmallScreen:") + QString::fromLatin1(QTest::currentDataTag())});
+        QVERIFY(again.waitForFinished(120000));
+        const QByteArray output = again.readAll();
+        QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestWindows::windowsLieOnASmallScreen("), output.constData());
+        return;
+    }
+    const QFont desktopFont = QApplication::font();
+    const auto restore = qScopeGuard([&desktopFont] { QApplication::setFont(desktopFont); });
+    if (points > 0) {
+        QFont font = desktopFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    const QRect room = screen->availableGeometry();
+    const auto liesOnTheScreen = [&room](QWidget *window) {
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents(); // a fit once the frame is known
+        const QString where = QStringLiteral("%1 at %2, %3, %4 x %5")
+                                  .arg(window->objectName())
+                                  .arg(window->frameGeometry().x())
+                                  .arg(window->frameGeometry().y())
+                                  .arg(window->frameGeometry().width())
+                                  .arg(window->frameGeometry().height());
+        QVERIFY2(room.contains(window->frameGeometry()), qPrintable(where));
+        // Every control that takes the focus can be brought into view.
+        auto *area = window->findChild<QScrollArea *>();
+        QVERIFY2(area && area->widget(), qPrintable(where));
+        QWidget *canvas = area->widget();
+        QVERIFY2(canvas->width() <= area->viewport()->width() + area->horizontalScrollBar()->maximum(),
+                 qPrintable(where));
+        QVERIFY2(canvas->height() <= area->viewport()->height() + area->verticalScrollBar()->maximum(),
+                 qPrintable(where));
+        for (QWidget *control : canvas->findChildren<QWidget *>()) {
+            if (!control->isVisible() || !(control->focusPolicy() & Qt::TabFocus))
+                continue;
+            area->ensureWidgetVisible(control, 0, 0);
+            // What of it lies on the canvas (a design may run a control a
+            // pixel past the window's edge); of a field, its caret.
+            QRect part = QRect(control->mapTo(canvas, QPoint(0, 0)), control->size()).intersected(canvas->rect());
+            const QRect caret = control->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            if (caret != control->QWidget::inputMethodQuery(Qt::ImCursorRectangle).toRect())
+                part = QRect(control->mapTo(canvas, caret.topLeft()), caret.size());
+            const QRect shown = part.translated(canvas->mapTo(area->viewport(), QPoint(0, 0)));
+            const QRect view = area->viewport()->rect();
+            // Whole where it can be; a control larger than the window as
+            // much of it as the window holds.
+            const bool fits = shown.width() <= view.width() && shown.height() <= view.height();
+            QVERIFY2(fits ? view.contains(shown) : view.intersected(shown).size() == view.size().boundedTo(shown.size()),
+                     qPrintable(where + QStringLiteral(": ") + control->objectName()));
+        }
+        area->horizontalScrollBar()->setValue(0);
+        area->verticalScrollBar()->setValue(0);
+    };
+
+    m_frame->start();
+    liesOnTheScreen(m_frame->splash());
+    while (m_frame->splash())
+        m_frame->splash()->Timer1Tick();
+    PlatformWindow *consoles = m_frame->hoardlin();
+    QVERIFY(consoles->isVisible());
+    liesOnTheScreen(consoles);
+    for (int tab = 0; tab < consoles->tabs()->count(); ++tab) {
+        consoles->tabs()->setCurrentIndex(tab);
+        liesOnTheScreen(consoles);
+    }
+    // The amiibo window opens beside the console window, on the screen.
+    consoles->move(room.right() - consoles->frameGeometry().width() / 2, room.top());
+    QTest::mouseClick(child(consoles, "cmdAmiiboHoardlin"), Qt::LeftButton);
+    QVERIFY(m_frame->amiibo()->isVisible());
+    liesOnTheScreen(m_frame->amiibo());
+    m_frame->amiibo()->close();
+    // The handheld window, moved to where the console window was.
+    fitOnScreen(consoles, room.topLeft());
+    m_frame->switchFrom(WindowKind::Consoles);
+    liesOnTheScreen(m_frame->handheld());
+    m_frame->helpFrom(WindowKind::Handhelds);
+    liesOnTheScreen(m_frame->about());
+    // Where the design fits, the window keeps its size; else it is cut to
+    // the screen, and no larger than its design.
+    const QSize designed(twipsToPixels(13440), twipsToPixels(7275));
+    if (shrinks) {
+        QVERIFY(m_frame->handheld()->width() < designed.width() || m_frame->handheld()->height() < designed.height());
+        QVERIFY(m_frame->handheld()->width() <= designed.width() + 20);
+        QVERIFY(m_frame->handheld()->height() <= designed.height() + 20);
+    } else {
+        QCOMPARE(m_frame->handheld()->size(), designed);
     }
 }
 

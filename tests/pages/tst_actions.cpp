@@ -115,7 +115,7 @@ void TestActions::backupCopiesEveryFileInOrder()
 
     QCOMPARE(f->messages.shown.size(), 2);
     QCOMPARE(f->messages.shown[0].text, kBackupQuestion);
-    QCOMPARE(f->messages.shown[0].style, int(kStyleExclamationOkCancel));
+    QCOMPARE(f->messages.shown[0].style, int(kStyleExclamationOkCancelDefaultCancel));
     QCOMPARE(f->messages.shown[0].title, kAppTitle);
     QCOMPARE(f->messages.shown[1].text, kBackupsCreated);
     QCOMPARE(f->messages.shown[1].style, int(kStyleInformation));
@@ -253,7 +253,7 @@ void TestActions::restorePicksTheFirstCaseThatHolds()
     QCOMPARE(int(f->host.platformReloads[0].first), window);
     QCOMPARE(f->host.platformReloads[0].second, tab);
     QCOMPARE(f->shownTexts(), (QStringList{kRestoreQuestion, message}));
-    QCOMPARE(f->messages.shown[0].style, int(kStyleExclamationOkCancel));
+    QCOMPARE(f->messages.shown[0].style, int(kStyleExclamationOkCancelDefaultCancel));
     QCOMPARE(f->messages.shown[1].style, int(kStyleInformation));
 }
 
@@ -463,6 +463,8 @@ void TestActions::printTheWholeList()
     page.sortedList().insertAll({"Zelda", "", "mario"});
     printCollection(page);
     QCOMPARE(f->printer.dialogsShown, 1);
+    // The dialog offers a print to a file under the list's name.
+    QCOMPARE(f->printer.documentNames, QStringList{"NES"});
     QCOMPARE(f->printer.printed,
              QStringList{"NES Games List\n\nmario\nZelda\n\nNES Systems and Accessories\n\n"});
     QVERIFY(f->messages.shown.isEmpty());

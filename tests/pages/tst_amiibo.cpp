@@ -44,6 +44,8 @@ private slots:
     }
 
     void controlsAndFirstState();
+    void sealedLabelShowsWhole_data();
+    void sealedLabelShowsWhole();
     void collectionLineShapes_data();
     void collectionLineShapes();
     void addWritesSortedFileAndStartsFeedback();
@@ -75,6 +77,40 @@ private:
     std::unique_ptr<AmiiboWindow> window;
 };
 
+void TestAmiibo::sealedLabelShowsWhole_data()
+{
+    QTest::addColumn<qreal>("points"); // the desktop's font; 0: as it is
+    QTest::newRow("standard text") << 0.0;
+    QTest::newRow("16 pt") << 16.0;
+    QTest::newRow("20 pt") << 20.0;
+}
+
+// "Sealed ------" beside the box ends inside the field at every text size:
+// nothing of a dash is cut at the field's right edge, where the field keeps
+// its margin free.
+void TestAmiibo::sealedLabelShowsWhole()
+{
+    QFETCH(qreal, points);
+    const QFont desktopFont = QApplication::font();
+    const auto restore = qScopeGuard([&desktopFont] { QApplication::setFont(desktopFont); });
+    if (points > 0) {
+        QFont font = desktopFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    window = std::make_unique<AmiiboWindow>();
+    auto *label = child<QLineEdit>("txtSealed");
+    QVERIFY(label->text().startsWith(QStringLiteral("Sealed --")));
+    const QImage shown = label->grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    const QRgb back = label->palette().color(QPalette::Base).rgb();
+    // The two pixels at the right edge hold nothing but the field's back.
+    for (int x = shown.width() - int(2 * ratio); x < shown.width(); ++x) {
+        for (int y = 0; y < shown.height(); ++y)
+            QVERIFY2(shown.pixel(x, y) == back, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+    }
+}
+
 void TestAmiibo::controlsAndFirstState()
 {
     QCOMPARE(window->objectName(), QStringLiteral("Amiibo"));
@@ -83,14 +119,15 @@ void TestAmiibo::controlsAndFirstState()
     QCOMPARE(child<QComboBox>("ComboAmiibo")->currentText(), QStringLiteral("Select Amiibo"));
     QCOMPARE(child<QComboBox>("ComboAmiibo")->geometry(), QRect(0, 88, 272, 21));
     // "Sealed " and as many dashes as reach the label's right edge in the
-    // font it has (a line edit keeps 2 pixels free either side of its text).
+    // font it has (a line edit keeps 2 pixels free either side of its text,
+    // and one for the caret after it).
     auto *sealed = child<QLineEdit>("txtSealed");
     const QString label = sealed->text();
     QVERIFY(label.startsWith(QStringLiteral("Sealed -")));
     QCOMPARE(label.mid(7), QString(label.size() - 7, u'-'));
-    const QFontMetrics metrics(sealed->font());
-    const int room = sealed->contentsRect().width() - 4;
-    QVERIFY(metrics.horizontalAdvance(label) <= room);
+    const QFontMetricsF metrics(sealed->font());
+    const int room = sealed->contentsRect().width() - 4 - 1;
+    QVERIFY(std::ceil(metrics.horizontalAdvance(label)) <= room);
     QVERIFY(metrics.horizontalAdvance(label) > room - metrics.horizontalAdvance(u'-'));
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo"));
     QCOMPARE(child<QPushButton>("cmdAmiiboSave")->text(), QStringLiteral("Save To Phone/PC"));
@@ -338,7 +375,7 @@ void TestAmiibo::openingShowsTheFileAgain()
                  QStringList{QStringLiteral("What is shown here holds changes that are not saved in Amiibo.txt.\n\n"
                                             "OK: show the file as it is now (the changes made here are lost).\n"
                                             "Cancel: keep what is shown here; it is still not saved.")});
-        QCOMPARE(f->messages.shown[0].style, int(kStyleExclamationOkCancel));
+        QCOMPARE(f->messages.shown[0].style, int(kStyleExclamationOkCancelDefaultCancel));
     }
     if (shown.contains(QLatin1String("Sealed")))
         QCOMPARE(test::styleAt(view, 7), readableShade(kWordOrange, view->palette().color(QPalette::Base)).name());

@@ -16,9 +16,17 @@
 #include "pages/FeedbackTimer.h"
 #include "collection/PageSpec.h"
 #include "pages/PlatformPage.h"
+#include "pages/ButtonLook.h"
+#include "pages/ViewColouring.h"
 #include "pages/WindowPages.h"
 
 using namespace hoardlin;
+
+namespace {
+// The colours the list gives the words the five boxes add.
+const QColor kWordColours[] = {QColor(0xFF, 0x00, 0x00), QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0x00),
+                               QColor(0x00, 0x80, 0x00), QColor(0xFF, 0x80, 0x00)};
+} // namespace
 
 class TestPlatformPage : public QObject {
     Q_OBJECT
@@ -203,7 +211,15 @@ void TestPlatformPage::storedTextsAndColours()
         QVERIFY2(boxes, qPrintable(spec.code));
         for (int i = 0; i < kConditionCount; ++i) {
             QCOMPARE(page.conditionBox(i)->text(), QString());
-            QCOMPARE(page.conditionBox(i)->palette().color(QPalette::Window), boxes->colours.at(i));
+            // Its own colour where that reads on the list's back; else the
+            // shade its word shows in there (olive for yellow, brown for
+            // orange).
+            const QColor back = page.collectionView()->palette().color(QPalette::Base);
+            const QColor shown = page.conditionBox(i)->palette().color(QPalette::Window);
+            if (contrastRatio(boxes->colours.at(i), back) >= kReadableContrast)
+                QCOMPARE(shown, boxes->colours.at(i));
+            else
+                QCOMPARE(shown, readableShade(kWordColours[i], back));
             QCOMPARE(page.conditionBox(i)->property("conditionWord").toString(), boxes->words.at(i));
         }
     }

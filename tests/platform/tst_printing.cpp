@@ -1,6 +1,10 @@
 // What goes on the printed pages: the lines given and nothing else, laid out
 // the same on every printer.
+#include <QApplication>
+#include <QDialog>
 #include <QFontMetricsF>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QRegularExpression>
@@ -123,6 +127,8 @@ private slots:
     void pagesHoldTheLinesAndNothingElse();
     void sameAtAnyResolution_data();
     void sameAtAnyResolution();
+    void printToFileOfferedInTheDocumentsFolder_data();
+    void printToFileOfferedInTheDocumentsFolder();
 };
 
 void TestPrinting::pagesHoldTheLinesAndNothingElse()
@@ -194,6 +200,67 @@ void TestPrinting::sameAtAnyResolution()
     const QByteArray pdf = test::readBytes(dir.filePath(QStringLiteral("list.pdf")));
     const qsizetype pages = QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b")));
     QCOMPARE(pages, qsizetype(paper.page + 1));
+}
+
+void TestPrinting::printToFileOfferedInTheDocumentsFolder_data()
+{
+    QTest::addColumn<bool>("documentsFolder"); // whether the user has one
+    QTest::newRow("a documents folder") << true;
+    QTest::newRow("none: the home folder") << false;
+}
+
+// The printer dialog offers a print to a file as a PDF named for the list,
+// in the user's documents folder (or home), never in the folder the program
+// was started from; once printed to a file, the next list is offered beside
+// it under its own name.
+void TestPrinting::printToFileOfferedInTheDocumentsFolder()
+{
+    QFETCH(bool, documentsFolder);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray homeBefore = qgetenv("HOME");
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    const bool configWasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QString startedIn = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", homeBefore);
+        if (configWasSet)
+            qputenv("XDG_CONFIG_HOME", configBefore);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        QDir::setCurrent(startedIn);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    if (documentsFolder)
+        QVERIFY(QDir().mkpath(documents));
+    // Started from a folder of the home, as from a clone.
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("clone"))));
+    QVERIFY(QDir::setCurrent(home.filePath(QStringLiteral("clone"))));
+    const QString folder = documentsFolder ? documents : home.path();
+    QCOMPARE(offeredPdfPath(QStringLiteral("NES")), folder + QStringLiteral("/NES.pdf"));
+
+    QtPrintService service;
+    QString offered;
+    QTimer person;
+    connect(&person, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+            offered = field->text();
+        dialog->reject();
+    });
+    person.start(20);
+    QVERIFY(!service.choosePrinter(nullptr, QStringLiteral("NES")));
+    QCOMPARE(offered, folder + QStringLiteral("/NES.pdf"));
+
+    // After a print to a file elsewhere, the next list is offered there.
+    service.printer().setOutputFileName(home.filePath(QStringLiteral("clone/printed/NES.pdf")));
+    offered.clear();
+    QVERIFY(!service.choosePrinter(nullptr, QStringLiteral("Amiibo")));
+    QCOMPARE(offered, home.filePath(QStringLiteral("clone/printed/Amiibo.pdf")));
 }
 
 QTEST_MAIN(TestPrinting)

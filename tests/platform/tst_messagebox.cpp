@@ -1,0 +1,174 @@
+// The real message box: which button a plain Enter presses, and that a key
+// held down answers nothing.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+
+#include "platform/MessageBox.h"
+
+using namespace hoardlin;
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+private slots:
+    void enterPressesTheDefaultButton_data();
+    void enterPressesTheDefaultButton();
+    void heldKeyAnswersNothing_data();
+    void heldKeyAnswersNothing();
+    void aLongTextStaysOnTheScreen_data();
+    void aLongTextStaysOnTheScreen();
+
+private:
+    // Shows a box of the style and runs `person` on it once it stands;
+    // returns the answer.
+    MessageAnswer answer(int style, const std::function<void(QMessageBox *)> &person,
+                         const QString &text = QStringLiteral("Question?"));
+};
+
+MessageAnswer TestMessageBox::answer(int style, const std::function<void(QMessageBox *)> &person,
+                                     const QString &text)
+{
+    QTimer waiting;
+    bool met = false;
+    connect(&waiting, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || met)
+            return;
+        met = true;
+        person(box);
+        // Whatever the person did, the box goes: a test that fails does
+        // not wait for ever.
+        if (box->isVisible())
+            box->reject();
+    });
+    waiting.start(20);
+    QtMessageBoxService service;
+    const MessageAnswer given = service.show(text, style, QStringLiteral("Title"));
+    if (!met)
+        qWarning("the box was never seen");
+    return given;
+}
+
+void TestMessageBox::enterPressesTheDefaultButton_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("information") << int(kStyleInformation) << int(MessageAnswer::Ok);
+    QTest::newRow("exclamation") << int(kStyleExclamation) << int(MessageAnswer::Ok);
+    QTest::newRow("OK and Cancel") << int(kStyleExclamationOkCancel) << int(MessageAnswer::Ok);
+    QTest::newRow("OK and Cancel, Cancel first")
+        << int(kStyleExclamationOkCancelDefaultCancel) << int(MessageAnswer::Cancel);
+    QTest::newRow("Yes, No and Cancel") << int(kStyleExclamationYesNoCancel) << int(MessageAnswer::Cancel);
+}
+
+void TestMessageBox::enterPressesTheDefaultButton()
+{
+    QFETCH(int, style);
+    QFETCH(int, answer);
+    const MessageAnswer given = this->answer(style, [](QMessageBox *box) {
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+        QTest::keyClick(focus, Qt::Key_Return);
+    });
+    QCOMPARE(int(given), answer);
+}
+
+void TestMessageBox::heldKeyAnswersNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("style");
+    for (const auto &[name, key] : {std::pair{"Return", int(Qt::Key_Return)}, std::pair{"Enter", int(Qt::Key_Enter)},
+                                    std::pair{"Space", int(Qt::Key_Space)}}) {
+        QTest::addRow("%s on OK", name) << key << int(kStyleInformation);
+        QTest::addRow("%s on OK and Cancel", name) << key << int(kStyleExclamationOkCancel);
+        QTest::addRow("%s on Yes, No and Cancel", name) << key << int(kStyleExclamationYesNoCancel);
+    }
+}
+
+// The repeats of a key held down since before the box came reach whatever
+// has the focus in it; the box stands through them and through the key's
+// release, and a fresh press of the key then answers it.
+void TestMessageBox::heldKeyAnswersNothing()
+{
+    QFETCH(int, key);
+    QFETCH(int, style);
+    const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    bool stood = false;
+    QAbstractButton *focused = nullptr;
+    const MessageAnswer given = answer(style, [&](QMessageBox *box) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->window() == box);
+        focused = qobject_cast<QAbstractButton *>(focus);
+        QVERIFY(focused);
+        for (int i = 0; i < 5; ++i) {
+            QTest::simulateEvent(focus, false, key, modifiers, text, true);
+            QTest::simulateEvent(focus, true, key, modifiers, text, true);
+        }
+        QTest::simulateEvent(focus, false, key, modifiers, text, false);
+        QCoreApplication::processEvents();
+        stood = box->isVisible() && QApplication::activeModalWidget() == box;
+        // Pressed afresh, the key answers.
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+    });
+    QVERIFY(stood);
+    QVERIFY(focused);
+    // The fresh press answered with the button that had the focus: the
+    // default one.
+    const MessageAnswer expected = style == kStyleExclamationYesNoCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
+    QCOMPARE(int(given), int(expected));
+}
+
+void TestMessageBox::aLongTextStaysOnTheScreen_data()
+{
+    QTest::addColumn<qreal>("points"); // the desktop's font; 0: as it is
+    QTest::addColumn<int>("lines");
+    QTest::newRow("a short text") << 0.0 << 3;
+    QTest::newRow("a long text") << 0.0 << 120;
+    QTest::newRow("a long text at 20 pt") << 20.0 << 60;
+}
+
+// However long its text and large the desktop's font, a box stands wholly
+// on the screen with its buttons; a text the screen cannot hold scrolls to
+// its end inside the box.
+void TestMessageBox::aLongTextStaysOnTheScreen()
+{
+    QFETCH(qreal, points);
+    QFETCH(int, lines);
+    const QFont desktopFont = QApplication::font();
+    const auto restore = qScopeGuard([&desktopFont] { QApplication::setFont(desktopFont); });
+    if (points > 0) {
+        QFont font = desktopFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    QStringList text;
+    for (int i = 1; i <= lines; ++i)
+        text << QStringLiteral("Line %1 of what the box has to say, long enough to be wrapped once or twice by "
+                               "the box at its width.").arg(i);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    bool onScreen = false;
+    bool buttonShows = false;
+    bool scrolls = false;
+    answer(
+        kStyleExclamationOkCancel,
+        [&](QMessageBox *box) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            onScreen = room.contains(box->frameGeometry());
+            QAbstractButton *cancel = box->button(QMessageBox::Cancel);
+            buttonShows = box->rect().contains(QRect(cancel->mapTo(box, QPoint(0, 0)), cancel->size()));
+            auto *area = box->findChild<QScrollArea *>();
+            scrolls = area && area->verticalScrollBar()->maximum() > 0;
+        },
+        text.join(QLatin1Char('\n')));
+    QVERIFY(onScreen);
+    QVERIFY(buttonShows);
+    QCOMPARE(scrolls, lines > 60 || points > 0);
+}
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_messagebox.moc"
