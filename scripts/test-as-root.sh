@@ -27,7 +27,7 @@ if git -c safe.directory='*' -C "$tree" rev-parse --is-inside-work-tree >/dev/nu
   # A tracked file deleted in the tree is not copied (tar is told to pass
   # over what it cannot read, and says so).
   git -c safe.directory='*' -C "$tree" ls-files -z --cached --others --exclude-standard \
-    | tar -C "$tree" --null --files-from=- --no-recursion --ignore-failed-read -cf - \
+    | tar --create --file=- --null --no-recursion --ignore-failed-read -C "$tree" --files-from=- \
     | tar -C "$work/hoardlin" --no-same-owner -xf -
 else
   tar -C "$tree" --exclude='./build' --exclude='./build-*' -cf - . | tar -C "$work/hoardlin" --no-same-owner -xf -
