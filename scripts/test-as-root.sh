@@ -19,24 +19,28 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 home="$(getent passwd 0 | cut -d: -f6)"
 # /var/tmp, not TMPDIR: the copy must stand where no other user can move or
-# swap it while root builds and runs it.
-work="$(mktemp -d /var/tmp/hoardlin-tests-as-root.XXXXXX)"
+# swap it while root builds and runs it. A short name: one test puts a
+# Wayland socket deep in the build tree, and a socket's path has at most 107
+# bytes.
+work="$(mktemp -d /var/tmp/hoardlin.XXXXXX)"
 trap 'rm -rf -- "$work"' EXIT
-mkdir "$work/hoardlin"
+# Other users may pass through the copy where they may pass through the tree
+# (some cases give its folders to other users), and no further.
+(( $(stat -c %#a -- "$tree") & 01 )) && chmod o+x "$work"
 if git -c safe.directory='*' -C "$tree" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   # A tracked file deleted in the tree is not copied (tar is told to pass
   # over what it cannot read, and says so).
   git -c safe.directory='*' -C "$tree" ls-files -z --cached --others --exclude-standard \
     | tar --create --file=- --null --no-recursion --ignore-failed-read -C "$tree" --files-from=- \
-    | tar -C "$work/hoardlin" --no-same-owner -xf -
+    | tar -C "$work" --no-same-owner -xf -
 else
-  tar -C "$tree" --exclude='./build' --exclude='./build-*' -cf - . | tar -C "$work/hoardlin" --no-same-owner -xf -
+  tar -C "$tree" --exclude='./build' --exclude='./build-*' -cf - . | tar -C "$work" --no-same-owner -xf -
 fi
-echo "Testing a copy of $tree in $work/hoardlin (removed at the end)."
+echo "Testing a copy of $tree in $work (removed at the end)."
 status=0
 env -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR \
-    -u XDG_DATA_DIRS -u XDG_CONFIG_DIRS HOME="$home" bash "$work/hoardlin/scripts/test.sh" || status=$?
+    -u XDG_DATA_DIRS -u XDG_CONFIG_DIRS HOME="$home" bash "$work/scripts/test.sh" || status=$?
 # The log goes with the copy: name the skipped cases here.
-log="$work/hoardlin/build/Testing/Temporary/LastTest.log"
+log="$work/build/Testing/Temporary/LastTest.log"
 [[ -f $log ]] && grep -a '^SKIP   : ' "$log" || true
 exit "$status"

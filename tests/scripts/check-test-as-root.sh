@@ -25,7 +25,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
   echo "uid $(id -u)"
   echo "home $HOME"
   echo "root $root"
-  echo "owner $(stat -c %u "$root")"
+  echo "owner $(stat -c %u "$root") mode $(stat -c %a "$root")"
   (cd "$root" && find . -type f | sort)
   cat "$root/changed.txt"
 } >"$RECORD"
@@ -53,6 +53,7 @@ printf 'new\n' >"$tree/new.txt"
 printf 'ignored\n' >"$tree/ignored.txt"
 mkdir -p "$tree/build" && printf 'built\n' >"$tree/build/old.o"
 chown -R 65534:65534 "$tree"
+chmod 755 "$tree"
 listing() { (cd "$tree" && find . -printf '%p %u %g %m %s %T@\n' | sort); }
 before="$(listing)"
 
@@ -72,7 +73,8 @@ if [[ -f $work/record ]]; then
   [[ ${record[1]} == "home $(getent passwd 0 | cut -d: -f6)" ]] || fail "the suite ran with ${record[1]}"
   copy="${record[2]#root }"
   [[ $copy != "$tree"* ]] || fail "the suite ran in the tree itself"
-  [[ ${record[3]} == "owner 0" ]] || fail "the copy is not root's: ${record[3]}"
+  # Others may pass through the copy, as through the tree, and do no more.
+  [[ ${record[3]} == "owner 0 mode 701" ]] || fail "the copy is not root's alone: ${record[3]}"
   files="$(sed -n '5,$p' "$work/record" | grep '^\./' | tr '\n' ' ')"
   [[ $files == "$expected " ]] || fail "the copy held: $files"
   [[ ${record[-1]} == "changed, not committed" ]] || fail "the copy held the committed text, not the tree's"
