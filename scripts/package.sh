@@ -4,6 +4,8 @@
 # build/package/hoardlin_<version>_<arch>.deb through CPack.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/refuse-another-users-tree.sh"
+refuse_another_users_tree "$root" package.sh
 bash "$root/scripts/ensure-packages.sh"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cd "$root"

@@ -3,6 +3,8 @@
 # how many test cases were skipped and why.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/refuse-another-users-tree.sh"
+refuse_another_users_tree "$root" test.sh
 bash "$root/scripts/build.sh"
 cd "$root/build"
 status=0

@@ -528,7 +528,7 @@ void TestCollectionFile::memoryThatRunsOutFailsTheRead()
     // A child whose memory is capped reads a file at the bound (sparse: it
     // takes no room on the disk). It must be told, not ended.
 #ifdef __SANITIZE_ADDRESS__
-    QSKIP("The address sanitizer needs far more memory than the cap leaves the child.");
+    QSKIP("the address sanitizer needs far more memory than the cap leaves the child");
 #endif
     QFETCH(qint64, room);
     QTemporaryDir dir;
@@ -792,7 +792,7 @@ void TestCollectionFile::writesInPlaceOnlyWhereReplacingIsRefused()
             QSKIP("mount --bind failed");
     } else if (folder == QLatin1String("closed folder")) {
         if (root)
-            QSKIP("root may make a file in any folder");
+            QSKIP("a folder that takes no new file needs a user other than root (root may make a file in any folder)");
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     }
     const ino_t before = test::statOf(path).st_ino;

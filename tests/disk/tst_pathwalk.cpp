@@ -162,7 +162,7 @@ void TestPathWalk::sharedFoldersFollowOnlyTheLinksTheSystemWould()
     QFETCH(int, linkOwner);
     QFETCH(bool, followed);
     if (::geteuid() != 0)
-        QSKIP("Giving a folder and a link to another user needs the super-user.");
+        QSKIP("giving a folder and a link to another user needs root");
     test::SystemTempDir dir;
     const QString shared = dir.filePath(QStringLiteral("shared"));
     const QString target = dir.filePath(QStringLiteral("target.txt"));
@@ -321,7 +321,7 @@ void TestPathWalk::aFolderSwappedForALinkIsLookedAtAgain()
     // at all; the path it gives is where it went.
     QFETCH(bool, shared);
     if (shared && ::geteuid() != 0)
-        QSKIP("Giving a link to another user needs the super-user.");
+        QSKIP("giving a link to another user needs root");
     test::SystemTempDir dir;
     const QByteArray top = native(QFileInfo(dir.path()).canonicalFilePath());
     QCOMPARE(::chmod(top.constData(), shared ? 01777 : 0700), 0);

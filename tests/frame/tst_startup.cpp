@@ -401,7 +401,7 @@ void TestStartup::aDataFolderThatCannotBeMadeEndsTheStart()
     QFETCH(int, error);
     const bool closed = kind == QLatin1String("closed");
     if (closed && ::geteuid() != 0)
-        QSKIP("a folder the user may not write in, for a user other than root, is made as root");
+        QSKIP("a folder another user may not write in needs root to set up");
     test::SystemTempDir dir; // where that user reaches it
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const QString dataHome = closed ? dir.filePath("shared") : dir.filePath("data");
@@ -2169,7 +2169,7 @@ void TestStartup::aListWrittenAfterACutOffSaveKeepsItsCopy()
                                     QStringLiteral("\u2022 Kirby")});
     });
     if (!killed)
-        QSKIP("This system takes no system-call filter.");
+        QSKIP("this system takes no system call filter");
     QVERIFY(*killed);
     const QStringList copies = copiesOf(home, "NES.txt");
     QCOMPARE(copies.size(), 1);
@@ -2971,7 +2971,7 @@ void TestStartup::aStartWithoutTheGuardLeavesRunningSavesAlone()
     uid_t memberUid = 0;
     gid_t group = 0;
     if (member && !test::twoUsersOfOneGroup(&owner, &memberUid, &group))
-        QSKIP("no two users of one group");
+        QSKIP("the user database has no two users of one group");
     if (member) {
         roots.emplace(02775, group);
         rootsCopy.emplace(dataFolder());

@@ -80,7 +80,7 @@ void TestWayland::aWaylandSessionShowsTheConsolesWindow()
 {
     const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
     if (weston.isEmpty())
-        QSKIP("weston is not installed: a start under Wayland is then a check by hand (see the README)");
+        QSKIP("weston is not installed: a start under Wayland is then a check by hand (see docs/desktop-and-keyboard.md)");
     const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqwayland-generic.so");
     if (!QFileInfo::exists(plugin))
         QSKIP("Qt's Wayland plugin (qt6-wayland) is not installed");

@@ -255,7 +255,7 @@ void TestAssetFolders::linksAreFollowedAsTheSystemWould()
     QFETCH(bool, another);
     QFETCH(bool, followed);
     if (another && ::geteuid() != 0)
-        QSKIP("Giving a link to another user needs the super-user.");
+        QSKIP("giving a link to another user needs root");
     // The user's "hoardlin" folder is a link to a picture set elsewhere, in a
     // data home that is either the user's own or shared like /tmp.
     SystemTempDir dir;
