@@ -20,6 +20,7 @@
 #include "pages/FeedbackTimer.h"
 #include "pages/OutsideChange.h"
 #include "collection/CollectionFile.h"
+#include "collection/ListRecord.h"
 #include "imaging/DevicePixels.h"
 #include "pages/CollectionView.h"
 #include "pages/ViewColouring.h"
@@ -313,8 +314,8 @@ void AmiiboWindow::showKeptText(const QString &text, const QString &keptName, co
     showCollectionText(m_view, text);
     colourView();
     // Shown as it was typed against (see PlatformPage::showKeptText).
-    if (shown && m_listLoaded)
-        m_viewStamp = *shown;
+    if (m_listLoaded)
+        m_viewStamp = shown ? *shown : unknownListStamp();
     m_keeper->adopt(keptName);
 }
 
@@ -338,22 +339,27 @@ void AmiiboWindow::caretToLastSealed()
     m_view->setTextCursor(caret);
 }
 
-bool AmiiboWindow::writeList(const QStringList &previous)
+WriteOver AmiiboWindow::writeList(const QStringList &previous, const std::optional<FileStamp> &decidedOn)
 {
     QString error;
-    if (makeDataFolder(&error) && WriteCollectionLines(dataFilePath(kAmiiboFile), m_listAmiibo.items(), &error, &m_listStamp)) {
+    const WriteOver outcome = makeDataFolder(&error)
+        ? WriteCollectionLinesOver(dataFilePath(kAmiiboFile), m_listAmiibo.items(), decidedOn, &error, &m_listStamp)
+        : WriteOver::Failed;
+    if (outcome == WriteOver::Written) {
         // Written, but perhaps not yet safe from a power cut.
         if (!error.isEmpty())
             messageBox().show(error, kStyleExclamation, kAppTitle);
-        return true;
+        return outcome;
     }
     m_listAmiibo.clear();
     m_listAmiibo.insertAll(previous);
+    if (outcome == WriteOver::ChangedSince)
+        return outcome;
     messageBox().show(QStringLiteral("Your amiibo collection could not be saved; the file keeps its last saved "
                                      "content.\n\n") +
                           error,
                       kStyleExclamation, kAppTitle);
-    return false;
+    return outcome;
 }
 
 void AmiiboWindow::addToCollection()
@@ -372,27 +378,46 @@ void AmiiboWindow::addToCollection()
             m_listLoaded = false;
     };
     AddOverTypedText withTyped = AddOverTypedText::DropIt;
-    if (typed) {
-        const TypedText why = !wasLoaded && m_listStamp.exists              ? TypedText::TypedWhileUnreadable
-            : ChangedSince(dataFilePath(kAmiiboFile), m_viewStamp) ? TypedText::NotSavedFileChanged
-                                                                   : TypedText::NotSaved;
-        withTyped = askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why);
-        if (withTyped == AddOverTypedText::Nothing) {
+    const QString path = dataFilePath(kAmiiboFile);
+    // The file is looked at again right before the write: where it changed
+    // since the decision was made (a question may have stood meanwhile),
+    // the decision is made again, on the file as it is now.
+    WriteOver outcome = WriteOver::ChangedSince;
+    for (bool first = true; outcome == WriteOver::ChangedSince; first = false) {
+        if (!first && !ensureListLoaded()) {
             stayOutOfStep();
             return;
         }
+        std::optional<FileStamp> decidedOn = m_listStamp;
+        if (typed) {
+            const TypedText why = first && !wasLoaded && m_listStamp.exists ? TypedText::TypedWhileUnreadable
+                : ChangedSince(path, m_viewStamp)                            ? TypedText::NotSavedFileChanged
+                                                                             : TypedText::NotSaved;
+            if (why == TypedText::NotSavedFileChanged)
+                decidedOn = StampNow(path);
+            else if (why == TypedText::NotSaved)
+                decidedOn = m_viewStamp;
+            withTyped = askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why);
+            if (withTyped == AddOverTypedText::Nothing) {
+                stayOutOfStep();
+                return;
+            }
+        }
+        const QStringList previous = m_listAmiibo.items();
+        if (withTyped == AddOverTypedText::SaveWithIt) {
+            // The view's lines, as Save Changes takes them.
+            m_listAmiibo.clear();
+            m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
+        } else {
+            decidedOn = m_listStamp;
+        }
+        // The list holds what the file will give back: a line end pasted into
+        // the combo or the note ends an entry there.
+        const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
+        m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
+        outcome = writeList(previous, decidedOn);
     }
-    const QStringList previous = m_listAmiibo.items();
-    if (withTyped == AddOverTypedText::SaveWithIt) {
-        // The view's lines, as Save Changes takes them.
-        m_listAmiibo.clear();
-        m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
-    }
-    // The list holds what the file will give back: a line end pasted into
-    // the combo or the note ends an entry there.
-    const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
-    m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
-    if (!writeList(previous)) {
+    if (outcome != WriteOver::Written) {
         stayOutOfStep();
         return;
     }
@@ -416,12 +441,16 @@ void AmiiboWindow::saveChanges()
             return;
         m_viewStamp = stamp;
     }
-    if (!saveMayGoOn(dataFilePath(kAmiiboFile), m_viewStamp, kAmiiboFile, [this] { loadCollection(); }))
-        return;
-    const QStringList previous = m_listAmiibo.items();
-    m_listAmiibo.clear();
-    m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
-    if (!writeList(previous))
+    WriteOver outcome = WriteOver::ChangedSince;
+    while (outcome == WriteOver::ChangedSince) {
+        if (!saveMayGoOn(dataFilePath(kAmiiboFile), m_viewStamp, kAmiiboFile, [this] { loadCollection(); }))
+            return;
+        const QStringList previous = m_listAmiibo.items();
+        m_listAmiibo.clear();
+        m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
+        outcome = writeList(previous, m_viewStamp);
+    }
+    if (outcome != WriteOver::Written)
         return;
     m_listLoaded = true;
     showWrittenList();

@@ -20,6 +20,7 @@
 #include "pages/ButtonLook.h"
 #include "pages/CatalogueCombo.h"
 #include "collection/CollectionFile.h"
+#include "collection/ListRecord.h"
 #include "imaging/DevicePixels.h"
 #include "pages/CollectionView.h"
 #include "pages/FeedbackTimer.h"
@@ -514,47 +515,67 @@ void PlatformPage::addToCollection()
     };
     const QString path = collectionPath();
     AddOverTypedText withTyped = AddOverTypedText::DropIt;
-    if (typed) {
-        const TypedText why = !wasInStep && m_listStamp.exists ? TypedText::TypedWhileUnreadable
-            : ChangedSince(path, m_viewStamp)                  ? TypedText::NotSavedFileChanged
-                                                               : TypedText::NotSaved;
-        withTyped = askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why);
-        if (withTyped == AddOverTypedText::Nothing) {
-            stayOutOfStep();
-            return;
-        }
-    }
-
-    HiddenSortedList updated = m_sortedList;
+    HiddenSortedList updated;
     // Where each entry goes, in turn.
     QList<qsizetype> places;
-    if (withTyped == AddOverTypedText::SaveWithIt) {
-        // The view's lines, as Save Changes takes them, with the new entries.
-        bool shownAsWritten = false;
-        updated.clear();
-        updated.insertAll(storedLinesOf(m_collectionView->document(), &shownAsWritten));
-    } else if (ChangedSince(path, m_listStamp)) {
-        // Another writer has changed the file since the list was filled:
-        // the file's lines are taken first, so that none of them is lost.
-        QString error;
-        FileStamp stamp;
-        const auto lines = ReadCollectionLines(path, &error, &stamp);
-        if (!lines) {
-            stayOutOfStep();
-            tell(kGameNotAdded + error);
-            return;
-        }
-        m_sortedList.clear();
-        m_sortedList.insertAll(*lines);
-        m_listStamp = stamp;
-        m_viewShowsList = false;
-        updated = m_sortedList;
-    }
-    for (const QString &entry : entries)
-        places.append(updated.insert(entry));
     QString error;
     FileStamp written;
-    if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
+    WriteOver outcome = WriteOver::ChangedSince;
+    // The file is looked at again right before the write: where it changed
+    // since the decision was made (a question may have stood meanwhile),
+    // the decision is made again, on the file as it is now.
+    for (bool first = true; outcome == WriteOver::ChangedSince; first = false) {
+        // What the add writes over: the file as the decision was made on it.
+        std::optional<FileStamp> decidedOn = m_listStamp;
+        if (typed) {
+            const TypedText why = first && !wasInStep && m_listStamp.exists ? TypedText::TypedWhileUnreadable
+                : ChangedSince(path, m_viewStamp)                            ? TypedText::NotSavedFileChanged
+                                                                             : TypedText::NotSaved;
+            if (why == TypedText::NotSavedFileChanged)
+                decidedOn = StampNow(path);
+            else if (why == TypedText::NotSaved)
+                decidedOn = m_viewStamp;
+            withTyped = askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why);
+            if (withTyped == AddOverTypedText::Nothing) {
+                stayOutOfStep();
+                return;
+            }
+        }
+        updated = m_sortedList;
+        places.clear();
+        if (withTyped == AddOverTypedText::SaveWithIt) {
+            // The view's lines, as Save Changes takes them, with the new entries.
+            bool shownAsWritten = false;
+            updated.clear();
+            updated.insertAll(storedLinesOf(m_collectionView->document(), &shownAsWritten));
+        } else if (ChangedSince(path, m_listStamp)) {
+            // Another writer has changed the file since the list was filled:
+            // the file's lines are taken first, so that none of them is lost.
+            FileStamp stamp;
+            const auto lines = ReadCollectionLines(path, &error, &stamp);
+            if (!lines) {
+                stayOutOfStep();
+                tell(kGameNotAdded + error);
+                return;
+            }
+            m_sortedList.clear();
+            m_sortedList.insertAll(*lines);
+            m_listStamp = stamp;
+            m_viewShowsList = false;
+            updated = m_sortedList;
+            decidedOn = stamp;
+        } else {
+            decidedOn = m_listStamp;
+        }
+        for (const QString &entry : entries)
+            places.append(updated.insert(entry));
+        if (!makeDataFolder(&error)) {
+            outcome = WriteOver::Failed;
+            break;
+        }
+        outcome = WriteCollectionLinesOver(path, updated.items(), decidedOn, &error, &written);
+    }
+    if (outcome != WriteOver::Written) {
         stayOutOfStep();
         tell(kGameNotAdded + error);
         return;
@@ -602,8 +623,6 @@ void PlatformPage::saveChanges()
             m_viewStamp = m_listStamp;
         }
     }
-    if (!saveMayGoOn(path, m_viewStamp, name, [this] { reloadFromFiles(); }))
-        return;
     // The view's text as the file would hold it, line by line, sorted.
     bool shownAsWritten = false;
     const QStringList lines = storedLinesOf(m_collectionView->document(), &shownAsWritten);
@@ -613,7 +632,19 @@ void PlatformPage::saveChanges()
 
     QString error;
     FileStamp written;
-    if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
+    WriteOver outcome = WriteOver::ChangedSince;
+    // The file is looked at again right before the write: one changed
+    // while a question stood is asked about again.
+    while (outcome == WriteOver::ChangedSince) {
+        if (!saveMayGoOn(path, m_viewStamp, name, [this] { reloadFromFiles(); }))
+            return;
+        if (!makeDataFolder(&error)) {
+            outcome = WriteOver::Failed;
+            break;
+        }
+        outcome = WriteCollectionLinesOver(path, updated.items(), m_viewStamp, &error, &written);
+    }
+    if (outcome != WriteOver::Written) {
         tell(kChangesNotSaved + error);
         return;
     }
@@ -654,10 +685,21 @@ void PlatformPage::saveNotes()
         m_notesInStep = true;
         m_notesStamp = stamp;
     }
-    if (!saveMayGoOn(path, m_notesStamp, name, [this] { readNotes(); }))
-        return;
     QString error;
-    if (!makeDataFolder(&error) || !WriteCollectionText(path, notesFileText(m_accessoriesText), &error, &m_notesStamp)) {
+    WriteOver outcome = WriteOver::ChangedSince;
+    while (outcome == WriteOver::ChangedSince) {
+        if (!saveMayGoOn(path, m_notesStamp, name, [this] { readNotes(); }))
+            return;
+        if (!makeDataFolder(&error)) {
+            outcome = WriteOver::Failed;
+            break;
+        }
+        FileStamp written;
+        outcome = WriteCollectionTextOver(path, notesFileText(m_accessoriesText), m_notesStamp, &error, &written);
+        if (outcome == WriteOver::Written)
+            m_notesStamp = written;
+    }
+    if (outcome != WriteOver::Written) {
         tell(kNotesNotSaved + error);
         return;
     }
@@ -742,13 +784,13 @@ void PlatformPage::showKeptText(const QString &file, const QString &text, const 
     if (file == m_spec.collectionFile()) {
         showCollectionText(m_collectionView, text);
         colourView();
-        if (shown && m_listInStep)
-            m_viewStamp = *shown;
+        if (m_listInStep)
+            m_viewStamp = shown ? *shown : unknownListStamp();
         m_viewKeeper->adopt(keptName);
     } else if (file == m_spec.notesFile()) {
         m_accessoriesText->setPlainText(text);
-        if (shown && m_notesInStep)
-            m_notesStamp = *shown;
+        if (m_notesInStep)
+            m_notesStamp = shown ? *shown : unknownListStamp();
         m_notesKeeper->adopt(keptName);
     }
 }
