@@ -21,6 +21,7 @@
 #include "pages/OutsideChange.h"
 #include "collection/CollectionFile.h"
 #include "collection/ListRecord.h"
+#include "collection/ShownList.h"
 #include "imaging/DevicePixels.h"
 #include "pages/CollectionView.h"
 #include "pages/ViewColouring.h"
@@ -441,16 +442,16 @@ void AmiiboWindow::saveChanges()
             return;
         m_viewStamp = stamp;
     }
-    WriteOver outcome = WriteOver::ChangedSince;
-    while (outcome == WriteOver::ChangedSince) {
-        if (!saveMayGoOn(dataFilePath(kAmiiboFile), m_viewStamp, kAmiiboFile, [this] { loadCollection(); }))
-            return;
-        const QStringList previous = m_listAmiibo.items();
-        m_listAmiibo.clear();
-        m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
-        outcome = writeList(previous, m_viewStamp);
-    }
-    if (outcome != WriteOver::Written)
+    const SaveOutcome outcome = SaveOverShown(
+        dataFilePath(kAmiiboFile), m_viewStamp,
+        [this] { return askToSaveOverChanged(kAmiiboFile, [this] { loadCollection(); }); },
+        [this](const std::optional<FileStamp> &decidedOn) {
+            const QStringList previous = m_listAmiibo.items();
+            m_listAmiibo.clear();
+            m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
+            return writeList(previous, decidedOn);
+        });
+    if (outcome != SaveOutcome::Written)
         return;
     m_listLoaded = true;
     showWrittenList();

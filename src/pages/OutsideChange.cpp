@@ -18,26 +18,15 @@ bool askToSaveOver(const QString &text, const std::function<void()> &showFile)
 
 } // namespace
 
-bool saveMayGoOn(const QString &path, FileStamp &shown, const QString &fileName,
-                 const std::function<void()> &showFile)
+bool askToSaveOverChanged(const QString &fileName, const std::function<void()> &showFile)
 {
-    // Asked again for as long as the file changes while the question
-    // stands: a Yes writes over the file as it was when asked, no newer.
-    while (ChangedSince(path, shown)) {
-        const std::optional<FileStamp> asked = StampNow(path);
-        if (!askToSaveOver(
-                QStringLiteral("%1 has been changed by another program since it was shown here.\n\n"
-                               "Yes: save what is shown here over it (the other program's changes are lost).\n"
-                               "No: show the file as it is now (the changes made here are lost).\n"
-                               "Cancel: change nothing.")
-                    .arg(fileName),
-                showFile))
-            return false;
-        if (!asked)
-            return true; // unreadable: the write says why
-        shown = *asked;
-    }
-    return true;
+    return askToSaveOver(
+        QStringLiteral("%1 has been changed by another program since it was shown here.\n\n"
+                       "Yes: save what is shown here over it (the other program's changes are lost).\n"
+                       "No: show the file as it is now (the changes made here are lost).\n"
+                       "Cancel: change nothing.")
+            .arg(fileName),
+        showFile);
 }
 
 bool saveOverFileReadableAgain(const QString &fileName, const std::function<void()> &showFile)

@@ -21,6 +21,7 @@
 #include "pages/CatalogueCombo.h"
 #include "collection/CollectionFile.h"
 #include "collection/ListRecord.h"
+#include "collection/ShownList.h"
 #include "imaging/DevicePixels.h"
 #include "pages/CollectionView.h"
 #include "pages/FeedbackTimer.h"
@@ -632,19 +633,15 @@ void PlatformPage::saveChanges()
 
     QString error;
     FileStamp written;
-    WriteOver outcome = WriteOver::ChangedSince;
-    // The file is looked at again right before the write: one changed
-    // while a question stood is asked about again.
-    while (outcome == WriteOver::ChangedSince) {
-        if (!saveMayGoOn(path, m_viewStamp, name, [this] { reloadFromFiles(); }))
-            return;
-        if (!makeDataFolder(&error)) {
-            outcome = WriteOver::Failed;
-            break;
-        }
-        outcome = WriteCollectionLinesOver(path, updated.items(), m_viewStamp, &error, &written);
-    }
-    if (outcome != WriteOver::Written) {
+    const SaveOutcome outcome = SaveOverShown(
+        path, m_viewStamp, [&] { return askToSaveOverChanged(name, [this] { reloadFromFiles(); }); },
+        [&](const std::optional<FileStamp> &decidedOn) {
+            return makeDataFolder(&error) ? WriteCollectionLinesOver(path, updated.items(), decidedOn, &error, &written)
+                                          : WriteOver::Failed;
+        });
+    if (outcome == SaveOutcome::Declined)
+        return;
+    if (outcome == SaveOutcome::Failed) {
         tell(kChangesNotSaved + error);
         return;
     }
@@ -686,23 +683,21 @@ void PlatformPage::saveNotes()
         m_notesStamp = stamp;
     }
     QString error;
-    WriteOver outcome = WriteOver::ChangedSince;
-    while (outcome == WriteOver::ChangedSince) {
-        if (!saveMayGoOn(path, m_notesStamp, name, [this] { readNotes(); }))
-            return;
-        if (!makeDataFolder(&error)) {
-            outcome = WriteOver::Failed;
-            break;
-        }
-        FileStamp written;
-        outcome = WriteCollectionTextOver(path, notesFileText(m_accessoriesText), m_notesStamp, &error, &written);
-        if (outcome == WriteOver::Written)
-            m_notesStamp = written;
-    }
-    if (outcome != WriteOver::Written) {
+    FileStamp written;
+    const SaveOutcome outcome = SaveOverShown(
+        path, m_notesStamp, [&] { return askToSaveOverChanged(name, [this] { readNotes(); }); },
+        [&](const std::optional<FileStamp> &decidedOn) {
+            return makeDataFolder(&error)
+                ? WriteCollectionTextOver(path, notesFileText(m_accessoriesText), decidedOn, &error, &written)
+                : WriteOver::Failed;
+        });
+    if (outcome == SaveOutcome::Declined)
+        return;
+    if (outcome == SaveOutcome::Failed) {
         tell(kNotesNotSaved + error);
         return;
     }
+    m_notesStamp = written;
     noteNotesShowFile();
     m_saveNotesButton->setText(kSavedCaption);
     paintButton(m_saveNotesButton, kFeedbackGreen);
