@@ -28,4 +28,43 @@ SaveOutcome SaveOverShown(const QString &path, FileStamp &shown, const std::func
     }
 }
 
+SaveOutcome AddToShown(const QString &path, const FileStamp &listHeld, FileStamp &viewShown, bool typed,
+                       bool typedWhileUnreadable, const std::function<AddOverTypedText(TypedText why)> &ask,
+                       const std::function<bool()> &takeOtherWritersLines,
+                       const std::function<WriteOver(AddOverTypedText choice,
+                                                     const std::optional<FileStamp> &decidedOn)> &write)
+{
+    for (bool first = true;; first = false) {
+        AddOverTypedText choice = AddOverTypedText::DropIt;
+        std::optional<FileStamp> decidedOn = listHeld;
+        if (typed) {
+            const TypedText why = first && typedWhileUnreadable ? TypedText::TypedWhileUnreadable
+                : ChangedSince(path, viewShown)                 ? TypedText::NotSavedFileChanged
+                                                                : TypedText::NotSaved;
+            // What a Yes writes over: the list as it stands when asked, as
+            // the view showed it, or as the window holds it (read just now).
+            if (why == TypedText::NotSavedFileChanged)
+                decidedOn = StampNow(path);
+            else if (why == TypedText::NotSaved)
+                decidedOn = viewShown;
+            choice = ask(why);
+            if (choice == AddOverTypedText::Nothing)
+                return SaveOutcome::Declined;
+        }
+        if (choice != AddOverTypedText::SaveWithIt) {
+            if (!takeOtherWritersLines())
+                return SaveOutcome::Failed;
+            decidedOn = listHeld;
+        }
+        switch (write(choice, decidedOn)) {
+        case WriteOver::Written:
+            return SaveOutcome::Written;
+        case WriteOver::Failed:
+            return SaveOutcome::Failed;
+        case WriteOver::ChangedSince:
+            break;
+        }
+    }
+}
+
 } // namespace hoardlin

@@ -31,4 +31,34 @@ enum class SaveOutcome {
 SaveOutcome SaveOverShown(const QString &path, FileStamp &shown, const std::function<bool()> &askToWriteOver,
                           const std::function<WriteOver(const std::optional<FileStamp> &decidedOn)> &write);
 
+// Why what is shown holds text that its file does not.
+enum class TypedText {
+    NotSaved,             // typed since the file was shown or written
+    NotSavedFileChanged,  // that, and another program has changed the file since
+    TypedWhileUnreadable, // the file could not be read when it was to be shown, and can be now
+};
+
+// What the user wants done with text typed and not saved, before an add.
+enum class AddOverTypedText {
+    SaveWithIt, // write what is shown, the new entry with it
+    DropIt,     // add to the file as it is; what is shown goes
+    Nothing,    // neither: what is shown stays, nothing is added
+};
+
+// Adds to a list that a view shows (as `viewShown`; the list as the window
+// holds it as `listHeld`). Where the view holds text that the list does not
+// (`typed`; `typedWhileUnreadable`: it was typed while the list could not
+// be read), `ask` is asked what to do with it, told why. Unless what is
+// shown is saved with the new entry, `takeOtherWritersLines` takes the
+// lines another writer put into the list since it was held first (false:
+// it could not, and nothing is written). `write` then writes, given the
+// choice and the list as the decision was made on it; where the list
+// changed since (a question may have stood meanwhile), the decision is
+// made again on the list as it is now.
+SaveOutcome AddToShown(const QString &path, const FileStamp &listHeld, FileStamp &viewShown, bool typed,
+                       bool typedWhileUnreadable, const std::function<AddOverTypedText(TypedText why)> &ask,
+                       const std::function<bool()> &takeOtherWritersLines,
+                       const std::function<WriteOver(AddOverTypedText choice,
+                                                     const std::optional<FileStamp> &decidedOn)> &write);
+
 } // namespace hoardlin

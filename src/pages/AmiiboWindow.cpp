@@ -378,47 +378,24 @@ void AmiiboWindow::addToCollection()
         if (!wasLoaded)
             m_listLoaded = false;
     };
-    AddOverTypedText withTyped = AddOverTypedText::DropIt;
-    const QString path = dataFilePath(kAmiiboFile);
-    // The file is looked at again right before the write: where it changed
-    // since the decision was made (a question may have stood meanwhile),
-    // the decision is made again, on the file as it is now.
-    WriteOver outcome = WriteOver::ChangedSince;
-    for (bool first = true; outcome == WriteOver::ChangedSince; first = false) {
-        if (!first && !ensureListLoaded()) {
-            stayOutOfStep();
-            return;
-        }
-        std::optional<FileStamp> decidedOn = m_listStamp;
-        if (typed) {
-            const TypedText why = first && !wasLoaded && m_listStamp.exists ? TypedText::TypedWhileUnreadable
-                : ChangedSince(path, m_viewStamp)                            ? TypedText::NotSavedFileChanged
-                                                                             : TypedText::NotSaved;
-            if (why == TypedText::NotSavedFileChanged)
-                decidedOn = StampNow(path);
-            else if (why == TypedText::NotSaved)
-                decidedOn = m_viewStamp;
-            withTyped = askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why);
-            if (withTyped == AddOverTypedText::Nothing) {
-                stayOutOfStep();
-                return;
+    const SaveOutcome outcome = AddToShown(
+        dataFilePath(kAmiiboFile), m_listStamp, m_viewStamp, typed, !wasLoaded && m_listStamp.exists,
+        [](TypedText why) { return askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why); },
+        [this] { return ensureListLoaded(); },
+        [this](AddOverTypedText choice, const std::optional<FileStamp> &decidedOn) {
+            const QStringList previous = m_listAmiibo.items();
+            if (choice == AddOverTypedText::SaveWithIt) {
+                // The view's lines, as Save Changes takes them.
+                m_listAmiibo.clear();
+                m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
             }
-        }
-        const QStringList previous = m_listAmiibo.items();
-        if (withTyped == AddOverTypedText::SaveWithIt) {
-            // The view's lines, as Save Changes takes them.
-            m_listAmiibo.clear();
-            m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
-        } else {
-            decidedOn = m_listStamp;
-        }
-        // The list holds what the file will give back: a line end pasted into
-        // the combo or the note ends an entry there.
-        const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
-        m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
-        outcome = writeList(previous, decidedOn);
-    }
-    if (outcome != WriteOver::Written) {
+            // The list holds what the file will give back: a line end pasted
+            // into the combo or the note ends an entry there.
+            const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
+            m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
+            return writeList(previous, decidedOn);
+        });
+    if (outcome != SaveOutcome::Written) {
         stayOutOfStep();
         return;
     }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "collection/CollectionFile.h"
+#include "collection/ShownList.h"
 
 namespace hoardlin {
 
@@ -22,20 +23,6 @@ bool askToSaveOverChanged(const QString &fileName, const std::function<void()> &
 // is shown stays); closing the box does nothing. True when the save may go
 // on.
 bool saveOverFileReadableAgain(const QString &fileName, const std::function<void()> &showFile);
-
-// Why what is shown holds text that its file does not.
-enum class TypedText {
-    NotSaved,             // typed since the file was shown or written
-    NotSavedFileChanged,  // that, and another program has changed the file since
-    TypedWhileUnreadable, // the file could not be read when it was to be shown, and can be now
-};
-
-// What the user wants done with text typed and not saved, before an add.
-enum class AddOverTypedText {
-    SaveWithIt, // write what is shown, the new entry with it
-    DropIt,     // add to the file as it is; what is shown goes
-    Nothing,    // neither: what is shown stays, nothing is added
-};
 
 // Before an add into a file while what is shown holds text that the file does
 // not: asks whether to save it with the new entry (`newEntry` names it: "the

@@ -515,70 +515,49 @@ void PlatformPage::addToCollection()
             m_listInStep = false;
     };
     const QString path = collectionPath();
-    AddOverTypedText withTyped = AddOverTypedText::DropIt;
     HiddenSortedList updated;
     // Where each entry goes, in turn.
     QList<qsizetype> places;
     QString error;
     FileStamp written;
-    WriteOver outcome = WriteOver::ChangedSince;
-    // The file is looked at again right before the write: where it changed
-    // since the decision was made (a question may have stood meanwhile),
-    // the decision is made again, on the file as it is now.
-    for (bool first = true; outcome == WriteOver::ChangedSince; first = false) {
-        // What the add writes over: the file as the decision was made on it.
-        std::optional<FileStamp> decidedOn = m_listStamp;
-        if (typed) {
-            const TypedText why = first && !wasInStep && m_listStamp.exists ? TypedText::TypedWhileUnreadable
-                : ChangedSince(path, m_viewStamp)                            ? TypedText::NotSavedFileChanged
-                                                                             : TypedText::NotSaved;
-            if (why == TypedText::NotSavedFileChanged)
-                decidedOn = StampNow(path);
-            else if (why == TypedText::NotSaved)
-                decidedOn = m_viewStamp;
-            withTyped = askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why);
-            if (withTyped == AddOverTypedText::Nothing) {
-                stayOutOfStep();
-                return;
-            }
-        }
-        updated = m_sortedList;
-        places.clear();
-        if (withTyped == AddOverTypedText::SaveWithIt) {
-            // The view's lines, as Save Changes takes them, with the new entries.
-            bool shownAsWritten = false;
-            updated.clear();
-            updated.insertAll(storedLinesOf(m_collectionView->document(), &shownAsWritten));
-        } else if (ChangedSince(path, m_listStamp)) {
+    const SaveOutcome outcome = AddToShown(
+        path, m_listStamp, m_viewStamp, typed, !wasInStep && m_listStamp.exists,
+        [this](TypedText why) {
+            return askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why);
+        },
+        [&] {
+            if (!ChangedSince(path, m_listStamp))
+                return true;
             // Another writer has changed the file since the list was filled:
             // the file's lines are taken first, so that none of them is lost.
             FileStamp stamp;
             const auto lines = ReadCollectionLines(path, &error, &stamp);
-            if (!lines) {
-                stayOutOfStep();
-                tell(kGameNotAdded + error);
-                return;
-            }
+            if (!lines)
+                return false;
             m_sortedList.clear();
             m_sortedList.insertAll(*lines);
             m_listStamp = stamp;
             m_viewShowsList = false;
+            return true;
+        },
+        [&](AddOverTypedText choice, const std::optional<FileStamp> &decidedOn) {
             updated = m_sortedList;
-            decidedOn = stamp;
-        } else {
-            decidedOn = m_listStamp;
-        }
-        for (const QString &entry : entries)
-            places.append(updated.insert(entry));
-        if (!makeDataFolder(&error)) {
-            outcome = WriteOver::Failed;
-            break;
-        }
-        outcome = WriteCollectionLinesOver(path, updated.items(), decidedOn, &error, &written);
-    }
-    if (outcome != WriteOver::Written) {
+            if (choice == AddOverTypedText::SaveWithIt) {
+                // The view's lines, as Save Changes takes them, with the new entries.
+                bool shownAsWritten = false;
+                updated.clear();
+                updated.insertAll(storedLinesOf(m_collectionView->document(), &shownAsWritten));
+            }
+            places.clear();
+            for (const QString &entry : entries)
+                places.append(updated.insert(entry));
+            return makeDataFolder(&error) ? WriteCollectionLinesOver(path, updated.items(), decidedOn, &error, &written)
+                                          : WriteOver::Failed;
+        });
+    if (outcome != SaveOutcome::Written) {
         stayOutOfStep();
-        tell(kGameNotAdded + error);
+        if (outcome == SaveOutcome::Failed)
+            tell(kGameNotAdded + error);
         return;
     }
     m_sortedList = updated;
