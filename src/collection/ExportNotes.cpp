@@ -141,8 +141,7 @@ FileHandle exportsFolder(bool make, QString *reason)
 FileHandle openedNote(int folder, const QByteArray &name, QByteArray *bytes)
 {
     const auto fits = [](const struct stat &info, int) {
-        return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1 &&
-            qint64(info.st_size) <= kLargestNote;
+        return isOwnFileWithOneName(info) && qint64(info.st_size) <= kLargestNote;
     };
     struct stat opened {};
     FileHandle handle = openKnownFile(folder, name, fits, &opened);

@@ -445,9 +445,10 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
 }
 
 // Whether a copy (the latest of its file first) needs no question: what it
-// held stays in the file or a later copy (`asked`), or it is stale.
+// held stays in the file (once the file is on the disk) or a later copy
+// (`asked`), or it is stale. The one rule for every look at a copy.
 bool needsNoQuestion(const InterruptedSave &save, const std::optional<QByteArray> &now,
-                     const std::optional<QByteArray> &noted, const QList<InterruptedSave> &asked)
+                     const std::optional<QByteArray> &noted, const QList<InterruptedSave> &asked = {})
 {
     QString unsynced;
     if (settledBy(save, now) && fileOnDisk(save, &unsynced))
@@ -645,12 +646,7 @@ bool NoLongerAsked(const InterruptedSave &save)
 
 bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
 {
-    // As StillInterrupted tells it: a copy the file settles goes only once
-    // the file is on the disk.
-    QString unsynced;
-    if (settledBy(save, fileNow) && fileOnDisk(save, &unsynced))
-        return false;
-    return !stale(save, noteOf(save), fileNow);
+    return !needsNoQuestion(save, fileNow, noteOf(save));
 }
 
 bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
