@@ -2,6 +2,21 @@
 
 namespace hoardlin {
 
+ListNow ListAsItStands(const QString &path)
+{
+    ListNow now;
+    if (!SomethingStandsAt(path)) {
+        now.missing = true;
+        now.seen = FileStamp();
+        return now;
+    }
+    FileStamp stamp;
+    now.text = ReadCollectionText(path, nullptr, &stamp);
+    if (now.text)
+        now.seen = stamp;
+    return now;
+}
+
 SaveOutcome SaveOverShown(const QString &path, FileStamp &shown, const std::function<bool()> &askToWriteOver,
                           const std::function<WriteOver(const std::optional<FileStamp> &decidedOn)> &write)
 {

@@ -6,12 +6,23 @@
 #include <QString>
 
 #include "collection/CollectionFile.h"
+#include "collection/ListRecord.h"
 
 namespace hoardlin {
 
 // The rule for writing what a view shows over its list (a page's list, its
 // notes, the amiibo list): no line that stands in the file is replaced
 // unless the user said so, knowing it.
+
+// A list as it stands, to tell the user and to decide on: its text where it
+// can be read, what it holds (nothing where it cannot be read), and whether
+// nothing stands under its name.
+struct ListNow {
+    std::optional<QString> text;
+    ListSeen seen;
+    bool missing = false;
+};
+ListNow ListAsItStands(const QString &path);
 
 // How a save over a list went.
 enum class SaveOutcome {

@@ -15,6 +15,7 @@
 #include "collection/ExportNotes.h"
 #include "collection/KeptTexts.h"
 #include "collection/PageSpec.h"
+#include "collection/ShownList.h"
 #include "collection/InterruptedSaves.h"
 #include "disk/Access.h"
 #include "disk/Folder.h"
@@ -364,20 +365,17 @@ void offerKeptTexts(Frame &frame)
         const KeptTextView view = keptTextViewOf(frame, kept.view);
         if (view.place.isEmpty() || shownIn.contains(kept.view))
             continue;
-        const QString path = dataFilePath(kept.view);
-        FileStamp stamp;
-        const std::optional<QString> fileNow = ReadCollectionText(path, nullptr, &stamp);
+        const ListNow list = ListAsItStands(dataFilePath(kept.view));
+        const std::optional<QString> &fileNow = list.text;
         if (fileNow && *fileNow == asStored(kept.text)) {
             DropKeptText(kept.name);
             continue;
         }
-        const std::optional<FileStamp> listNow =
-            fileNow ? std::optional<FileStamp>(stamp) : SomethingStandsAt(path) ? std::nullopt : std::optional<FileStamp>(FileStamp());
-        const bool writtenSince = fileNow && WrittenSinceKept(kept, listNow);
+        const bool writtenSince = fileNow && WrittenSinceKept(kept, list.seen);
         QString now;
         if (fileNow)
             now = QStringLiteral("%1 now holds %2.").arg(kept.view, linesText(encodeWindows1252(*fileNow)));
-        else if (QFileInfo::exists(path))
+        else if (!list.missing)
             now = QStringLiteral("%1 cannot be read now.").arg(kept.view);
         else
             now = QStringLiteral("%1 is not there now.").arg(kept.view);
