@@ -97,6 +97,32 @@ bool WriteCollectionText(const QString &path, const QString &text, QString *erro
     return writeFile(path, encodeWindows1252(text), WayWithSafetyCopies(), error, written);
 }
 
+WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
+                                   QString *error, FileStamp *written)
+{
+    if (decidedOn && ChangedSince(path, *decidedOn))
+        return WriteOver::ChangedSince;
+    return WriteCollectionLines(path, items, error, written) ? WriteOver::Written : WriteOver::Failed;
+}
+
+WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std::optional<FileStamp> decidedOn,
+                                  QString *error, FileStamp *written)
+{
+    if (decidedOn && ChangedSince(path, *decidedOn))
+        return WriteOver::ChangedSince;
+    return WriteCollectionText(path, text, error, written) ? WriteOver::Written : WriteOver::Failed;
+}
+
+std::optional<FileStamp> StampNow(const QString &path)
+{
+    if (!SomethingStandsAt(path))
+        return FileStamp();
+    FileStamp stamp;
+    if (!readFile(path, nullptr, &stamp))
+        return std::nullopt;
+    return stamp;
+}
+
 bool WriteExportText(const QString &path, const QString &text, QString *error)
 {
     WriteWay way = WayWithSafetyCopies({NewFileRule::Umask});

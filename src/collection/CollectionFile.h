@@ -51,6 +51,27 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error = 
 bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error = nullptr,
                           FileStamp *written = nullptr);
 
+// What a write over a list that must still hold what a decision was made on
+// did (see WriteCollectionLinesOver).
+enum class WriteOver { Written, Failed, ChangedSince };
+
+// Looks at the list right before it is written: where another writer has
+// put lines into it since `decidedOn` (see ChangedSince), nothing is
+// written and ChangedSince returned, so that the caller asks again; else
+// the items are written as WriteCollectionLines writes them (Failed, with
+// *error, where nothing was). Nothing for `decidedOn`: the user chose to
+// write over whatever the list holds.
+WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
+                                   QString *error = nullptr, FileStamp *written = nullptr);
+// The same for the exact text (see WriteCollectionText).
+WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std::optional<FileStamp> decidedOn,
+                                  QString *error = nullptr, FileStamp *written = nullptr);
+
+// What the list holds as it stands, to make a decision on: its stamp; a
+// file that is not there, one that does not exist; nothing where it cannot
+// be read.
+std::optional<FileStamp> StampNow(const QString &path);
+
 // Writes the text exactly as given (Windows-1252, nothing added), with the
 // same all-or-nothing replacement (and the same *error on success).
 bool WriteCollectionText(const QString &path, const QString &text, QString *error = nullptr,

@@ -12,6 +12,7 @@
 
 #include "collection/CollectionFile.h"
 #include "disk/Locks.h"
+#include "disk/Ownership.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Writer.h"
@@ -25,7 +26,9 @@ const QByteArray kExportsFolder("exports");
 // What a note holds: this line, then records, each a word and its fields,
 // every one of them ended by a NUL (a path may hold any byte but NUL, line
 // ends too): "to" and the path of the file the export writes; "new", a
-// folder and a name; "made", a device and a number; "in place", a folder, a
+// folder and a name; "made", a device and a number; "born", the birth time
+// of the file just made (nanoseconds, where the system tells it); "in
+// place", a folder, a
 // name, a device and a number. Records are only ever added, so that a note
 // cut off while one was being added holds all those before it whole.
 const QByteArray kNoteStart("Dediredo Hoardlin export 2\n");
@@ -35,6 +38,7 @@ const QByteArray kEarlierNoteStart("Dediredo Hoardlin export\n");
 const QByteArray kTo("to");
 const QByteArray kNew("new");
 const QByteArray kMade("made");
+const QByteArray kBorn("born");
 const QByteArray kInPlace("in place");
 // The largest note read: far above any path a file system takes.
 constexpr qint64 kLargestNote = 64 * 1024;
@@ -137,8 +141,7 @@ FileHandle exportsFolder(bool make, QString *reason)
 FileHandle openedNote(int folder, const QByteArray &name, QByteArray *bytes)
 {
     const auto fits = [](const struct stat &info, int) {
-        return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1 &&
-            qint64(info.st_size) <= kLargestNote;
+        return isOwnFileWithOneName(info) && qint64(info.st_size) <= kLargestNote;
     };
     struct stat opened {};
     FileHandle handle = openKnownFile(folder, name, fits, &opened);
@@ -180,7 +183,10 @@ void ExportNote::read()
     const auto number = [](const QByteArray &field, bool *ok) { return field.toULongLong(ok); };
     for (qsizetype at = 0; at < fields.size();) {
         const QByteArray &word = fields[at];
-        const qsizetype count = word == kTo ? 1 : word == kNew || word == kMade ? 2 : word == kInPlace ? 4 : -1;
+        const qsizetype count = word == kTo || word == kBorn ? 1
+            : word == kNew || word == kMade                  ? 2
+            : word == kInPlace                               ? 4
+                                                             : -1;
         if (count < 0 || at + count >= fields.size())
             break;
         const QList<QByteArray> values = fields.mid(at + 1, count);
@@ -195,6 +201,11 @@ void ExportNote::read()
             const std::pair<quint64, quint64> identity{number(values[0], &deviceOk), number(values[1], &numberOk)};
             if (deviceOk && numberOk)
                 m_newFiles.last().identity = identity;
+        } else if (word == kBorn && !m_newFiles.isEmpty() && m_newFiles.last().identity) {
+            bool bornOk = false;
+            const qint64 born = values[0].toLongLong(&bornOk);
+            if (bornOk && born != 0)
+                m_newFiles.last().born = born;
         } else if (word == kInPlace) {
             const std::pair<quint64, quint64> identity{number(values[2], &deviceOk), number(values[3], &numberOk)};
             if (deviceOk && numberOk)
@@ -224,11 +235,20 @@ void ExportNote::add(const QList<QByteArray> &fields)
 void ExportNote::aboutToMake(const QByteArray &folder, const QByteArray &name)
 {
     add({kNew, folder, name});
+    m_making = folder + '/' + name;
 }
 
 void ExportNote::made(const struct stat &file)
 {
     add({kMade, QByteArray::number(quint64(file.st_dev)), QByteArray::number(quint64(file.st_ino))});
+    // Its number alone may name another file once this one is gone: its
+    // birth time tells them apart, where the file system keeps one.
+    if (m_making.isEmpty())
+        return;
+    const std::optional<FileIdentity> identity = identityAt(AT_FDCWD, m_making);
+    if (identity && identity->device == quint64(file.st_dev) && identity->inode == quint64(file.st_ino) &&
+        identity->bornNs != 0)
+        add({kBorn, QByteArray::number(identity->bornNs)});
 }
 
 void ExportNote::aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file)
@@ -380,7 +400,7 @@ std::shared_ptr<const CopyPlace> notedFolder(const QByteArray &path, NotedFolder
 
 } // namespace
 
-NotedFolder RemoveUnfinishedExport(const ExportNote &note)
+NotedFolder RemoveUnfinishedExport(const ExportNote &note, QStringList *unsure)
 {
     NotedFolder result = NotedFolder::Reached;
     for (const ExportNote::NewFile &made : note.newFiles()) {
@@ -396,10 +416,20 @@ NotedFolder RemoveUnfinishedExport(const ExportNote &note)
         const std::optional<struct stat> info = infoAt(place->handle.get(), made.name);
         if (!info)
             continue;
-        const bool same = made.identity
-            ? quint64(info->st_dev) == made.identity->first && quint64(info->st_ino) == made.identity->second
-            : info->st_size == 0;
-        if (!S_ISREG(info->st_mode) || info->st_uid != ::geteuid() || info->st_nlink != 1 || !same)
+        const bool sameNumber = made.identity && quint64(info->st_dev) == made.identity->first &&
+            quint64(info->st_ino) == made.identity->second;
+        if (!isOwnFileWithOneName(*info) || (made.identity ? !sameNumber : info->st_size != 0))
+            continue;
+        // The same number may have been handed to a file made since: only
+        // the same birth tells that it is the file the export made. Where
+        // that cannot be told, the file stays, named to the user.
+        const std::optional<FileIdentity> now = identityAt(place->handle.get(), made.name);
+        if (made.identity && (!made.born || !now || now->bornNs == 0)) {
+            if (unsure)
+                *unsure << place->path + QLatin1Char('/') + QFile::decodeName(made.name);
+            continue;
+        }
+        if (made.identity && !sameFileForSure({made.identity->first, made.identity->second, *made.born}, *now))
             continue;
         QString unsynced;
         if (removeWorkingFileUnlessHeld(place->handle.get(), made.name))

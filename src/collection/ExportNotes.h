@@ -53,6 +53,7 @@ public:
         QByteArray folder;
         QByteArray name;
         std::optional<std::pair<quint64, quint64>> identity; // device, number
+        std::optional<qint64> born;                          // birth time, where known
     };
     // The file written in place: the folder its name stands in, as
     // followed, that name, and what the file is.
@@ -96,6 +97,8 @@ private:
     std::optional<InPlace> m_inPlace;
     bool m_earlierForm = false;
     QString m_unnoted;
+    // The new file the export is making now, by its path as followed.
+    QByteArray m_making;
 };
 
 // Notes an export to `path` (as QFile::encodeName gives it) that is about to
@@ -135,10 +138,14 @@ enum class NotedFolder {
 // them, each only in the folder it was made in (walked to again, by its
 // path as followed, and held; never through a link put on the way since),
 // and only where it is the very file the export made: an ordinary file of
-// the user's with one name, with the device and number noted (where the
-// note was cut off before they were, an empty one, as it was made). Anything
-// else under such a name stays. Missing where a folder is not there now.
-NotedFolder RemoveUnfinishedExport(const ExportNote &note);
+// the user's with one name, with the device, number and birth time noted
+// (where the note was cut off before they were, an empty one, as it was
+// made). Anything else under such a name stays; where it has the noted
+// device and number but its birth cannot tell it apart from a file made
+// since under a number freed (the note or the file system keeps no birth
+// time), it stays and its path goes to *unsure, to be named to the user.
+// Missing where a folder is not there now.
+NotedFolder RemoveUnfinishedExport(const ExportNote &note, QStringList *unsure = nullptr);
 
 // The folder of the file the export wrote in place, held, where it is the
 // one the export wrote in (as above) and the file its name leads to, as the

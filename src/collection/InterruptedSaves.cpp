@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "disk/Access.h"
+#include "disk/Ownership.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Writer.h"
@@ -259,6 +260,110 @@ void passNotesOn(const InterruptedSave &save)
     }
 }
 
+// ---------------------------------------------------------------------------
+// What the file held when a copy was first offered, recorded in the state
+// folder beside the copies' other knowledge: a heading, then one line for
+// the file as that start found it and, where a later copy of the file stood
+// beside it, one for that copy's bytes (a Yes to it puts the file so), in
+// the form of ListRecord.h.
+
+const QByteArray kRecordsFolder = QByteArrayLiteral("offered");
+const QByteArray kRecordHeading = QByteArrayLiteral("Dediredo Hoardlin offered copy\n");
+// Far more than a record's few lines.
+constexpr qint64 kLargestRecord = 4096;
+
+// The folder of the records for the copies of the files `files` holds,
+// held, where it is a folder of the user's own for the user alone; with
+// `make`, made where it is missing.
+std::shared_ptr<const HeldFolder> recordsFolder(const CopyPlace &files, bool make)
+{
+    QString ignored;
+    const Place state = make ? MadeStateCopyPlace(files, &ignored) : ExistingStateCopyPlace(files);
+    if (!state)
+        return {};
+    auto held = std::make_shared<HeldFolder>();
+    held->handle = holdOwnSubfolder(state->handle.get(), kRecordsFolder, make, &ignored);
+    if (!held->handle.isOpen())
+        return {};
+    held->path = state->path + QLatin1Char('/') + QString::fromLatin1(kRecordsFolder);
+    held->followed = state->followed + '/' + kRecordsFolder;
+    return held;
+}
+
+QByteArray recordNameOf(const InterruptedSave &save)
+{
+    return WroteOf(save.place->followed + '/' + native(save.copyName)).toLatin1();
+}
+
+// What a record tells: every state of the file it holds; nothing where there
+// is no record, or none of the user's own in the program's form.
+std::optional<QList<ListSeen>> readRecord(const InterruptedSave &save)
+{
+    if (!save.records || save.recordName.isEmpty())
+        return std::nullopt;
+    struct stat info {};
+    const FileHandle handle = openKnownFile(
+        save.records->handle.get(), save.recordName,
+        [](const struct stat &found, int) { return isOwnPrivateFile(found) && qint64(found.st_size) <= kLargestRecord; },
+        &info);
+    QByteArray bytes;
+    QString ignored;
+    if (!handle.isOpen() || !readAll(handle.get(), bytes, &ignored) || !bytes.startsWith(kRecordHeading))
+        return std::nullopt;
+    QList<ListSeen> states;
+    for (const QByteArray &line : bytes.mid(kRecordHeading.size()).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const std::optional<ListSeen> seen = readListSeenLine(line + '\n');
+        if (!seen)
+            return std::nullopt;
+        states.append(*seen);
+    }
+    if (states.isEmpty())
+        return std::nullopt;
+    return states;
+}
+
+// Records these states of the file for the copy, replacing any record; a
+// new file then a rename, never in place. False where it cannot.
+bool writeRecord(const InterruptedSave &save, const QList<ListSeen> &states)
+{
+    if (!save.records || save.recordName.isEmpty())
+        return false;
+    QByteArray bytes = kRecordHeading;
+    for (const ListSeen &seen : states)
+        bytes += listSeenLine(seen);
+    QString reason;
+    const std::optional<WriteTarget> target =
+        walkTargetIn(save.records->handle.get(), save.records->followed, save.recordName, &reason);
+    if (!target)
+        return false;
+    WriteWay way;
+    way.inPlace = WriteWay::InPlace::Never;
+    QString error;
+    return writeTo(*target, save.records->path + QLatin1Char('/') + QString::fromLatin1(save.recordName), bytes, way,
+                   &error) &&
+        error.isEmpty();
+}
+
+void forgetRecord(const InterruptedSave &save)
+{
+    if (save.records && !save.recordName.isEmpty())
+        removeNameSynced(save.records->handle.get(), save.recordName);
+}
+
+// The file as it stands: its content, that it is not there, or nothing
+// where it cannot be read (or its folder cannot be reached).
+ListSeen seenNow(const InterruptedSave &save, const std::optional<QByteArray> &now)
+{
+    if (now)
+        return stampOfBytes(*now);
+    const std::optional<WalkedPath> walked = walkToFile(save);
+    if (walked && !walked->exists)
+        return FileStamp();
+    return std::nullopt;
+}
+
 // Removes a copy and what its file notes of it; false where it stays.
 bool removeCopy(const InterruptedSave &save)
 {
@@ -266,6 +371,7 @@ bool removeCopy(const InterruptedSave &save)
     if (!RemoveFromPlace(*save.place, save.copyName))
         return false;
     forgetNote(save);
+    forgetRecord(save);
     return true;
 }
 
@@ -339,9 +445,10 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
 }
 
 // Whether a copy (the latest of its file first) needs no question: what it
-// held stays in the file or a later copy (`asked`), or it is stale.
+// held stays in the file (once the file is on the disk) or a later copy
+// (`asked`), or it is stale. The one rule for every look at a copy.
 bool needsNoQuestion(const InterruptedSave &save, const std::optional<QByteArray> &now,
-                     const std::optional<QByteArray> &noted, const QList<InterruptedSave> &asked)
+                     const std::optional<QByteArray> &noted, const QList<InterruptedSave> &asked = {})
 {
     QString unsynced;
     if (settledBy(save, now) && fileOnDisk(save, &unsynced))
@@ -364,6 +471,33 @@ void noteFirstSeen(const InterruptedSave &save, const std::optional<QByteArray> 
         note(save, seenNote(later->bytes, later->copyName), false);
     else if (now)
         note(save, seenNote(*now), false);
+}
+
+// What the file was when the copy was first offered, as recorded by the
+// start that first offered it; where there is no record yet, recorded now:
+// the file as it stands, and the bytes of the next later copy of it where
+// one stands in the same place. Where no record can be made, what was seen
+// now still counts for this start.
+void recordFirstOffered(InterruptedSave &save, const Place &files, const std::optional<QByteArray> &now,
+                        const QList<InterruptedSave> &asked, std::shared_ptr<const HeldFolder> &records)
+{
+    if (const std::optional<QList<ListSeen>> recorded = readRecord(save)) {
+        save.firstOffered = recorded->first();
+        save.laterOffered = recorded->mid(1);
+        return;
+    }
+    QList<ListSeen> states{seenNow(save, now)};
+    const auto later = std::find_if(asked.crbegin(), asked.crend(), [&](const InterruptedSave &other) {
+        return other.file == save.file && other.place == save.place;
+    });
+    if (later != asked.crend())
+        states.append(stampOfBytes(later->bytes));
+    save.firstOffered = states.first();
+    save.laterOffered = states.mid(1);
+    if (!records)
+        records = recordsFolder(*files, true);
+    save.records = records;
+    writeRecord(save, states);
 }
 
 } // namespace
@@ -391,17 +525,21 @@ QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlac
     // question goes, and what it held stays in the file or a later copy.
     QList<InterruptedSave> asked;
     QHash<QString, std::optional<QByteArray>> filesNow;
+    std::shared_ptr<const HeldFolder> records = recordsFolder(*files, false);
     for (InterruptedSave &save : found) {
         if (!filesNow.contains(save.file))
             filesNow.insert(save.file, fileNowOf(save));
         const std::optional<QByteArray> &now = filesNow[save.file];
         const std::optional<QByteArray> noted = noteOf(save);
+        save.records = records;
+        save.recordName = recordNameOf(save);
         if (needsNoQuestion(save, now, noted, asked)) {
             removeCopy(save);
             continue;
         }
         if (!noted)
             noteFirstSeen(save, now, asked);
+        recordFirstOffered(save, files, now, asked, records);
         asked.append(std::move(save));
     }
     return asked;
@@ -421,7 +559,12 @@ bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fi
     return true;
 }
 
-bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
+namespace {
+
+// Puts the copy back; with `asked`, only where the file, looked at right
+// before the write, still holds what the user was shown when asked.
+PutBack putBack(const InterruptedSave &save, const std::optional<std::optional<QByteArray>> &asked,
+                std::optional<QByteArray> *fileNow, QString *error)
 {
     QString reason;
     const std::optional<WriteTarget> target =
@@ -430,7 +573,17 @@ bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
     if (!target) {
         if (error)
             *error = describe(QStringLiteral("The file could not be written:"), save.file, reason);
-        return false;
+        return PutBack::Failed;
+    }
+    if (asked) {
+        HeldFile held;
+        QString unread;
+        std::optional<QByteArray> now = target->file.exists ? readWalked(target->file, &held, &unread) : std::nullopt;
+        if (now != *asked) {
+            if (fileNow)
+                *fileNow = std::move(now);
+            return PutBack::ChangedMeanwhile;
+        }
     }
     const std::optional<QByteArray> noted = noteOf(save);
     const bool marked = note(save, kPuttingBack, true);
@@ -442,14 +595,28 @@ bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
         // The file holds the copy: once it holds anything else, the copy
         // is stale.
         note(save, seenNote(save.bytes), true);
-        return true;
+        writeRecord(save, {stampOfBytes(save.bytes)});
+        return PutBack::Done;
     }
     // A failed write leaves the file as it was.
     if (marked && noted)
         note(save, *noted, true);
     else if (marked)
         forgetNote(save);
-    return false;
+    return PutBack::Failed;
+}
+
+} // namespace
+
+bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
+{
+    return putBack(save, std::nullopt, nullptr, error) == PutBack::Done;
+}
+
+PutBack PutBackAsAsked(const InterruptedSave &save, const std::optional<QByteArray> &asked,
+                       std::optional<QByteArray> *fileNow, QString *error)
+{
+    return putBack(save, asked, fileNow, error);
 }
 
 bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
@@ -479,20 +646,25 @@ bool NoLongerAsked(const InterruptedSave &save)
 
 bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
 {
-    // As StillInterrupted tells it: a copy the file settles goes only once
-    // the file is on the disk.
-    QString unsynced;
-    if (settledBy(save, fileNow) && fileOnDisk(save, &unsynced))
-        return false;
-    return !stale(save, noteOf(save), fileNow);
+    return !needsNoQuestion(save, fileNow, noteOf(save));
 }
 
 bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
 {
-    // Only a note of the file as it stood after the cut-off save tells:
-    // one that gives it as a later copy holds it does not.
+    if (!fileNow)
+        return false;
+    // A note of the file as it stood after the cut-off save tells: one that
+    // gives it as a later copy holds it does not.
     const std::optional<SeenNote> seen = seenOf(noteOf(save));
-    return fileNow && seen && seen->later.isEmpty() && !holds(*seen, *fileNow);
+    if (seen && seen->later.isEmpty() && !holds(*seen, *fileNow))
+        return true;
+    // And whatever the note says (it goes with the file, and a rename takes
+    // it away), the record of the file as the copy was first offered: the
+    // file holds lines it did not hold then, nor as a later copy holds it.
+    const ListSeen now = stampOfBytes(*fileNow);
+    return listChangedSince(save.firstOffered, now) &&
+        std::all_of(save.laterOffered.cbegin(), save.laterOffered.cend(),
+                    [&](const ListSeen &later) { return listChangedSince(later, now); });
 }
 
 void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)

@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include "collection/ListRecord.h"
 #include "collection/SafetyCopies.h"
 
 namespace hoardlin {
@@ -39,6 +40,16 @@ struct InterruptedSave {
     // the file's name there.
     std::shared_ptr<const HeldFolder> folder;
     QByteArray fileName;
+    // What the file was when the copy was first offered (see
+    // FindInterruptedSaves); nothing where that is not known.
+    ListSeen firstOffered;
+    // Where a later copy of the file stood beside it then, its bytes: a Yes
+    // to that copy puts the file so.
+    QList<ListSeen> laterOffered;
+    // Where that is kept: the state folder's "offered" folder, held, and
+    // the name there (empty where it could not be kept).
+    std::shared_ptr<const HeldFolder> records;
+    QByteArray recordName;
 };
 
 // The copies such writes left for the given files of a folder (names as
@@ -78,6 +89,14 @@ struct InterruptedSave {
 // question, until the start of one who may. Where the file keeps no such
 // note (a file system without extended attributes), only what the copy and
 // its file hold tell.
+//
+// The first start that finds a copy also records, in the state folder
+// ("offered/", one file a copy, named by a digest of the copy's place and
+// name), what the file held then (see ListRecord.h), or that it was not
+// there or could not be read. That record stays with the copy, not with the
+// file, so a file replaced by a rename (an editor, a sync tool), moved away
+// and made again, or written by any program, is seen as written since (see
+// WrittenSinceCutOff), wherever its note went.
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
 // The same in a folder held (see OpenedCopyPlace).
 QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlace> &files,
@@ -98,8 +117,10 @@ bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fi
 bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
 
 // Whether the file, which holds `fileNow`, was written (by the program or
-// any other) since the copy's save was cut off, as the note the first start
-// made of it tells; false where no note tells.
+// any other) since the copy's save was cut off: as the note the first start
+// made of it tells, or as the record of what it held when the copy was first
+// offered tells (what was not known then counts as written since). A file
+// that holds nothing holds no lines to lose.
 bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
 
 // Puts a copy's bytes back in its file (as WriteFileBytes does), without
@@ -107,6 +128,14 @@ bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteAr
 // safety net, until DiscardInterruptedSave removes it once this returned
 // true.
 bool PutBackInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
+
+// The same, only where the file still holds what the user was shown when
+// asked (`asked`: nothing where it was not there or could not be read),
+// looked at right before the write. Where it holds anything else now,
+// nothing is written: ChangedMeanwhile, with what it holds now in *fileNow.
+enum class PutBack { Done, Failed, ChangedMeanwhile };
+PutBack PutBackAsAsked(const InterruptedSave &save, const std::optional<QByteArray> &asked,
+                       std::optional<QByteArray> *fileNow, QString *error = nullptr);
 
 // Removes a copy, leaving its file as it is, once the file's data and name
 // are on the disk; where they cannot be put there, the copy stays. A copy

@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include "collection/CollectionFile.h"
+#include "collection/ListRecord.h"
 #include "collection/SafetyCopies.h"
 #include "disk/Access.h"
+#include "disk/Ownership.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Writer.h"
@@ -28,7 +30,6 @@ constexpr int kUniqueLength = 6;
 // The first line of a kept file that tells what the view's file held; its
 // first byte is one that UTF-8 text never holds.
 const QByteArray kHeading = QByteArrayLiteral("\xff" "Dediredo Hoardlin typed text\n");
-const QByteArray kNoFile = QByteArrayLiteral("list none\n");
 
 QByteArray native(const QString &name)
 {
@@ -69,24 +70,10 @@ std::optional<KeptFolder> openKeptFolder(bool make, QString *reason)
             *reason = QDir::toNativeSeparators(kept.held.path) + QStringLiteral(": ") + why;
         return std::nullopt;
     };
-    const bool made = make && makeFolder(state->handle.get(), kFolderName, 0700);
-    if (make && !made && errno != EEXIST)
-        return fail(qt_error_string(errno));
-    kept.held.handle = openChildFolder(state->handle.get(), kFolderName);
-    const int folder = kept.held.handle.get();
-    if (folder < 0)
-        return make || errno != ENOENT ? fail(qt_error_string(errno)) : std::nullopt;
-    const std::optional<struct stat> info = infoOf(folder);
-    if (!info)
-        return fail(qt_error_string(errno));
-    if (info->st_uid != ::geteuid())
-        return fail(QStringLiteral("it belongs to another user"));
-    // The program's own folder: for the user alone, whatever made it wider.
-    if ((info->st_mode & 07777) != 0700 && !giveMode(folder, 0700))
-        return fail(qt_error_string(errno));
     QString why;
-    if (made && !folderSynced(state->handle.get(), &why))
-        return fail(why);
+    kept.held.handle = holdOwnSubfolder(state->handle.get(), kFolderName, make, &why);
+    if (!kept.held.handle.isOpen())
+        return why.isEmpty() ? std::nullopt : fail(why);
     return kept;
 }
 
@@ -102,38 +89,11 @@ QRegularExpression keptName(const QString &tag)
         QStringLiteral("^%1-(.+)-[A-Za-z0-9]{%2}$").arg(QRegularExpression::escape(tag)).arg(kUniqueLength));
 }
 
-// The bytes of a kept file: the text alone where what its file held is not
-// known, else that first (see KeptTexts.h).
+// The bytes of a kept file: what its file held (or that it is not known),
+// then the text (see KeptTexts.h).
 QByteArray keptBytes(const QString &text, const std::optional<FileStamp> &shown)
 {
-    if (!shown)
-        return text.toUtf8();
-    QByteArray bytes = kHeading;
-    if (shown->exists)
-        bytes += "list " + QByteArray::number(shown->size) + ' ' + QByteArray::number(shown->digest[0], 16) + ' ' +
-            QByteArray::number(shown->digest[1], 16) + '\n';
-    else
-        bytes += kNoFile;
-    return bytes + text.toUtf8();
-}
-
-// What the heading line of a kept file tells of its view's file; nothing
-// for a line of another form.
-std::optional<FileStamp> shownOf(const QByteArray &line)
-{
-    FileStamp stamp;
-    if (line == kNoFile)
-        return stamp;
-    const QList<QByteArray> parts = line.chopped(1).split(' ');
-    bool ok[3] = {};
-    if (parts.size() != 4 || parts[0] != "list")
-        return std::nullopt;
-    stamp.exists = true;
-    stamp.size = parts[1].toLongLong(&ok[0]);
-    stamp.digest = {parts[2].toULongLong(&ok[1], 16), parts[3].toULongLong(&ok[2], 16)};
-    if (!ok[0] || !ok[1] || !ok[2] || stamp.size < 0)
-        return std::nullopt;
-    return stamp;
+    return kHeading + listSeenLine(shown) + text.toUtf8();
 }
 
 // Reads what keptBytes wrote: false where the bytes are of neither form.
@@ -145,9 +105,10 @@ bool readKeptBytes(const QByteArray &bytes, QString *text, std::optional<FileSta
         const qsizetype end = bytes.indexOf('\n', kHeading.size());
         if (!bytes.startsWith(kHeading) || end < 0)
             return false;
-        *shown = shownOf(bytes.mid(kHeading.size(), end + 1 - kHeading.size()));
-        if (!*shown)
+        const std::optional<ListSeen> seen = readListSeenLine(bytes.mid(kHeading.size(), end + 1 - kHeading.size()));
+        if (!seen)
             return false;
+        *shown = *seen;
         body = bytes.mid(end + 1);
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -159,8 +120,7 @@ bool readKeptBytes(const QByteArray &bytes, QString *text, std::optional<FileSta
 // user's own, with no name elsewhere, that no one else may write.
 bool isUsersOwn(const struct stat &info)
 {
-    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1 &&
-        (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return isOwnPrivateFile(info);
 }
 
 // Reads a kept file, as every file of the user's is read (see isUsersOwn),
@@ -197,12 +157,7 @@ bool unfinishedKept(int folder, const QByteArray &name, const QRegularExpression
 
 bool WrittenSinceKept(const KeptText &kept, const std::optional<FileStamp> &now)
 {
-    if (!kept.shown)
-        return false;
-    const bool exists = now && now->exists;
-    if (exists != kept.shown->exists)
-        return true;
-    return exists && (now->size != kept.shown->size || now->digest != kept.shown->digest);
+    return listChangedSince(kept.shown, now);
 }
 
 bool KeepTypedText(const QString &view, const QString &text, const std::optional<FileStamp> &shown, QString *name,
@@ -244,7 +199,7 @@ bool DropKeptText(const QString &name)
     return removeNameSynced(folder->held.handle.get(), native(name)) || errno == ENOENT;
 }
 
-QList<KeptText> FindKeptTexts()
+QList<KeptText> FindKeptTexts(QStringList *unoffered)
 {
     QList<KeptText> found;
     const std::optional<KeptFolder> folder = openKeptFolder(false, nullptr);
@@ -263,8 +218,11 @@ QList<KeptText> FindKeptTexts()
             continue;
         QDateTime kept;
         std::optional<FileStamp> shown;
+        const QString path = folder->held.path + QLatin1Char('/') + name;
         if (const std::optional<QString> text = readKept(handle, entry, &kept, &shown))
-            found.append({name, match.captured(1), folder->held.path + QLatin1Char('/') + name, *text, kept, shown});
+            found.append({name, match.captured(1), path, *text, kept, shown});
+        else if (unoffered)
+            *unoffered << path;
     }
     std::sort(found.begin(), found.end(), [](const KeptText &a, const KeptText &b) { return a.kept > b.kept; });
     return found;

@@ -23,17 +23,18 @@ namespace hoardlin {
 // stands under a kept name was finished.
 //
 // With the text goes what the view's file held when the view last showed it
-// (its size and digest, or that there was no file), so that a start can
-// tell whether the file was written after the text was kept. Such a file
-// begins with a byte that UTF-8 never holds (0xFF), a line naming it and a
-// line with what the file held, then the text. A file of text alone, as
-// earlier versions keep it, is read as text whose file is not known.
+// (its size and digest, that there was no file, or that it could not be
+// read), so that a start can tell whether the file may hold lines the text
+// has not. Such a file begins with a byte that UTF-8 never holds (0xFF), a
+// line naming it and a line with what the file held (see ListRecord.h), then
+// the text. A file of text alone, as earlier versions keep it, is read as
+// text whose file is not known.
 
 // Keeps the text typed into the view whose file is `view` ("NES.txt",
 // "NESstuff.txt", "Amiibo.txt") under *name, a name of the data folder's
 // made and given back where *name is empty; `shown` is what the view's file
 // held when the view last showed it (its existence, size and digest count),
-// nothing where that is not known. False, with why in *reason, where it
+// nothing where that is not known (it could not be read). False, with why in *reason, where it
 // cannot be kept.
 bool KeepTypedText(const QString &view, const QString &text, const std::optional<FileStamp> &shown, QString *name,
                    QString *reason);
@@ -53,8 +54,9 @@ struct KeptText {
     std::optional<FileStamp> shown;
 };
 
-// Whether a file that holds `now` (nothing where it cannot be read) was
-// written after the text was kept: false where that is not known.
+// Whether a file that holds `now` (nothing where it cannot be read) may hold
+// lines that it did not hold when the text was kept: its content differs,
+// or either is not known (see listChangedSince).
 bool WrittenSinceKept(const KeptText &kept, const std::optional<FileStamp> &now);
 
 // The texts kept for the data folder, the latest first. What a write left
@@ -62,8 +64,9 @@ bool WrittenSinceKept(const KeptText &kept, const std::optional<FileStamp> &now)
 // only an ordinary file of the user's own, with one name, that no one else
 // may write, looked at before it is opened, opened without following a
 // link or waiting on a pipe, no larger than kLargestFileRead, and as the
-// program writes it; anything else there is left alone (neither read nor
-// removed) and asked about never.
-QList<KeptText> FindKeptTexts();
+// program writes it; anything else under a kept name is left alone (not
+// removed, and not read where it is not such a file), and its path goes to
+// *unoffered, so that the user can be told it is there.
+QList<KeptText> FindKeptTexts(QStringList *unoffered = nullptr);
 
 } // namespace hoardlin

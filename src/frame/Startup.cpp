@@ -15,6 +15,7 @@
 #include "collection/ExportNotes.h"
 #include "collection/KeptTexts.h"
 #include "collection/PageSpec.h"
+#include "collection/ShownList.h"
 #include "collection/InterruptedSaves.h"
 #include "disk/Access.h"
 #include "disk/Folder.h"
@@ -189,14 +190,34 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
         }
         const QString name = QFileInfo(save.file).fileName();
         const QString copy = native(save.copy);
-        const MessageAnswer answer = messageBox().show(
-            interruptedSaveQuestion(save, fileNow, askedOfFile, count, written), kStyleExclamationYesNoCancel,
-            kAppTitle);
+        // The file is looked at again right before a Yes writes: where it
+        // was changed while the question stood, the question comes again,
+        // saying so, with the file as it is now.
+        QString changedMeanwhile;
+        MessageAnswer answer = MessageAnswer::Cancel;
+        QString error;
+        bool putBack = false;
+        for (;;) {
+            answer = messageBox().show(changedMeanwhile +
+                                           interruptedSaveQuestion(save, fileNow, askedOfFile, count, written),
+                                       kStyleExclamationYesNoCancel, kAppTitle);
+            if (answer != MessageAnswer::Yes)
+                break;
+            std::optional<QByteArray> changedTo;
+            const PutBack done = PutBackAsAsked(save, fileNow, &changedTo, &error);
+            if (done != PutBack::ChangedMeanwhile) {
+                putBack = done == PutBack::Done;
+                break;
+            }
+            changedMeanwhile = QStringLiteral("%1 was changed while this question was open: it held %2 then, "
+                                              "and holds %3 now. Nothing was put back.\n\n")
+                                   .arg(name, fileNow ? linesText(*fileNow) : QStringLiteral("nothing readable"),
+                                        changedTo ? linesText(*changedTo) : QStringLiteral("nothing readable"));
+            fileNow = std::move(changedTo);
+        }
         if (answer == MessageAnswer::Cancel)
             settled = false;
-        QString error;
         QString failed;
-        const bool putBack = answer == MessageAnswer::Yes && PutBackInterruptedSave(save, &error);
         if (answer == MessageAnswer::Yes && !putBack)
             failed = QStringLiteral("%1 could not be put back from its copy. The copy is kept in\n%2\nand you will "
                                     "be asked again at the next start.\n\n%3");
@@ -239,8 +260,9 @@ void offerInterruptedSaves(QSet<QString> *asked)
 // left as they are).
 void offerCutOffExports(QSet<QString> *asked)
 {
+    QStringList unsure;
     for (const std::unique_ptr<ExportNote> &note : UnendedExports()) {
-        bool settled = RemoveUnfinishedExport(*note) != NotedFolder::Missing;
+        bool settled = RemoveUnfinishedExport(*note, &unsure) != NotedFolder::Missing;
         if (note->inPlace() || note->earlierForm()) {
             NotedFolder folder = NotedFolder::Other;
             const std::shared_ptr<const CopyPlace> place = InPlaceExportFolder(*note, &folder);
@@ -254,6 +276,19 @@ void offerCutOffExports(QSet<QString> *asked)
         }
         if (settled)
             note->remove();
+    }
+    // Named once: the note that named them is gone.
+    if (!unsure.isEmpty()) {
+        QStringList shown;
+        for (const QString &path : std::as_const(unsure))
+            shown << native(path);
+        messageBox().show(
+            QStringLiteral("Save To Phone / PC was cut off before it ended, and left a new file that it had not "
+                           "finished. A file stands under that name now, but Dediredo Hoardlin cannot tell for sure "
+                           "whether it is that unfinished file or a file made since, so it was left as it is:\n%1\n\n"
+                           "Delete it yourself if it is not a file you want.")
+                .arg(shown.join(QLatin1Char('\n'))),
+            kStyleExclamation, kAppTitle);
     }
 }
 
@@ -310,28 +345,49 @@ KeptTextView keptTextViewOf(const Frame &frame, const QString &file)
 void offerKeptTexts(Frame &frame)
 {
     QStringList shownIn;
-    for (const KeptText &kept : FindKeptTexts()) {
+    QStringList unoffered;
+    const QList<KeptText> found = FindKeptTexts(&unoffered);
+    // What cannot be offered is named, all in one message, with what to do.
+    if (!unoffered.isEmpty()) {
+        QStringList paths;
+        for (const QString &path : std::as_const(unoffered))
+            paths << native(path);
+        messageBox().show(
+            QStringLiteral("Text you typed into Dediredo Hoardlin and did not save may be kept in\n%1\n\nIt cannot "
+                           "be offered back: it is not a file of your own that only you may write, with no other "
+                           "name, or it does not hold text as Dediredo Hoardlin keeps it. It was left as it is. "
+                           "Open it with a text editor to see what it holds, copy what you need into your "
+                           "list, and then delete it.")
+                .arg(paths.join(QLatin1Char('\n'))),
+            kStyleExclamation, kAppTitle);
+    }
+    for (const KeptText &kept : found) {
         const KeptTextView view = keptTextViewOf(frame, kept.view);
         if (view.place.isEmpty() || shownIn.contains(kept.view))
             continue;
-        const QString path = dataFilePath(kept.view);
-        FileStamp stamp;
-        const std::optional<QString> fileNow = ReadCollectionText(path, nullptr, &stamp);
+        const ListNow list = ListAsItStands(dataFilePath(kept.view));
+        const std::optional<QString> &fileNow = list.text;
         if (fileNow && *fileNow == asStored(kept.text)) {
             DropKeptText(kept.name);
             continue;
         }
-        const bool writtenSince = fileNow && WrittenSinceKept(kept, stamp);
+        const bool writtenSince = fileNow && WrittenSinceKept(kept, list.seen);
         QString now;
         if (fileNow)
             now = QStringLiteral("%1 now holds %2.").arg(kept.view, linesText(encodeWindows1252(*fileNow)));
-        else if (QFileInfo::exists(path))
+        else if (!list.missing)
             now = QStringLiteral("%1 cannot be read now.").arg(kept.view);
         else
             now = QStringLiteral("%1 is not there now.").arg(kept.view);
-        if (writtenSince)
+        if (writtenSince && !kept.shown)
+            now += QStringLiteral(" What it held when that text was kept is not known, so it may hold lines that "
+                                  "text does not.");
+        else if (writtenSince)
             now += QStringLiteral(" It was written after that text was kept, so it may hold lines that text does not.");
-        const QString yes = writtenSince
+        const QString yes = writtenSince && !kept.shown
+            ? QStringLiteral("Yes: show that text in %1 again, not saved: only Save Changes puts it into %2, and it "
+                             "asks first, as what %2 held then is not known.\n")
+            : writtenSince
             ? QStringLiteral("Yes: show that text in %1 again, not saved: only Save Changes puts it into %2, and it "
                              "asks first, as %2 was written since.\n")
             : QStringLiteral("Yes: show that text in %1 again, not saved: only Save Changes puts it into %2.\n");

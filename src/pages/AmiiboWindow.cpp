@@ -20,6 +20,8 @@
 #include "pages/FeedbackTimer.h"
 #include "pages/OutsideChange.h"
 #include "collection/CollectionFile.h"
+#include "collection/ListRecord.h"
+#include "collection/ShownList.h"
 #include "imaging/DevicePixels.h"
 #include "pages/CollectionView.h"
 #include "pages/ViewColouring.h"
@@ -321,8 +323,8 @@ void AmiiboWindow::showKeptText(const QString &text, const QString &keptName, co
     showCollectionText(m_view, text);
     colourView();
     // Shown as it was typed against (see PlatformPage::showKeptText).
-    if (shown && m_listLoaded)
-        m_viewStamp = *shown;
+    if (m_listLoaded)
+        m_viewStamp = shown ? *shown : unknownListStamp();
     m_keeper->adopt(keptName);
 }
 
@@ -346,22 +348,27 @@ void AmiiboWindow::caretToLastSealed()
     m_view->setTextCursor(caret);
 }
 
-bool AmiiboWindow::writeList(const QStringList &previous)
+WriteOver AmiiboWindow::writeList(const QStringList &previous, const std::optional<FileStamp> &decidedOn)
 {
     QString error;
-    if (makeDataFolder(&error) && WriteCollectionLines(dataFilePath(kAmiiboFile), m_listAmiibo.items(), &error, &m_listStamp)) {
+    const WriteOver outcome = makeDataFolder(&error)
+        ? WriteCollectionLinesOver(dataFilePath(kAmiiboFile), m_listAmiibo.items(), decidedOn, &error, &m_listStamp)
+        : WriteOver::Failed;
+    if (outcome == WriteOver::Written) {
         // Written, but perhaps not yet safe from a power cut.
         if (!error.isEmpty())
             messageBox().show(error, kStyleExclamation, kAppTitle);
-        return true;
+        return outcome;
     }
     m_listAmiibo.clear();
     m_listAmiibo.insertAll(previous);
+    if (outcome == WriteOver::ChangedSince)
+        return outcome;
     messageBox().show(QStringLiteral("Your amiibo collection could not be saved; the file keeps its last saved "
                                      "content.\n\n") +
                           error,
                       kStyleExclamation, kAppTitle);
-    return false;
+    return outcome;
 }
 
 void AmiiboWindow::addToCollection()
@@ -379,28 +386,24 @@ void AmiiboWindow::addToCollection()
         if (!wasLoaded)
             m_listLoaded = false;
     };
-    AddOverTypedText withTyped = AddOverTypedText::DropIt;
-    if (typed) {
-        const TypedText why = !wasLoaded && m_listStamp.exists              ? TypedText::TypedWhileUnreadable
-            : ChangedSince(dataFilePath(kAmiiboFile), m_viewStamp) ? TypedText::NotSavedFileChanged
-                                                                   : TypedText::NotSaved;
-        withTyped = askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why);
-        if (withTyped == AddOverTypedText::Nothing) {
-            stayOutOfStep();
-            return;
-        }
-    }
-    const QStringList previous = m_listAmiibo.items();
-    if (withTyped == AddOverTypedText::SaveWithIt) {
-        // The view's lines, as Save Changes takes them.
-        m_listAmiibo.clear();
-        m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
-    }
-    // The list holds what the file will give back: a line end pasted into
-    // the combo or the note ends an entry there.
-    const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
-    m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
-    if (!writeList(previous)) {
+    const SaveOutcome outcome = AddToShown(
+        dataFilePath(kAmiiboFile), m_listStamp, m_viewStamp, typed, !wasLoaded && m_listStamp.exists,
+        [](TypedText why) { return askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why); },
+        [this] { return ensureListLoaded(); },
+        [this](AddOverTypedText choice, const std::optional<FileStamp> &decidedOn) {
+            const QStringList previous = m_listAmiibo.items();
+            if (choice == AddOverTypedText::SaveWithIt) {
+                // The view's lines, as Save Changes takes them.
+                m_listAmiibo.clear();
+                m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
+            }
+            // The list holds what the file will give back: a line end pasted
+            // into the combo or the note ends an entry there.
+            const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
+            m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
+            return writeList(previous, decidedOn);
+        });
+    if (outcome != SaveOutcome::Written) {
         stayOutOfStep();
         return;
     }
@@ -424,12 +427,16 @@ void AmiiboWindow::saveChanges()
             return;
         m_viewStamp = stamp;
     }
-    if (!saveMayGoOn(dataFilePath(kAmiiboFile), m_viewStamp, kAmiiboFile, [this] { loadCollection(); }))
-        return;
-    const QStringList previous = m_listAmiibo.items();
-    m_listAmiibo.clear();
-    m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
-    if (!writeList(previous))
+    const SaveOutcome outcome = SaveOverShown(
+        dataFilePath(kAmiiboFile), m_viewStamp,
+        [this] { return askToSaveOverChanged(kAmiiboFile, [this] { loadCollection(); }); },
+        [this](const std::optional<FileStamp> &decidedOn) {
+            const QStringList previous = m_listAmiibo.items();
+            m_listAmiibo.clear();
+            m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
+            return writeList(previous, decidedOn);
+        });
+    if (outcome != SaveOutcome::Written)
         return;
     m_listLoaded = true;
     showWrittenList();

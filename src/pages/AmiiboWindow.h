@@ -94,9 +94,11 @@ private:
     bool ensureListLoaded();
     void colourView();
     void caretToLastSealed();
-    // Writes the list to the file; on failure the list goes back to what it
-    // held before and the user is told.
-    bool writeList(const QStringList &previous);
+    // Writes the list to the file, where it still holds what the decision
+    // was made on (see WriteCollectionLinesOver); where it does not, or the
+    // write fails, the list goes back to what it held before (and, for a
+    // failure, the user is told).
+    WriteOver writeList(const QStringList &previous, const std::optional<FileStamp> &decidedOn);
     void startFeedback();
     void showCount(const QString &prefix);
 

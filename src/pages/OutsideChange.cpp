@@ -18,11 +18,8 @@ bool askToSaveOver(const QString &text, const std::function<void()> &showFile)
 
 } // namespace
 
-bool saveMayGoOn(const QString &path, FileStamp &shown, const QString &fileName,
-                 const std::function<void()> &showFile)
+bool askToSaveOverChanged(const QString &fileName, const std::function<void()> &showFile)
 {
-    if (!ChangedSince(path, shown))
-        return true;
     return askToSaveOver(
         QStringLiteral("%1 has been changed by another program since it was shown here.\n\n"
                        "Yes: save what is shown here over it (the other program's changes are lost).\n"

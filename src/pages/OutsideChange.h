@@ -5,16 +5,16 @@
 #include <QString>
 
 #include "collection/CollectionFile.h"
+#include "collection/ShownList.h"
 
 namespace hoardlin {
 
-// Before a save over a file: when someone else (another program, a sync
-// tool) has changed it since it was shown (`shown`), asks the user whether
-// to write over it, to show the file as it now is (`showFile` runs) or to
-// do nothing; closing the box does nothing. True when the save may go on.
-// A file only touched since takes its new times into `shown`.
-bool saveMayGoOn(const QString &path, FileStamp &shown, const QString &fileName,
-                 const std::function<void()> &showFile);
+// Before a save over a file that someone else (another program, a sync
+// tool) has changed since it was shown here (see SaveOverShown): asks the
+// user whether to write over it, to show the file as it now is (`showFile`
+// runs) or to do nothing; closing the box does nothing. True when the save
+// may go on.
+bool askToSaveOverChanged(const QString &fileName, const std::function<void()> &showFile);
 
 // Before a save over a file that could not be read when it was to be shown
 // here and can be read now: what is shown is not the file, and may be text
@@ -23,20 +23,6 @@ bool saveMayGoOn(const QString &path, FileStamp &shown, const QString &fileName,
 // is shown stays); closing the box does nothing. True when the save may go
 // on.
 bool saveOverFileReadableAgain(const QString &fileName, const std::function<void()> &showFile);
-
-// Why what is shown holds text that its file does not.
-enum class TypedText {
-    NotSaved,             // typed since the file was shown or written
-    NotSavedFileChanged,  // that, and another program has changed the file since
-    TypedWhileUnreadable, // the file could not be read when it was to be shown, and can be now
-};
-
-// What the user wants done with text typed and not saved, before an add.
-enum class AddOverTypedText {
-    SaveWithIt, // write what is shown, the new entry with it
-    DropIt,     // add to the file as it is; what is shown goes
-    Nothing,    // neither: what is shown stays, nothing is added
-};
 
 // Before an add into a file while what is shown holds text that the file does
 // not: asks whether to save it with the new entry (`newEntry` names it: "the

@@ -21,6 +21,8 @@
 #include "pages/ButtonLook.h"
 #include "pages/CatalogueCombo.h"
 #include "collection/CollectionFile.h"
+#include "collection/ListRecord.h"
+#include "collection/ShownList.h"
 #include "imaging/DevicePixels.h"
 #include "pages/CollectionView.h"
 #include "pages/FeedbackTimer.h"
@@ -517,50 +519,49 @@ void PlatformPage::addToCollection()
             m_listInStep = false;
     };
     const QString path = collectionPath();
-    AddOverTypedText withTyped = AddOverTypedText::DropIt;
-    if (typed) {
-        const TypedText why = !wasInStep && m_listStamp.exists ? TypedText::TypedWhileUnreadable
-            : ChangedSince(path, m_viewStamp)                  ? TypedText::NotSavedFileChanged
-                                                               : TypedText::NotSaved;
-        withTyped = askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why);
-        if (withTyped == AddOverTypedText::Nothing) {
-            stayOutOfStep();
-            return;
-        }
-    }
-
-    HiddenSortedList updated = m_sortedList;
+    HiddenSortedList updated;
     // Where each entry goes, in turn.
     QList<qsizetype> places;
-    if (withTyped == AddOverTypedText::SaveWithIt) {
-        // The view's lines, as Save Changes takes them, with the new entries.
-        bool shownAsWritten = false;
-        updated.clear();
-        updated.insertAll(storedLinesOf(m_collectionView->document(), &shownAsWritten));
-    } else if (ChangedSince(path, m_listStamp)) {
-        // Another writer has changed the file since the list was filled:
-        // the file's lines are taken first, so that none of them is lost.
-        QString error;
-        FileStamp stamp;
-        const auto lines = ReadCollectionLines(path, &error, &stamp);
-        if (!lines) {
-            stayOutOfStep();
-            tell(kGameNotAdded + error);
-            return;
-        }
-        m_sortedList.clear();
-        m_sortedList.insertAll(*lines);
-        m_listStamp = stamp;
-        m_viewShowsList = false;
-        updated = m_sortedList;
-    }
-    for (const QString &entry : entries)
-        places.append(updated.insert(entry));
     QString error;
     FileStamp written;
-    if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
+    const SaveOutcome outcome = AddToShown(
+        path, m_listStamp, m_viewStamp, typed, !wasInStep && m_listStamp.exists,
+        [this](TypedText why) {
+            return askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why);
+        },
+        [&] {
+            if (!ChangedSince(path, m_listStamp))
+                return true;
+            // Another writer has changed the file since the list was filled:
+            // the file's lines are taken first, so that none of them is lost.
+            FileStamp stamp;
+            const auto lines = ReadCollectionLines(path, &error, &stamp);
+            if (!lines)
+                return false;
+            m_sortedList.clear();
+            m_sortedList.insertAll(*lines);
+            m_listStamp = stamp;
+            m_viewShowsList = false;
+            return true;
+        },
+        [&](AddOverTypedText choice, const std::optional<FileStamp> &decidedOn) {
+            updated = m_sortedList;
+            if (choice == AddOverTypedText::SaveWithIt) {
+                // The view's lines, as Save Changes takes them, with the new entries.
+                bool shownAsWritten = false;
+                updated.clear();
+                updated.insertAll(storedLinesOf(m_collectionView->document(), &shownAsWritten));
+            }
+            places.clear();
+            for (const QString &entry : entries)
+                places.append(updated.insert(entry));
+            return makeDataFolder(&error) ? WriteCollectionLinesOver(path, updated.items(), decidedOn, &error, &written)
+                                          : WriteOver::Failed;
+        });
+    if (outcome != SaveOutcome::Written) {
         stayOutOfStep();
-        tell(kGameNotAdded + error);
+        if (outcome == SaveOutcome::Failed)
+            tell(kGameNotAdded + error);
         return;
     }
     m_sortedList = updated;
@@ -606,8 +607,6 @@ void PlatformPage::saveChanges()
             m_viewStamp = m_listStamp;
         }
     }
-    if (!saveMayGoOn(path, m_viewStamp, name, [this] { reloadFromFiles(); }))
-        return;
     // The view's text as the file would hold it, line by line, sorted.
     bool shownAsWritten = false;
     const QStringList lines = storedLinesOf(m_collectionView->document(), &shownAsWritten);
@@ -617,7 +616,15 @@ void PlatformPage::saveChanges()
 
     QString error;
     FileStamp written;
-    if (!makeDataFolder(&error) || !WriteCollectionLines(path, updated.items(), &error, &written)) {
+    const SaveOutcome outcome = SaveOverShown(
+        path, m_viewStamp, [&] { return askToSaveOverChanged(name, [this] { reloadFromFiles(); }); },
+        [&](const std::optional<FileStamp> &decidedOn) {
+            return makeDataFolder(&error) ? WriteCollectionLinesOver(path, updated.items(), decidedOn, &error, &written)
+                                          : WriteOver::Failed;
+        });
+    if (outcome == SaveOutcome::Declined)
+        return;
+    if (outcome == SaveOutcome::Failed) {
         tell(kChangesNotSaved + error);
         return;
     }
@@ -658,13 +665,22 @@ void PlatformPage::saveNotes()
         m_notesInStep = true;
         m_notesStamp = stamp;
     }
-    if (!saveMayGoOn(path, m_notesStamp, name, [this] { readNotes(); }))
-        return;
     QString error;
-    if (!makeDataFolder(&error) || !WriteCollectionText(path, notesFileText(m_accessoriesText), &error, &m_notesStamp)) {
+    FileStamp written;
+    const SaveOutcome outcome = SaveOverShown(
+        path, m_notesStamp, [&] { return askToSaveOverChanged(name, [this] { readNotes(); }); },
+        [&](const std::optional<FileStamp> &decidedOn) {
+            return makeDataFolder(&error)
+                ? WriteCollectionTextOver(path, notesFileText(m_accessoriesText), decidedOn, &error, &written)
+                : WriteOver::Failed;
+        });
+    if (outcome == SaveOutcome::Declined)
+        return;
+    if (outcome == SaveOutcome::Failed) {
         tell(kNotesNotSaved + error);
         return;
     }
+    m_notesStamp = written;
     noteNotesShowFile();
     m_saveNotesButton->setText(kSavedCaption);
     paintButton(m_saveNotesButton, kFeedbackGreen);
@@ -746,13 +762,13 @@ void PlatformPage::showKeptText(const QString &file, const QString &text, const 
     if (file == m_spec.collectionFile()) {
         showCollectionText(m_collectionView, text);
         colourView();
-        if (shown && m_listInStep)
-            m_viewStamp = *shown;
+        if (m_listInStep)
+            m_viewStamp = shown ? *shown : unknownListStamp();
         m_viewKeeper->adopt(keptName);
     } else if (file == m_spec.notesFile()) {
         m_accessoriesText->setPlainText(text);
-        if (shown && m_notesInStep)
-            m_notesStamp = *shown;
+        if (m_notesInStep)
+            m_notesStamp = shown ? *shown : unknownListStamp();
         m_notesKeeper->adopt(keptName);
     }
 }

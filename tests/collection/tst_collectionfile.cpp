@@ -25,6 +25,7 @@
 #include "collection/CollectionFile.h"
 #include "platform/DataFolder.h"
 #include "collection/InterruptedSaves.h"
+#include "collection/ListRecord.h"
 #include "platform/Codec.h"
 #include "disk/Users.h"
 #include "disk/Access.h"
@@ -37,6 +38,8 @@ using namespace hoardlin;
 class TestCollectionFile : public QObject {
     Q_OBJECT
 private slots:
+    void theStoredDigestIsKnown_data();
+    void theStoredDigestIsKnown();
     void readLines_data();
     void readLines();
     void readTextIsTheWholeFile();
@@ -265,6 +268,36 @@ private:
 };
 
 } // namespace
+
+void TestCollectionFile::theStoredDigestIsKnown_data()
+{
+    // What a list held is kept on the disk (with kept text, and with a copy
+    // once offered) as its size and digest: the same in every run and every
+    // version that reads it, MurmurHash3 (x64, 128 bits, seed 0) in two
+    // halves. Known answers of that hash, the empty text and all three
+    // lengths of a last block among them.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("nothing") << QByteArray("") << QByteArray("list 0 0 0\n");
+    QTest::newRow("three bytes") << QByteArray("foo") << QByteArray("list 3 e271865701f54561 7eaf87e42bba7d87\n");
+    QTest::newRow("a list of two lines") << QByteArray("\x95 Alpha\r\n\x95 Bravo\r\n")
+                                         << QByteArray("list 18 7fd3ac7afba62e33 a01e21cb2f1a757e\n");
+    QTest::newRow("two blocks and a tail") << QByteArray("The quick brown fox jumps over the lazy dog")
+                                           << QByteArray("list 43 e34bbc7bbc071b6c 7a433ca9c49a9347\n");
+}
+
+void TestCollectionFile::theStoredDigestIsKnown()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, line);
+    QCOMPARE(listSeenLine(stampOfBytes(bytes)), line);
+    // And read back as it was written.
+    const std::optional<ListSeen> read = readListSeenLine(line);
+    QVERIFY(read && *read);
+    QCOMPARE((*read)->size, qint64(bytes.size()));
+    QVERIFY((*read)->digest == stampOfBytes(bytes).digest);
+    QVERIFY(!listChangedSince(*read, stampOfBytes(bytes)));
+}
 
 void TestCollectionFile::readLines_data()
 {

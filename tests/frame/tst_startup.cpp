@@ -213,6 +213,10 @@ private slots:
     void aLinkedListsNewFileGoesAtTheNextStart_data();
     void aLinkedListsNewFileGoesAtTheNextStart();
     void aListWrittenAfterACutOffSaveKeepsItsCopy();
+    void aListWrittenAnyWayAfterACopyWasOfferedIsToldSo_data();
+    void aListWrittenAnyWayAfterACopyWasOfferedIsToldSo();
+    void aListChangedWhileTheCopyQuestionStandsIsAskedAgain_data();
+    void aListChangedWhileTheCopyQuestionStandsIsAskedAgain();
     void aBackupCutOffMidwayIsOfferedBack_data();
     void aBackupCutOffMidwayIsOfferedBack();
     void aSharedListsHalfDoneSaveReachesItsWriters_data();
@@ -225,6 +229,8 @@ private slots:
     void anExportIsCleanedUpByItsOwnNames_data();
     void anExportIsCleanedUpByItsOwnNames();
     void aFailedExportKeepsItsNote();
+    void anExportsLeftoverIsKnownByMoreThanItsNumber_data();
+    void anExportsLeftoverIsKnownByMoreThanItsNumber();
     void anExportsNoteWaitsForItsFolder();
     void oddNotesAreLeftAlone_data();
     void oddNotesAreLeftAlone();
@@ -1707,6 +1713,9 @@ void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
     const QString secondName = home.path() + "/synced NES.txt";
     const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
     QVERIFY(test::writeBytes(copy, old));
+    // Found once before: what the list held when the copy was first
+    // offered is recorded, and the kill falls in the put-back's write.
+    QCOMPARE(FindInterruptedSaves(dataFolder(), requiredDataFiles()).size(), 1);
 
     QVERIFY(killedAtFileSize(damaged.size() + 4, [] {
         const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
@@ -1717,7 +1726,15 @@ void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList{copy});
     QCOMPARE(test::readBytes(copy), old);
 
-    yesPutsTheCopyBack(home, copy, {list, secondName});
+    // The put-back wrote the list, so the next start says it was written
+    // since the copy was first offered; Yes puts the copy back all the same.
+    const QString offered = writtenSinceOfferText("NES.txt", copy);
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(list), old);
+    QCOMPARE(test::readBytes(secondName), old);
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
 }
 
 void TestStartup::eachFilesCopiesAreCountedApart()
@@ -1888,6 +1905,10 @@ void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing()
         QVERIFY(test::writeBytes(home.dataFolder() + ".NES.txt.before-saving-a1B2c3", old));
     }
     const QString target = writer == QLatin1String("backup") ? backup : list;
+    // Found once before: what the list held when the copy was first
+    // offered is recorded, and the kill falls in the put-back's write.
+    if (writer == QLatin1String("put back"))
+        QCOMPARE(FindInterruptedSaves(dataFolder(), requiredDataFiles()).size(), 1);
     const QMap<QString, QByteArray> before = contentsOf(home.dataFolder());
 
     QVERIFY(test::killedAfterTheFirstSync([&] {
@@ -2192,6 +2213,147 @@ void TestStartup::aListWrittenAfterACutOffSaveKeepsItsCopy()
     startAnswering({MessageAnswer::No}, &shown);
     QCOMPARE(shown, QStringList{offered});
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
+
+namespace {
+
+// Twenty lines, as a copy of a list holds them.
+QByteArray twentyLines(const QString &game)
+{
+    QStringList lines;
+    for (int i = 1; i <= 20; ++i)
+        lines << QStringLiteral("\u2022 %1 %2").arg(game).arg(i, 2, 10, QLatin1Char('0'));
+    return encodeWindows1252Lines(lines);
+}
+
+// A box that answers as told and, as the first question stands, lets
+// another program do its work.
+class BoxWhileAnotherWrites : public MessageBoxService {
+public:
+    MessageAnswer show(const QString &text, int, const QString &) override
+    {
+        shown << text;
+        if (meanwhile) {
+            meanwhile();
+            meanwhile = nullptr;
+        }
+        return answers.isEmpty() ? MessageAnswer::Cancel : answers.takeFirst();
+    }
+    std::function<void()> meanwhile;
+    QList<MessageAnswer> answers;
+    QStringList shown;
+};
+
+} // namespace
+
+void TestStartup::aListWrittenAnyWayAfterACopyWasOfferedIsToldSo_data()
+{
+    // A copy of NES.txt's 20 lines is answered Cancel; then the list gets
+    // lines in a way that leaves no note on it of what the start saw: an
+    // editor or a sync tool replaces it by a rename, or it was moved away
+    // before that start (which made an empty one) and is then written or
+    // added to. The next start says that the list was written since, and
+    // Yes puts the copy back only then, knowingly.
+    QTest::addColumn<QString>("how");
+    QTest::newRow("replaced by a rename") << "rename";
+    QTest::newRow("moved away, then written by an editor") << "moved away, written";
+    QTest::newRow("moved away, then added to") << "moved away, added";
+}
+
+void TestStartup::aListWrittenAnyWayAfterACopyWasOfferedIsToldSo()
+{
+    QFETCH(QString, how);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QByteArray old = twentyLines(QStringLiteral("Game"));
+    const QString list = dataFilePath("NES.txt");
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    QVERIFY(test::writeBytes(copy, old));
+    if (how == QLatin1String("rename"))
+        QVERIFY(test::writeBytes(list, twentyLines(QStringLiteral("Now"))));
+    QStringList shown;
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(!shown[0].contains(QStringLiteral("written after")), qPrintable(shown[0]));
+
+    if (how == QLatin1String("rename")) {
+        const QString edited = home.dataFolder() + "NES.txt~";
+        QVERIFY(test::writeBytes(edited, twentyLines(QStringLiteral("Now")) +
+                                             "\x95 New 1\r\n\x95 New 2\r\n\x95 New 3\r\n\x95 New 4\r\n\x95 New 5\r\n"));
+        QVERIFY(::rename(QFile::encodeName(edited).constData(), QFile::encodeName(list).constData()) == 0);
+    } else if (how == QLatin1String("moved away, written")) {
+        QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Kirby\r\n\x95 Zelda\r\n"));
+    } else {
+        for (const char *game : {"\u2022 Contra", "\u2022 Kirby", "\u2022 Zelda"}) {
+            const std::optional<QStringList> lines = ReadCollectionLines(list);
+            QVERIFY(lines);
+            QVERIFY(WriteCollectionLines(list, *lines + QStringList{QString::fromUtf8(game)}));
+        }
+    }
+    const QByteArray written = test::readBytes(list);
+    const QString offered = writtenSinceOfferText("NES.txt", copy);
+    shown.clear();
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(list), written);
+    shown.clear();
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(list), old);
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
+
+void TestStartup::aListChangedWhileTheCopyQuestionStandsIsAskedAgain_data()
+{
+    // The copy question says NES.txt holds 20 lines; while it stands, an
+    // editor adds five in place. Yes puts nothing back then: the question
+    // comes again, saying what changed, and only a Yes to that puts the
+    // copy back.
+    QTest::addColumn<MessageAnswer>("second");
+    QTest::newRow("Yes again") << MessageAnswer::Yes;
+    QTest::newRow("then Cancel") << MessageAnswer::Cancel;
+    QTest::newRow("then No") << MessageAnswer::No;
+}
+
+void TestStartup::aListChangedWhileTheCopyQuestionStandsIsAskedAgain()
+{
+    QFETCH(MessageAnswer, second);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QByteArray old = twentyLines(QStringLiteral("Old"));
+    const QByteArray now = twentyLines(QStringLiteral("Now"));
+    const QByteArray added = now + "\x95 New 1\r\n\x95 New 2\r\n\x95 New 3\r\n\x95 New 4\r\n\x95 New 5\r\n";
+    const QString list = dataFilePath("NES.txt");
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    QVERIFY(test::writeBytes(copy, old));
+    QVERIFY(test::writeBytes(list, now));
+    const QString firstQuestion = offerText("NES.txt", copy);
+
+    test::FrameWorld world;
+    BoxWhileAnotherWrites box;
+    box.answers = {MessageAnswer::Yes, second};
+    QString secondQuestion;
+    box.meanwhile = [&] {
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write(added.mid(now.size())), added.size() - now.size());
+        file.close();
+        secondQuestion = writtenSinceOfferText("NES.txt", copy);
+    };
+    setMessageBox(&box);
+    {
+        Frame frame;
+        InstanceLock lock(dataFolder());
+        QVERIFY(startProgram(lock, frame));
+    }
+    setMessageBox(&world.messages);
+    QCOMPARE(box.shown.size(), 2);
+    QCOMPARE(box.shown[0], firstQuestion);
+    QCOMPARE(box.shown[1], QStringLiteral("NES.txt was changed while this question was open: it held 20 lines then, "
+                                          "and holds 25 lines now. Nothing was put back.\n\n") +
+                 secondQuestion);
+    QCOMPARE(test::readBytes(list), second == MessageAnswer::Yes ? old : added);
+    QCOMPARE(copiesOf(home, "NES.txt"), second == MessageAnswer::Cancel ? QStringList{copy} : QStringList());
 }
 
 void TestStartup::aBackupCutOffMidwayIsOfferedBack_data()
@@ -3093,8 +3255,15 @@ QByteArray noteOf(const QString &path, const QString &newFile = QString(), bool 
     QByteArray note = "Dediredo Hoardlin export 2\n" + fields({"to", QFile::encodeName(path)});
     if (!newFile.isEmpty()) {
         const QFileInfo made(newFile);
+        struct statx born {};
+        const bool bornKnown = ::statx(AT_FDCWD, QFile::encodeName(newFile).constData(), AT_SYMLINK_NOFOLLOW,
+                                       STATX_BTIME, &born) == 0 &&
+            (born.stx_mask & STATX_BTIME) != 0;
         note += fields({"new", QFile::encodeName(made.canonicalPath()), QFile::encodeName(made.fileName())}) +
             fields({"made"}) + identity(newFile);
+        if (bornKnown)
+            note += fields({"born", QByteArray::number(qint64(born.stx_btime.tv_sec) * 1'000'000'000 +
+                                                       born.stx_btime.tv_nsec)});
     }
     if (inPlace) {
         const QFileInfo file(path);
@@ -3387,6 +3556,71 @@ void TestStartup::anExportIsCleanedUpByItsOwnNames()
     QCOMPARE(namesIn(notesFolder(home)).size(), inPlace && !asked ? 1 : 0);
     if (asked)
         QCOMPARE(test::readBytes(exported), old);
+}
+
+void TestStartup::anExportsLeftoverIsKnownByMoreThanItsNumber_data()
+{
+    // An export cut off before its rename leaves its new file; the user
+    // deletes it and writes a file of their own under that name, which the
+    // file system may give the number freed. Only the very file the export
+    // made goes: one its birth does not tell apart stays, and is named.
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("goes");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("left as it was") << "nothing" << true << false;
+    QTest::newRow("the user's file under the freed number") << "replaced" << false << false;
+    QTest::newRow("a note that keeps no birth time") << "no birth" << false << true;
+}
+
+void TestStartup::anExportsLeftoverIsKnownByMoreThanItsNumber()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, goes);
+    QFETCH(bool, named);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString phone = home.path() + "/Phone";
+    QVERIFY(QDir().mkpath(phone));
+    const QString exported = phone + "/NES-export.txt";
+    QVERIFY(endedAtRename([&] { WriteNotedExport(exported, QString::fromLatin1(exportedLines("Metroid", 20))); }));
+    const QStringList left = namesIn(phone);
+    QCOMPARE(left.size(), 1);
+    const QString leftover = phone + '/' + left[0];
+    const QStringList notes = namesIn(notesFolder(home));
+    QCOMPARE(notes.size(), 1);
+    const QString notePath = notesFolder(home) + notes[0];
+    QByteArray note = test::readBytes(notePath);
+    const QByteArray number = QByteArray::number(quint64(test::statOf(leftover).st_ino));
+    QVERIFY(note.contains(QByteArray("made") + '\0'));
+    QVERIFY(note.contains('\0' + number + '\0'));
+    QVERIFY(note.contains(QByteArray("born") + '\0'));
+    if (then == QLatin1String("replaced")) {
+        // The user's file stands under the name, and the note names its
+        // number, as a file system that hands the freed number out again
+        // leaves it.
+        QVERIFY(QFile::remove(leftover));
+        QVERIFY(test::writeBytes(leftover, "mine\r\n"));
+        const QByteArray mine = QByteArray::number(quint64(test::statOf(leftover).st_ino));
+        note.replace('\0' + number + '\0', '\0' + mine + '\0');
+    } else if (then == QLatin1String("no birth")) {
+        note.truncate(note.indexOf(QByteArray("born") + '\0'));
+    }
+    QVERIFY(test::writeBytes(notePath, note));
+    const QByteArray before = test::readBytes(leftover);
+
+    QStringList shown;
+    startAnswering({}, &shown);
+    QCOMPARE(QFileInfo::exists(leftover), !goes);
+    if (!goes)
+        QCOMPARE(test::readBytes(leftover), before);
+    QCOMPARE(shown.size(), named ? 1 : 0);
+    if (named)
+        QVERIFY2(shown[0].contains(QLatin1Char('\n') + leftover + QLatin1Char('\n')), qPrintable(shown[0]));
+    // The note went: named once.
+    QCOMPARE(namesIn(notesFolder(home)), QStringList());
+    shown.clear();
+    startAnswering({}, &shown);
+    QCOMPARE(shown, QStringList());
 }
 
 void TestStartup::aFailedExportKeepsItsNote()

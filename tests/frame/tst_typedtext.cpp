@@ -27,6 +27,7 @@
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "collection/KeptTexts.h"
+#include "disk/Sync.h"
 #include "collection/PageSpec.h"
 #include "frame/EndingSignals.h"
 #include "frame/Frame.h"
@@ -131,6 +132,7 @@ private slots:
     void aStartWithoutItsGuardOffersNoKeptText();
     void aKeepCutOffLeavesTheLastWholeText_data();
     void aKeepCutOffLeavesTheLastWholeText();
+    void aDroppedTextsRemovalIsPutOnTheDisk();
     void aQuestionAtTheStartOutlivesTheSplash();
 
 private:
@@ -413,53 +415,79 @@ void TestTypedText::typingThatCannotBeKeptIsToldOnce()
 
 void TestTypedText::aListWrittenSinceItsTextWasKeptIsAskedAbout_data()
 {
-    // Text kept, the program killed, and then an editor writes three lines
-    // into the file: the start says so, and after Yes the view counts as
-    // showing the file as it was when the text was typed, so that Save
-    // Changes asks before it writes over the editor's lines.
+    // Text kept, the program killed, and then an editor writes into the
+    // file: the start says so, and after Yes the view counts as showing the
+    // file as it was when the text was typed, so that Save Changes asks
+    // before it writes over the editor's lines. Where what the file held is
+    // not known (the text was typed while the file could not be read, or
+    // kept by an earlier version), the file counts as written since.
     QTest::addColumn<View>("view");
     QTest::addColumn<MessageAnswer>("atSave");
-    QTest::addColumn<bool>("earlierForm"); // kept as text alone, as earlier versions keep it
+    QTest::addColumn<QString>("kept");         // "killed", "earlier version", "while unreadable"
+    QTest::addColumn<QByteArray>("editors");   // what the editor writes
     for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel})
         QTest::addRow("%s, %s at the save", qPrintable(kViews[0].place),
                       answer == MessageAnswer::Yes ? "Yes" : answer == MessageAnswer::No ? "No" : "Cancel")
-            << kViews[0] << answer << false;
+            << kViews[0] << answer << "killed" << kEditorsBytes;
     for (const View &view : {kViews[1], kViews[2]})
-        QTest::addRow("%s, No at the save", qPrintable(view.place)) << view << MessageAnswer::No << false;
-    // Offered as before, without a word about the file.
-    QTest::newRow("kept by an earlier version") << kViews[0] << MessageAnswer::Yes << true;
+        QTest::addRow("%s, No at the save", qPrintable(view.place)) << view << MessageAnswer::No << "killed"
+                                                                    << kEditorsBytes;
+    // One letter changed: the list keeps its size.
+    const QByteArray sameSize = "\x95 Alpha\r\n\x95 Delta\r\n";
+    QTest::newRow("an edit of the same size") << kViews[0] << MessageAnswer::Cancel << "killed" << sameSize;
+    QTest::newRow("kept by an earlier version") << kViews[0] << MessageAnswer::Cancel << "earlier version"
+                                                << kEditorsBytes;
+    for (const View &view : kViews)
+        QTest::addRow("%s, kept while the list could not be read", qPrintable(view.place))
+            << view << MessageAnswer::Cancel << "while unreadable" << QByteArray("\x95 Contra\r\n\x95 Zelda\r\n");
 }
 
 void TestTypedText::aListWrittenSinceItsTextWasKeptIsAskedAbout()
 {
     QFETCH(View, view);
     QFETCH(MessageAnswer, atSave);
-    QFETCH(bool, earlierForm);
-    QStringList kept;
-    killAfterKeeping(view, &kept);
-    if (QTest::currentTestFailed())
-        return;
-    const QString keptPath = keptFolder() + QLatin1Char('/') + kept[0];
-    if (earlierForm) {
+    QFETCH(QString, kept);
+    QFETCH(QByteArray, editors);
+    QStringList keptNames;
+    if (kept == QLatin1String("while unreadable")) {
+        // As the keeper keeps it while the view's file cannot be read.
+        QString name;
+        QString reason;
+        QVERIFY2(KeepTypedText(view.file, QString::fromUtf8("\xe2\x80\xa2 Alpha\r\n\xe2\x80\xa2 BravO\r\n"),
+                               std::nullopt, &name, &reason),
+                 qPrintable(reason));
+        keptNames << name;
+        QVERIFY(test::readBytes(keptFolder() + QLatin1Char('/') + name)
+                    .startsWith("\xff" "Dediredo Hoardlin typed text\nlist unknown\n"));
+    } else {
+        killAfterKeeping(view, &keptNames);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const QString keptPath = keptFolder() + QLatin1Char('/') + keptNames[0];
+    if (kept == QLatin1String("earlier version")) {
         const QByteArray bytes = test::readBytes(keptPath);
         QVERIFY(test::writeBytes(keptPath, bytes.mid(bytes.indexOf('\n', bytes.indexOf('\n') + 1) + 1)));
         QVERIFY(test::readBytes(keptPath).startsWith("\xe2\x80\xa2 Alpha"));
     }
-    QVERIFY(test::writeBytes(dataFilePath(view.file), kEditorsBytes));
+    QVERIFY(test::writeBytes(dataFilePath(view.file), editors));
 
     m_world->messages.answers = {MessageAnswer::Yes};
     start();
     QCOMPARE(m_world->messages.shown.size(), 1);
     const QString offer = m_world->messages.shown[0].text;
-    QVERIFY2(offer.contains(QStringLiteral("%1 now holds 3 lines.").arg(view.file)), qPrintable(offer));
-    // Text kept by an earlier version does not tell what its file held.
-    QCOMPARE(offer.contains(QStringLiteral("It was written after that text was kept")), !earlierForm);
-    QCOMPARE(offer.contains(QStringLiteral("and it asks first, as %1 was written since").arg(view.file)),
-             !earlierForm);
+    QVERIFY2(offer.contains(QStringLiteral("%1 now holds %2 lines.")
+                                .arg(view.file)
+                                .arg(SplitCollectionLines(QString::fromLatin1(editors)).size())),
+             qPrintable(offer));
+    const bool known = kept == QLatin1String("killed");
+    QCOMPARE(offer.contains(QStringLiteral("It was written after that text was kept")), known);
+    QCOMPARE(offer.contains(QStringLiteral("and it asks first, as %1 was written since").arg(view.file)), known);
+    QCOMPARE(offer.contains(QStringLiteral("What it held when that text was kept is not known")), !known);
+    QCOMPARE(offer.contains(QStringLiteral("and it asks first, as what %1 held then is not known").arg(view.file)),
+             !known);
     QVERIFY(fileTextOf(documentOf(box(view))).contains(QStringLiteral("BravO")));
-    QCOMPARE(test::readBytes(dataFilePath(view.file)), kEditorsBytes);
-    if (earlierForm)
-        return;
+    QCOMPARE(test::readBytes(dataFilePath(view.file)), editors);
 
     if (view.window == QLatin1String("Handheld"))
         m_frame->switchFrom(WindowKind::Consoles);
@@ -475,11 +503,10 @@ void TestTypedText::aListWrittenSinceItsTextWasKeptIsAskedAbout()
     QCOMPARE(m_world->messages.shown[0].style, int(kStyleExclamationYesNoCancel));
     // Yes writes what is shown over the editor's lines; No shows the file as
     // it is (the kept text goes); Cancel changes nothing.
-    QCOMPARE(test::readBytes(dataFilePath(view.file)), atSave == MessageAnswer::Yes ? kTypedBytes : kEditorsBytes);
+    QCOMPARE(test::readBytes(dataFilePath(view.file)), atSave == MessageAnswer::Yes ? kTypedBytes : editors);
     const QString shown = fileTextOf(documentOf(box(view)));
     QCOMPARE(shown.contains(QStringLiteral("BravO")), atSave != MessageAnswer::No);
-    QCOMPARE(shown.contains(QStringLiteral("Metroid")), atSave == MessageAnswer::No);
-    QCOMPARE(keptFiles(), atSave == MessageAnswer::Cancel ? kept : QStringList());
+    QCOMPARE(keptFiles(), atSave == MessageAnswer::Cancel ? keptNames : QStringList());
 }
 
 void TestTypedText::keptTextIsReadOnlyFromTheUsersOwnFile_data()
@@ -487,21 +514,26 @@ void TestTypedText::keptTextIsReadOnlyFromTheUsersOwnFile_data()
     // What stands under a kept name is read only where it is an ordinary
     // file of the user's, with one name, that no one else may write; else
     // it is left alone: not offered, not removed, and what it leads to is
-    // untouched.
+    // untouched. A kept name that is not offered is named at the start,
+    // with what to do, so that the user learns that text may wait there.
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("offered");
-    QTest::newRow("the user's own") << "own" << true;
-    QTest::newRow("a second name of a file outside") << "second name" << false;
-    QTest::newRow("a second name of a file outside, cut off") << "second name, unfinished" << false;
-    QTest::newRow("a file its group may write") << "group-writable" << false;
-    QTest::newRow("a file others may write") << "others-writable" << false;
-    QTest::newRow("another user's file") << "another user's" << false;
+    QTest::addColumn<bool>("named");
+    QTest::newRow("the user's own") << "own" << true << false;
+    QTest::newRow("a second name of a file outside") << "second name" << false << true;
+    // Only a working name is left: no kept text stands there.
+    QTest::newRow("a second name of a file outside, cut off") << "second name, unfinished" << false << false;
+    QTest::newRow("a file its group may write") << "group-writable" << false << true;
+    QTest::newRow("a file others may write") << "others-writable" << false << true;
+    QTest::newRow("another user's file") << "another user's" << false << true;
+    QTest::newRow("a heading of another form") << "bad heading" << false << true;
 }
 
 void TestTypedText::keptTextIsReadOnlyFromTheUsersOwnFile()
 {
     QFETCH(QString, kind);
     QFETCH(bool, offered);
+    QFETCH(bool, named);
     if (kind == QLatin1String("another user's") && ::geteuid() != 0)
         QSKIP("giving a file to another user needs root");
     QString name;
@@ -526,11 +558,19 @@ void TestTypedText::keptTextIsReadOnlyFromTheUsersOwnFile()
         QCOMPARE(::chmod(native.constData(), 0602), 0);
     if (kind == QLatin1String("another user's"))
         QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    if (kind == QLatin1String("bad heading"))
+        QVERIFY(test::writeBytes(kept, QByteArray(bytes).replace("list ", "lost ")));
+    const QByteArray keptBytes = test::readBytes(kept);
     const struct stat before = test::statOf(kept);
 
     m_world->messages.answers = {MessageAnswer::No};
     start();
-    QCOMPARE(m_world->messages.shown.size(), offered ? 1 : 0);
+    QCOMPARE(m_world->messages.shown.size(), offered || named ? 1 : 0);
+    if (named)
+        QVERIFY2(m_world->messages.shown[0].text.startsWith(
+                     QStringLiteral("Text you typed into Dediredo Hoardlin and did not save may be kept in\n%1\n\n")
+                         .arg(kept)),
+                 qPrintable(m_world->messages.shown[0].text));
     if (offered) {
         QVERIFY(m_world->messages.shown[0].text.contains(QStringLiteral(" into NES: Your Games was saved")));
         QCOMPARE(keptFiles(), QStringList());
@@ -541,7 +581,7 @@ void TestTypedText::keptTextIsReadOnlyFromTheUsersOwnFile()
     QCOMPARE(after.st_nlink, before.st_nlink);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_uid, before.st_uid);
-    QCOMPARE(test::readBytes(kept), bytes);
+    QCOMPARE(test::readBytes(kept), keptBytes);
     if (kind.startsWith(QLatin1String("second name")))
         QCOMPARE(test::readBytes(outside), bytes);
     QVERIFY(!fileTextOf(documentOf(box(kViews[0]))).contains(QStringLiteral("Zelda")));
@@ -676,6 +716,43 @@ void TestTypedText::aKeepCutOffLeavesTheLastWholeText()
         QCOMPARE(after[0].text, later);
     }
     QCOMPARE(keptFiles(), QStringList{name});
+}
+
+namespace {
+
+// The folders whose entries were put on the disk, by number.
+QList<ino_t> &foldersSynced()
+{
+    static QList<ino_t> synced;
+    return synced;
+}
+
+int recordingFolderSync(int handle)
+{
+    struct stat info {};
+    if (::fstat(handle, &info) == 0)
+        foldersSynced() << info.st_ino;
+    return ::fsync(handle);
+}
+
+} // namespace
+
+void TestTypedText::aDroppedTextsRemovalIsPutOnTheDisk()
+{
+    // Once text is saved or let go, its kept file goes, and its folder is
+    // put on the disk at once: a power cut soon after must not bring back
+    // text the user has already decided about.
+    QString name;
+    QString reason;
+    QVERIFY2(KeepTypedText(kViews[0].file, QString::fromUtf8("\xe2\x80\xa2 Zelda\r\n"), std::nullopt, &name,
+                           &reason),
+             qPrintable(reason));
+    foldersSynced().clear();
+    SetFolderSyncCallForTesting(&recordingFolderSync);
+    const auto restore = qScopeGuard([] { SetFolderSyncCallForTesting(nullptr); });
+    QVERIFY(DropKeptText(name));
+    QCOMPARE(keptFiles(), QStringList());
+    QCOMPARE(foldersSynced(), QList<ino_t>{test::statOf(keptFolder()).st_ino});
 }
 
 void TestTypedText::aQuestionAtTheStartOutlivesTheSplash()

@@ -55,6 +55,8 @@ private slots:
     void addKeepsTheOtherWritersLines();
     void saveAsksBeforeWritingOverThem_data();
     void saveAsksBeforeWritingOverThem();
+    void aChangeWhileAQuestionStandsIsAskedAbout_data();
+    void aChangeWhileAQuestionStandsIsAskedAbout();
     void touchingIsNoChange_data();
     void touchingIsNoChange();
     void addAfterTheDataFolderWasDeleted_data();
@@ -365,6 +367,101 @@ void TestOtherWriters::saveAsksBeforeWritingOverThem()
         pressSave(target);
         QCOMPARE(m_boxes.shown.size(), 1);
     }
+}
+
+namespace {
+
+// Answers as told and, as the first question stands, lets another program
+// write the file.
+class BoxWhileAnotherWrites : public MessageBoxService {
+public:
+    MessageAnswer show(const QString &text, int, const QString &) override
+    {
+        shown << text;
+        if (meanwhile) {
+            meanwhile();
+            meanwhile = nullptr;
+        }
+        return answers.isEmpty() ? MessageAnswer::Cancel : answers.takeFirst();
+    }
+    std::function<void()> meanwhile;
+    QList<MessageAnswer> answers;
+    QStringList shown;
+};
+
+} // namespace
+
+void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout_data()
+{
+    // A save or an add asks before it writes over the file; while the
+    // question stands, another program writes the file again. The Yes was
+    // given for the file as it was: the file is looked at again right
+    // before the write, and the question comes again.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("action"); // "save", or "add" over text typed
+    QTest::addColumn<MessageAnswer>("second");
+    for (const char *target : {"list", "notes", "amiibo"}) {
+        for (const MessageAnswer second : {MessageAnswer::Yes, MessageAnswer::Cancel})
+            QTest::addRow("%s, save, %s", target, second == MessageAnswer::Yes ? "Yes" : "Cancel")
+                << target << "save" << second;
+    }
+    for (const char *target : {"list", "amiibo"}) {
+        for (const MessageAnswer second : {MessageAnswer::Yes, MessageAnswer::Cancel})
+            QTest::addRow("%s, add, %s", target, second == MessageAnswer::Yes ? "Yes" : "Cancel")
+                << target << "add" << second;
+    }
+}
+
+void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, action);
+    QFETCH(MessageAnswer, second);
+    const QString name = fileOf(target);
+    const bool notes = target == QLatin1String("notes");
+    const QByteArray later = notes ? "Later" : "Alpha\r\nBravo\r\nLater\r\n";
+    BoxWhileAnotherWrites box;
+    box.meanwhile = [&] { QVERIFY(writeDataFile(name, later)); };
+    box.answers = {MessageAnswer::Yes, second};
+    const auto restore = qScopeGuard([this] { setMessageBox(&m_boxes); });
+    QStringList asked;
+    if (action == QLatin1String("save")) {
+        QVERIFY(writeDataFile(name, notes ? "Earlier" : "Earlier\r\n"));
+        loadTarget(target);
+        setShownText(target, QStringLiteral("Mine"));
+        QVERIFY(writeDataFile(name, notes ? "Theirs" : "Theirs\r\n"));
+        setMessageBox(&box);
+        pressSave(target);
+        const QString changed = name + QStringLiteral(" has been changed by another program since it was shown "
+                                                       "here.\n\n");
+        QCOMPARE(box.shown.size(), 2);
+        QVERIFY(box.shown[0].startsWith(changed));
+        QCOMPARE(box.shown[1], box.shown[0]);
+        QCOMPARE(readDataFile(name),
+                 second == MessageAnswer::Yes ? QByteArray(notes ? "Mine" : "Mine\r\n") : later);
+        return;
+    }
+    QVERIFY(writeDataFile(name, "Alpha\r\nBravo\r\n"));
+    loadTarget(target);
+    typeAtEndOfLine(target, 1, QStringLiteral(" EDITED"));
+    setMessageBox(&box);
+    pressAdd(target, QStringLiteral("Delta"));
+    QCOMPARE(box.shown.size(), 2);
+    QVERIFY2(box.shown[0].startsWith(QStringLiteral("What is shown here holds changes that are not saved in %1.")
+                                          .arg(name)),
+             qPrintable(box.shown[0]));
+    QVERIFY2(box.shown[1].startsWith(QStringLiteral("What is shown here holds changes that are not saved, and %1 "
+                                                    "has been changed by another program since it was shown here.")
+                                          .arg(name)),
+             qPrintable(box.shown[1]));
+    const QByteArray after = readDataFile(name);
+    if (second == MessageAnswer::Cancel) {
+        QCOMPARE(after, later);
+        return;
+    }
+    QVERIFY(after.contains("EDITED"));
+    QVERIFY(after.contains("Delta"));
+    QVERIFY(!after.contains("Later"));
 }
 
 void TestOtherWriters::touchingIsNoChange_data()
