@@ -122,6 +122,13 @@ public:
     ListRead readToShow(QString *text, QString *error = nullptr, bool missingIsUnreadable = false);
     // The view counts as showing no file (until it shows one).
     void forgetShown() { m_shown = {}; }
+    // The window holds no list and the view shows no file, until read.
+    void forget()
+    {
+        m_list.clear();
+        m_inStep = false;
+        m_shown = {};
+    }
     // The text just read to show (see readToShow) becomes the list too.
     void holdShownText(const QString &text);
     // Reads the file's lines into the list afresh: an empty list for a file

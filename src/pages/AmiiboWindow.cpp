@@ -63,7 +63,7 @@ W *place(W *widget, const char *name, const QRect &rect)
 AmiiboWindow::AmiiboWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_shown(kAmiiboFile)
+      m_shownList(kAmiiboFile)
 {
     readAs(this, ReadAs::Window);
     setObjectName(QStringLiteral("Amiibo"));
@@ -84,7 +84,7 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
     m_keeper = new TypedTextKeeper(
         m_view->document(), kAmiiboFile, [this] { return viewHoldsUnsavedText(); },
         [this] { return fileTextOf(m_view->document()); },
-        [this] { return m_shown.typedAgainst(); }, this);
+        [this] { return m_shownList.typedAgainst(); }, this);
 }
 
 void AmiiboWindow::buildControls()
@@ -215,16 +215,14 @@ void AmiiboWindow::loadCollection()
 
 void AmiiboWindow::fillFromFile(const QString &lead)
 {
-    m_shown.list().clear();
-    m_shown.setInStep(false);
-    m_shown.forgetShown();
+    m_shownList.forget();
     const std::optional<QString> text = readCollectionFile(lead);
     // A file that cannot be read shows nothing in place of what the view
     // holds, which may be what the user typed.
     if (text) {
         showCollectionText(m_view, *text);
         noteViewShowsFile();
-        m_shown.holdShownText(*text);
+        m_shownList.holdShownText(*text);
     }
     showCount(kCountText);
     colourView();
@@ -238,7 +236,7 @@ void AmiiboWindow::openFrom(QWidget *caller)
     // saved goes only if the user says so. The caret stays where the
     // colouring of an opening leaves it: at the last "Sealed".
     if (!viewHoldsUnsavedText() || showFileOverTypedText(kAmiiboFile)) {
-        if (!m_shown.inStep()) {
+        if (!m_shownList.inStep()) {
             fillFromFile();
             caretToLastSealed();
         } else if (refreshView()) {
@@ -253,7 +251,7 @@ void AmiiboWindow::openFrom(QWidget *caller)
 bool AmiiboWindow::ensureListLoaded()
 {
     QString error;
-    if (m_shown.holdAsItStands(&error))
+    if (m_shownList.holdAsItStands(&error))
         return true;
     tellNothingAdded(error);
     return false;
@@ -271,7 +269,7 @@ std::optional<QString> AmiiboWindow::readCollectionFile(const QString &lead)
 {
     QString text;
     QString error;
-    if (m_shown.readToShow(&text, &error, true) == ListRead::Read)
+    if (m_shownList.readToShow(&text, &error, true) == ListRead::Read)
         return text;
     messageBox().show(lead + error, kStyleExclamation, kAppTitle);
     return std::nullopt;
@@ -291,7 +289,7 @@ void AmiiboWindow::showWrittenList()
 {
     // Just written from the list: should the file not read back, the list
     // gives the same text, so the view never shows less than was saved.
-    const ShownList::Written written = m_shown.readWritten();
+    const ShownList::Written written = m_shownList.readWritten();
     if (!written.readBack)
         messageBox().show(kCannotReadLead + written.error, kStyleExclamation, kAppTitle);
     showCollectionText(m_view, written.text);
@@ -311,7 +309,7 @@ void AmiiboWindow::showKeptText(const QString &text, const QString &keptName, co
     showCollectionText(m_view, text);
     colourView();
     // Shown as it was typed against (see PlatformPage::showKeptText).
-    m_shown.showsKeptText(shown);
+    m_shownList.showsKeptText(shown);
     m_keeper->adopt(keptName);
 }
 
@@ -359,13 +357,13 @@ void AmiiboWindow::addToCollection()
     setButtonLook(m_add, kAddCaption, kSilver);
     // Text typed into the view and not saved goes only if the user says so.
     const bool typed = viewHoldsUnsavedText();
-    const bool wasLoaded = m_shown.inStep();
+    const bool wasLoaded = m_shownList.inStep();
     if (!ensureListLoaded())
         return;
     // The list holds what the file will give back: a line end pasted into
     // the combo or the note ends an entry there.
     const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
-    const ShownList::Change change = m_shown.add(
+    const ShownList::Change change = m_shownList.add(
         SplitCollectionLines(asStored(line) + QLatin1String("\r\n")), typed, wasLoaded,
         [](TypedText why) { return askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why); },
         // The view's lines, as Save Changes takes them.
@@ -381,11 +379,11 @@ void AmiiboWindow::addToCollection()
 
 void AmiiboWindow::saveChanges()
 {
-    if (!m_shown.inStep()) {
+    if (!m_shownList.inStep()) {
         // The view never showed the file: once it can be read, the view is
         // written over it only if the user says so.
         QString error;
-        switch (m_shown.lookBeforeSave(&error)) {
+        switch (m_shownList.lookBeforeSave(&error)) {
         case ListRead::Missing:
             break;
         case ListRead::Unreadable:
@@ -397,12 +395,12 @@ void AmiiboWindow::saveChanges()
         case ListRead::Read:
             if (!saveOverFileReadableAgain(kAmiiboFile, [this] { loadCollection(); }))
                 return;
-            m_shown.takeLookedAt();
+            m_shownList.takeLookedAt();
             break;
         }
     }
     const ShownList::Change change =
-        m_shown.save(SplitCollectionLines(asStored(fileTextOf(m_view->document()))),
+        m_shownList.save(SplitCollectionLines(asStored(fileTextOf(m_view->document()))),
                      [this] { return askToSaveOverChanged(kAmiiboFile, [this] { loadCollection(); }); });
     if (!tellHowWritten(change))
         return;
@@ -442,7 +440,7 @@ void AmiiboWindow::feedbackTick()
 
 void AmiiboWindow::showCount(const QString &prefix)
 {
-    m_count->setText(prefix + QString::number(m_shown.list().count()));
+    m_count->setText(prefix + QString::number(m_shownList.list().count()));
 }
 
 void AmiiboWindow::createBackup()

@@ -57,7 +57,7 @@ public:
     void showKeptText(const QString &text, const QString &keptName, const std::optional<FileStamp> &shown);
 
     // The sorted amiibo collection ("ListAmiibo").
-    const HiddenSortedList &listAmiibo() const { return m_shown.list(); }
+    const HiddenSortedList &listAmiibo() const { return m_shownList.list(); }
 
     // The amiibo collection line of a combo text, a note and the sealed box.
     static QString collectionLine(const QString &comboText, const QString &note, bool sealed);
@@ -103,7 +103,7 @@ private:
     void showCount(const QString &prefix);
 
     // "Amiibo.txt" as the window holds and the view shows it.
-    ShownList m_shown;
+    ShownList m_shownList;
     // The view's text when it last showed the file (or what was written to
     // it): any other text was typed and is not saved.
     ShownText m_viewFileText;

@@ -24,6 +24,8 @@ private slots:
     void aChangeWhileTheQuestionStandsIsAskedAbout();
     void addTakesAnotherWritersLinesFirst_data();
     void addTakesAnotherWritersLinesFirst();
+    void anAddNotWrittenLeavesAListNeverShownOutOfStep_data();
+    void anAddNotWrittenLeavesAListNeverShownOutOfStep();
     void keptTextCountsAsTypedAgainstWhatItKnew_data();
     void keptTextCountsAsTypedAgainstWhatItKnew();
 
@@ -219,6 +221,44 @@ void TestShownList::addTakesAnotherWritersLinesFirst()
     QCOMPARE(change.outcome, written ? SaveOutcome::Written : SaveOutcome::Declined);
     if (written)
         QCOMPARE(shown.list().items(), SplitCollectionLines(QString::fromLatin1(file)));
+}
+
+void TestShownList::anAddNotWrittenLeavesAListNeverShownOutOfStep_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("inStep");
+    QTest::addColumn<QByteArray>("file");
+
+    QTest::newRow("nothing") << int(AddOverTypedText::Nothing) << false << QByteArray("a\r\n");
+    QTest::newRow("saved with it") << int(AddOverTypedText::SaveWithIt) << true << QByteArray("new\r\ntyped\r\n");
+}
+
+void TestShownList::anAddNotWrittenLeavesAListNeverShownOutOfStep()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, inStep);
+    QFETCH(QByteArray, file);
+    // Text typed while the list could not be read; it can be now.
+    QVERIFY(writeBytes(listPath(), "a\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"));
+    QVERIFY(!shown.inStep());
+    QVERIFY(shown.holdAsItStands());
+
+    QList<TypedText> asked;
+    const ShownList::Change change = shown.add(
+        {"new"}, true, false,
+        [&](TypedText why) {
+            asked.append(why);
+            return AddOverTypedText(choice);
+        },
+        [] { return QStringList{"typed"}; });
+    QCOMPARE(asked, QList<TypedText>{TypedText::TypedWhileUnreadable});
+    QCOMPARE(readBytes(listPath()), file);
+    QCOMPARE(change.outcome, inStep ? SaveOutcome::Written : SaveOutcome::Declined);
+    // Until the view shows the list or is written over it, nothing typed
+    // there counts as typed against it.
+    QCOMPARE(shown.inStep(), inStep);
+    QCOMPARE(shown.typedAgainst().has_value(), inStep);
 }
 
 void TestShownList::keptTextCountsAsTypedAgainstWhatItKnew_data()
