@@ -262,13 +262,20 @@ ShownList::Change ShownList::saveText(const QString &text, const std::function<b
     return change;
 }
 
-ListRead ShownList::lookBeforeSave(QString *error)
+ShownList::BeforeWrite ShownList::beforeWritingUnheld(const std::function<bool()> &askToWriteOver, QString *error)
 {
+    if (m_inStep)
+        return BeforeWrite::GoOn;
     const QString file = path();
-    m_lookedAt = {};
-    if (!SomethingStandsAt(file))
-        return ListRead::Missing;
-    return ReadCollectionText(file, error, &m_lookedAt) ? ListRead::Read : ListRead::Unreadable;
+    FileStamp now;
+    if (SomethingStandsAt(file)) {
+        if (!ReadCollectionText(file, error, &now))
+            return BeforeWrite::Unreadable;
+        if (!askToWriteOver())
+            return BeforeWrite::Declined;
+    }
+    m_shown = now;
+    return BeforeWrite::GoOn;
 }
 
 ShownList::Written ShownList::readWritten()

@@ -168,12 +168,12 @@ public:
     // The same for text written exactly as shown (the notes).
     Change saveText(const QString &text, const std::function<bool()> &askToWriteOver);
 
-    // Before a view that did not show the file is written over it: looks at
-    // the file as it stands (Missing: nothing to ask about; Read: the user
-    // is asked, and a Yes is for it, see takeLookedAt).
-    ListRead lookBeforeSave(QString *error = nullptr);
-    // The view counts as showing the file as lookBeforeSave saw it.
-    void takeLookedAt() { m_shown = m_lookedAt; }
+    // Before a view is written over its file while the window does not hold
+    // it (it could not be read when it was to be shown): where the file can
+    // be read now, what is shown is not it, and `askToWriteOver` is asked; a
+    // Yes is for the file as it is now. Nothing stands there: nothing to ask.
+    enum class BeforeWrite { GoOn, Unreadable, Declined };
+    BeforeWrite beforeWritingUnheld(const std::function<bool()> &askToWriteOver, QString *error = nullptr);
     // The view counts as showing the file the list was read from.
     void viewShowsHeld() { m_shown = m_held; }
 
@@ -194,7 +194,6 @@ private:
     bool m_inStep = false;
     FileStamp m_held;
     FileStamp m_shown;
-    FileStamp m_lookedAt;
 };
 
 } // namespace hoardlin

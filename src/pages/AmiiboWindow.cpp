@@ -379,25 +379,21 @@ void AmiiboWindow::addToCollection()
 
 void AmiiboWindow::saveChanges()
 {
-    if (!m_shownList.inStep()) {
-        // The view never showed the file: once it can be read, the view is
-        // written over it only if the user says so.
-        QString error;
-        switch (m_shownList.lookBeforeSave(&error)) {
-        case ListRead::Missing:
-            break;
-        case ListRead::Unreadable:
-            messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was saved; the "
-                                             "view keeps its text.\n\n") +
-                                  error,
-                              kStyleExclamation, kAppTitle);
-            return;
-        case ListRead::Read:
-            if (!saveOverFileReadableAgain(kAmiiboFile, [this] { loadCollection(); }))
-                return;
-            m_shownList.takeLookedAt();
-            break;
-        }
+    // The view never showed the file: once it can be read, the view is
+    // written over it only if the user says so.
+    QString error;
+    switch (m_shownList.beforeWritingUnheld(
+        [this] { return saveOverFileReadableAgain(kAmiiboFile, [this] { loadCollection(); }); }, &error)) {
+    case ShownList::BeforeWrite::GoOn:
+        break;
+    case ShownList::BeforeWrite::Unreadable:
+        messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was saved; the "
+                                         "view keeps its text.\n\n") +
+                              error,
+                          kStyleExclamation, kAppTitle);
+        return;
+    case ShownList::BeforeWrite::Declined:
+        return;
     }
     const ShownList::Change change =
         m_shownList.save(SplitCollectionLines(asStored(fileTextOf(m_view->document()))),

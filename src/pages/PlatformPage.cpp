@@ -602,19 +602,20 @@ void PlatformPage::saveChanges()
 void PlatformPage::saveNotes()
 {
     const QString name = m_spec.code + QStringLiteral("stuff.txt");
-    if (!m_notes.inStep()) {
-        // The box never showed the notes file: once it can be read, the box
-        // is written over it only if the user says so.
-        QString error;
-        const ListRead look = m_notes.lookBeforeSave(&error);
-        if (look == ListRead::Unreadable) {
-            tell(kNotesNotSaved + error + kNothingWrittenUntilRead);
-            return;
-        }
-        if (look == ListRead::Read && !saveOverFileReadableAgain(name, [this] { readNotes(); }))
-            return;
+    // The box never showed the notes file: once it can be read, the box is
+    // written over it only if the user says so.
+    QString error;
+    switch (m_notes.beforeWritingUnheld([&] { return saveOverFileReadableAgain(name, [this] { readNotes(); }); },
+                                        &error)) {
+    case ShownList::BeforeWrite::GoOn:
+        // The box stands for the file from now on.
         m_notes.setInStep(true);
-        m_notes.takeLookedAt();
+        break;
+    case ShownList::BeforeWrite::Unreadable:
+        tell(kNotesNotSaved + error + kNothingWrittenUntilRead);
+        return;
+    case ShownList::BeforeWrite::Declined:
+        return;
     }
     const ShownList::Change change = m_notes.saveText(
         notesFileText(m_accessoriesText), [&] { return askToSaveOverChanged(name, [this] { readNotes(); }); });

@@ -26,6 +26,8 @@ private slots:
     void addTakesAnotherWritersLinesFirst();
     void anAddNotWrittenLeavesAListNeverShownOutOfStep_data();
     void anAddNotWrittenLeavesAListNeverShownOutOfStep();
+    void aViewOfAnUnheldListIsWrittenOnlyOnceAsked_data();
+    void aViewOfAnUnheldListIsWrittenOnlyOnceAsked();
     void keptTextCountsAsTypedAgainstWhatItKnew_data();
     void keptTextCountsAsTypedAgainstWhatItKnew();
 
@@ -259,6 +261,49 @@ void TestShownList::anAddNotWrittenLeavesAListNeverShownOutOfStep()
     // there counts as typed against it.
     QCOMPARE(shown.inStep(), inStep);
     QCOMPARE(shown.typedAgainst().has_value(), inStep);
+}
+
+void TestShownList::aViewOfAnUnheldListIsWrittenOnlyOnceAsked_data()
+{
+    QTest::addColumn<QString>("stands"); // under the name: "file", "nothing", "folder"
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("before");
+
+    using B = ShownList::BeforeWrite;
+    QTest::newRow("readable now, No") << "file" << false << true << int(B::Declined);
+    QTest::newRow("readable now, Yes") << "file" << true << true << int(B::GoOn);
+    QTest::newRow("nothing there") << "nothing" << false << false << int(B::GoOn);
+    QTest::newRow("still unreadable") << "folder" << true << false << int(B::Unreadable);
+}
+
+void TestShownList::aViewOfAnUnheldListIsWrittenOnlyOnceAsked()
+{
+    QFETCH(QString, stands);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, before);
+    if (stands == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(listPath()));
+    else if (stands == QLatin1String("file"))
+        QVERIFY(writeBytes(listPath(), "theirs\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"));
+
+    int questions = 0;
+    const auto ask = [&] {
+        ++questions;
+        return answer;
+    };
+    QString error;
+    QCOMPARE(int(shown.beforeWritingUnheld(ask, &error)), before);
+    QCOMPARE(questions, asked ? 1 : 0);
+    QCOMPARE(error.isEmpty(), before != int(ShownList::BeforeWrite::Unreadable));
+    if (before != int(ShownList::BeforeWrite::GoOn))
+        return;
+    // The Yes was for the file as it stood: the save asks nothing more.
+    QCOMPARE(shown.saveText(QStringLiteral("mine\r\n"), ask).outcome, SaveOutcome::Written);
+    QCOMPARE(questions, asked ? 1 : 0);
+    QCOMPARE(readBytes(listPath()), QByteArray("mine\r\n"));
 }
 
 void TestShownList::keptTextCountsAsTypedAgainstWhatItKnew_data()
