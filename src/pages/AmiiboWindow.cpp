@@ -62,7 +62,8 @@ W *place(W *widget, const char *name, const QRect &rect)
 
 AmiiboWindow::AmiiboWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_shownList(kAmiiboFile)
 {
     readAs(this, ReadAs::Window);
     setObjectName(QStringLiteral("Amiibo"));
@@ -83,7 +84,7 @@ AmiiboWindow::AmiiboWindow(QWidget *parent)
     m_keeper = new TypedTextKeeper(
         m_view->document(), kAmiiboFile, [this] { return viewHoldsUnsavedText(); },
         [this] { return fileTextOf(m_view->document()); },
-        [this] { return m_listLoaded ? std::optional<FileStamp>(m_viewStamp) : std::nullopt; }, this);
+        [this] { return m_shownList.typedAgainst(); }, this);
 }
 
 void AmiiboWindow::buildControls()
@@ -214,18 +215,14 @@ void AmiiboWindow::loadCollection()
 
 void AmiiboWindow::fillFromFile(const QString &lead)
 {
-    m_listAmiibo.clear();
-    m_listLoaded = false;
-    m_viewStamp = {};
-    const std::optional<QString> text = readCollectionFile(&m_viewStamp, lead);
+    m_shownList.forget();
+    const std::optional<QString> text = readCollectionFile(lead);
     // A file that cannot be read shows nothing in place of what the view
     // holds, which may be what the user typed.
     if (text) {
         showCollectionText(m_view, *text);
         noteViewShowsFile();
-        m_listAmiibo.insertAll(SplitCollectionLines(*text));
-        m_listLoaded = true;
-        m_listStamp = m_viewStamp;
+        m_shownList.holdShownText(*text);
     }
     showCount(kCountText);
     colourView();
@@ -239,7 +236,7 @@ void AmiiboWindow::openFrom(QWidget *caller)
     // saved goes only if the user says so. The caret stays where the
     // colouring of an opening leaves it: at the last "Sealed".
     if (!viewHoldsUnsavedText() || showFileOverTypedText(kAmiiboFile)) {
-        if (!m_listLoaded) {
+        if (!m_shownList.inStep()) {
             fillFromFile();
             caretToLastSealed();
         } else if (refreshView()) {
@@ -253,42 +250,34 @@ void AmiiboWindow::openFrom(QWidget *caller)
 
 bool AmiiboWindow::ensureListLoaded()
 {
-    const QString path = dataFilePath(kAmiiboFile);
-    if (m_listLoaded && !ChangedSince(path, m_listStamp))
+    QString error;
+    if (m_shownList.holdAsItStands(&error))
         return true;
-    QStringList lines;
-    FileStamp stamp;
-    if (SomethingStandsAt(path)) {
-        QString error;
-        std::optional<QStringList> read = ReadCollectionLines(path, &error, &stamp);
-        if (!read) {
-            messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was added; the "
-                                             "view keeps its text.\n\n") +
-                                  error,
-                              kStyleExclamation, kAppTitle);
-            return false;
-        }
-        lines = std::move(*read);
-    }
-    m_listAmiibo.clear();
-    m_listAmiibo.insertAll(lines);
-    m_listStamp = stamp;
-    m_listLoaded = true;
-    return true;
+    tellNothingAdded(error);
+    return false;
 }
 
-std::optional<QString> AmiiboWindow::readCollectionFile(FileStamp *stamp, const QString &lead) const
+void AmiiboWindow::tellNothingAdded(const QString &error) const
 {
+    messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was added; the "
+                                     "view keeps its text.\n\n") +
+                          error,
+                      kStyleExclamation, kAppTitle);
+}
+
+std::optional<QString> AmiiboWindow::readCollectionFile(const QString &lead)
+{
+    QString text;
     QString error;
-    std::optional<QString> text = ReadCollectionText(dataFilePath(kAmiiboFile), &error, stamp);
-    if (!text)
-        messageBox().show(lead + error, kStyleExclamation, kAppTitle);
-    return text;
+    if (m_shownList.readToShow(&text, &error, true) == ListRead::Read)
+        return text;
+    messageBox().show(lead + error, kStyleExclamation, kAppTitle);
+    return std::nullopt;
 }
 
 bool AmiiboWindow::refreshView()
 {
-    const std::optional<QString> text = readCollectionFile(&m_viewStamp);
+    const std::optional<QString> text = readCollectionFile();
     if (text) {
         showCollectionText(m_view, *text);
         noteViewShowsFile();
@@ -300,14 +289,11 @@ void AmiiboWindow::showWrittenList()
 {
     // Just written from the list: should the file not read back, the list
     // gives the same text, so the view never shows less than was saved.
-    if (!refreshView()) {
-        QString text;
-        for (const QString &item : m_listAmiibo.items())
-            text += item + QLatin1String("\r\n");
-        showCollectionText(m_view, text);
-        m_viewStamp = m_listStamp;
-        noteViewShowsFile();
-    }
+    const ShownList::Written written = m_shownList.readWritten();
+    if (!written.readBack)
+        messageBox().show(kCannotReadLead + written.error, kStyleExclamation, kAppTitle);
+    showCollectionText(m_view, written.text);
+    noteViewShowsFile();
     colourView();
     m_view->moveCursor(QTextCursor::Start);
 }
@@ -323,8 +309,7 @@ void AmiiboWindow::showKeptText(const QString &text, const QString &keptName, co
     showCollectionText(m_view, text);
     colourView();
     // Shown as it was typed against (see PlatformPage::showKeptText).
-    if (m_listLoaded)
-        m_viewStamp = shown ? *shown : unknownListStamp();
+    m_shownList.showsKeptText(shown);
     m_keeper->adopt(keptName);
 }
 
@@ -348,27 +333,22 @@ void AmiiboWindow::caretToLastSealed()
     m_view->setTextCursor(caret);
 }
 
-WriteOver AmiiboWindow::writeList(const QStringList &previous, const std::optional<FileStamp> &decidedOn)
+bool AmiiboWindow::tellHowWritten(const ShownList::Change &change)
 {
-    QString error;
-    const WriteOver outcome = makeDataFolder(&error)
-        ? WriteCollectionLinesOver(dataFilePath(kAmiiboFile), m_listAmiibo.items(), decidedOn, &error, &m_listStamp)
-        : WriteOver::Failed;
-    if (outcome == WriteOver::Written) {
+    if (change.outcome == SaveOutcome::Written) {
         // Written, but perhaps not yet safe from a power cut.
-        if (!error.isEmpty())
-            messageBox().show(error, kStyleExclamation, kAppTitle);
-        return outcome;
+        if (!change.error.isEmpty())
+            messageBox().show(change.error, kStyleExclamation, kAppTitle);
+        return true;
     }
-    m_listAmiibo.clear();
-    m_listAmiibo.insertAll(previous);
-    if (outcome == WriteOver::ChangedSince)
-        return outcome;
-    messageBox().show(QStringLiteral("Your amiibo collection could not be saved; the file keeps its last saved "
-                                     "content.\n\n") +
-                          error,
-                      kStyleExclamation, kAppTitle);
-    return outcome;
+    if (change.outcome == SaveOutcome::Failed && change.unreadable)
+        tellNothingAdded(change.error);
+    else if (change.outcome == SaveOutcome::Failed)
+        messageBox().show(QStringLiteral("Your amiibo collection could not be saved; the file keeps its last saved "
+                                         "content.\n\n") +
+                              change.error,
+                          kStyleExclamation, kAppTitle);
+    return false;
 }
 
 void AmiiboWindow::addToCollection()
@@ -377,36 +357,19 @@ void AmiiboWindow::addToCollection()
     setButtonLook(m_add, kAddCaption, kSilver);
     // Text typed into the view and not saved goes only if the user says so.
     const bool typed = viewHoldsUnsavedText();
-    const bool wasLoaded = m_listLoaded;
+    const bool wasLoaded = m_shownList.inStep();
     if (!ensureListLoaded())
         return;
-    // A view that never showed the file stays out of step with it until it
-    // is shown or written over.
-    const auto stayOutOfStep = [this, wasLoaded] {
-        if (!wasLoaded)
-            m_listLoaded = false;
-    };
-    const SaveOutcome outcome = AddToShown(
-        dataFilePath(kAmiiboFile), m_listStamp, m_viewStamp, typed, !wasLoaded && m_listStamp.exists,
+    // The list holds what the file will give back: a line end pasted into
+    // the combo or the note ends an entry there.
+    const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
+    const ShownList::Change change = m_shownList.add(
+        SplitCollectionLines(asStored(line) + QLatin1String("\r\n")), typed, wasLoaded,
         [](TypedText why) { return askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why); },
-        [this] { return ensureListLoaded(); },
-        [this](AddOverTypedText choice, const std::optional<FileStamp> &decidedOn) {
-            const QStringList previous = m_listAmiibo.items();
-            if (choice == AddOverTypedText::SaveWithIt) {
-                // The view's lines, as Save Changes takes them.
-                m_listAmiibo.clear();
-                m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
-            }
-            // The list holds what the file will give back: a line end pasted
-            // into the combo or the note ends an entry there.
-            const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
-            m_listAmiibo.insertAll(SplitCollectionLines(asStored(line) + QLatin1String("\r\n")));
-            return writeList(previous, decidedOn);
-        });
-    if (outcome != SaveOutcome::Written) {
-        stayOutOfStep();
+        // The view's lines, as Save Changes takes them.
+        [this] { return SplitCollectionLines(asStored(fileTextOf(m_view->document()))); });
+    if (!tellHowWritten(change))
         return;
-    }
     setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
     showWrittenList();
     startFeedback();
@@ -416,29 +379,27 @@ void AmiiboWindow::addToCollection()
 
 void AmiiboWindow::saveChanges()
 {
-    if (!m_listLoaded && SomethingStandsAt(dataFilePath(kAmiiboFile))) {
-        // The view never showed the file: once it can be read, the view is
-        // written over it only if the user says so.
-        FileStamp stamp;
-        if (!readCollectionFile(&stamp, QStringLiteral("Your amiibo collection could not be read, so nothing was "
-                                                       "saved; the view keeps its text.\n\n")))
-            return;
-        if (!saveOverFileReadableAgain(kAmiiboFile, [this] { loadCollection(); }))
-            return;
-        m_viewStamp = stamp;
-    }
-    const SaveOutcome outcome = SaveOverShown(
-        dataFilePath(kAmiiboFile), m_viewStamp,
-        [this] { return askToSaveOverChanged(kAmiiboFile, [this] { loadCollection(); }); },
-        [this](const std::optional<FileStamp> &decidedOn) {
-            const QStringList previous = m_listAmiibo.items();
-            m_listAmiibo.clear();
-            m_listAmiibo.insertAll(SplitCollectionLines(asStored(fileTextOf(m_view->document()))));
-            return writeList(previous, decidedOn);
-        });
-    if (outcome != SaveOutcome::Written)
+    // The view never showed the file: once it can be read, the view is
+    // written over it only if the user says so.
+    QString error;
+    switch (m_shownList.beforeWritingUnheld(
+        [this] { return saveOverFileReadableAgain(kAmiiboFile, [this] { loadCollection(); }); }, &error)) {
+    case ShownList::BeforeWrite::GoOn:
+        break;
+    case ShownList::BeforeWrite::Unreadable:
+        messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was saved; the "
+                                         "view keeps its text.\n\n") +
+                              error,
+                          kStyleExclamation, kAppTitle);
         return;
-    m_listLoaded = true;
+    case ShownList::BeforeWrite::Declined:
+        return;
+    }
+    const ShownList::Change change =
+        m_shownList.save(SplitCollectionLines(asStored(fileTextOf(m_view->document()))),
+                     [this] { return askToSaveOverChanged(kAmiiboFile, [this] { loadCollection(); }); });
+    if (!tellHowWritten(change))
+        return;
     showWrittenList();
     setButtonLook(m_save, kSavedCaption, kFeedbackGreen);
     startFeedback();
@@ -475,7 +436,7 @@ void AmiiboWindow::feedbackTick()
 
 void AmiiboWindow::showCount(const QString &prefix)
 {
-    m_count->setText(prefix + QString::number(m_listAmiibo.count()));
+    m_count->setText(prefix + QString::number(m_shownList.list().count()));
 }
 
 void AmiiboWindow::createBackup()

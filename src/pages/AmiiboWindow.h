@@ -7,6 +7,7 @@
 
 #include "collection/CollectionFile.h"
 #include "collection/HiddenSortedList.h"
+#include "collection/ShownList.h"
 #include "pages/CollectionView.h"
 
 class QCheckBox;
@@ -56,7 +57,7 @@ public:
     void showKeptText(const QString &text, const QString &keptName, const std::optional<FileStamp> &shown);
 
     // The sorted amiibo collection ("ListAmiibo").
-    const HiddenSortedList &listAmiibo() const { return m_listAmiibo; }
+    const HiddenSortedList &listAmiibo() const { return m_shownList.list(); }
 
     // The amiibo collection line of a combo text, a note and the sealed box.
     static QString collectionLine(const QString &comboText, const QString &note, bool sealed);
@@ -78,9 +79,9 @@ private:
     // told so, `lead` first.
     void fillFromFile(const QString &lead = kCannotReadLead);
     void showFigure(const QImage &image);
-    // The whole collection file and its stamp; the user is told when it
-    // cannot be read, `lead` first.
-    std::optional<QString> readCollectionFile(FileStamp *stamp, const QString &lead = kCannotReadLead) const;
+    // The whole collection file, which the view is to show; the user is told
+    // when it cannot be read, `lead` first.
+    std::optional<QString> readCollectionFile(const QString &lead = kCannotReadLead);
     inline static const QString kCannotReadLead = QStringLiteral("Your amiibo collection could not be read.\n\n");
     // Reads the file back into the view.
     bool refreshView();
@@ -92,22 +93,17 @@ private:
     // from a list that does not hold it. A missing file is an empty
     // collection; an unreadable one refuses (the user is told).
     bool ensureListLoaded();
+    void tellNothingAdded(const QString &error) const;
     void colourView();
     void caretToLastSealed();
-    // Writes the list to the file, where it still holds what the decision
-    // was made on (see WriteCollectionLinesOver); where it does not, or the
-    // write fails, the list goes back to what it held before (and, for a
-    // failure, the user is told).
-    WriteOver writeList(const QStringList &previous, const std::optional<FileStamp> &decidedOn);
+    // Tells the user how an add or a save went where there is something to
+    // tell; true where it was written.
+    bool tellHowWritten(const ShownList::Change &change);
     void startFeedback();
     void showCount(const QString &prefix);
 
-    HiddenSortedList m_listAmiibo;
-    bool m_listLoaded = false;
-    // What "Amiibo.txt" held when the list and the view were last filled
-    // from it or written.
-    FileStamp m_listStamp;
-    FileStamp m_viewStamp;
+    // "Amiibo.txt" as the window holds and the view shows it.
+    ShownList m_shownList;
     // The view's text when it last showed the file (or what was written to
     // it): any other text was typed and is not saved.
     ShownText m_viewFileText;

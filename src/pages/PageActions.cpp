@@ -10,6 +10,7 @@
 
 #include "pages/BackupActions.h"
 #include "collection/CollectionFile.h"
+#include "collection/ShownList.h"
 #include "pages/CollectionView.h"
 #include "collection/PageActionTexts.h"
 #include "pages/PlatformPage.h"
@@ -38,8 +39,11 @@ const PageActionTexts *wordsAndAmiiboSection(const PlatformPage &page, std::opti
     section.reset();
     if (!texts || !texts->amiiboSection)
         return texts;
+    ShownList amiibo(QStringLiteral("Amiibo.txt"));
+    QString text;
     QString error;
-    section = ReadCollectionText(dataFilePath(QStringLiteral("Amiibo.txt")), &error);
+    if (amiibo.readToShow(&text, &error, true) == ListRead::Read)
+        section = text;
     if (!section) {
         messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error, kStyleExclamation,
                           kAppTitle);

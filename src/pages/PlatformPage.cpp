@@ -163,7 +163,11 @@ const QString kNothingWrittenUntilRead = QStringLiteral("\n\nNothing will be wri
 PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
     : QWidget(parent)
     , m_spec(spec)
+    , m_shownList(spec.collectionFile())
+    , m_notes(spec.notesFile())
 {
+    m_shownList.setInStep(true);
+    m_notes.setInStep(true);
     setObjectName(QStringLiteral("page") + spec.code);
     setMinimumSize(pixelsCut(13440), pixelsCut(7200 - kPageTopTwips));
     buildOutside();
@@ -183,11 +187,11 @@ PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
     m_viewKeeper = new TypedTextKeeper(
         m_collectionView->document(), spec.collectionFile(), [this] { return viewHoldsUnsavedText(); },
         [this] { return fileTextOf(m_collectionView->document()); },
-        [this] { return m_listInStep ? std::optional<FileStamp>(m_viewStamp) : std::nullopt; }, this);
+        [this] { return m_shownList.typedAgainst(); }, this);
     m_notesKeeper = new TypedTextKeeper(
         m_accessoriesText->document(), spec.notesFile(), [this] { return notesHoldUnsavedText(); },
         [this] { return notesFileText(m_accessoriesText); },
-        [this] { return m_notesInStep ? std::optional<FileStamp>(m_notesStamp) : std::nullopt; }, this);
+        [this] { return m_notes.typedAgainst(); }, this);
 }
 
 QComboBox *PlatformPage::catalogueCombo() const
@@ -391,19 +395,14 @@ void PlatformPage::nameControls()
 
 void PlatformPage::loadViewFromFile()
 {
-    const QString path = collectionPath();
     QString text;
-    m_viewStamp = {};
+    m_shownList.forgetShown();
     m_viewTextIsList = false;
     m_viewShowsList = false; // until the list is read from the same file
-    if (SomethingStandsAt(path)) {
-        const auto read = ReadCollectionText(path, nullptr, &m_viewStamp);
-        // A file that cannot be read shows nothing in place of what the
-        // view holds, which may be what the user typed.
-        if (!read)
-            return;
-        text = *read;
-    }
+    // A file that cannot be read shows nothing in place of what the view
+    // holds, which may be what the user typed.
+    if (m_shownList.readToShow(&text) == ListRead::Unreadable)
+        return;
     showCollectionText(m_collectionView, text);
     m_viewTextIsList = showsAsWrittenList(text);
     noteViewShowsFile(false);
@@ -411,25 +410,23 @@ void PlatformPage::loadViewFromFile()
 
 void PlatformPage::loadListFromFile(const QString &lead)
 {
-    m_sortedList.clear();
-    m_listInStep = true;
-    m_listStamp = {};
     m_viewShowsList = false;
-    const QString path = collectionPath();
-    // A missing file is an empty collection; the first add writes it.
-    if (!SomethingStandsAt(path)) {
-        m_viewShowsList = m_viewTextIsList && !m_viewStamp.exists;
-        return;
-    }
     QString error;
-    if (const auto lines = ReadCollectionLines(path, &error, &m_listStamp)) {
-        m_sortedList.insertAll(*lines);
+    QStringList lines;
+    switch (m_shownList.readList(&error, &lines)) {
+    case ListRead::Missing:
+        // A missing file is an empty collection; the first add writes it.
+        m_viewShowsList = m_viewTextIsList && m_shownList.viewShowsHeldFile();
+        break;
+    case ListRead::Read:
         // The view was filled from the same bytes, in the file's order: it
         // shows the list line by line where that order is the list's.
-        m_viewShowsList = m_viewTextIsList && m_viewStamp == m_listStamp && m_sortedList.items() == *lines;
-    } else {
-        m_listInStep = false;
+        m_viewShowsList =
+            m_viewTextIsList && m_shownList.viewShowsHeldFile() && m_shownList.list().items() == lines;
+        break;
+    case ListRead::Unreadable:
         tell(lead + error + kNothingWrittenUntilRead);
+        break;
     }
 }
 
@@ -453,18 +450,21 @@ void PlatformPage::reloadFromFiles()
 
 void PlatformPage::readNotes(const QString &lead)
 {
-    m_notesInStep = true;
-    m_notesStamp = {};
-    const QString path = notesPath();
-    if (!SomethingStandsAt(path))
-        return;
+    m_notes.setInStep(true);
+    m_notes.forgetShown();
+    QString text;
     QString error;
-    if (const auto text = ReadCollectionText(path, &error, &m_notesStamp)) {
-        m_accessoriesText->setPlainText(*text);
+    switch (m_notes.readToShow(&text, &error)) {
+    case ListRead::Missing:
+        break;
+    case ListRead::Read:
+        m_accessoriesText->setPlainText(text);
         noteNotesShowFile();
-    } else {
-        m_notesInStep = false;
+        break;
+    case ListRead::Unreadable:
+        m_notes.setInStep(false);
         tell(lead + error + kNothingWrittenUntilRead);
+        break;
     }
 }
 
@@ -506,66 +506,31 @@ void PlatformPage::addToCollection()
 
     // Text typed into the view and not saved goes only if the user says so.
     const bool typed = viewHoldsUnsavedText();
-    const bool wasInStep = m_listInStep;
-    if (!m_listInStep) {
+    const bool wasInStep = m_shownList.inStep();
+    if (!wasInStep) {
         loadListFromFile(kGameNotAdded);
-        if (!m_listInStep)
+        if (!m_shownList.inStep())
             return;
     }
-    // A view that never showed the file stays out of step with it until it
-    // is shown or written over.
-    const auto stayOutOfStep = [this, wasInStep] {
-        if (!wasInStep)
-            m_listInStep = false;
-    };
-    const QString path = collectionPath();
-    HiddenSortedList updated;
-    // Where each entry goes, in turn.
-    QList<qsizetype> places;
-    QString error;
-    FileStamp written;
-    const SaveOutcome outcome = AddToShown(
-        path, m_listStamp, m_viewStamp, typed, !wasInStep && m_listStamp.exists,
+    const ShownList::Change change = m_shownList.add(
+        entries, typed, wasInStep,
         [this](TypedText why) {
             return askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why);
         },
-        [&] {
-            if (!ChangedSince(path, m_listStamp))
-                return true;
-            // Another writer has changed the file since the list was filled:
-            // the file's lines are taken first, so that none of them is lost.
-            FileStamp stamp;
-            const auto lines = ReadCollectionLines(path, &error, &stamp);
-            if (!lines)
-                return false;
-            m_sortedList.clear();
-            m_sortedList.insertAll(*lines);
-            m_listStamp = stamp;
-            m_viewShowsList = false;
-            return true;
-        },
-        [&](AddOverTypedText choice, const std::optional<FileStamp> &decidedOn) {
-            updated = m_sortedList;
-            if (choice == AddOverTypedText::SaveWithIt) {
-                // The view's lines, as Save Changes takes them, with the new entries.
-                bool shownAsWritten = false;
-                updated.clear();
-                updated.insertAll(storedLinesOf(m_collectionView->document(), &shownAsWritten));
-            }
-            places.clear();
-            for (const QString &entry : entries)
-                places.append(updated.insert(entry));
-            return makeDataFolder(&error) ? WriteCollectionLinesOver(path, updated.items(), decidedOn, &error, &written)
-                                          : WriteOver::Failed;
+        [this] {
+            // The view's lines, as Save Changes takes them, with the new entries.
+            bool shownAsWritten = false;
+            return storedLinesOf(m_collectionView->document(), &shownAsWritten);
         });
-    if (outcome != SaveOutcome::Written) {
-        stayOutOfStep();
-        if (outcome == SaveOutcome::Failed)
-            tell(kGameNotAdded + error);
+    // Another writer's lines were read into the list first: the view does
+    // not show it.
+    if (change.reread)
+        m_viewShowsList = false;
+    if (change.outcome != SaveOutcome::Written) {
+        if (change.outcome == SaveOutcome::Failed)
+            tell(kGameNotAdded + change.error);
         return;
     }
-    m_sortedList = updated;
-    m_listStamp = written;
     m_addButton->setText(kAddedCaption);
     paintButton(m_addButton, kFeedbackGreen);
 
@@ -574,138 +539,108 @@ void PlatformPage::addToCollection()
         // it since: the file now holds it with the new lines, which go into
         // the view at their places.
         for (qsizetype i = 0; i < entries.size(); ++i)
-            insertCollectionLine(m_collectionView, places.at(i), entries.at(i));
-        m_viewStamp = written;
+            insertCollectionLine(m_collectionView, change.places.at(i), entries.at(i));
+        m_shownList.viewShowsHeld();
         noteViewShowsFile(true);
         colourView();
     } else {
-        refreshViewFromFile(written);
+        refreshViewFromFile();
     }
     startFeedback();
     showCount(m_spec.addCountText);
     for (QCheckBox *box : m_boxes)
         box->setChecked(false);
-    tellIfAny(error);
+    tellIfAny(change.error);
 }
 
 void PlatformPage::saveChanges()
 {
-    const QString path = collectionPath();
     const QString name = m_spec.code + QStringLiteral(".txt");
-    if (!m_listInStep) {
+    if (!m_shownList.inStep()) {
         // The view never showed the file: once it can be read, the view is
         // written over it only if the user says so.
         loadListFromFile(kChangesNotSaved);
-        if (!m_listInStep)
+        if (!m_shownList.inStep())
             return;
-        if (m_listStamp.exists) {
+        if (m_shownList.fileHeld()) {
             // Out of step until the file is shown or written over.
-            m_listInStep = false;
+            m_shownList.setInStep(false);
             if (!saveOverFileReadableAgain(name, [this] { reloadFromFiles(); }))
                 return;
-            m_listInStep = true;
-            m_viewStamp = m_listStamp;
+            m_shownList.setInStep(true);
+            m_shownList.viewShowsHeld();
         }
     }
     // The view's text as the file would hold it, line by line, sorted.
     bool shownAsWritten = false;
     const QStringList lines = storedLinesOf(m_collectionView->document(), &shownAsWritten);
-    HiddenSortedList updated = m_sortedList;
-    updated.clear();
-    updated.insertAll(lines);
-
-    QString error;
-    FileStamp written;
-    const SaveOutcome outcome = SaveOverShown(
-        path, m_viewStamp, [&] { return askToSaveOverChanged(name, [this] { reloadFromFiles(); }); },
-        [&](const std::optional<FileStamp> &decidedOn) {
-            return makeDataFolder(&error) ? WriteCollectionLinesOver(path, updated.items(), decidedOn, &error, &written)
-                                          : WriteOver::Failed;
-        });
-    if (outcome == SaveOutcome::Declined)
+    const ShownList::Change change =
+        m_shownList.save(lines, [&] { return askToSaveOverChanged(name, [this] { reloadFromFiles(); }); });
+    if (change.outcome == SaveOutcome::Declined)
         return;
-    if (outcome == SaveOutcome::Failed) {
-        tell(kChangesNotSaved + error);
+    if (change.outcome == SaveOutcome::Failed) {
+        tell(kChangesNotSaved + change.error);
         return;
     }
-    m_sortedList = updated;
-    m_listStamp = written;
 
-    if (shownAsWritten && updated.items() == lines) {
+    if (shownAsWritten && m_shownList.list().items() == lines) {
         // The view showed the list in order, as the file now holds it.
-        m_viewStamp = written;
+        m_shownList.viewShowsHeld();
         keepCollectionText(m_collectionView);
         noteViewShowsFile(true);
         colourView();
     } else {
-        refreshViewFromFile(written);
+        refreshViewFromFile();
     }
     showCount(m_spec.saveCountText);
     m_saveListButton->setText(kSavedCaption);
     paintButton(m_saveListButton, kFeedbackGreen);
     startFeedback();
-    tellIfAny(error);
+    tellIfAny(change.error);
 }
 
 void PlatformPage::saveNotes()
 {
-    const QString path = notesPath();
     const QString name = m_spec.code + QStringLiteral("stuff.txt");
-    if (!m_notesInStep) {
-        // The box never showed the notes file: once it can be read, the box
-        // is written over it only if the user says so.
-        QString error;
-        FileStamp stamp;
-        if (SomethingStandsAt(path) && !ReadCollectionText(path, &error, &stamp)) {
-            tell(kNotesNotSaved + error + kNothingWrittenUntilRead);
-            return;
-        }
-        if (stamp.exists && !saveOverFileReadableAgain(name, [this] { readNotes(); }))
-            return;
-        m_notesInStep = true;
-        m_notesStamp = stamp;
-    }
+    // The box never showed the notes file: once it can be read, the box is
+    // written over it only if the user says so.
     QString error;
-    FileStamp written;
-    const SaveOutcome outcome = SaveOverShown(
-        path, m_notesStamp, [&] { return askToSaveOverChanged(name, [this] { readNotes(); }); },
-        [&](const std::optional<FileStamp> &decidedOn) {
-            return makeDataFolder(&error)
-                ? WriteCollectionTextOver(path, notesFileText(m_accessoriesText), decidedOn, &error, &written)
-                : WriteOver::Failed;
-        });
-    if (outcome == SaveOutcome::Declined)
+    switch (m_notes.beforeWritingUnheld([&] { return saveOverFileReadableAgain(name, [this] { readNotes(); }); },
+                                        &error)) {
+    case ShownList::BeforeWrite::GoOn:
+        // The box stands for the file from now on.
+        m_notes.setInStep(true);
+        break;
+    case ShownList::BeforeWrite::Unreadable:
+        tell(kNotesNotSaved + error + kNothingWrittenUntilRead);
         return;
-    if (outcome == SaveOutcome::Failed) {
-        tell(kNotesNotSaved + error);
+    case ShownList::BeforeWrite::Declined:
         return;
     }
-    m_notesStamp = written;
+    const ShownList::Change change = m_notes.saveText(
+        notesFileText(m_accessoriesText), [&] { return askToSaveOverChanged(name, [this] { readNotes(); }); });
+    if (change.outcome == SaveOutcome::Declined)
+        return;
+    if (change.outcome == SaveOutcome::Failed) {
+        tell(kNotesNotSaved + change.error);
+        return;
+    }
     noteNotesShowFile();
     m_saveNotesButton->setText(kSavedCaption);
     paintButton(m_saveNotesButton, kFeedbackGreen);
     startFeedback();
-    tellIfAny(error);
+    tellIfAny(change.error);
 }
 
-void PlatformPage::refreshViewFromFile(const FileStamp &written)
+void PlatformPage::refreshViewFromFile()
 {
-    QString text;
-    if (const auto read = ReadCollectionText(collectionPath(), nullptr, &m_viewStamp)) {
-        text = *read;
-    } else {
-        // Just written from the list: the list gives the same text.
-        for (const QString &item : m_sortedList.items())
-            text += item + QLatin1String("\r\n");
-        m_viewStamp = written;
-    }
-    showCollectionText(m_collectionView, text);
+    const ShownList::Written written = m_shownList.readWritten();
+    showCollectionText(m_collectionView, written.text);
     // The file holds what was written (nobody wrote in between): the list,
     // line by line.
-    noteViewShowsFile(m_viewStamp.size == written.size && m_viewStamp.digest == written.digest);
+    noteViewShowsFile(written.sameAsWritten);
     colourView();
 }
-
 void PlatformPage::noteViewShowsFile(bool showsList)
 {
     m_viewShowsList = showsList;
@@ -762,20 +697,18 @@ void PlatformPage::showKeptText(const QString &file, const QString &text, const 
     if (file == m_spec.collectionFile()) {
         showCollectionText(m_collectionView, text);
         colourView();
-        if (m_listInStep)
-            m_viewStamp = shown ? *shown : unknownListStamp();
+        m_shownList.showsKeptText(shown);
         m_viewKeeper->adopt(keptName);
     } else if (file == m_spec.notesFile()) {
         m_accessoriesText->setPlainText(text);
-        if (m_notesInStep)
-            m_notesStamp = shown ? *shown : unknownListStamp();
+        m_notes.showsKeptText(shown);
         m_notesKeeper->adopt(keptName);
     }
 }
 
 void PlatformPage::showCount(const QString &text)
 {
-    m_countBox->setText(text + QString::number(m_sortedList.count()));
+    m_countBox->setText(text + QString::number(m_shownList.list().count()));
 }
 
 void PlatformPage::startFeedback()

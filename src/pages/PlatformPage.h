@@ -7,6 +7,7 @@
 #include "collection/CollectionFile.h"
 #include "collection/HiddenSortedList.h"
 #include "collection/PageSpec.h"
+#include "collection/ShownList.h"
 #include "pages/CollectionView.h"
 #include "pages/Twips.h"
 
@@ -51,8 +52,8 @@ public:
     QAbstractButton *restoreBackupButton() const { return m_restoreBackupButton; }
     QPushButton *printButton() const { return m_printButton; }
     QPushButton *saveToButton() const { return m_saveToButton; }
-    HiddenSortedList &sortedList() { return m_sortedList; }
-    const HiddenSortedList &sortedList() const { return m_sortedList; }
+    HiddenSortedList &sortedList() { return m_shownList.list(); }
+    const HiddenSortedList &sortedList() const { return m_shownList.list(); }
 
     QLineEdit *infoBox() const { return m_infoBox; }
     QCheckBox *conditionBox(int index) const { return m_boxes.at(index); }
@@ -125,9 +126,9 @@ private:
     // its controls.
     void orderTabStops();
     void nameControls();
-    // Shows the file just `written` in the view, colours it and puts the
+    // Shows the file just written in the view, colours it and puts the
     // caret at the start.
-    void refreshViewFromFile(const FileStamp &written);
+    void refreshViewFromFile();
     // The view shows what the file holds (or was just written with); whether
     // it shows it as the list, line by line.
     void noteViewShowsFile(bool showsList);
@@ -146,7 +147,6 @@ private:
     QAbstractButton *m_restoreBackupButton = nullptr;
     QPushButton *m_printButton = nullptr;
     QPushButton *m_saveToButton = nullptr;
-    HiddenSortedList m_sortedList;
 
     QLineEdit *m_infoBox = nullptr;
     std::array<QCheckBox *, kConditionCount> m_boxes{};
@@ -158,17 +158,12 @@ private:
     FeedbackTimer *m_feedback = nullptr;
     TypedTextKeeper *m_viewKeeper = nullptr;
     TypedTextKeeper *m_notesKeeper = nullptr;
-    // False while the collection file exists but could not be read: the list
-    // does not hold it, so nothing may be written over it.
-    bool m_listInStep = true;
-    // False while the notes file could not be read: the box does not show it.
-    bool m_notesInStep = true;
-    // What the collection file held when the list and the view were last
-    // filled from it or written, and the notes file when the box was: a
-    // file that holds something else now was changed by another writer.
-    FileStamp m_listStamp;
-    FileStamp m_viewStamp;
-    FileStamp m_notesStamp;
+    // The collection file as the page holds it (the sorted list) and the
+    // view shows it; out of step while it exists but could not be read, so
+    // that nothing is written over it. The notes file as the box shows it;
+    // out of step while it could not be read.
+    ShownList m_shownList;
+    ShownList m_notes;
     // The view's and the notes box's text when they last showed their files
     // (or what was written to them): any other text was typed and is not
     // saved. Colouring and the caret leave the text as it is.

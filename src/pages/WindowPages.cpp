@@ -1,6 +1,5 @@
 #include "pages/WindowPages.h"
 
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QProgressBar>
@@ -8,6 +7,7 @@
 
 #include "pages/CatalogueCombo.h"
 #include "collection/CollectionFile.h"
+#include "collection/ShownList.h"
 #include "pages/FeedbackTimer.h"
 #include "pages/PageTexts.h"
 #include "pages/PlatformPage.h"
@@ -73,12 +73,12 @@ void WindowPages::load()
     for (PlatformPage *p : ordered)
         p->loadListFromFile();
     if (m_kind == WindowKind::Handhelds) {
+        // In the file's order; nothing where it is not there or cannot be read.
         m_amiibo3ds.clear();
-        const QString path = dataFilePath(QStringLiteral("Amiibo3ds.txt"));
-        if (QFileInfo::exists(path)) {
-            if (const auto lines = ReadCollectionLines(path))
-                m_amiibo3ds = *lines;
-        }
+        ShownList amiibo3ds(QStringLiteral("Amiibo3ds.txt"));
+        QStringList lines;
+        if (amiibo3ds.readList(nullptr, &lines) == ListRead::Read)
+            m_amiibo3ds = lines;
     }
     for (PlatformPage *p : ordered)
         p->showLoadCount();

@@ -1,0 +1,343 @@
+#include <QtTest>
+
+#include "TestSupport.h"
+#include "collection/ShownList.h"
+#include "platform/DataFolder.h"
+
+using namespace hoardlin;
+using namespace hoardlin::test;
+
+// A list as a window holds and shows it, driven without a window: what it
+// reads, when it sees another writer's change, and that a write never puts
+// older lines over newer ones unless the user said so.
+class TestShownList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void readsTheListAsItStands_data();
+    void readsTheListAsItStands();
+    void seesAnotherWritersChange_data();
+    void seesAnotherWritersChange();
+    void saveAsksBeforeWritingOverAChangedList_data();
+    void saveAsksBeforeWritingOverAChangedList();
+    void aChangeWhileTheQuestionStandsIsAskedAbout();
+    void addTakesAnotherWritersLinesFirst_data();
+    void addTakesAnotherWritersLinesFirst();
+    void anAddNotWrittenLeavesAListNeverShownOutOfStep_data();
+    void anAddNotWrittenLeavesAListNeverShownOutOfStep();
+    void aViewOfAnUnheldListIsWrittenOnlyOnceAsked_data();
+    void aViewOfAnUnheldListIsWrittenOnlyOnceAsked();
+    void keptTextCountsAsTypedAgainstWhatItKnew_data();
+    void keptTextCountsAsTypedAgainstWhatItKnew();
+
+private:
+    QString listPath() const { return m_home->dataFolder() + QStringLiteral("NES.txt"); }
+    std::unique_ptr<TempDataHome> m_home;
+};
+
+void TestShownList::init()
+{
+    m_home = std::make_unique<TempDataHome>();
+    QVERIFY(m_home->makeDataFolder());
+}
+
+void TestShownList::cleanup()
+{
+    m_home.reset();
+}
+
+void TestShownList::readsTheListAsItStands_data()
+{
+    QTest::addColumn<QString>("stands"); // under the name: "file", "nothing", "folder"
+    QTest::addColumn<int>("read");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<bool>("inStep");
+
+    QTest::newRow("lines, sorted") << "file" << int(ListRead::Read) << QStringList{"A", "b", "c"} << true;
+    QTest::newRow("no file is an empty list") << "nothing" << int(ListRead::Missing) << QStringList{} << true;
+    QTest::newRow("a folder under the name cannot be read")
+        << "folder" << int(ListRead::Unreadable) << QStringList{} << false;
+}
+
+void TestShownList::readsTheListAsItStands()
+{
+    QFETCH(QString, stands);
+    QFETCH(int, read);
+    QFETCH(QStringList, list);
+    QFETCH(bool, inStep);
+    if (stands == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(listPath()));
+    else if (stands == QLatin1String("file"))
+        QVERIFY(writeBytes(listPath(), "b\r\nA\r\nc\r\n"));
+
+    ShownList shown(QStringLiteral("NES.txt"));
+    shown.list().insertAll({"left from before"});
+    QString error;
+    QCOMPARE(int(shown.readList(&error)), read);
+    QCOMPARE(shown.list().items(), list);
+    QCOMPARE(shown.inStep(), inStep);
+    QCOMPARE(error.isEmpty(), read != int(ListRead::Unreadable));
+    // Nothing may be written over a list the window does not hold.
+    QCOMPARE(shown.typedAgainst().has_value(), inStep);
+}
+
+void TestShownList::seesAnotherWritersChange_data()
+{
+    QTest::addColumn<QByteArray>("now");
+    QTest::addColumn<bool>("reread");
+    QTest::addColumn<QStringList>("list");
+
+    QTest::newRow("untouched") << QByteArray("a\r\nb\r\n") << false << QStringList{"a", "b"};
+    QTest::newRow("a line more") << QByteArray("a\r\nb\r\nc\r\n") << true << QStringList{"a", "b", "c"};
+    // Every test's editor changes the size: this one does not.
+    QTest::newRow("an edit of the same size") << QByteArray("a\r\nz\r\n") << true << QStringList{"a", "z"};
+}
+
+void TestShownList::seesAnotherWritersChange()
+{
+    QFETCH(QByteArray, now);
+    QFETCH(bool, reread);
+    QFETCH(QStringList, list);
+    QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"));
+    QCOMPARE(shown.readList(), ListRead::Read);
+    QVERIFY(writeBytes(listPath(), now));
+
+    bool wasReread = !reread;
+    QVERIFY(shown.holdAsItStands(nullptr, &wasReread));
+    QCOMPARE(wasReread, reread);
+    QCOMPARE(shown.list().items(), list);
+}
+
+void TestShownList::saveAsksBeforeWritingOverAChangedList_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QByteArray>("file");
+
+    const QByteArray theirs("a\r\nb\r\nfrom elsewhere\r\n");
+    const QByteArray mine("a\r\nmine\r\n");
+    QTest::newRow("unchanged: written, unasked")
+        << false << false << false << int(SaveOutcome::Written) << mine;
+    QTest::newRow("changed, No: theirs stay")
+        << true << false << true << int(SaveOutcome::Declined) << theirs;
+    QTest::newRow("changed, Yes: written over, knowing it")
+        << true << true << true << int(SaveOutcome::Written) << mine;
+}
+
+void TestShownList::saveAsksBeforeWritingOverAChangedList()
+{
+    QFETCH(bool, changed);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, outcome);
+    QFETCH(QByteArray, file);
+    QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"));
+    QString text;
+    QCOMPARE(shown.readToShow(&text), ListRead::Read);
+    QCOMPARE(shown.readList(), ListRead::Read);
+    if (changed)
+        QVERIFY(writeBytes(listPath(), "a\r\nb\r\nfrom elsewhere\r\n"));
+
+    bool wasAsked = false;
+    const ShownList::Change change = shown.save({"mine", "a"}, [&] {
+        wasAsked = true;
+        return answer;
+    });
+    QCOMPARE(wasAsked, asked);
+    QCOMPARE(int(change.outcome), outcome);
+    QCOMPARE(readBytes(listPath()), file);
+    if (change.outcome == SaveOutcome::Written) {
+        QCOMPARE(shown.list().items(), (QStringList{"a", "mine"}));
+        // What the view shows after the write is the file as written.
+        const ShownList::Written written = shown.readWritten();
+        QVERIFY(written.sameAsWritten);
+        QCOMPARE(written.text, QString::fromLatin1(file));
+    }
+}
+
+void TestShownList::aChangeWhileTheQuestionStandsIsAskedAbout()
+{
+    QVERIFY(writeBytes(listPath(), "a\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"));
+    QString text;
+    QCOMPARE(shown.readToShow(&text), ListRead::Read);
+    QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
+
+    int asked = 0;
+    const ShownList::Change change = shown.save({"mine"}, [&] {
+        // The Yes is for the list as it stood when asked; another line
+        // comes in while the question stands.
+        if (++asked == 1)
+            writeBytes(listPath(), "a\r\nb\r\nc\r\n");
+        return true;
+    });
+    QCOMPARE(asked, 2);
+    QCOMPARE(change.outcome, SaveOutcome::Written);
+    QCOMPARE(readBytes(listPath()), QByteArray("mine\r\n"));
+}
+
+void TestShownList::addTakesAnotherWritersLinesFirst_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QByteArray>("file");
+
+    QTest::newRow("nothing typed") << false << int(AddOverTypedText::DropIt)
+                                   << QByteArray("a\r\nb\r\nnew\r\ntheirs\r\n");
+    QTest::newRow("typed, dropped") << true << int(AddOverTypedText::DropIt)
+                                    << QByteArray("a\r\nb\r\nnew\r\ntheirs\r\n");
+    QTest::newRow("typed, saved with it: over theirs, as the user said")
+        << true << int(AddOverTypedText::SaveWithIt) << QByteArray("a\r\nnew\r\ntyped\r\n");
+    QTest::newRow("typed, nothing") << true << int(AddOverTypedText::Nothing) << QByteArray("a\r\nb\r\ntheirs\r\n");
+}
+
+void TestShownList::addTakesAnotherWritersLinesFirst()
+{
+    QFETCH(bool, typed);
+    QFETCH(int, choice);
+    QFETCH(QByteArray, file);
+    QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"));
+    QString text;
+    QCOMPARE(shown.readToShow(&text), ListRead::Read);
+    QCOMPARE(shown.readList(), ListRead::Read);
+    QVERIFY(writeBytes(listPath(), "a\r\nb\r\ntheirs\r\n"));
+
+    QList<TypedText> asked;
+    const ShownList::Change change = shown.add(
+        {"new"}, typed, true,
+        [&](TypedText why) {
+            asked.append(why);
+            return AddOverTypedText(choice);
+        },
+        [] { return QStringList{"typed", "a"}; });
+    QCOMPARE(readBytes(listPath()), file);
+    // Asked only about typed text, told that the file changed meanwhile.
+    QCOMPARE(asked, typed ? QList<TypedText>{TypedText::NotSavedFileChanged} : QList<TypedText>{});
+    const bool written = AddOverTypedText(choice) != AddOverTypedText::Nothing;
+    QCOMPARE(change.outcome, written ? SaveOutcome::Written : SaveOutcome::Declined);
+    if (written)
+        QCOMPARE(shown.list().items(), SplitCollectionLines(QString::fromLatin1(file)));
+}
+
+void TestShownList::anAddNotWrittenLeavesAListNeverShownOutOfStep_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("inStep");
+    QTest::addColumn<QByteArray>("file");
+
+    QTest::newRow("nothing") << int(AddOverTypedText::Nothing) << false << QByteArray("a\r\n");
+    QTest::newRow("saved with it") << int(AddOverTypedText::SaveWithIt) << true << QByteArray("new\r\ntyped\r\n");
+}
+
+void TestShownList::anAddNotWrittenLeavesAListNeverShownOutOfStep()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, inStep);
+    QFETCH(QByteArray, file);
+    // Text typed while the list could not be read; it can be now.
+    QVERIFY(writeBytes(listPath(), "a\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"));
+    QVERIFY(!shown.inStep());
+    QVERIFY(shown.holdAsItStands());
+
+    QList<TypedText> asked;
+    const ShownList::Change change = shown.add(
+        {"new"}, true, false,
+        [&](TypedText why) {
+            asked.append(why);
+            return AddOverTypedText(choice);
+        },
+        [] { return QStringList{"typed"}; });
+    QCOMPARE(asked, QList<TypedText>{TypedText::TypedWhileUnreadable});
+    QCOMPARE(readBytes(listPath()), file);
+    QCOMPARE(change.outcome, inStep ? SaveOutcome::Written : SaveOutcome::Declined);
+    // Until the view shows the list or is written over it, nothing typed
+    // there counts as typed against it.
+    QCOMPARE(shown.inStep(), inStep);
+    QCOMPARE(shown.typedAgainst().has_value(), inStep);
+}
+
+void TestShownList::aViewOfAnUnheldListIsWrittenOnlyOnceAsked_data()
+{
+    QTest::addColumn<QString>("stands"); // under the name: "file", "nothing", "folder"
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("before");
+
+    using B = ShownList::BeforeWrite;
+    QTest::newRow("readable now, No") << "file" << false << true << int(B::Declined);
+    QTest::newRow("readable now, Yes") << "file" << true << true << int(B::GoOn);
+    QTest::newRow("nothing there") << "nothing" << false << false << int(B::GoOn);
+    QTest::newRow("still unreadable") << "folder" << true << false << int(B::Unreadable);
+}
+
+void TestShownList::aViewOfAnUnheldListIsWrittenOnlyOnceAsked()
+{
+    QFETCH(QString, stands);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, before);
+    if (stands == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(listPath()));
+    else if (stands == QLatin1String("file"))
+        QVERIFY(writeBytes(listPath(), "theirs\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"));
+
+    int questions = 0;
+    const auto ask = [&] {
+        ++questions;
+        return answer;
+    };
+    QString error;
+    QCOMPARE(int(shown.beforeWritingUnheld(ask, &error)), before);
+    QCOMPARE(questions, asked ? 1 : 0);
+    QCOMPARE(error.isEmpty(), before != int(ShownList::BeforeWrite::Unreadable));
+    if (before != int(ShownList::BeforeWrite::GoOn))
+        return;
+    // The Yes was for the file as it stood: the save asks nothing more.
+    QCOMPARE(shown.saveText(QStringLiteral("mine\r\n"), ask).outcome, SaveOutcome::Written);
+    QCOMPARE(questions, asked ? 1 : 0);
+    QCOMPARE(readBytes(listPath()), QByteArray("mine\r\n"));
+}
+
+void TestShownList::keptTextCountsAsTypedAgainstWhatItKnew_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<bool>("asked");
+
+    QTest::newRow("typed against the list as it stands") << true << false;
+    QTest::newRow("what the list held is not known") << false << true;
+}
+
+void TestShownList::keptTextCountsAsTypedAgainstWhatItKnew()
+{
+    QFETCH(bool, known);
+    QFETCH(bool, asked);
+    QVERIFY(writeBytes(listPath(), "a\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"));
+    shown.setInStep(true);
+    QString text;
+    QCOMPARE(shown.readToShow(&text), ListRead::Read);
+    const std::optional<FileStamp> against = shown.typedAgainst();
+    QVERIFY(against);
+    shown.forgetShown();
+    shown.showsKeptText(known ? against : std::nullopt);
+
+    bool wasAsked = false;
+    const ShownList::Change change = shown.saveText(QStringLiteral("kept\r\n"), [&] {
+        wasAsked = true;
+        return false;
+    });
+    QCOMPARE(wasAsked, asked);
+    QCOMPARE(readBytes(listPath()), asked ? QByteArray("a\r\n") : QByteArray("kept\r\n"));
+    QCOMPARE(change.outcome, asked ? SaveOutcome::Declined : SaveOutcome::Written);
+}
+
+QTEST_GUILESS_MAIN(TestShownList)
+#include "tst_shownlist.moc"
