@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "collection/SafetyCopies.h"
+#include "disk/Ownership.h"
 #include "disk/Reading.h"
 #include "disk/Writer.h"
 #include "platform/Codec.h"
@@ -33,9 +34,9 @@ auto decoded(const QString &path, const QByteArray &bytes, QString *error, Decod
 bool ChangedSince(const QString &path, FileStamp &stamp)
 {
     const std::optional<struct stat> info = infoOfPath(QFile::encodeName(path), Links::Followed);
-    if (!info || !S_ISREG(info->st_mode))
+    if (!info || !isOrdinaryFile(*info))
         return false;
-    if (!stamp.exists || qint64(info->st_size) != stamp.size)
+    if (!stamp.exists || sizeOf(*info) != stamp.size)
         return true;
     if (stamp.settled && sameWhereAndWhen(stamp, *info))
         return false;

@@ -70,18 +70,14 @@ bool unfinishedNote(int folder, const QByteArray &name)
     const std::optional<QByteArray> of = fileOfWorkingName(name);
     if (!of || !noteName().match(QString::fromLatin1(*of)).hasMatch())
         return false;
-    const std::optional<struct stat> info = infoAt(folder, name);
-    return info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid() &&
-        info->st_ctim.tv_sec < ::time(nullptr) - 60;
+    return isOwnOrdinaryFileAt(folder, name, {.oneName = false, .othersMayWrite = true, .unchangedSeconds = 60});
 }
 
 // Whether a folder (held as `handle`) is the user's own, and no one else
 // may write in it.
 bool ownFolder(int handle)
 {
-    const std::optional<struct stat> info = infoOf(handle);
-    return info && S_ISDIR(info->st_mode) && info->st_uid == ::geteuid() &&
-        (info->st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return isOwnPrivateFolderHeld(handle);
 }
 
 // exports/ of the state folder, opened to be read and synced, as long as
@@ -141,7 +137,7 @@ FileHandle exportsFolder(bool make, QString *reason)
 FileHandle openedNote(int folder, const QByteArray &name, QByteArray *bytes)
 {
     const auto fits = [](const struct stat &info, int) {
-        return isOwnFileWithOneName(info) && qint64(info.st_size) <= kLargestNote;
+        return isOwnOrdinaryFile(info, {.othersMayWrite = true, .largest = kLargestNote});
     };
     struct stat opened {};
     FileHandle handle = openKnownFile(folder, name, fits, &opened);
@@ -240,20 +236,21 @@ void ExportNote::aboutToMake(const QByteArray &folder, const QByteArray &name)
 
 void ExportNote::made(const struct stat &file)
 {
-    add({kMade, QByteArray::number(quint64(file.st_dev)), QByteArray::number(quint64(file.st_ino))});
+    const FileIdentity number = numberOf(file);
+    add({kMade, QByteArray::number(number.device), QByteArray::number(number.inode)});
     // Its number alone may name another file once this one is gone: its
     // birth time tells them apart, where the file system keeps one.
     if (m_making.isEmpty())
         return;
     const std::optional<FileIdentity> identity = identityAt(AT_FDCWD, m_making);
-    if (identity && identity->device == quint64(file.st_dev) && identity->inode == quint64(file.st_ino) &&
-        identity->bornNs != 0)
+    if (identity && identity->device == number.device && identity->inode == number.inode && identity->bornNs != 0)
         add({kBorn, QByteArray::number(identity->bornNs)});
 }
 
 void ExportNote::aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file)
 {
-    add({kInPlace, folder, name, QByteArray::number(quint64(file.st_dev)), QByteArray::number(quint64(file.st_ino))});
+    const FileIdentity number = numberOf(file);
+    add({kInPlace, folder, name, QByteArray::number(number.device), QByteArray::number(number.inode)});
 }
 
 void ExportNote::remove()
@@ -416,9 +413,10 @@ NotedFolder RemoveUnfinishedExport(const ExportNote &note, QStringList *unsure)
         const std::optional<struct stat> info = infoAt(place->handle.get(), made.name);
         if (!info)
             continue;
-        const bool sameNumber = made.identity && quint64(info->st_dev) == made.identity->first &&
-            quint64(info->st_ino) == made.identity->second;
-        if (!isOwnFileWithOneName(*info) || (made.identity ? !sameNumber : info->st_size != 0))
+        const FileIdentity number = numberOf(*info);
+        const bool sameNumber =
+            made.identity && number.device == made.identity->first && number.inode == made.identity->second;
+        if (!isOwnFileWithOneName(*info) || (made.identity ? !sameNumber : sizeOf(*info) != 0))
             continue;
         // The same number may have been handed to a file made since: only
         // the same birth tells that it is the file the export made. Where
@@ -471,13 +469,12 @@ std::shared_ptr<const CopyPlace> InPlaceExportFolder(const ExportNote &note, Not
     const std::optional<WalkedPath> walked = walkPathFrom(place->handle.get(), place->followed, name, &reason);
     std::optional<struct stat> info;
     bool same = walked && (!walked->exists || (info = infoAt(walked->folder.get(), walked->name)));
-    if (same && walked->exists && note.inPlace())
-        same = quint64(info->st_dev) == note.inPlace()->identity.first &&
-            quint64(info->st_ino) == note.inPlace()->identity.second;
-    else if (same && note.earlierForm()) {
+    if (same && walked->exists && note.inPlace()) {
+        const FileIdentity number = numberOf(*info);
+        same = number.device == note.inPlace()->identity.first && number.inode == note.inPlace()->identity.second;
+    } else if (same && note.earlierForm()) {
         // Nothing tells what the file was: its name must be no link.
-        const std::optional<struct stat> named = infoAt(place->handle.get(), name);
-        same = !named || !S_ISLNK(named->st_mode);
+        same = !isLinkAt(place->handle.get(), name);
     }
     if (!same) {
         *folder = NotedFolder::Other;

@@ -27,13 +27,17 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
+// Working files a write cut off left, of the user's own, are removed
+// whatever their names or mode.
+constexpr OwnFileRule kAnyOwnFile{.oneName = false, .othersMayWrite = true};
+
 // What a search reads: an ordinary file of the user's, no larger than the
 // program reads; or, beside a file in a folder others may write in, a copy
 // the rule for such folders trusts, once it is open as `handle` (-1: not
 // yet, all but its access list).
 bool readableLeftover(const struct stat &info, const SharedCopiesRule *shared, int handle)
 {
-    return (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && qint64(info.st_size) <= kLargestFileRead) ||
+    return isOwnOrdinaryFile(info, {.oneName = false, .othersMayWrite = true, .largest = kLargestFileRead}) ||
         (shared && (handle < 0 ? shared->mayTrust(info) : shared->trusts(handle, info)));
 }
 
@@ -109,7 +113,7 @@ bool fileOnDisk(const InterruptedSave &save, QString *reason)
             *reason = qt_error_string(errno);
             return false;
         }
-        if (!S_ISREG(held.info.st_mode)) {
+        if (!isOrdinaryFile(held.info)) {
             *reason = QStringLiteral("It is not an ordinary file.");
             return false;
         }
@@ -168,7 +172,7 @@ std::optional<HeldFile> heldFile(const InterruptedSave &save)
     const std::optional<WalkedPath> walked = walkToFile(save);
     HeldFile held;
     if (!walked || !walked->exists || !holdFile(walked->folder.get(), walked->name, held) ||
-        !S_ISREG(held.info.st_mode))
+        !isOrdinaryFile(held.info))
         return std::nullopt;
     return held;
 }
@@ -304,7 +308,7 @@ std::optional<QList<ListSeen>> readRecord(const InterruptedSave &save)
     struct stat info {};
     const FileHandle handle = openKnownFile(
         save.records->handle.get(), save.recordName,
-        [](const struct stat &found, int) { return isOwnPrivateFile(found) && qint64(found.st_size) <= kLargestRecord; },
+        [](const struct stat &found, int) { return isOwnOrdinaryFile(found, {.largest = kLargestRecord}); },
         &info);
     QByteArray bytes;
     QString ignored;
@@ -402,7 +406,7 @@ private:
         HeldFile held;
         if (walked && walked->exists && holdFile(walked->folder.get(), walked->name, held) &&
             userMayWrite(walked->folder.get(), walked->name))
-            return SharedCopiesRule(place, held.info, held.held.get());
+            return SharedCopiesRule(place.handle.get(), held.info, held.held.get());
         return std::nullopt;
     }
     Place m_files;
@@ -427,8 +431,7 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
         left->fileName = *of; // whole, where the name holds it cut
         struct stat info {};
         if (left->working) {
-            if (const std::optional<struct stat> working = infoAt(place->handle.get(), nativeName);
-                working && S_ISREG(working->st_mode) && working->st_uid == ::geteuid())
+            if (isOwnOrdinaryFileAt(place->handle.get(), nativeName, kAnyOwnFile))
                 removeWorkingFileUnlessHeld(place->handle.get(), nativeName);
             continue;
         }
@@ -438,8 +441,7 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
             continue;
         found.append(InterruptedSave{files->path + QLatin1Char('/') + left->fileName,
                                      place->path + QLatin1Char('/') + name,
-                                     QDateTime::fromMSecsSinceEpoch(nanoseconds(info.st_mtim) / 1'000'000), *bytes,
-                                     left->wrote, info.st_uid, place, name, files, native(left->fileName)});
+                                     lastWrittenOf(info), *bytes, left->wrote, ownerOf(info), place, name, files, native(left->fileName)});
     }
     return found;
 }
@@ -679,12 +681,12 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
         HeldFolder held;
         QList<QByteArray> names;
     };
-    std::map<std::pair<dev_t, ino_t>, Folder> folders;
+    std::map<std::pair<quint64, quint64>, Folder> folders;
     const auto add = [&](int held, const QByteArray &name) {
-        const std::optional<struct stat> info = infoOf(held);
-        if (!info)
+        const std::optional<FileIdentity> identity = identityOf(held);
+        if (!identity)
             return;
-        Folder &entry = folders[{info->st_dev, info->st_ino}];
+        Folder &entry = folders[{identity->device, identity->inode}];
         if (!entry.held.handle.isOpen())
             entry.held = heldFolderOf(held, {});
         entry.names.append(name);
@@ -692,8 +694,7 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
     for (const QString &fileName : fileNames) {
         const QByteArray name = native(fileName);
         add(files->handle.get(), name);
-        const std::optional<struct stat> info = infoAt(files->handle.get(), name);
-        if (!info || !S_ISLNK(info->st_mode))
+        if (!isLinkAt(files->handle.get(), name))
             continue;
         QString unfollowed;
         if (const std::optional<WalkedPath> target = walkPathFrom(files->handle.get(), files->followed, name, &unfollowed))
@@ -705,8 +706,7 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
             const std::optional<QByteArray> file = fileOfWorkingName(name);
             if (handle < 0 || !file || !each.names.contains(*file))
                 continue;
-            const std::optional<struct stat> info = infoAt(handle, name);
-            if (info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid())
+            if (isOwnOrdinaryFileAt(handle, name, kAnyOwnFile))
                 removeWorkingFileUnlessHeld(handle, name);
         }
     }

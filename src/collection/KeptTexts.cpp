@@ -129,7 +129,7 @@ bool isUsersOwn(const struct stat &info)
 std::optional<QString> readKept(int folder, const QByteArray &name, QDateTime *kept, std::optional<FileStamp> *shown)
 {
     const auto fits = [](const struct stat &info, int) {
-        return isUsersOwn(info) && qint64(info.st_size) <= kLargestFileRead;
+        return isUsersOwn(info) && sizeOf(info) <= kLargestFileRead;
     };
     struct stat opened {};
     const FileHandle file = openKnownFile(folder, name, fits, &opened);
@@ -138,7 +138,7 @@ std::optional<QString> readKept(int folder, const QByteArray &name, QDateTime *k
     QString text;
     if (!file.isOpen() || !readAll(file.get(), bytes, &why) || !readKeptBytes(bytes, &text, shown))
         return std::nullopt;
-    *kept = QDateTime::fromMSecsSinceEpoch(nanoseconds(opened.st_mtim) / 1'000'000);
+    *kept = lastWrittenOf(opened);
     return text;
 }
 
