@@ -446,19 +446,36 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
     return found;
 }
 
-// Whether a copy (the latest of its file first) needs no question: what it
-// held stays in the file (once the file is on the disk) or a later copy
-// (`asked`), or it is stale. The one rule for every look at a copy.
-bool needsNoQuestion(const InterruptedSave &save, const std::optional<QByteArray> &now,
-                     const std::optional<QByteArray> &noted, const QList<InterruptedSave> &asked = {})
+// What a copy (the latest of its file first) needs, its file holding `now`
+// and noting `noted`: no question where what it held stays in the file (once
+// the file is on the disk) or in a later copy (`asked`), or where it is
+// stale; else a question. The one rule for every look at a copy.
+enum class CopyNeeds { Question, NoneHeldByFile, NoneHeldByLater, NoneStale };
+
+CopyNeeds whatCopyNeeds(const InterruptedSave &save, const std::optional<QByteArray> &now,
+                        const std::optional<QByteArray> &noted, const QList<InterruptedSave> &asked = {})
 {
     QString unsynced;
     if (settledBy(save, now) && fileOnDisk(save, &unsynced))
-        return true;
+        return CopyNeeds::NoneHeldByFile;
     if (std::any_of(asked.cbegin(), asked.cend(),
                     [&](const InterruptedSave &later) { return settledByLater(save, later); }))
+        return CopyNeeds::NoneHeldByLater;
+    return stale(save, noted, now) ? CopyNeeds::NoneStale : CopyNeeds::Question;
+}
+
+// Removes a copy that was answered, its file on the disk; where it cannot
+// be removed, the file notes it answered, so that no later start asks
+// about it.
+bool removeAnswered(const InterruptedSave &save, QString *error)
+{
+    if (removeCopy(save))
         return true;
-    return stale(save, noted, now);
+    const QString reason = qt_error_string(errno);
+    note(save, kAnswered, true);
+    if (error)
+        *error = describe(QStringLiteral("The copy could not be removed:"), save.copy, reason);
+    return false;
 }
 
 // Notes on the file, where it notes nothing yet, how the copy's save left
@@ -535,7 +552,7 @@ QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlac
         const std::optional<QByteArray> noted = noteOf(save);
         save.records = records;
         save.recordName = recordNameOf(save);
-        if (needsNoQuestion(save, now, noted, asked)) {
+        if (whatCopyNeeds(save, now, noted, asked) != CopyNeeds::Question) {
             removeCopy(save);
             continue;
         }
@@ -550,15 +567,23 @@ QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlac
 bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fileNow)
 {
     std::optional<QByteArray> now = fileNowOf(save);
-    if (settledBy(save, now) && DiscardInterruptedSave(save))
+    switch (whatCopyNeeds(save, now, noteOf(save))) {
+    case CopyNeeds::Question:
+        if (fileNow)
+            *fileNow = std::move(now);
+        return true;
+    case CopyNeeds::NoneHeldByFile:
+        // One that could not be removed is noted answered, and tried once
+        // more, as a stale one is.
+        if (!removeAnswered(save, nullptr))
+            removeCopy(save);
         return false;
-    if (stale(save, noteOf(save), now)) {
+    case CopyNeeds::NoneHeldByLater:
+    case CopyNeeds::NoneStale:
         removeCopy(save);
         return false;
     }
-    if (fileNow)
-        *fileNow = std::move(now);
-    return true;
+    return false;
 }
 
 namespace {
@@ -631,14 +656,7 @@ bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
                                   .arg(QString::fromUtf8(save.fileName), reason));
         return false;
     }
-    if (removeCopy(save))
-        return true;
-    reason = qt_error_string(errno);
-    // Answered all the same: no later start asks about it.
-    note(save, kAnswered, true);
-    if (error)
-        *error = describe(QStringLiteral("The copy could not be removed:"), save.copy, reason);
-    return false;
+    return removeAnswered(save, error);
 }
 
 bool NoLongerAsked(const InterruptedSave &save)
@@ -648,7 +666,7 @@ bool NoLongerAsked(const InterruptedSave &save)
 
 bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
 {
-    return !needsNoQuestion(save, fileNow, noteOf(save));
+    return whatCopyNeeds(save, fileNow, noteOf(save)) == CopyNeeds::Question;
 }
 
 bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
