@@ -136,11 +136,7 @@ FileHandle exportsFolder(bool make, QString *reason)
 // note opened, for locking, and its bytes; empty where it is no such file.
 FileHandle openedNote(int folder, const QByteArray &name, QByteArray *bytes)
 {
-    const auto fits = [](const struct stat &info, int) {
-        return isOwnOrdinaryFile(info, {.othersMayWrite = true, .largest = kLargestNote});
-    };
-    struct stat opened {};
-    FileHandle handle = openKnownFile(folder, name, fits, &opened);
+    FileHandle handle = openOwnFile(folder, name, {.othersMayWrite = true, .largest = kLargestNote});
     QByteArray got;
     QString ignored;
     if (!handle.isOpen() || !readAll(handle.get(), got, &ignored) || got.size() > kLargestNote)
@@ -218,8 +214,8 @@ void ExportNote::add(const QList<QByteArray> &fields)
     QString reason;
     if (bytes.size() > kLargestNote)
         reason = qt_error_string(ENAMETOOLONG);
-    else if (writeFully(m_handle.get(), bytes, &reason) && syncData(m_handle.get()) != 0)
-        reason = qt_error_string(errno);
+    else
+        writeHeldFile(m_handle.get(), bytes, &reason);
     if (reason.isEmpty())
         m_bytes = std::move(bytes);
     else if (m_unnoted.isEmpty())
@@ -234,9 +230,8 @@ void ExportNote::aboutToMake(const QByteArray &folder, const QByteArray &name)
     m_making = folder + '/' + name;
 }
 
-void ExportNote::made(const struct stat &file)
+void ExportNote::made(const FileIdentity &number)
 {
-    const FileIdentity number = numberOf(file);
     add({kMade, QByteArray::number(number.device), QByteArray::number(number.inode)});
     // Its number alone may name another file once this one is gone: its
     // birth time tells them apart, where the file system keeps one.
@@ -247,9 +242,8 @@ void ExportNote::made(const struct stat &file)
         add({kBorn, QByteArray::number(identity->bornNs)});
 }
 
-void ExportNote::aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file)
+void ExportNote::aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const FileIdentity &number)
 {
-    const FileIdentity number = numberOf(file);
     add({kInPlace, folder, name, QByteArray::number(number.device), QByteArray::number(number.inode)});
 }
 
@@ -281,7 +275,7 @@ std::unique_ptr<ExportNote> NoteExport(const QString &path, QString *reason)
     // Whole, on the disk and locked before it has its name.
     const auto fill = [&note](int handle) {
         QString unwritten;
-        return tryLockExclusive(handle) && writeFully(handle, note, &unwritten) && syncData(handle) == 0;
+        return tryLockExclusive(handle) && writeHeldFile(handle, note, &unwritten);
     };
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = newNoteName();
@@ -309,8 +303,8 @@ public:
     {
     }
     void aboutToMake(const QByteArray &folder, const QByteArray &name) override { m_note.aboutToMake(folder, name); }
-    void made(const struct stat &file) override { m_note.made(file); }
-    void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file) override
+    void made(const FileIdentity &file) override { m_note.made(file); }
+    void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const FileIdentity &file) override
     {
         m_note.aboutToWriteInPlace(folder, name, file);
     }

@@ -305,11 +305,7 @@ std::optional<QList<ListSeen>> readRecord(const InterruptedSave &save)
 {
     if (!save.records || save.recordName.isEmpty())
         return std::nullopt;
-    struct stat info {};
-    const FileHandle handle = openKnownFile(
-        save.records->handle.get(), save.recordName,
-        [](const struct stat &found, int) { return isOwnOrdinaryFile(found, {.largest = kLargestRecord}); },
-        &info);
+    const FileHandle handle = openOwnFile(save.records->handle.get(), save.recordName, {.largest = kLargestRecord});
     QByteArray bytes;
     QString ignored;
     if (!handle.isOpen() || !readAll(handle.get(), bytes, &ignored) || !bytes.startsWith(kRecordHeading))

@@ -40,8 +40,6 @@ constexpr qsizetype kUniqueLength = 6;
 constexpr qsizetype kWroteLength = 32;
 // The longest name a file system takes, in bytes.
 constexpr qsizetype kLongestName = 255;
-// Names tried before a copy gives up on a folder where every one is taken.
-constexpr int kNameAttempts = 100;
 
 QString systemError(int code = errno)
 {
@@ -220,23 +218,6 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     return reason->isEmpty() ? place : Place();
 }
 
-// Gives a whole working file a copy's name, never in place of another file.
-std::optional<QString> nameCopy(const CopyPlace &place, const QByteArray &working, const QString &stem,
-                                QString *reason)
-{
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString name = stem + QString::fromLatin1(uniqueEnding());
-        if (giveName(place.handle.get(), working, native(name), Naming::ReplacingNothing))
-            return name;
-        if (errno != EEXIST) {
-            *reason = systemError();
-            return std::nullopt;
-        }
-    }
-    *reason = systemError(EEXIST);
-    return std::nullopt;
-}
-
 // Gives a copy in a shared folder (see SharedCopiesRule) the group and
 // permission bits of its file and the access list the rule trusts (and,
 // made by root in another user's folder, that user as its owner); false,
@@ -271,31 +252,15 @@ bool givenAsShared(const CopyPlace &place, int handle, const QString &fileName, 
 std::optional<QString> makeCopyIn(const CopyPlace &place, const QString &fileName, const QByteArray &old,
                                   const QString &wrote, QString *reason, const SharedCopiesRule *shared = nullptr)
 {
-    QByteArray working;
-    const FileHandle handle =
-        makeWorkingFile(place.handle.get(), native(nameStart(fileName, kWorkingMark, place.tag)), 0600, &working);
-    if (!handle.isOpen()) {
-        *reason = systemError();
+    GiveWithReason give;
+    if (shared)
+        give = [&](int handle, QString *why) { return givenAsShared(place, handle, fileName, *shared, why); };
+    const QString stem = nameStart(fileName, kCopyMark, place.tag) + wrote + QLatin1Char('-');
+    const std::optional<QByteArray> name = writeNewUniqueFile(
+        place.handle.get(), native(nameStart(fileName, kWorkingMark, place.tag)), native(stem), old, give, reason);
+    if (!name)
         return std::nullopt;
-    }
-    bool made = (!shared || givenAsShared(place, handle.get(), fileName, *shared, reason)) &&
-        writeFully(handle.get(), old, reason);
-    if (made && syncData(handle.get()) != 0) {
-        *reason = systemError();
-        made = false;
-    }
-    std::optional<QString> name;
-    if (made)
-        name = nameCopy(place, working, nameStart(fileName, kCopyMark, place.tag) + wrote + QLatin1Char('-'), reason);
-    if (!name) {
-        removeName(place.handle.get(), working);
-        return std::nullopt;
-    }
-    if (!folderSynced(place.handle.get(), reason)) {
-        removeName(place.handle.get(), native(*name));
-        return std::nullopt;
-    }
-    return name;
+    return stem + QString::fromLatin1(name->mid(native(stem).size()));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "disk/Access.h"
 #include "disk/FileStamp.h"
+#include "disk/Reading.h"
 #include "disk/Sync.h"
 
 namespace hoardlin {
@@ -35,6 +36,17 @@ bool isOwnOrdinaryFileAt(int folder, const QByteArray &name, const OwnFileRule &
 {
     const std::optional<struct stat> info = infoAt(folder, name);
     return info && isOwnOrdinaryFile(*info, rule);
+}
+
+FileHandle openOwnFile(int folder, const QByteArray &name, const OwnFileRule &rule, QDateTime *lastWritten)
+{
+    struct stat opened {};
+    FileHandle handle =
+        openKnownFile(folder, name, [&rule](const struct stat &info, int) { return isOwnOrdinaryFile(info, rule); },
+                      &opened);
+    if (handle.isOpen() && lastWritten)
+        *lastWritten = lastWrittenOf(opened);
+    return handle;
 }
 
 bool isOrdinaryFile(const struct stat &info)

@@ -40,6 +40,13 @@ bool isOwnOrdinaryFile(const struct stat &info, const OwnFileRule &rule);
 // The same of what stands under `name` in `folder`, no link followed.
 bool isOwnOrdinaryFileAt(int folder, const QByteArray &name, const OwnFileRule &rule);
 
+// Opens `name` in `folder` to be read where it is an ordinary file of the
+// user's own as `rule` asks, looked at as held and again once open (see
+// openKnownFile: no pipe swapped in is opened); when it was last written in
+// *lastWritten. An empty handle where it is no such file.
+FileHandle openOwnFile(int folder, const QByteArray &name, const OwnFileRule &rule,
+                       QDateTime *lastWritten = nullptr);
+
 // An ordinary file (no link, folder, pipe or device), and a link.
 bool isOrdinaryFile(const struct stat &info);
 bool isLink(const struct stat &info);
