@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include "collection/SafetyCopies.h"
-#include "disk/Ownership.h"
 #include "disk/Reading.h"
 #include "disk/Writer.h"
 #include "platform/Codec.h"
@@ -33,13 +32,15 @@ auto decoded(const QString &path, const QByteArray &bytes, QString *error, Decod
 
 bool ChangedSince(const QString &path, FileStamp &stamp)
 {
-    const std::optional<struct stat> info = infoOfPath(QFile::encodeName(path), Links::Followed);
-    if (!info || !isOrdinaryFile(*info))
+    switch (lookAgainst(QFile::encodeName(path), stamp)) {
+    case StampLook::NoFile:
+    case StampLook::Same:
         return false;
-    if (!stamp.exists || sizeOf(*info) != stamp.size)
+    case StampLook::Changed:
         return true;
-    if (stamp.settled && sameWhereAndWhen(stamp, *info))
-        return false;
+    case StampLook::ToBeRead:
+        break;
+    }
     FileStamp now;
     const std::optional<QByteArray> bytes = readFile(path, nullptr, &now);
     if (!bytes || now.digest != stamp.digest || now.size != stamp.size)

@@ -461,11 +461,10 @@ std::shared_ptr<const CopyPlace> InPlaceExportFolder(const ExportNote &note, Not
     // The file its name leads to now, as the writer follows it.
     QString reason;
     const std::optional<WalkedPath> walked = walkPathFrom(place->handle.get(), place->followed, name, &reason);
-    std::optional<struct stat> info;
-    bool same = walked && (!walked->exists || (info = infoAt(walked->folder.get(), walked->name)));
+    std::optional<FileIdentity> now;
+    bool same = walked && (!walked->exists || (now = identityAt(walked->folder.get(), walked->name)));
     if (same && walked->exists && note.inPlace()) {
-        const FileIdentity number = numberOf(*info);
-        same = number.device == note.inPlace()->identity.first && number.inode == note.inPlace()->identity.second;
+        same = now->device == note.inPlace()->identity.first && now->inode == note.inPlace()->identity.second;
     } else if (same && note.earlierForm()) {
         // Nothing tells what the file was: its name must be no link.
         same = !isLinkAt(place->handle.get(), name);

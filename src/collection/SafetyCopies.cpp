@@ -139,11 +139,10 @@ Place heldFolder(int held, const QByteArray &followed, QString *reason)
 
 enum class Missing { Made, Left };
 
-// Why a folder (`info` what it is) may not hold the state folder: another
-// user could move it aside. Empty where it may.
-QString whyNoHolder(const struct stat &info, const QString &holder, const QString &wanted)
+// Why a folder (`kept` who may move its names) may not hold the state folder:
+// another user could move it aside. Empty where it may.
+QString whyNoHolder(NamesKept kept, const QString &holder, const QString &wanted)
 {
-    const NamesKept kept = namesKeptIn(info);
     if (kept == NamesKept::AnotherUsersFolder)
         return at(holder, QStringLiteral("it belongs to another user, who could move %1 aside").arg(shown(wanted)));
     if (kept == NamesKept::EveryUserMayMove)
@@ -163,7 +162,7 @@ QString whyNotMade(const QString &wanted, const QString &holder)
         return {};
     if (nearest->madeFor != ::geteuid())
         return at(nearest->path, QStringLiteral("it belongs to another user, who could move %1 aside").arg(shown(wanted)));
-    return nearest->parent ? whyNoHolder(nearest->info, holder, wanted) : QString();
+    return nearest->parent ? whyNoHolder(namesKeptIn(nearest->info), holder, wanted) : QString();
 }
 
 // The state folder, opened without following a link, as long as it is the
@@ -200,15 +199,12 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     const FileHandle holderHandle = holdFolder(AT_FDCWD, native(holder), Links::Followed);
     if (!holderHandle.isOpen())
         return fail(at(holder));
-    const std::optional<struct stat> info = infoOf(holderHandle.get());
-    if (!info)
+    const std::optional<NamesKept> kept = namesKeptInHeld(holderHandle.get());
+    if (!kept)
         return fail(at(holder));
-    if (const QString why = whyNoHolder(*info, holder, wanted); !why.isEmpty())
+    if (const QString why = whyNoHolder(*kept, holder, wanted); !why.isEmpty())
         return fail(why);
-    const std::optional<struct stat> named = infoAt(holderHandle.get(), name);
-    if (!named)
-        return fail(at(wanted));
-    if (isLink(*named))
+    if (isLinkAt(holderHandle.get(), name))
         return fail(QStringLiteral("%1 is a link, not a folder of its own").arg(shown(wanted)));
     FileHandle handle = openChildFolder(holderHandle.get(), name);
     if (!handle.isOpen())

@@ -135,6 +135,14 @@ std::optional<FileIdentity> identityOf(int handle)
     return identityFrom(handle, "", AT_EMPTY_PATH);
 }
 
+std::optional<NamesKept> namesKeptInHeld(int handle)
+{
+    const std::optional<struct stat> info = infoOf(handle);
+    if (!info)
+        return std::nullopt;
+    return namesKeptIn(*info);
+}
+
 FileIdentity numberOf(const struct stat &info)
 {
     return {quint64(info.st_dev), quint64(info.st_ino), 0};

@@ -76,6 +76,9 @@ std::optional<FolderKeeping> folderKeepingOf(int handle);
 // write in it only with the sticky bit.
 enum class NamesKept { Kept, AnotherUsersFolder, EveryUserMayMove };
 NamesKept namesKeptIn(const struct stat &info);
+// The same of the folder a handle holds; nothing, with errno, where it could
+// not be looked at.
+std::optional<NamesKept> namesKeptInHeld(int handle);
 
 // What a file is: its file system (as st_dev gives it), its number there,
 // and its birth time where the file system keeps one.

@@ -159,6 +159,7 @@ void TestOwnFiles::aFolderTellsWhoMayChangeItsNames()
     const std::optional<struct stat> info = infoOf(folder.get());
     QVERIFY(info);
     QCOMPARE(namesKeptIn(*info), kept);
+    QCOMPARE(namesKeptInHeld(folder.get()), std::optional<NamesKept>(kept));
     QCOMPARE(isOwnPrivateFolderHeld(folder.get()), ownPrivate);
 }
 
