@@ -31,28 +31,20 @@ QByteArray native(const QString &path)
 // whatever their names or mode.
 constexpr OwnFileRule kAnyOwnFile{.oneName = false, .othersMayWrite = true};
 
-// What a search reads: an ordinary file of the user's, no larger than the
-// program reads; or, beside a file in a folder others may write in, a copy
-// the rule for such folders trusts, once it is open as `handle` (-1: not
-// yet, all but its access list).
-bool readableLeftover(const struct stat &info, const SharedCopiesRule *shared, int handle)
-{
-    return isOwnOrdinaryFile(info, {.oneName = false, .othersMayWrite = true, .largest = kLargestFileRead}) ||
-        (shared && (handle < 0 ? shared->mayTrust(info) : shared->trusts(handle, info)));
-}
-
 // The bytes of a leftover in a place, read only when what stands under its
-// name is known (type, owner, size, and for a shared copy, group, mode,
-// names and, once it is open, its access list). The name is looked up once,
-// without following a link, into a handle that opens nothing (a pipe
-// swapped in is not opened, nor waited on); only what that handle holds is
-// then opened, and looked at again. When it got there, in *info.
-std::optional<QByteArray> readLeftover(const CopyPlace &place, const QByteArray &name, struct stat *info,
+// name is known: an ordinary file of the user's, no larger than the program
+// reads; or, beside a file in a folder others may write in, a copy the rule
+// for such folders trusts (type, owner, size, group, mode, names and, once
+// it is open, its access list). The name is looked up once, without
+// following a link, into a handle that opens nothing (a pipe swapped in is
+// not opened, nor waited on); only what that handle holds is then opened,
+// and looked at again. Who made it and when, in *maker.
+std::optional<QByteArray> readLeftover(const CopyPlace &place, const QByteArray &name, CopyMaker *maker,
                                        const SharedCopiesRule *shared)
 {
-    const FileHandle handle = openKnownFile(
-        place.handle.get(), name, [shared](const struct stat &found, int opened) { return readableLeftover(found, shared, opened); },
-        info);
+    const FileHandle handle = openOwnOrTrustedCopy(
+        place.handle.get(), name, {.oneName = false, .othersMayWrite = true, .largest = kLargestFileRead}, shared,
+        maker);
     QByteArray bytes;
     QString ignored;
     if (!handle.isOpen() || !readAll(handle.get(), bytes, &ignored))
@@ -425,19 +417,19 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
         if (of == fileNames.cend())
             continue;
         left->fileName = *of; // whole, where the name holds it cut
-        struct stat info {};
+        CopyMaker maker;
         if (left->working) {
             if (isOwnOrdinaryFileAt(place->handle.get(), nativeName, kAnyOwnFile))
                 removeWorkingFileUnlessHeld(place->handle.get(), nativeName);
             continue;
         }
         const std::optional<QByteArray> bytes =
-            readLeftover(*place, nativeName, &info, shared.of(place, left->fileName));
+            readLeftover(*place, nativeName, &maker, shared.of(place, left->fileName));
         if (!bytes)
             continue;
         found.append(InterruptedSave{files->path + QLatin1Char('/') + left->fileName,
                                      place->path + QLatin1Char('/') + name,
-                                     lastWrittenOf(info), *bytes, left->wrote, ownerOf(info), place, name, files, native(left->fileName)});
+                                     maker.lastWritten, *bytes, left->wrote, maker.owner, place, name, files, native(left->fileName)});
     }
     return found;
 }

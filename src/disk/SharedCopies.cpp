@@ -146,4 +146,18 @@ bool SharedCopiesRule::trustsHeld(int handle) const
     return copy && trusts(handle, *copy);
 }
 
+FileHandle openOwnOrTrustedCopy(int folder, const QByteArray &name, const OwnFileRule &own,
+                                const SharedCopiesRule *shared, CopyMaker *maker)
+{
+    const auto fits = [&own, shared](const struct stat &found, int opened) {
+        return isOwnOrdinaryFile(found, own) ||
+            (shared && (opened < 0 ? shared->mayTrust(found) : shared->trusts(opened, found)));
+    };
+    struct stat info {};
+    FileHandle handle = openKnownFile(folder, name, fits, &info);
+    if (handle.isOpen() && maker)
+        *maker = {lastWrittenOf(info), ownerOf(info)};
+    return handle;
+}
+
 } // namespace hoardlin

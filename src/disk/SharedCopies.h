@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <sys/stat.h>
+
+#include "disk/Handle.h"
+#include "disk/Ownership.h"
 
 namespace hoardlin {
 
@@ -68,5 +72,20 @@ private:
     bool m_fits = false;
     struct stat m_file {};
 };
+
+// When a copy was last written and whose it is, as the look that opened it
+// told.
+struct CopyMaker {
+    QDateTime lastWritten;
+    uid_t owner = uid_t(-1);
+};
+
+// Opens the copy `name` in `folder` to be read, only once what stands there
+// is known (see openKnownFile): an ordinary file of the user's own as `own`
+// asks, or, where `shared` is given, a copy it trusts (all but its access
+// list as held, all of it once open). In *maker, who made it and when. An
+// empty handle where it is no such file.
+FileHandle openOwnOrTrustedCopy(int folder, const QByteArray &name, const OwnFileRule &own,
+                                const SharedCopiesRule *shared, CopyMaker *maker);
 
 } // namespace hoardlin
