@@ -9,6 +9,7 @@
 
 #include "collection/CollectionFile.h"
 #include "collection/SafetyCopies.h"
+#include "disk/Ownership.h"
 #include "disk/Reading.h"
 #include "disk/Writer.h"
 
@@ -43,7 +44,7 @@ bool readable(const QString &path)
     const std::optional<WalkedPath> walked = walkPath(path, &reason);
     HeldFile file;
     return walked && walked->exists && holdFile(walked->folder.get(), walked->name, file) &&
-        (file.readable.isOpen() || !S_ISREG(file.info.st_mode));
+        (file.readable.isOpen() || !isOrdinaryFile(file.info));
 }
 
 // The data folder, walked once and held: every file of a copy run is read,
@@ -120,8 +121,8 @@ bool putBack(const CopyRunFolder &folder, const FileCopy &copy, const Before &be
     if (!target || before.existed)
         return false;
     // Only the file this copy made goes, never one put there since.
-    const std::optional<struct stat> now = infoAt(target->file.folder.get(), target->file.name);
-    return now && quint64(now->st_ino) == before.written.inode && quint64(now->st_dev) == before.written.device &&
+    const std::optional<FileIdentity> now = identityAt(target->file.folder.get(), target->file.name);
+    return now && now->inode == before.written.inode && now->device == before.written.device &&
         removeName(target->file.folder.get(), target->file.name);
 }
 

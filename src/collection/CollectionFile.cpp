@@ -32,13 +32,15 @@ auto decoded(const QString &path, const QByteArray &bytes, QString *error, Decod
 
 bool ChangedSince(const QString &path, FileStamp &stamp)
 {
-    const std::optional<struct stat> info = infoOfPath(QFile::encodeName(path), Links::Followed);
-    if (!info || !S_ISREG(info->st_mode))
+    switch (lookAgainst(QFile::encodeName(path), stamp)) {
+    case StampLook::NoFile:
+    case StampLook::Same:
         return false;
-    if (!stamp.exists || qint64(info->st_size) != stamp.size)
+    case StampLook::Changed:
         return true;
-    if (stamp.settled && sameWhereAndWhen(stamp, *info))
-        return false;
+    case StampLook::ToBeRead:
+        break;
+    }
     FileStamp now;
     const std::optional<QByteArray> bytes = readFile(path, nullptr, &now);
     if (!bytes || now.digest != stamp.digest || now.size != stamp.size)

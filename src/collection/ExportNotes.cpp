@@ -70,18 +70,14 @@ bool unfinishedNote(int folder, const QByteArray &name)
     const std::optional<QByteArray> of = fileOfWorkingName(name);
     if (!of || !noteName().match(QString::fromLatin1(*of)).hasMatch())
         return false;
-    const std::optional<struct stat> info = infoAt(folder, name);
-    return info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid() &&
-        info->st_ctim.tv_sec < ::time(nullptr) - 60;
+    return isOwnOrdinaryFileAt(folder, name, {.oneName = false, .othersMayWrite = true, .unchangedSeconds = 60});
 }
 
 // Whether a folder (held as `handle`) is the user's own, and no one else
 // may write in it.
 bool ownFolder(int handle)
 {
-    const std::optional<struct stat> info = infoOf(handle);
-    return info && S_ISDIR(info->st_mode) && info->st_uid == ::geteuid() &&
-        (info->st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return isOwnPrivateFolderHeld(handle);
 }
 
 // exports/ of the state folder, opened to be read and synced, as long as
@@ -140,11 +136,7 @@ FileHandle exportsFolder(bool make, QString *reason)
 // note opened, for locking, and its bytes; empty where it is no such file.
 FileHandle openedNote(int folder, const QByteArray &name, QByteArray *bytes)
 {
-    const auto fits = [](const struct stat &info, int) {
-        return isOwnFileWithOneName(info) && qint64(info.st_size) <= kLargestNote;
-    };
-    struct stat opened {};
-    FileHandle handle = openKnownFile(folder, name, fits, &opened);
+    FileHandle handle = openOwnFile(folder, name, {.othersMayWrite = true, .largest = kLargestNote});
     QByteArray got;
     QString ignored;
     if (!handle.isOpen() || !readAll(handle.get(), got, &ignored) || got.size() > kLargestNote)
@@ -222,8 +214,8 @@ void ExportNote::add(const QList<QByteArray> &fields)
     QString reason;
     if (bytes.size() > kLargestNote)
         reason = qt_error_string(ENAMETOOLONG);
-    else if (writeFully(m_handle.get(), bytes, &reason) && syncData(m_handle.get()) != 0)
-        reason = qt_error_string(errno);
+    else
+        writeHeldFile(m_handle.get(), bytes, &reason);
     if (reason.isEmpty())
         m_bytes = std::move(bytes);
     else if (m_unnoted.isEmpty())
@@ -238,22 +230,21 @@ void ExportNote::aboutToMake(const QByteArray &folder, const QByteArray &name)
     m_making = folder + '/' + name;
 }
 
-void ExportNote::made(const struct stat &file)
+void ExportNote::made(const FileIdentity &number)
 {
-    add({kMade, QByteArray::number(quint64(file.st_dev)), QByteArray::number(quint64(file.st_ino))});
+    add({kMade, QByteArray::number(number.device), QByteArray::number(number.inode)});
     // Its number alone may name another file once this one is gone: its
     // birth time tells them apart, where the file system keeps one.
     if (m_making.isEmpty())
         return;
     const std::optional<FileIdentity> identity = identityAt(AT_FDCWD, m_making);
-    if (identity && identity->device == quint64(file.st_dev) && identity->inode == quint64(file.st_ino) &&
-        identity->bornNs != 0)
+    if (identity && identity->device == number.device && identity->inode == number.inode && identity->bornNs != 0)
         add({kBorn, QByteArray::number(identity->bornNs)});
 }
 
-void ExportNote::aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file)
+void ExportNote::aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const FileIdentity &number)
 {
-    add({kInPlace, folder, name, QByteArray::number(quint64(file.st_dev)), QByteArray::number(quint64(file.st_ino))});
+    add({kInPlace, folder, name, QByteArray::number(number.device), QByteArray::number(number.inode)});
 }
 
 void ExportNote::remove()
@@ -284,7 +275,7 @@ std::unique_ptr<ExportNote> NoteExport(const QString &path, QString *reason)
     // Whole, on the disk and locked before it has its name.
     const auto fill = [&note](int handle) {
         QString unwritten;
-        return tryLockExclusive(handle) && writeFully(handle, note, &unwritten) && syncData(handle) == 0;
+        return tryLockExclusive(handle) && writeHeldFile(handle, note, &unwritten);
     };
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = newNoteName();
@@ -312,8 +303,8 @@ public:
     {
     }
     void aboutToMake(const QByteArray &folder, const QByteArray &name) override { m_note.aboutToMake(folder, name); }
-    void made(const struct stat &file) override { m_note.made(file); }
-    void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file) override
+    void made(const FileIdentity &file) override { m_note.made(file); }
+    void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const FileIdentity &file) override
     {
         m_note.aboutToWriteInPlace(folder, name, file);
     }
@@ -416,9 +407,10 @@ NotedFolder RemoveUnfinishedExport(const ExportNote &note, QStringList *unsure)
         const std::optional<struct stat> info = infoAt(place->handle.get(), made.name);
         if (!info)
             continue;
-        const bool sameNumber = made.identity && quint64(info->st_dev) == made.identity->first &&
-            quint64(info->st_ino) == made.identity->second;
-        if (!isOwnFileWithOneName(*info) || (made.identity ? !sameNumber : info->st_size != 0))
+        const FileIdentity number = numberOf(*info);
+        const bool sameNumber =
+            made.identity && number.device == made.identity->first && number.inode == made.identity->second;
+        if (!isOwnFileWithOneName(*info) || (made.identity ? !sameNumber : sizeOf(*info) != 0))
             continue;
         // The same number may have been handed to a file made since: only
         // the same birth tells that it is the file the export made. Where
@@ -469,15 +461,13 @@ std::shared_ptr<const CopyPlace> InPlaceExportFolder(const ExportNote &note, Not
     // The file its name leads to now, as the writer follows it.
     QString reason;
     const std::optional<WalkedPath> walked = walkPathFrom(place->handle.get(), place->followed, name, &reason);
-    std::optional<struct stat> info;
-    bool same = walked && (!walked->exists || (info = infoAt(walked->folder.get(), walked->name)));
-    if (same && walked->exists && note.inPlace())
-        same = quint64(info->st_dev) == note.inPlace()->identity.first &&
-            quint64(info->st_ino) == note.inPlace()->identity.second;
-    else if (same && note.earlierForm()) {
+    std::optional<FileIdentity> now;
+    bool same = walked && (!walked->exists || (now = identityAt(walked->folder.get(), walked->name)));
+    if (same && walked->exists && note.inPlace()) {
+        same = now->device == note.inPlace()->identity.first && now->inode == note.inPlace()->identity.second;
+    } else if (same && note.earlierForm()) {
         // Nothing tells what the file was: its name must be no link.
-        const std::optional<struct stat> named = infoAt(place->handle.get(), name);
-        same = !named || !S_ISLNK(named->st_mode);
+        same = !isLinkAt(place->handle.get(), name);
     }
     if (!same) {
         *folder = NotedFolder::Other;

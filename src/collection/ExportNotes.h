@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 
-#include <sys/stat.h>
 
 #include "collection/SafetyCopies.h"
 #include "disk/Handle.h"
@@ -77,8 +76,8 @@ public:
     // What the export's write is about to leave (see WriteWitness), noted
     // before it stands; where it cannot be, unnoted() says why.
     void aboutToMake(const QByteArray &folder, const QByteArray &name);
-    void made(const struct stat &file);
-    void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file);
+    void made(const FileIdentity &file);
+    void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const FileIdentity &file);
 
 private:
     friend std::unique_ptr<ExportNote> NoteExport(const QString &path, QString *reason);

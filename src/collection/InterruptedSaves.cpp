@@ -27,28 +27,24 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
-// What a search reads: an ordinary file of the user's, no larger than the
-// program reads; or, beside a file in a folder others may write in, a copy
-// the rule for such folders trusts, once it is open as `handle` (-1: not
-// yet, all but its access list).
-bool readableLeftover(const struct stat &info, const SharedCopiesRule *shared, int handle)
-{
-    return (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && qint64(info.st_size) <= kLargestFileRead) ||
-        (shared && (handle < 0 ? shared->mayTrust(info) : shared->trusts(handle, info)));
-}
+// Working files a write cut off left, of the user's own, are removed
+// whatever their names or mode.
+constexpr OwnFileRule kAnyOwnFile{.oneName = false, .othersMayWrite = true};
 
 // The bytes of a leftover in a place, read only when what stands under its
-// name is known (type, owner, size, and for a shared copy, group, mode,
-// names and, once it is open, its access list). The name is looked up once,
-// without following a link, into a handle that opens nothing (a pipe
-// swapped in is not opened, nor waited on); only what that handle holds is
-// then opened, and looked at again. When it got there, in *info.
-std::optional<QByteArray> readLeftover(const CopyPlace &place, const QByteArray &name, struct stat *info,
+// name is known: an ordinary file of the user's, no larger than the program
+// reads; or, beside a file in a folder others may write in, a copy the rule
+// for such folders trusts (type, owner, size, group, mode, names and, once
+// it is open, its access list). The name is looked up once, without
+// following a link, into a handle that opens nothing (a pipe swapped in is
+// not opened, nor waited on); only what that handle holds is then opened,
+// and looked at again. Who made it and when, in *maker.
+std::optional<QByteArray> readLeftover(const CopyPlace &place, const QByteArray &name, CopyMaker *maker,
                                        const SharedCopiesRule *shared)
 {
-    const FileHandle handle = openKnownFile(
-        place.handle.get(), name, [shared](const struct stat &found, int opened) { return readableLeftover(found, shared, opened); },
-        info);
+    const FileHandle handle = openOwnOrTrustedCopy(
+        place.handle.get(), name, {.oneName = false, .othersMayWrite = true, .largest = kLargestFileRead}, shared,
+        maker);
     QByteArray bytes;
     QString ignored;
     if (!handle.isOpen() || !readAll(handle.get(), bytes, &ignored))
@@ -109,7 +105,7 @@ bool fileOnDisk(const InterruptedSave &save, QString *reason)
             *reason = qt_error_string(errno);
             return false;
         }
-        if (!S_ISREG(held.info.st_mode)) {
+        if (!isOrdinaryFile(held.info)) {
             *reason = QStringLiteral("It is not an ordinary file.");
             return false;
         }
@@ -168,7 +164,7 @@ std::optional<HeldFile> heldFile(const InterruptedSave &save)
     const std::optional<WalkedPath> walked = walkToFile(save);
     HeldFile held;
     if (!walked || !walked->exists || !holdFile(walked->folder.get(), walked->name, held) ||
-        !S_ISREG(held.info.st_mode))
+        !isOrdinaryFile(held.info))
         return std::nullopt;
     return held;
 }
@@ -301,11 +297,7 @@ std::optional<QList<ListSeen>> readRecord(const InterruptedSave &save)
 {
     if (!save.records || save.recordName.isEmpty())
         return std::nullopt;
-    struct stat info {};
-    const FileHandle handle = openKnownFile(
-        save.records->handle.get(), save.recordName,
-        [](const struct stat &found, int) { return isOwnPrivateFile(found) && qint64(found.st_size) <= kLargestRecord; },
-        &info);
+    const FileHandle handle = openOwnFile(save.records->handle.get(), save.recordName, {.largest = kLargestRecord});
     QByteArray bytes;
     QString ignored;
     if (!handle.isOpen() || !readAll(handle.get(), bytes, &ignored) || !bytes.startsWith(kRecordHeading))
@@ -402,7 +394,7 @@ private:
         HeldFile held;
         if (walked && walked->exists && holdFile(walked->folder.get(), walked->name, held) &&
             userMayWrite(walked->folder.get(), walked->name))
-            return SharedCopiesRule(place, held.info, held.held.get());
+            return SharedCopiesRule(place.handle.get(), held.info, held.held.get());
         return std::nullopt;
     }
     Place m_files;
@@ -425,38 +417,53 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
         if (of == fileNames.cend())
             continue;
         left->fileName = *of; // whole, where the name holds it cut
-        struct stat info {};
+        CopyMaker maker;
         if (left->working) {
-            if (const std::optional<struct stat> working = infoAt(place->handle.get(), nativeName);
-                working && S_ISREG(working->st_mode) && working->st_uid == ::geteuid())
+            if (isOwnOrdinaryFileAt(place->handle.get(), nativeName, kAnyOwnFile))
                 removeWorkingFileUnlessHeld(place->handle.get(), nativeName);
             continue;
         }
         const std::optional<QByteArray> bytes =
-            readLeftover(*place, nativeName, &info, shared.of(place, left->fileName));
+            readLeftover(*place, nativeName, &maker, shared.of(place, left->fileName));
         if (!bytes)
             continue;
         found.append(InterruptedSave{files->path + QLatin1Char('/') + left->fileName,
                                      place->path + QLatin1Char('/') + name,
-                                     QDateTime::fromMSecsSinceEpoch(nanoseconds(info.st_mtim) / 1'000'000), *bytes,
-                                     left->wrote, info.st_uid, place, name, files, native(left->fileName)});
+                                     maker.lastWritten, *bytes, left->wrote, maker.owner, place, name, files, native(left->fileName)});
     }
     return found;
 }
 
-// Whether a copy (the latest of its file first) needs no question: what it
-// held stays in the file (once the file is on the disk) or a later copy
-// (`asked`), or it is stale. The one rule for every look at a copy.
-bool needsNoQuestion(const InterruptedSave &save, const std::optional<QByteArray> &now,
-                     const std::optional<QByteArray> &noted, const QList<InterruptedSave> &asked = {})
+// What a copy (the latest of its file first) needs, its file holding `now`
+// and noting `noted`: no question where what it held stays in the file (once
+// the file is on the disk) or in a later copy (`asked`), or where it is
+// stale; else a question. The one rule for every look at a copy.
+enum class CopyNeeds { Question, NoneHeldByFile, NoneHeldByLater, NoneStale };
+
+CopyNeeds whatCopyNeeds(const InterruptedSave &save, const std::optional<QByteArray> &now,
+                        const std::optional<QByteArray> &noted, const QList<InterruptedSave> &asked = {})
 {
     QString unsynced;
     if (settledBy(save, now) && fileOnDisk(save, &unsynced))
-        return true;
+        return CopyNeeds::NoneHeldByFile;
     if (std::any_of(asked.cbegin(), asked.cend(),
                     [&](const InterruptedSave &later) { return settledByLater(save, later); }))
+        return CopyNeeds::NoneHeldByLater;
+    return stale(save, noted, now) ? CopyNeeds::NoneStale : CopyNeeds::Question;
+}
+
+// Removes a copy that was answered, its file on the disk; where it cannot
+// be removed, the file notes it answered, so that no later start asks
+// about it.
+bool removeAnswered(const InterruptedSave &save, QString *error)
+{
+    if (removeCopy(save))
         return true;
-    return stale(save, noted, now);
+    const QString reason = qt_error_string(errno);
+    note(save, kAnswered, true);
+    if (error)
+        *error = describe(QStringLiteral("The copy could not be removed:"), save.copy, reason);
+    return false;
 }
 
 // Notes on the file, where it notes nothing yet, how the copy's save left
@@ -533,7 +540,7 @@ QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlac
         const std::optional<QByteArray> noted = noteOf(save);
         save.records = records;
         save.recordName = recordNameOf(save);
-        if (needsNoQuestion(save, now, noted, asked)) {
+        if (whatCopyNeeds(save, now, noted, asked) != CopyNeeds::Question) {
             removeCopy(save);
             continue;
         }
@@ -548,15 +555,23 @@ QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlac
 bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fileNow)
 {
     std::optional<QByteArray> now = fileNowOf(save);
-    if (settledBy(save, now) && DiscardInterruptedSave(save))
+    switch (whatCopyNeeds(save, now, noteOf(save))) {
+    case CopyNeeds::Question:
+        if (fileNow)
+            *fileNow = std::move(now);
+        return true;
+    case CopyNeeds::NoneHeldByFile:
+        // One that could not be removed is noted answered, and tried once
+        // more, as a stale one is.
+        if (!removeAnswered(save, nullptr))
+            removeCopy(save);
         return false;
-    if (stale(save, noteOf(save), now)) {
+    case CopyNeeds::NoneHeldByLater:
+    case CopyNeeds::NoneStale:
         removeCopy(save);
         return false;
     }
-    if (fileNow)
-        *fileNow = std::move(now);
-    return true;
+    return false;
 }
 
 namespace {
@@ -629,14 +644,7 @@ bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
                                   .arg(QString::fromUtf8(save.fileName), reason));
         return false;
     }
-    if (removeCopy(save))
-        return true;
-    reason = qt_error_string(errno);
-    // Answered all the same: no later start asks about it.
-    note(save, kAnswered, true);
-    if (error)
-        *error = describe(QStringLiteral("The copy could not be removed:"), save.copy, reason);
-    return false;
+    return removeAnswered(save, error);
 }
 
 bool NoLongerAsked(const InterruptedSave &save)
@@ -646,7 +654,7 @@ bool NoLongerAsked(const InterruptedSave &save)
 
 bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
 {
-    return !needsNoQuestion(save, fileNow, noteOf(save));
+    return whatCopyNeeds(save, fileNow, noteOf(save)) == CopyNeeds::Question;
 }
 
 bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
@@ -679,12 +687,12 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
         HeldFolder held;
         QList<QByteArray> names;
     };
-    std::map<std::pair<dev_t, ino_t>, Folder> folders;
+    std::map<std::pair<quint64, quint64>, Folder> folders;
     const auto add = [&](int held, const QByteArray &name) {
-        const std::optional<struct stat> info = infoOf(held);
-        if (!info)
+        const std::optional<FileIdentity> identity = identityOf(held);
+        if (!identity)
             return;
-        Folder &entry = folders[{info->st_dev, info->st_ino}];
+        Folder &entry = folders[{identity->device, identity->inode}];
         if (!entry.held.handle.isOpen())
             entry.held = heldFolderOf(held, {});
         entry.names.append(name);
@@ -692,8 +700,7 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
     for (const QString &fileName : fileNames) {
         const QByteArray name = native(fileName);
         add(files->handle.get(), name);
-        const std::optional<struct stat> info = infoAt(files->handle.get(), name);
-        if (!info || !S_ISLNK(info->st_mode))
+        if (!isLinkAt(files->handle.get(), name))
             continue;
         QString unfollowed;
         if (const std::optional<WalkedPath> target = walkPathFrom(files->handle.get(), files->followed, name, &unfollowed))
@@ -705,8 +712,7 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
             const std::optional<QByteArray> file = fileOfWorkingName(name);
             if (handle < 0 || !file || !each.names.contains(*file))
                 continue;
-            const std::optional<struct stat> info = infoAt(handle, name);
-            if (info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid())
+            if (isOwnOrdinaryFileAt(handle, name, kAnyOwnFile))
                 removeWorkingFileUnlessHeld(handle, name);
         }
     }

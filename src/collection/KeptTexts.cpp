@@ -117,40 +117,37 @@ bool readKeptBytes(const QByteArray &bytes, QString *text, std::optional<FileSta
 }
 
 // What the start reads or removes in the folder: an ordinary file of the
-// user's own, with no name elsewhere, that no one else may write.
-bool isUsersOwn(const struct stat &info)
+// user's own, with no name elsewhere, that no one else may write (no
+// larger than `largest`, where given).
+OwnFileRule usersOwn(qint64 largest = -1)
 {
-    return isOwnPrivateFile(info);
+    return {.oneName = true, .othersMayWrite = false, .largest = largest};
 }
 
-// Reads a kept file, as every file of the user's is read (see isUsersOwn),
+// Reads a kept file, as every file of the user's is read (see usersOwn),
 // no larger than kLargestFileRead, as the program writes it. When it was
 // last written in *kept, and what its view's file held in *shown.
 std::optional<QString> readKept(int folder, const QByteArray &name, QDateTime *kept, std::optional<FileStamp> *shown)
 {
-    const auto fits = [](const struct stat &info, int) {
-        return isUsersOwn(info) && qint64(info.st_size) <= kLargestFileRead;
-    };
-    struct stat opened {};
-    const FileHandle file = openKnownFile(folder, name, fits, &opened);
+    QDateTime written;
+    const FileHandle file = openOwnFile(folder, name, usersOwn(kLargestFileRead), &written);
     QByteArray bytes;
     QString why;
     QString text;
     if (!file.isOpen() || !readAll(file.get(), bytes, &why) || !readKeptBytes(bytes, &text, shown))
         return std::nullopt;
-    *kept = QDateTime::fromMSecsSinceEpoch(nanoseconds(opened.st_mtim) / 1'000'000);
+    *kept = written;
     return text;
 }
 
 // Whether a kept text's working file (see workingNameOf), the user's own
-// (see isUsersOwn), is one a write cut off left.
+// (see usersOwn), is one a write cut off left.
 bool unfinishedKept(int folder, const QByteArray &name, const QRegularExpression &pattern)
 {
     const std::optional<QByteArray> of = fileOfWorkingName(name);
     if (!of || !pattern.match(QFile::decodeName(*of)).hasMatch())
         return false;
-    const std::optional<struct stat> info = infoAt(folder, name);
-    return info && isUsersOwn(*info);
+    return isOwnOrdinaryFileAt(folder, name, usersOwn());
 }
 
 } // namespace

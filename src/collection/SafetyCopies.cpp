@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "disk/Access.h"
+#include "disk/Ownership.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Users.h"
@@ -39,8 +40,6 @@ constexpr qsizetype kUniqueLength = 6;
 constexpr qsizetype kWroteLength = 32;
 // The longest name a file system takes, in bytes.
 constexpr qsizetype kLongestName = 255;
-// Names tried before a copy gives up on a folder where every one is taken.
-constexpr int kNameAttempts = 100;
 
 QString systemError(int code = errno)
 {
@@ -116,12 +115,12 @@ Place placeOf(FileHandle handle, const QByteArray &followed, const QString &tag)
 // own, and no one else may write in it. Empty where it is such a folder.
 QString whyNotOwnFolder(int handle, const QString &path)
 {
-    const std::optional<struct stat> info = infoOf(handle);
-    if (!info)
+    const std::optional<FolderKeeping> keeping = folderKeepingOf(handle);
+    if (!keeping)
         return at(path);
-    if (info->st_uid != ::geteuid())
+    if (*keeping == FolderKeeping::AnotherUsers)
         return QStringLiteral("%1 belongs to another user").arg(shown(path));
-    if ((info->st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (*keeping == FolderKeeping::OthersMayWrite)
         return at(path, QStringLiteral("other users may put files in it"));
     return {};
 }
@@ -138,99 +137,15 @@ Place heldFolder(int held, const QByteArray &followed, QString *reason)
     return placeOf(std::move(handle), followed, QString());
 }
 
-// Whether the user may write the file as its owner, group and mode tell:
-// its owner (who may give themselves the right at any time), root, every
-// user where others may write it, a member of its group where the group may.
-bool mayWriteAsModeTells(uid_t user, const struct stat &file)
-{
-    return user == 0 || user == file.st_uid || (file.st_mode & S_IWOTH) != 0 ||
-        ((file.st_mode & S_IWGRP) != 0 && userInGroup(user, file.st_gid));
-}
-
-// The permission bits a copy of a file in a shared folder has.
-constexpr mode_t kPermissionBits = 0777;
-
-// The longest access list a copy of another user may have: its mode's
-// three entries, a mask and one named user.
-constexpr int kLongestTrusted = 4 + 5 * 8;
-
-// Gives a copy of a file in a shared folder (open as `handle`, with the
-// file's group and mode) the access list that SharedCopiesRule trusts, so
-// that it is open to no one but those its mode tells of (a list the folder
-// hands new files goes) and the file's owner: an entry that lets the owner
-// read it where the mode alone does not, as they are not the user, nor root
-// (who reads it anyway), nor of the file's group, nor may every user read
-// it. So the owner learns of a write cut off there, and gains nothing the
-// file does not give them. Where the mode would hold back what the entry
-// gives (the owner may not read the file, or the group may not, so that the
-// list's mask would not let them), or the file system keeps no access
-// lists, the copy has none: only the group's members learn of it then.
-// False, with why in *reason, where the list could not be given.
-bool giveOwnerReadingEntry(int handle, const struct stat &file, QString *reason)
-{
-    using namespace accesslist;
-    const mode_t mode = file.st_mode;
-    const bool ownerNamed = file.st_uid != ::geteuid() && file.st_uid != 0 && (mode & S_IROTH) == 0 &&
-        (mode & S_IRUSR) != 0 && (mode & S_IRGRP) != 0 && !userInGroup(file.st_uid, file.st_gid);
-    const quint16 group = quint16((mode >> 3) & 7);
-    const QByteArray list = encodedAccessList({{kOwner, quint16((mode >> 6) & 7), kNoId},
-                                     {kUser, kRead, quint32(file.st_uid)},
-                                     {kGroup, group, kNoId},
-                                     {kMask, group, kNoId},
-                                     {kOthers, quint16(mode & 7), kNoId}});
-    const bool given = ownerNamed ? setAttribute(handle, kAccessListAttribute, list)
-                                  : removeAttribute(handle, kAccessListAttribute);
-    if (given || noAttributesKept(errno) || (!ownerNamed && errno == ENODATA))
-        return true;
-    *reason = systemError();
-    return false;
-}
-
-// Whether the access list of a copy of another user (open as `handle`,
-// standing as `copy` tells) lets its bytes reach no one but those its mode
-// tells of, and the file's owner (see SharedCopiesRule): none, or the
-// mode's own entries with one named user, the file's owner, who gets no
-// more than to read and write it, and a mask that is the group's rights.
-bool trustedAccessList(int handle, const struct stat &copy, const struct stat &file)
-{
-    using namespace accesslist;
-    using Entry = AccessEntry;
-    const std::optional<QByteArray> bytes = attributeValue(handle, kAccessListAttribute);
-    if (!bytes)
-        return errno == ENODATA || noAttributesKept(errno);
-    if (bytes->size() > kLongestTrusted)
-        return false;
-    const std::optional<QList<Entry>> entries = decodedAccessList(*bytes);
-    if (!entries)
-        return false;
-    const quint16 ownerRights = quint16((copy.st_mode >> 6) & 7);
-    const quint16 groupRights = quint16((copy.st_mode >> 3) & 7);
-    const quint16 othersRights = quint16(copy.st_mode & 7);
-    const QList<Entry> plain{
-        {kOwner, ownerRights, kNoId}, {kGroup, groupRights, kNoId}, {kOthers, othersRights, kNoId}};
-    const auto same = [](const QList<Entry> &a, const QList<Entry> &b) {
-        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const Entry &x, const Entry &y) {
-            return x.tag == y.tag && x.rights == y.rights && x.id == y.id;
-        });
-    };
-    if (same(*entries, plain))
-        return true;
-    if (entries->size() != 5)
-        return false;
-    const Entry named = (*entries)[1];
-    return named.tag == kUser && named.id == quint32(file.st_uid) && (named.rights & ~(kRead | kWrite)) == 0 &&
-        same(*entries, {plain[0], named, plain[1], {kMask, groupRights, kNoId}, plain[2]});
-}
-
 enum class Missing { Made, Left };
 
-// Why a folder (`info` what it is) may not hold the state folder: another
-// user could move it aside. Empty where it may.
-QString whyNoHolder(const struct stat &info, const QString &holder, const QString &wanted)
+// Why a folder (`kept` who may move its names) may not hold the state folder:
+// another user could move it aside. Empty where it may.
+QString whyNoHolder(NamesKept kept, const QString &holder, const QString &wanted)
 {
-    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+    if (kept == NamesKept::AnotherUsersFolder)
         return at(holder, QStringLiteral("it belongs to another user, who could move %1 aside").arg(shown(wanted)));
-    if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0)
+    if (kept == NamesKept::EveryUserMayMove)
         return at(holder, QStringLiteral("every user may write in it, so another user could move %1 aside")
                               .arg(shown(wanted)));
     return {};
@@ -247,7 +162,7 @@ QString whyNotMade(const QString &wanted, const QString &holder)
         return {};
     if (nearest->madeFor != ::geteuid())
         return at(nearest->path, QStringLiteral("it belongs to another user, who could move %1 aside").arg(shown(wanted)));
-    return nearest->parent ? whyNoHolder(nearest->info, holder, wanted) : QString();
+    return nearest->parent ? whyNoHolder(namesKeptIn(nearest->info), holder, wanted) : QString();
 }
 
 // The state folder, opened without following a link, as long as it is the
@@ -284,15 +199,12 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     const FileHandle holderHandle = holdFolder(AT_FDCWD, native(holder), Links::Followed);
     if (!holderHandle.isOpen())
         return fail(at(holder));
-    const std::optional<struct stat> info = infoOf(holderHandle.get());
-    if (!info)
+    const std::optional<NamesKept> kept = namesKeptInHeld(holderHandle.get());
+    if (!kept)
         return fail(at(holder));
-    if (const QString why = whyNoHolder(*info, holder, wanted); !why.isEmpty())
+    if (const QString why = whyNoHolder(*kept, holder, wanted); !why.isEmpty())
         return fail(why);
-    const std::optional<struct stat> named = infoAt(holderHandle.get(), name);
-    if (!named)
-        return fail(at(wanted));
-    if (S_ISLNK(named->st_mode))
+    if (isLinkAt(holderHandle.get(), name))
         return fail(QStringLiteral("%1 is a link, not a folder of its own").arg(shown(wanted)));
     FileHandle handle = openChildFolder(holderHandle.get(), name);
     if (!handle.isOpen())
@@ -302,23 +214,6 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
     return reason->isEmpty() ? place : Place();
 }
 
-// Gives a whole working file a copy's name, never in place of another file.
-std::optional<QString> nameCopy(const CopyPlace &place, const QByteArray &working, const QString &stem,
-                                QString *reason)
-{
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString name = stem + QString::fromLatin1(uniqueEnding());
-        if (giveName(place.handle.get(), working, native(name), Naming::ReplacingNothing))
-            return name;
-        if (errno != EEXIST) {
-            *reason = systemError();
-            return std::nullopt;
-        }
-    }
-    *reason = systemError(EEXIST);
-    return std::nullopt;
-}
-
 // Gives a copy in a shared folder (see SharedCopiesRule) the group and
 // permission bits of its file and the access list the rule trusts (and,
 // made by root in another user's folder, that user as its owner); false,
@@ -326,21 +221,17 @@ std::optional<QString> nameCopy(const CopyPlace &place, const QByteArray &workin
 bool givenAsShared(const CopyPlace &place, int handle, const QString &fileName, const SharedCopiesRule &shared,
                    QString *reason)
 {
-    const std::optional<struct stat> folder = ::geteuid() == 0 ? infoOf(place.handle.get()) : std::nullopt;
-    const uid_t owner = folder && folder->st_uid != 0 ? folder->st_uid : uid_t(-1);
-    std::optional<struct stat> given;
     QString why;
-    if (!giveOwner(handle, owner, shared.file().st_gid) || !giveMode(handle, shared.file().st_mode & kPermissionBits) ||
-        !(given = infoOf(handle))) {
+    if (!shared.giveGroupAndMode(place.handle.get(), handle)) {
         *reason = QStringLiteral("a copy could not be given the group and mode of %1: %2").arg(fileName, systemError());
         return false;
     }
-    if (!giveOwnerReadingEntry(handle, shared.file(), &why) || !(given = infoOf(handle))) {
+    if (!shared.giveOwnerReadingEntry(handle, &why)) {
         *reason = QStringLiteral("a copy could not be given the access list that lets the owner of %1 read it: %2")
                       .arg(fileName, why.isEmpty() ? systemError() : why);
         return false;
     }
-    if (!shared.trusts(handle, *given)) {
+    if (!shared.trustsHeld(handle)) {
         *reason = QStringLiteral("its mode does not let you write %1, so a copy of yours would not be trusted there")
                       .arg(fileName);
         return false;
@@ -357,31 +248,15 @@ bool givenAsShared(const CopyPlace &place, int handle, const QString &fileName, 
 std::optional<QString> makeCopyIn(const CopyPlace &place, const QString &fileName, const QByteArray &old,
                                   const QString &wrote, QString *reason, const SharedCopiesRule *shared = nullptr)
 {
-    QByteArray working;
-    const FileHandle handle =
-        makeWorkingFile(place.handle.get(), native(nameStart(fileName, kWorkingMark, place.tag)), 0600, &working);
-    if (!handle.isOpen()) {
-        *reason = systemError();
+    GiveWithReason give;
+    if (shared)
+        give = [&](int handle, QString *why) { return givenAsShared(place, handle, fileName, *shared, why); };
+    const QString stem = nameStart(fileName, kCopyMark, place.tag) + wrote + QLatin1Char('-');
+    const std::optional<QByteArray> name = writeNewUniqueFile(
+        place.handle.get(), native(nameStart(fileName, kWorkingMark, place.tag)), native(stem), old, give, reason);
+    if (!name)
         return std::nullopt;
-    }
-    bool made = (!shared || givenAsShared(place, handle.get(), fileName, *shared, reason)) &&
-        writeFully(handle.get(), old, reason);
-    if (made && syncData(handle.get()) != 0) {
-        *reason = systemError();
-        made = false;
-    }
-    std::optional<QString> name;
-    if (made)
-        name = nameCopy(place, working, nameStart(fileName, kCopyMark, place.tag) + wrote + QLatin1Char('-'), reason);
-    if (!name) {
-        removeName(place.handle.get(), working);
-        return std::nullopt;
-    }
-    if (!folderSynced(place.handle.get(), reason)) {
-        removeName(place.handle.get(), native(*name));
-        return std::nullopt;
-    }
-    return name;
+    return stem + QString::fromLatin1(name->mid(native(stem).size()));
 }
 
 } // namespace
@@ -429,7 +304,7 @@ std::optional<SafetyCopy> MakeSafetyCopy(const CopiedFile &file, const QByteArra
         if (std::optional<SafetyCopy> copy = madeIn(place, why))
             return copy;
     } else if (const SharedCopiesRule shared =
-                   place ? SharedCopiesRule(*place, file.file, file.heldFile) : SharedCopiesRule();
+                   place ? SharedCopiesRule(place->handle.get(), file.file, file.heldFile) : SharedCopiesRule();
                shared.fits()) {
         if (std::optional<SafetyCopy> copy = madeIn(place, QString(), &shared))
             return copy;
@@ -511,33 +386,6 @@ QString WroteOf(const QByteArray &bytes)
 bool RemoveFromPlace(const CopyPlace &place, const QString &name)
 {
     return removeName(place.handle.get(), native(name)) || errno == ENOENT;
-}
-
-SharedCopiesRule::SharedCopiesRule(const CopyPlace &place, const struct stat &file, int heldFile)
-    : m_file(file)
-{
-    const std::optional<struct stat> found = infoOf(place.handle.get());
-    if (!found || !S_ISREG(m_file.st_mode) || heldFile < 0)
-        return;
-    const struct stat &folder = *found;
-    const bool groupPutsFiles = (folder.st_mode & S_IWGRP) != 0;
-    const bool groupWritesFile =
-        (m_file.st_mode & S_IWOTH) != 0 || (folder.st_gid == m_file.st_gid && (m_file.st_mode & S_IWGRP) != 0);
-    m_fits = (folder.st_mode & S_IWOTH) == 0 && (!groupPutsFiles || groupWritesFile) &&
-        (folder.st_uid == 0 || mayWriteAsModeTells(folder.st_uid, m_file)) && !hasAccessList(place.handle.get()) &&
-        !hasAccessList(heldFile);
-}
-
-bool SharedCopiesRule::mayTrust(const struct stat &copy) const
-{
-    return m_fits && S_ISREG(copy.st_mode) && copy.st_nlink == 1 && qint64(copy.st_size) <= kLargestFileRead &&
-        copy.st_gid == m_file.st_gid && (copy.st_mode & 07777) == (m_file.st_mode & kPermissionBits) &&
-        mayWriteAsModeTells(copy.st_uid, m_file);
-}
-
-bool SharedCopiesRule::trusts(int handle, const struct stat &copy) const
-{
-    return mayTrust(copy) && trustedAccessList(handle, copy, m_file);
 }
 
 } // namespace hoardlin

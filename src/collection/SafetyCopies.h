@@ -13,6 +13,7 @@
 
 #include "collection/CollectionFile.h"
 #include "disk/Folder.h"
+#include "disk/SharedCopies.h"
 #include "disk/Writer.h"
 
 namespace hoardlin {
@@ -124,58 +125,5 @@ QString WroteOf(const QByteArray &bytes);
 
 // Removes a name from a place; true also where it was gone already.
 bool RemoveFromPlace(const CopyPlace &place, const QString &name);
-
-// Copies in a folder that others may write in. A copy there may be another
-// user's, and is trusted only where putting it back gives no one more than
-// they have already, and its bytes reach no one the file keeps out:
-// - the folder holds such copies only where no one may put a file in it who
-//   may not write the file: no user but its owner and its group may write in
-//   it (never a folder every user may write in, as /tmp), its owner is root
-//   or may write the file, its group, where it may write in it, is the
-//   file's and may write the file (or every user may), and neither the
-//   folder nor the file has an access list (which could let users write
-//   that the mode does not tell of);
-// - the copy is an ordinary file (never a link or a pipe) with one name (a
-//   second name would let another file's bytes pass for a copy), no larger
-//   than the program reads, finished by the program (see above), whose
-//   owner may write the file (its owner, root, or, where the file's group
-//   may write it, a member of that group), with exactly the file's group
-//   and permission bits, as the program gives them to it;
-// - and it has no access list, or one that names no one but the file's
-//   owner: the entries of its mode (the group's entry as its mask), and one
-//   for the file's owner, who may at most read and write it. The program
-//   gives the copy that entry, with the right to read, where the file's
-//   owner is neither the user who makes it nor, as the user database tells,
-//   of the file's group, and the mode alone would not let them read it: so
-//   the owner learns of a write cut off there. They own the file, so they
-//   may read and write it whenever they want. Any other copy it makes there
-//   has no access list (one its folder hands new files is taken away).
-// So the copy is open to exactly those the file is open to. Whoever could
-// put such a copy there could have written the file itself.
-// The rule holds only while no save of the file runs, which the one-copy
-// guard of the data folder sees to.
-class SharedCopiesRule {
-public:
-    // A rule that fits no folder.
-    SharedCopiesRule() = default;
-    // For the file that stands as `file` tells (a link followed; held by
-    // `heldFile`, a handle that may open nothing), whose copies stand in the
-    // folder `place` holds.
-    SharedCopiesRule(const CopyPlace &place, const struct stat &file, int heldFile);
-    // Whether the folder may hold copies of the file.
-    bool fits() const { return m_fits; }
-    // The file as it stood when looked at.
-    const struct stat &file() const { return m_file; }
-    // Whether a copy that stands as `copy` tells may be trusted, as far as
-    // can be told before it is opened: all but its access list.
-    bool mayTrust(const struct stat &copy) const;
-    // Whether the copy open as `handle`, standing as `copy` tells, is
-    // trusted (see above), its access list too.
-    bool trusts(int handle, const struct stat &copy) const;
-
-private:
-    bool m_fits = false;
-    struct stat m_file {};
-};
 
 } // namespace hoardlin

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include "disk/Folder.h"
+
 namespace hoardlin {
 namespace {
 
@@ -136,6 +138,18 @@ bool sameWhereAndWhen(const FileStamp &stamp, const struct stat &info)
     return stamp.inode != 0 && stamp.device == quint64(info.st_dev) && stamp.inode == quint64(info.st_ino) &&
         stamp.size == qint64(info.st_size) && stamp.modifiedNs == nanoseconds(info.st_mtim) &&
         stamp.statusChangedNs == nanoseconds(info.st_ctim);
+}
+
+StampLook lookAgainst(const QByteArray &path, const FileStamp &stamp)
+{
+    const std::optional<struct stat> info = infoOfPath(path, Links::Followed);
+    if (!info || !S_ISREG(info->st_mode))
+        return StampLook::NoFile;
+    if (!stamp.exists || qint64(info->st_size) != stamp.size)
+        return StampLook::Changed;
+    if (stamp.settled && sameWhereAndWhen(stamp, *info))
+        return StampLook::Same;
+    return StampLook::ToBeRead;
 }
 
 } // namespace hoardlin

@@ -55,6 +55,14 @@ void setWhereAndWhen(FileStamp &stamp, const struct stat &info, qint64 seenAtNs)
 // Whether the file stands where and as it stood with the stamp's bytes.
 bool sameWhereAndWhen(const FileStamp &stamp, const struct stat &info);
 
+// How the file a path names (links followed) stands against a stamp at a
+// look, without reading it: no ordinary file there (or none that can be
+// looked at), changed for sure (the stamp is of no file, or the size
+// differs), the same for sure (a settled stamp, the file where and as it
+// stood), or to be read to tell.
+enum class StampLook { NoFile, Changed, Same, ToBeRead };
+StampLook lookAgainst(const QByteArray &path, const FileStamp &stamp);
+
 // A file time in nanoseconds.
 qint64 nanoseconds(const struct timespec &t);
 

@@ -260,7 +260,7 @@ Replaced replaceThroughNewFile(const WriteTarget &target, const QByteArray &byte
     }
     struct stat madeFile {};
     if (way.witness && ::fstat(handle.get(), &madeFile) == 0)
-        way.witness->made(madeFile);
+        way.witness->made(numberOf(madeFile));
     const bool given = old && rule.kind != NewFileRule::Like ? inheritFrom(handle.get(), *old, reason)
                                                              : giveAsTheRuleSays(handle.get(), folder.get(), rule, reason);
     // Written in place, the file keeps all it is; a file that is new is not
@@ -329,7 +329,7 @@ bool writeInPlace(const WriteTarget &target, const HeldFile &old, const QByteArr
     if (like && !mayWrite(target.file.folder.get(), target.file.name, old.info, reason))
         return false;
     if (way.witness)
-        way.witness->aboutToWriteInPlace(target.named.followed, target.named.name, old.info);
+        way.witness->aboutToWriteInPlace(target.named.followed, target.named.name, numberOf(old.info));
     return rewriteInPlace(target, old, bytes, way, like ? way.rule.like : nullptr, reason, written);
 }
 
@@ -452,6 +452,62 @@ FileHandle makeFileForFolder(int folder, const struct stat &folderInfo, const QB
         giveFolderDefaults(handle, folderInfo);
         return !fill || fill(handle);
     });
+}
+
+std::optional<QByteArray> writeNewUniqueFile(int folder, const QByteArray &workingStem, const QByteArray &stem,
+                                             const QByteArray &bytes, const GiveWithReason &give, QString *reason)
+{
+    // Names tried before the making gives up on a folder where every one is
+    // taken.
+    constexpr int kNameAttempts = 100;
+    QByteArray working;
+    const FileHandle handle = makeWorkingFile(folder, workingStem, 0600, &working);
+    if (!handle.isOpen()) {
+        *reason = systemError();
+        return std::nullopt;
+    }
+    bool made = (!give || give(handle.get(), reason)) && writeFully(handle.get(), bytes, reason);
+    if (made && syncData(handle.get()) != 0) {
+        *reason = systemError();
+        made = false;
+    }
+    // The whole file takes its name, never in place of another file.
+    const auto named = [&]() -> std::optional<QByteArray> {
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            const QByteArray tried = stem + uniqueEnding();
+            if (giveName(folder, working, tried, Naming::ReplacingNothing))
+                return tried;
+            if (errno != EEXIST) {
+                *reason = systemError();
+                return std::nullopt;
+            }
+        }
+        *reason = systemError(EEXIST);
+        return std::nullopt;
+    };
+    std::optional<QByteArray> name;
+    if (made)
+        name = named();
+    if (!name) {
+        removeName(folder, working);
+        return std::nullopt;
+    }
+    if (!folderSynced(folder, reason)) {
+        removeName(folder, *name);
+        return std::nullopt;
+    }
+    return name;
+}
+
+bool writeHeldFile(int handle, const QByteArray &bytes, QString *reason)
+{
+    if (!writeFully(handle, bytes, reason))
+        return false;
+    if (syncData(handle) != 0) {
+        *reason = systemError();
+        return false;
+    }
+    return true;
 }
 
 bool writeFully(int handle, const QByteArray &bytes, QString *reason)

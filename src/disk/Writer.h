@@ -9,6 +9,7 @@
 #include "disk/Access.h"
 #include "disk/FileStamp.h"
 #include "disk/Folder.h"
+#include "disk/Ownership.h"
 #include "disk/PathWalk.h"
 
 // The writer: every file the program writes goes through it, in one of
@@ -28,7 +29,9 @@
 //   copy (the caller's OldBytesCopier), then the file itself is written,
 //   cut and synced; the copy goes once the new bytes are on the disk, or
 //   the old bytes are put back.
-// - A new file only (makeFileForFolder): never over anything.
+// - A new file only (makeFileForFolder, writeNewUniqueFile): never over
+//   anything. A file so made that its maker holds open may be written again
+//   whole, longer each time, by writeHeldFile.
 //
 // The path is walked once (see walkPath), and all that follows is done in
 // the folders the walk holds, never through the path again. A link is
@@ -108,12 +111,13 @@ public:
     // stands under that name now; it is made only under that name, never in
     // place of another file.
     virtual void aboutToMake(const QByteArray &folder, const QByteArray &name) = 0;
-    // That new file was made, and is this file.
-    virtual void made(const struct stat &file) = 0;
+    // That new file was made, and is this file (its number; see
+    // identityAt for its birth).
+    virtual void made(const FileIdentity &file) = 0;
     // The file `file` (a link followed) is about to be written in place; its
     // name stands as `name` in `folder`, where the copies of its old bytes
     // go.
-    virtual void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const struct stat &file) = 0;
+    virtual void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const FileIdentity &file) = 0;
 };
 
 // How a write may go.
@@ -151,6 +155,25 @@ bool writeFile(const QString &path, const QByteArray &bytes, const WriteWay &way
 // with errno: EEXIST where something stands under the name.
 FileHandle makeFileForFolder(int folder, const struct stat &folderInfo, const QByteArray &name,
                              const GiveCall &fill = {});
+
+// What a file that writeNewUniqueFile makes is given before it holds a
+// byte; false, with why in *reason (empty: errno), fails the making.
+using GiveWithReason = std::function<bool(int handle, QString *reason)>;
+
+// A new file only, under a name of its own: the bytes go to a new working
+// file in `folder`, named `workingStem` and a unique ending (see
+// makeWorkingFile; the user's alone, or as `give`, where given, makes it,
+// before it holds a byte), are synced, and the file then takes the name
+// `stem` and a unique ending (tried again where one is taken), never in
+// place of anything; the folder is synced. The name it took, or nothing,
+// with why in *reason: then nothing of it stays.
+std::optional<QByteArray> writeNewUniqueFile(int folder, const QByteArray &workingStem, const QByteArray &stem,
+                                             const QByteArray &bytes, const GiveWithReason &give, QString *reason);
+
+// Writes a file that its maker made as a new file only and holds open
+// (`handle`) again whole with `bytes`, which begin with all it held, and
+// syncs it; false, with why in *reason.
+bool writeHeldFile(int handle, const QByteArray &bytes, QString *reason);
 
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);
