@@ -188,7 +188,7 @@ void ExportNote::read()
         if (word == kTo) {
             m_path = values[0];
         } else if (word == kNew) {
-            m_newFiles.append({values[0], values[1], std::nullopt});
+            m_newFiles.append({values[0], values[1], std::nullopt, std::nullopt});
         } else if (word == kMade && !m_newFiles.isEmpty()) {
             const std::pair<quint64, quint64> identity{number(values[0], &deviceOk), number(values[1], &numberOk)};
             if (deviceOk && numberOk)

@@ -429,7 +429,7 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
             continue;
         found.append(InterruptedSave{files->path + QLatin1Char('/') + left->fileName,
                                      place->path + QLatin1Char('/') + name,
-                                     maker.lastWritten, *bytes, left->wrote, maker.owner, place, name, files, native(left->fileName)});
+                                     maker.lastWritten, *bytes, left->wrote, maker.owner, place, name, files, native(left->fileName), {}, {}, {}, {}});
     }
     return found;
 }

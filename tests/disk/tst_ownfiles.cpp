@@ -82,7 +82,7 @@ void TestOwnFiles::anOwnFileIsAsTheCallersRuleAsks()
     QFETCH(int, unchanged);
     QFETCH(bool, own);
     if (anotherUsers && ::geteuid() != 0)
-        QSKIP("Only root can give a file to another user.");
+        QSKIP("giving a file to another user needs root");
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -143,7 +143,7 @@ void TestOwnFiles::aFolderTellsWhoMayChangeItsNames()
     QFETCH(NamesKept, kept);
     QFETCH(bool, ownPrivate);
     if (anotherUsers && ::geteuid() != 0)
-        QSKIP("Only root can give a folder to another user.");
+        QSKIP("giving a folder to another user needs root");
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
