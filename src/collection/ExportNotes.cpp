@@ -269,9 +269,6 @@ std::unique_ptr<ExportNote> NoteExport(const QString &path, QString *reason)
     if (!folder.isOpen())
         return fail(why);
     const QString notes = shownPath(stateFolder() + QString::fromLatin1(kExportsFolder));
-    const std::optional<struct stat> folderInfo = infoOf(folder.get());
-    if (!folderInfo)
-        return fail(QStringLiteral("%1: %2").arg(notes, qt_error_string(errno)));
     // Whole, on the disk and locked before it has its name.
     const auto fill = [&note](int handle) {
         QString unwritten;
@@ -279,7 +276,7 @@ std::unique_ptr<ExportNote> NoteExport(const QString &path, QString *reason)
     };
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = newNoteName();
-        FileHandle handle = makeFileForFolder(folder.get(), *folderInfo, name, fill);
+        FileHandle handle = makeFileForFolder(folder.get(), name, fill);
         if (!handle.isOpen() && errno == EEXIST)
             continue;
         if (!handle.isOpen())
@@ -404,13 +401,12 @@ NotedFolder RemoveUnfinishedExport(const ExportNote &note, QStringList *unsure)
         }
         if (made.name.contains('/'))
             continue;
-        const std::optional<struct stat> info = infoAt(place->handle.get(), made.name);
-        if (!info)
+        const std::optional<FileLook> look = lookAt(place->handle.get(), made.name);
+        if (!look)
             continue;
-        const FileIdentity number = numberOf(*info);
-        const bool sameNumber =
-            made.identity && number.device == made.identity->first && number.inode == made.identity->second;
-        if (!isOwnFileWithOneName(*info) || (made.identity ? !sameNumber : sizeOf(*info) != 0))
+        const bool sameNumber = made.identity && look->number.device == made.identity->first &&
+            look->number.inode == made.identity->second;
+        if (!look->ownWithOneName || (made.identity ? !sameNumber : look->size != 0))
             continue;
         // The same number may have been handed to a file made since: only
         // the same birth tells that it is the file the export made. Where

@@ -190,4 +190,12 @@ FileHandle holdOwnSubfolder(int parent, const QByteArray &name, bool make, QStri
     return folder;
 }
 
+std::optional<FileLook> lookAt(int folder, const QByteArray &name)
+{
+    const std::optional<struct stat> info = infoAt(folder, name);
+    if (!info)
+        return std::nullopt;
+    return FileLook{isOwnFileWithOneName(*info), numberOf(*info), sizeOf(*info)};
+}
+
 } // namespace hoardlin

@@ -92,6 +92,15 @@ std::optional<FileIdentity> identityOf(int handle);
 // Its number alone (no birth time), as the record a look gave tells it.
 FileIdentity numberOf(const struct stat &info);
 std::optional<FileIdentity> identityAt(int folder, const QByteArray &name);
+// What one look at `name` in `folder` (never through a link) tells of it:
+// whether it is an ordinary file of the user's own with one name (see
+// isOwnFileWithOneName), its number and its size. Nothing, with errno.
+struct FileLook {
+    bool ownWithOneName = false;
+    FileIdentity number;
+    qint64 size = 0;
+};
+std::optional<FileLook> lookAt(int folder, const QByteArray &name);
 // The same file as before: the same identity, and, where both looks know
 // the birth time, the same birth. Where either does not, false: a number
 // alone is not sure to name the same file after it was freed.

@@ -454,6 +454,14 @@ FileHandle makeFileForFolder(int folder, const struct stat &folderInfo, const QB
     });
 }
 
+FileHandle makeFileForFolder(int folder, const QByteArray &name, const GiveCall &fill)
+{
+    const std::optional<struct stat> folderInfo = infoOf(folder);
+    if (!folderInfo)
+        return {};
+    return makeFileForFolder(folder, *folderInfo, name, fill);
+}
+
 std::optional<QByteArray> writeNewUniqueFile(int folder, const QByteArray &workingStem, const QByteArray &stem,
                                              const QByteArray &bytes, const GiveWithReason &give, QString *reason)
 {

@@ -155,6 +155,9 @@ bool writeFile(const QString &path, const QByteArray &bytes, const WriteWay &way
 // with errno: EEXIST where something stands under the name.
 FileHandle makeFileForFolder(int folder, const struct stat &folderInfo, const QByteArray &name,
                              const GiveCall &fill = {});
+// The same, the folder looked at first: empty, with errno, where it cannot
+// be.
+FileHandle makeFileForFolder(int folder, const QByteArray &name, const GiveCall &fill = {});
 
 // What a file that writeNewUniqueFile makes is given before it holds a
 // byte; false, with why in *reason (empty: errno), fails the making.
