@@ -1,4 +1,5 @@
 #include "pages/Accessible.h"
+#include "pages/WidgetLife.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -224,7 +225,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::FocusIn)
+        if (event->type() != QEvent::FocusIn || isBeingTakenApart(watched))
             return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)

@@ -16,6 +16,8 @@ namespace hoardlin {
 namespace {
 
 const QString kAreaName = QStringLiteral("ScreenFitArea");
+// The canvas, kept by its window (a QPointer<QWidget>).
+const char *const kCanvasOfWindow = "hoardlinScreenFitCanvas";
 
 QScrollArea *areaOf(const QWidget *window)
 {
@@ -74,9 +76,15 @@ QScrollArea *holdCanvas(QWidget *window, QWidget *canvas)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(area);
+    window->setProperty(kCanvasOfWindow, QVariant::fromValue(QPointer<QWidget>(canvas)));
     new ScreenFollower(window);
     fitOnScreen(window);
     return area;
+}
+
+QWidget *canvasOf(const QWidget *window)
+{
+    return window ? window->property(kCanvasOfWindow).value<QPointer<QWidget>>().data() : nullptr;
 }
 
 QMargins frameAround(const QWidget *window)

@@ -26,6 +26,10 @@ namespace hoardlin {
 // area.
 QScrollArea *holdCanvas(QWidget *window, QWidget *canvas);
 
+// The canvas holdCanvas put into the window, if any (found without a
+// search through the window's controls).
+QWidget *canvasOf(const QWidget *window);
+
 // The room the window's frame takes around it: the frame the window system
 // gave it once shown, else a title bar above and a thin edge on the other
 // sides (none for a window without a frame).
