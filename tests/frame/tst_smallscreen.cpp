@@ -4,6 +4,7 @@
 // given more room. The whole program runs on that screen (see main below).
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -99,6 +101,7 @@ private slots:
     void aScrolledWindowMaximizesToTheRoom_data();
     void aScrolledWindowMaximizesToTheRoom();
     void theSplashShowsWholeOnTheScreen();
+    void theSealedBoxShowsOnlyItsSquare();
 
 private:
     QWidget *windowNamed(const QString &name) const;
@@ -392,6 +395,26 @@ void TestSmallScreen::theSplashShowsWholeOnTheScreen()
     // Scaled as a whole: the picture still fills it.
     auto *picture = splash->findChild<QLabel *>(QStringLiteral("Image1"));
     QCOMPARE(picture->size(), area->widget()->size());
+}
+
+// The amiibo window's "Sealed" box, grown with the text, shows its square
+// and nothing beside it.
+void TestSmallScreen::theSealedBoxShowsOnlyItsSquare()
+{
+    m_bench->startPastSplash();
+    m_frame->openAmiiboFrom(WindowKind::Consoles);
+    auto *box = m_frame->amiibo()->findChild<QCheckBox *>(QStringLiteral("chkAmiibo"));
+    QVERIFY(box);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QVERIFY(box->width() > square.right() + 4);
+    const QImage drawn = box->grab().toImage();
+    const QColor back = drawn.pixelColor(drawn.width() - 1, drawn.height() / 2);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = square.right() + 2; x < drawn.width(); ++x)
+            QVERIFY2(drawn.pixelColor(x, y) == back, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+    }
 }
 
 // The program on a 1024 x 600 screen, the desktop's text at 20 pt.
