@@ -19,6 +19,7 @@ void benchFoundation();
 void benchPages();
 void benchWebPage();
 void benchIdle();
+void benchScreenReader();
 
 #include <QElapsedTimer>
 #include <cstdio>

@@ -39,5 +39,7 @@ int main(int argc, char *argv[])
         benchWebPage();
     if (wanted("idle"))
         benchIdle();
+    if (wanted("screenreader"))
+        benchScreenReader();
     return 0;
 }

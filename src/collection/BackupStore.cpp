@@ -209,6 +209,17 @@ CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
     return run;
 }
 
+bool backupsStand(const QString &folder, const QString &code)
+{
+    for (const FileCopy &copy : backupCopies(code)) {
+        QString reason;
+        const std::optional<WalkedPath> walked = walkPath(folder + copy.to, &reason);
+        if (!walked || walked->exists)
+            return true;
+    }
+    return false;
+}
+
 RestorePlan planRestore(const QString &folder, const QString &code)
 {
     RestorePlan plan;

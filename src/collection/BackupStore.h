@@ -27,6 +27,10 @@ QString backupNameOf(const QString &fileName);
 // list of the Wii U or 3DS page. For "Amiibo" the amiibo list alone.
 QList<FileCopy> backupCopies(const QString &code);
 
+// Whether Create Backup for `code` would write over a backup: one of its
+// backups stands in the folder, or whether one does cannot be told.
+bool backupsStand(const QString &folder, const QString &code);
+
 // What Restore Backup may put back, one set per case, in the order the cases
 // are looked for. A case holds when its last backup exists; its copies go
 // from the backups to the live files.

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 
 #include "frame/Colours.h"
@@ -24,6 +25,25 @@ void SetProgressBarColors(QProgressBar *bar, quint32 backColour, quint32 barColo
 }
 
 namespace {
+
+// The splash's own size at the standard text size, in pixels.
+constexpr QSize kSplashPixels(6075 / kTwipsPerPixel, 3915 / kTwipsPerPixel);
+
+// How large the splash is laid out: as the windows are, with the desktop's
+// text, but never larger than the room on the screen it opens on: it is
+// scaled to the screen, never scrolled, so that its version and its bar
+// always show.
+qreal splashScale()
+{
+    qreal scale = layoutScale();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect room = roomOn(screen);
+        scale = qMin(scale, qMin(qreal(room.width()) / kSplashPixels.width(),
+                                 qreal(room.height()) / kSplashPixels.height()));
+    }
+    return scale;
+}
+
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const QFont &font, quint32 colour)
 {
     auto *label = new QLabel(text, parent);
@@ -44,41 +64,52 @@ SplashWindow::SplashWindow(QWidget *parent)
     setObjectName(QStringLiteral("frmSplash"));
     setWindowIcon(programIcon());
     setColours(this, bgr(0x404040), bgr(0x000000));
+    // Places and fonts at the splash's own scale (the windows' where the
+    // screen has room for it).
+    const qreal scale = splashScale();
+    const qreal shrink = scale / layoutScale();
+    const auto place = [scale](int left, int top, int width, int height) {
+        const auto pixels = [scale](int twips) { return qRound(twips * scale / kTwipsPerPixel); };
+        return QRect(pixels(left), pixels(top), pixels(width), pixels(height));
+    };
+    const auto points = [shrink](qreal designed) { return textPoints(designed) * shrink; };
     auto *canvas = new QWidget(this);
-    canvas->setFixedSize(twipsToPixels(6075), twipsToPixels(3915));
+    canvas->setFixedSize(place(0, 0, 6075, 3915).size());
 
     auto *frame = new QWidget(canvas);
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setGeometry(twipsRect(0, 0, 8505, 4335));
+    frame->setGeometry(place(0, 0, 8505, 4335));
     setColours(frame, bgr(0x404040), bgr(0x000000));
 
     auto *image = new QLabel(frame);
     image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(twipsRect(0, 0, 6075, 3915));
-    image->setPixmap(drawnAtTextSize(image->devicePixelRatio(), splashPicture));
+    image->setGeometry(place(0, 0, 6075, 3915));
+    QPixmap picture = splashPicture(image->devicePixelRatio() * scale);
+    picture.setDevicePixelRatio(image->devicePixelRatio());
+    image->setPixmap(picture);
     image->setAccessibleName(QStringLiteral("Dediredo Hoardlin splash picture"));
 
     QFont productFont(QStringLiteral("Pretendo"));
-    productFont.setPointSizeF(textPoints(26.25));
+    productFont.setPointSizeF(points(26.25));
     productFont.setBold(true);
     m_product = makeLabel(frame, "lblProductName", QStringLiteral("Product"), productFont, 0x404040);
-    m_product->move(twipsRect(120, 480, 0, 0).topLeft());
+    m_product->move(place(120, 480, 0, 0).topLeft());
 
     QFont smallFont(QStringLiteral("Arial"));
-    smallFont.setPointSizeF(textPoints(8.25));
+    smallFont.setPointSizeF(points(8.25));
     smallFont.setBold(true);
     m_version = makeLabel(frame, "lblVersion", QStringLiteral("Version"), smallFont, 0x404040);
     m_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_version->move(twipsRect(5325, 3000, 0, 0).topLeft());
+    m_version->move(place(5325, 3000, 0, 0).topLeft());
     // A right-aligned label that sizes itself keeps its right edge.
     m_versionRight = m_version->geometry().right();
 
     QLabel *warning = makeLabel(frame, "lblWarning", QStringLiteral("Loading....."), smallFont, 0x3924D0);
-    warning->move(twipsRect(120, 3000, 0, 0).topLeft());
+    warning->move(place(120, 3000, 0, 0).topLeft());
 
     m_bar = new QProgressBar(frame);
     m_bar->setObjectName(QStringLiteral("ProgressBar1"));
-    m_bar->setGeometry(twipsRect(75, 3240, 5925, 255));
+    m_bar->setGeometry(place(75, 3240, 5925, 255));
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);

@@ -1,4 +1,5 @@
 #include "pages/Accessible.h"
+#include "pages/WidgetLife.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -97,29 +98,43 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.editable = combo()->isEditable();
         s.expandable = true;
-        s.expanded = combo()->view()->isVisible();
+        s.expanded = listOpen();
         return s;
     }
 
-    int childCount() const override { return combo()->lineEdit() ? 2 : 1; }
+    // Its children: its list while the list is open (first, as the
+    // toolkit has it), and its field. A closed list is not offered: a
+    // screen reader that reads the focused combo would ask for every one of
+    // its hundreds of rows, each over its bus, and speak the combo seconds
+    // late and the next control not at all.
+    int childCount() const override
+    {
+        if (isBeingTakenApart(combo()))
+            return 0;
+        return (listOpen() ? 1 : 0) + (combo()->lineEdit() ? 1 : 0);
+    }
 
     QAccessibleInterface *child(int index) const override
     {
-        if (index == 0)
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        const bool open = listOpen();
+        if (open && index == 0)
             return QAccessible::queryAccessibleInterface(combo()->view());
-        if (index == 1 && combo()->lineEdit())
+        if (index == (open ? 1 : 0) && combo()->lineEdit())
             return QAccessible::queryAccessibleInterface(combo()->lineEdit());
         return nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        if (!child)
+        if (!child || isBeingTakenApart(combo()))
             return -1;
-        if (child->object() == combo()->view())
+        const bool open = listOpen();
+        if (open && child->object() == combo()->view())
             return 0;
         if (combo()->lineEdit() && child->object() == combo()->lineEdit())
-            return 1;
+            return open ? 1 : 0;
         return -1;
     }
 
@@ -138,6 +153,11 @@ public:
 
 private:
     QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+    bool listOpen() const
+    {
+        const QAbstractItemView *list = isBeingTakenApart(combo()) ? nullptr : combo()->view();
+        return list && list->isVisible();
+    }
 };
 
 // The one factory through which every reading of readAs() is made.
@@ -224,7 +244,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::FocusIn)
+        if (event->type() != QEvent::FocusIn || isBeingTakenApart(watched))
             return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)

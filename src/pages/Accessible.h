@@ -31,8 +31,10 @@ enum class ReadAs {
     Link,
     // A combo named by what it is ("Select your game"), its text being its
     // value: the toolkit's own reading names an editable combo by its text,
-    // so that a combo showing "• " is read as a bullet. Its children, its
-    // list and its field, and its actions are those of any combo.
+    // so that a combo showing "• " is read as a bullet. Its children are
+    // its field, and its list only while the list is open (a reader that
+    // reads the focused combo is not held up by its hundreds of rows); its
+    // actions are those of any combo.
     Combo,
 };
 

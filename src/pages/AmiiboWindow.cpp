@@ -141,7 +141,10 @@ void AmiiboWindow::buildControls()
     m_sealedLabel->setCursorPosition(0);
     setBackAndText(m_sealedLabel, QPalette::Base, kSilver);
 
-    m_sealed = place(new QCheckBox(QStringLiteral("Check25"), m_canvas), "chkAmiibo", twipsRect(1800, 1760, 255, 195));
+    // Only the box's square, as on the pages: the designer's caption
+    // ("Check25") never had room beside it, and would show its first
+    // letter once the box grows with the desktop's text.
+    m_sealed = place(new QCheckBox(m_canvas), "chkAmiibo", twipsRect(1800, 1760, 255, 195));
     m_sealed->setAccessibleName(spokenConditionWord(kSealedWord));
 
     m_view = place(new QTextEdit(m_canvas), "RichTextBoxAmiibo", twipsRect(0, 2040, 6030, 3165));

@@ -35,10 +35,12 @@ bool runCreateBackup(const QString &code, QAbstractButton *button)
 {
     const QString folder = dataFolder();
     setButtonLook(button, kCaution, kCautionRed);
-    // OK writes over the last backups: a key that is still held from the
-    // press that asked must not answer it.
-    const MessageAnswer answer = messageBox().show(QStringLiteral("Are you sure you want to create a backup?"),
-                                                   kStyleExclamationOkCancelDefaultCancel, kAppTitle);
+    // Where OK writes over the last backups, Cancel is the button Enter
+    // presses (and a key still held from the press that asked must not
+    // answer it); the first backup replaces nothing, and OK is.
+    const int style = backupsStand(folder, code) ? kStyleExclamationOkCancelDefaultCancel : kStyleExclamationOkCancel;
+    const MessageAnswer answer =
+        messageBox().show(QStringLiteral("Are you sure you want to create a backup?"), style, kAppTitle);
     if (answer != MessageAnswer::Ok) {
         setButtonLook(button, kCreateBackupCaption, buttonFaceColour());
         return false;

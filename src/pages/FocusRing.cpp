@@ -8,15 +8,22 @@
 #include <QTabBar>
 
 #include "pages/ButtonLook.h"
+#include "pages/ScreenFit.h"
+#include "pages/WidgetLife.h"
 
 namespace hoardlin {
 
 namespace {
 const char *const kRingName = "hoardlinFocusRing";
+// The window's ring, kept by the window (a QPointer<FocusRing>): the ring is
+// found without a search through the window's controls.
+const char *const kRingOfWindow = "hoardlinFocusRingOfWindow";
 } // namespace
 
 // Watches the focus of the whole program and moves the ring of the focused
-// control's window.
+// control's window. A window being taken apart is left alone: what it holds
+// may be half gone (a question's buttons go while the question goes, and the
+// focused one tells of its focus going as it goes).
 class FocusRingFollower : public QObject {
 public:
     using QObject::QObject;
@@ -26,12 +33,13 @@ protected:
     {
         switch (event->type()) {
         case QEvent::FocusIn:
-            focusIn(watched, static_cast<QFocusEvent *>(event)->reason());
+            if (!isBeingTakenApart(watched))
+                focusIn(watched, static_cast<QFocusEvent *>(event)->reason());
             break;
         case QEvent::MouseButtonPress:
             // A click ends the keyboard's turn: the mark goes, as the
             // styles' own marks do.
-            if (auto *widget = qobject_cast<QWidget *>(watched)) {
+            if (auto *widget = qobject_cast<QWidget *>(watched); widget && !isBeingTakenApart(widget)) {
                 m_byKeyboard = false;
                 if (FocusRing *ring = FocusRing::of(widget))
                     ring->follow(nullptr);
@@ -70,7 +78,9 @@ private:
         if (!widget || widget->isWindow())
             return nullptr;
         FocusRing *ring = FocusRing::of(widget);
-        return ring && ring->target() == controlOf(widget) ? ring : nullptr;
+        if (!ring || ring->target() != controlOf(widget) || isBeingTakenApart(widget))
+            return nullptr;
+        return ring;
     }
 
     void focusIn(QObject *watched, Qt::FocusReason reason)
@@ -93,8 +103,10 @@ private:
                 ring->follow(nullptr);
             return;
         }
-        if (!ring)
+        if (!ring) {
             ring = new FocusRing(FocusRing::hostIn(window));
+            window->setProperty(kRingOfWindow, QVariant::fromValue(QPointer<FocusRing>(ring)));
+        }
         ring->follow(controlOf(widget));
     }
 
@@ -115,14 +127,16 @@ void FocusRing::install()
 // scrolled (so that the ring scrolls with them), else the window.
 QWidget *FocusRing::hostIn(QWidget *window)
 {
-    if (auto *canvas = window->findChild<QWidget *>(QStringLiteral("ScreenFitCanvas")))
+    if (QWidget *canvas = canvasOf(window))
         return canvas;
     return window;
 }
 
 FocusRing *FocusRing::of(const QWidget *widget)
 {
-    return hostIn(widget->window())->findChild<FocusRing *>(QLatin1String(kRingName), Qt::FindDirectChildrenOnly);
+    if (!widget)
+        return nullptr;
+    return widget->window()->property(kRingOfWindow).value<QPointer<FocusRing>>();
 }
 
 FocusRing::FocusRing(QWidget *window)

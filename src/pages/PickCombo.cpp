@@ -1,5 +1,7 @@
 #include "pages/PickCombo.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -27,6 +29,32 @@ PickCombo::PickCombo(QWidget *parent)
         if (QLineEdit *edit = lineEdit())
             edit->setCursorPosition(0);
     });
+}
+
+namespace {
+
+void tellChildrenChanged(QComboBox *combo, bool listWasOpen)
+{
+    if (QAccessible::isActive() && combo->view()->isVisible() != listWasOpen) {
+        QAccessibleEvent event(combo, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+} // namespace
+
+void PickCombo::showPopup()
+{
+    const bool open = view()->isVisible();
+    QComboBox::showPopup();
+    tellChildrenChanged(this, open);
+}
+
+void PickCombo::hidePopup()
+{
+    const bool open = view()->isVisible();
+    QComboBox::hidePopup();
+    tellChildrenChanged(this, open);
 }
 
 // Leaving the field with text equal to a row makes the combo select that row

@@ -16,6 +16,11 @@ class PickCombo : public QComboBox {
 public:
     explicit PickCombo(QWidget *parent = nullptr);
 
+    // Screen readers are told the combo's children change: its list is one
+    // of them only while it is open (ReadAs::Combo).
+    void showPopup() override;
+    void hidePopup() override;
+
 protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -707,9 +707,12 @@ void TestWindows::windowsLieOnASmallScreen_data()
 {
     QTest::addColumn<qreal>("points"); // the desktop's font; 0: as it is
     QTest::addColumn<QByteArray>("fontDpi"); // QT_FONT_DPI with Qt's scaling off; empty: none
-    QTest::addColumn<bool>("shrinks"); // the platform windows' design is larger than the screen
+    // The platform windows' design is larger than the room on the screen
+    // (which, told no work area, keeps room for a panel): at 144 dpi the
+    // design would fill all of its 768 pixels but the panel's.
+    QTest::addColumn<bool>("shrinks");
     QTest::newRow("20 pt") << 20.0 << QByteArray() << true;
-    QTest::newRow("144 dpi") << 0.0 << QByteArray("144") << false;
+    QTest::newRow("144 dpi") << 0.0 << QByteArray("144") << true;
     QTest::newRow("16 pt at 144 dpi") << 16.0 << QByteArray("144") << true;
     QTest::newRow("standard text") << 0.0 << QByteArray() << false;
 }

@@ -48,6 +48,8 @@ private slots:
     void backupCopiesEveryFileInOrder_data();
     void backupCopiesEveryFileInOrder();
     void backupCancelCopiesNothing();
+    void backupQuestionDefaultsToWhatLosesNothing_data();
+    void backupQuestionDefaultsToWhatLosesNothing();
     void backupOfAnIncompleteSetMakesNoneAndTells();
     void backupThroughThePage();
 
@@ -121,6 +123,42 @@ void TestActions::backupCopiesEveryFileInOrder()
     QCOMPARE(f->messages.shown[1].style, int(kStyleInformation));
     QCOMPARE(button.text(), QStringLiteral("Create Backup"));
     QVERIFY(looksFaceColoured(button));
+}
+
+void TestActions::backupQuestionDefaultsToWhatLosesNothing_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("standing"); // backups already made
+    QTest::addColumn<int>("style");
+    QTest::newRow("the first backup: OK") << "NES" << QStringList() << int(kStyleExclamationOkCancel);
+    QTest::newRow("a list backup stands: Cancel")
+        << "NES" << QStringList{"NESbackup.txt"} << int(kStyleExclamationOkCancelDefaultCancel);
+    QTest::newRow("a notes backup stands: Cancel")
+        << "NES" << QStringList{"NESstuffbackup.txt"} << int(kStyleExclamationOkCancelDefaultCancel);
+    QTest::newRow("the amiibo backup a Wii U backup writes stands: Cancel")
+        << "Wiiu" << QStringList{"Amiibobackup.txt"} << int(kStyleExclamationOkCancelDefaultCancel);
+    QTest::newRow("another page's backup only: OK") << "SNES" << QStringList{"NESbackup.txt"}
+                                                   << int(kStyleExclamationOkCancel);
+}
+
+// The question's default button, the one Enter presses, is OK where OK
+// replaces nothing, and Cancel where it writes over a backup.
+void TestActions::backupQuestionDefaultsToWhatLosesNothing()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, standing);
+    QFETCH(int, style);
+    for (const QString &name : QStringList{code + ".txt", code + "stuff.txt", "Amiibo.txt"})
+        QVERIFY(f->write(name, "live\r\n"));
+    for (const QString &name : standing)
+        QVERIFY(f->write(name, "older backup\r\n"));
+    f->messages.answers = {MessageAnswer::Cancel};
+    QPushButton button;
+    QVERIFY(!runCreateBackup(code, &button));
+    QCOMPARE(f->shownTexts(), QStringList{kBackupQuestion});
+    QCOMPARE(f->messages.shown[0].style, style);
+    for (const QString &name : standing)
+        QCOMPARE(f->read(name), QByteArray("older backup\r\n"));
 }
 
 void TestActions::backupCancelCopiesNothing()

@@ -1,12 +1,14 @@
 // The combos pick a row only when the user picks one: through real mouse,
 // wheel, key and focus events.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest>
 
+#include "ScreenReaderListening.h"
 #include "pages/CatalogueCombo.h"
 
 using namespace hoardlin;
@@ -16,6 +18,7 @@ class TestPickCombo : public QObject {
 private slots:
     void picksOnlyOnARealPick_data();
     void picksOnlyOnARealPick();
+    void aReaderMeetsTheRowsOnlyInTheOpenList();
 };
 
 namespace {
@@ -111,6 +114,63 @@ void TestPickCombo::picksOnlyOnARealPick()
         // The picked row shows from its start.
         QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
     }
+}
+
+// A screen reader that reads the focused combo meets its name, its text and
+// its field; its hundreds of rows only once the list is open, and it is told
+// when the list comes and goes.
+void TestPickCombo::aReaderMeetsTheRowsOnlyInTheOpenList()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *combo = new CatalogueCombo(QStringLiteral("NES"), QStringLiteral("\u2022 "));
+    combo->setAccessibleName(QStringLiteral("Select your game"));
+    layout->addWidget(combo);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    test::ScreenReaderListening reader;
+    if (!reader.active())
+        QSKIP("accessibility cannot be turned on on this platform");
+    combo->setFocus(Qt::BacktabFocusReason);
+    QVERIFY(combo->count() > 500);
+
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(combo);
+    QVERIFY(face);
+    const auto told = [combo] {
+        int reorders = 0;
+        for (const test::AccessibilityUpdate &u : std::as_const(test::ScreenReaderListening::updates()))
+            reorders += u.from == combo && u.type == QAccessible::ObjectReorder;
+        return reorders;
+    };
+    // Closed: the field alone, and nothing below it.
+    QCOMPARE(face->childCount(), 1);
+    QAccessibleInterface *field = face->child(0);
+    QVERIFY(field && field->object() == combo->lineEdit());
+    QCOMPARE(face->indexOfChild(field), 0);
+    QCOMPARE(field->childCount(), 0);
+    QVERIFY(!face->state().expanded);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Select your game"));
+    QCOMPARE(face->text(QAccessible::Value), QStringLiteral("\u2022 "));
+
+    // Open: the list with every row, then the field.
+    combo->showPopup();
+    QTRY_VERIFY(combo->view()->isVisible());
+    QCOMPARE(told(), 1);
+    QCOMPARE(face->childCount(), 2);
+    QAccessibleInterface *list = face->child(0);
+    QVERIFY(list && list->object() == combo->view());
+    QVERIFY(list->childCount() >= combo->count());
+    QCOMPARE(face->indexOfChild(list), 0);
+    QCOMPARE(face->child(1)->object(), combo->lineEdit());
+    QCOMPARE(face->indexOfChild(face->child(1)), 1);
+    QVERIFY(face->state().expanded);
+
+    combo->hidePopup();
+    QTRY_VERIFY(!combo->view()->isVisible());
+    QCOMPARE(told(), 2);
+    QCOMPARE(face->childCount(), 1);
+    QCOMPARE(face->child(0)->object(), combo->lineEdit());
 }
 
 QTEST_MAIN(TestPickCombo)
