@@ -88,6 +88,8 @@ private slots:
     void aHeldKeyOpensALinkOnce();
     void aKeyHeldIntoTheNextWindowDoesNothingThere_data();
     void aKeyHeldIntoTheNextWindowDoesNothingThere();
+    void aKeyHeldOnTheCloseQuestionPressesNothingAfter_data();
+    void aKeyHeldOnTheCloseQuestionPressesNothingAfter();
 
 private:
     // The window shown and active, the button found and given the focus.
@@ -358,6 +360,66 @@ void TestKeyPresses::aKeyHeldIntoTheNextWindowDoesNothingThere()
     QCOMPARE(test::readBytes(list), QByteArray("Mario | \r\n"));
     QCOMPARE(view->toPlainText(), shown);
     QVERIFY(!view->document()->isModified());
+}
+
+void TestKeyPresses::aKeyHeldOnTheCloseQuestionPressesNothingAfter_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Repeats>("repeats");
+    // Space answers the question when it comes up: nothing of it is held
+    // after.
+    for (const auto &[name, key] : {std::pair{"Return", int(Qt::Key_Return)}, std::pair{"keypad Enter", int(Qt::Key_Enter)}}) {
+        QTest::addRow("%s, unmarked repeats with one stamp", name) << key << Repeats::OneStamp;
+        QTest::addRow("%s, marked repeats", name) << key << Repeats::Marked;
+    }
+}
+
+// The amiibo window, closed over text typed into its list, asks first; the
+// key, pressed on No and held, closes it, and its repeats reach the console
+// window's Add To Collection, which adds nothing.
+void TestKeyPresses::aKeyHeldOnTheCloseQuestionPressesNothingAfter()
+{
+    QFETCH(int, key);
+    QFETCH(Repeats, repeats);
+    QVERIFY(test::writeBytes(dataFilePath(QStringLiteral("Amiibo.txt")), "Mario | \r\n"));
+    m_bench->frame->start();
+    PlatformWindow *consoles = m_bench->frame->hoardlin();
+    consoles->tabs()->setCurrentIndex(1);
+    consoles->findChild<QComboBox *>(QStringLiteral("Combo1"))->setEditText(QStringLiteral("Excitebike"));
+    QVERIFY(focusedButton(consoles, QStringLiteral("Command1")));
+    m_bench->frame->openAmiiboFrom(WindowKind::Consoles);
+    QPointer<AmiiboWindow> amiibo = m_bench->frame->amiibo();
+    QVERIFY(QTest::qWaitForWindowActive(amiibo));
+    auto *view = amiibo->findChild<QTextEdit *>(QStringLiteral("RichTextBoxAmiibo"));
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view, "Link");
+    QVERIFY(amiibo->viewHoldsUnsavedText());
+    const QString list = dataFilePath(QStringLiteral("NES.txt"));
+    const QByteArray before = test::readBytes(list);
+    setMessageBox(nullptr);
+
+    DialogCounter questions;
+    KeyboardPerson person;
+    person.then([&] { amiibo->close(); });
+    person.waitFor([&] { return questions.standing() && KeyboardPerson::focusTarget(); });
+    person.then([&] { static_cast<QMessageBox *>(questions.last.data())->button(QMessageBox::No)->setFocus(); });
+    person.keyDown(key);
+    // The console window has the focus back, as a window manager gives it.
+    person.waitFor([&] { return !questions.standing(); });
+    person.then([&] { QApplication::setActiveWindow(consoles); });
+    for (int i = 0; i < 8; ++i)
+        person.keyRepeat(key, repeats);
+    person.keyUp(key);
+    person.start();
+    QTRY_VERIFY_WITH_TIMEOUT(person.finished(), 20000);
+    QCOMPARE(person.stuckAt(), -1);
+
+    QCOMPARE(questions.count, 1);
+    QTRY_VERIFY(!amiibo);
+    QCOMPARE(QApplication::focusWidget(), consoles->findChild<QWidget *>(QStringLiteral("Command1")));
+    QCOMPARE(test::readBytes(list), before);
+    QCOMPARE(test::readBytes(dataFilePath(QStringLiteral("Amiibo.txt"))), QByteArray("Mario | \r\n"));
 }
 
 QTEST_MAIN(TestKeyPresses)
