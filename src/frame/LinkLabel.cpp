@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "pages/Accessible.h"
+#include "platform/KeyPresses.h"
 #include "platform/UrlOpener.h"
 
 namespace hoardlin {
@@ -35,7 +36,8 @@ void LinkLabel::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (!event->isAutoRepeat())
+        // Held down, the key opens the link once.
+        if (!isKeyRepeat(event))
             emit clicked();
         event->accept();
         return;

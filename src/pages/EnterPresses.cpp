@@ -1,9 +1,12 @@
 #include "pages/EnterPresses.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
+
+#include "platform/KeyPresses.h"
 
 namespace hoardlin {
 namespace {
@@ -18,9 +21,13 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter && key->key() != Qt::Key_Space)
             return false;
-        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        // Held down, a key presses a button once: its repeats reach none.
+        if (qobject_cast<QAbstractButton *>(watched) && isKeyRepeat(key))
+            return true;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
         auto *button = qobject_cast<QPushButton *>(watched);
         // A button that answers Enter itself, or one in a dialog, is left to
@@ -28,9 +35,7 @@ protected:
         if (!button || !button->hasFocus() || !button->isEnabled() || button->autoDefault()
             || qobject_cast<QDialog *>(button->window()))
             return false;
-        // Held down, Enter presses once, as Space does.
-        if (!key->isAutoRepeat())
-            button->click();
+        button->click();
         return true;
     }
 };
@@ -45,6 +50,7 @@ void pressButtonsWithEnter()
         return p;
     }();
     Q_UNUSED(presser);
+    watchKeyPresses();
 }
 
 } // namespace hoardlin

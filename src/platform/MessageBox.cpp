@@ -11,12 +11,17 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "platform/KeyPresses.h"
+
 namespace hoardlin {
 
 namespace {
 
-// Swallows the repeats of a key held down (Return, Enter, Space) wherever
-// they reach the box: its buttons, its text, the box itself.
+// A key held down answers nothing: the repeats of Return, Enter and Space
+// stop wherever they reach the box (its buttons, its text, the box itself),
+// so a key that was down before the box came (the one whose press opened
+// it, say) cannot answer it; its release presses no button its press did
+// not reach.
 class HeldKeyGuard : public QObject {
 public:
     using QObject::QObject;
@@ -29,13 +34,11 @@ protected:
             && event->type() != QEvent::ShortcutOverride)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->isAutoRepeat())
-            return false;
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
-            return true;
+            return isKeyRepeat(key);
         default:
             return false;
         }
@@ -44,6 +47,7 @@ protected:
 
 void ignoreHeldKeys(QMessageBox *box)
 {
+    watchKeyPresses();
     auto *guard = new HeldKeyGuard(box);
     box->installEventFilter(guard);
     for (QWidget *child : box->findChildren<QWidget *>())

@@ -24,8 +24,8 @@ enum class MessageAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 // A modal message box: text, style, title; answers with the button pressed
 // (Cancel when the box is closed without one). A key held down answers
-// nothing: the box takes no repeat of Return, Enter or Space, so the press
-// that opened it cannot also answer it.
+// nothing: the box takes no repeat of Return, Enter or Space, marked or not
+// (see KeyPresses.h), so the press that opened it cannot also answer it.
 class MessageBoxService {
 public:
     virtual ~MessageBoxService() = default;

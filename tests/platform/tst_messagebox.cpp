@@ -9,9 +9,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "KeyHolding.h"
 #include "platform/MessageBox.h"
 
 using namespace hoardlin;
+
+Q_DECLARE_METATYPE(hoardlin::test::Repeats)
 
 class TestMessageBox : public QObject {
     Q_OBJECT
@@ -81,39 +84,44 @@ void TestMessageBox::heldKeyAnswersNothing_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("style");
+    QTest::addColumn<test::Repeats>("repeats");
     for (const auto &[name, key] : {std::pair{"Return", int(Qt::Key_Return)}, std::pair{"Enter", int(Qt::Key_Enter)},
                                     std::pair{"Space", int(Qt::Key_Space)}}) {
-        QTest::addRow("%s on OK", name) << key << int(kStyleInformation);
-        QTest::addRow("%s on OK and Cancel", name) << key << int(kStyleExclamationOkCancel);
-        QTest::addRow("%s on Yes, No and Cancel", name) << key << int(kStyleExclamationYesNoCancel);
+        for (const auto &[box, style] : {std::pair{"OK", int(kStyleInformation)},
+                                         std::pair{"OK and Cancel", int(kStyleExclamationOkCancel)},
+                                         std::pair{"Yes, No and Cancel", int(kStyleExclamationYesNoCancel)}}) {
+            QTest::addRow("%s on %s", name, box) << key << style << test::Repeats::Marked;
+            QTest::addRow("%s on %s, unmarked repeats with one stamp", name, box)
+                << key << style << test::Repeats::OneStamp;
+        }
     }
 }
 
 // The repeats of a key held down since before the box came reach whatever
-// has the focus in it; the box stands through them and through the key's
-// release, and a fresh press of the key then answers it.
+// has the focus in it, marked as repeats or as X sends them unmarked; the
+// box stands through them and through the key's release, and a fresh press
+// of the key then answers it.
 void TestMessageBox::heldKeyAnswersNothing()
 {
     QFETCH(int, key);
     QFETCH(int, style);
+    QFETCH(test::Repeats, repeats);
     const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
     bool stood = false;
     QAbstractButton *focused = nullptr;
     const MessageAnswer given = answer(style, [&](QMessageBox *box) {
-        QWidget *focus = QApplication::focusWidget();
-        QVERIFY(focus && focus->window() == box);
-        focused = qobject_cast<QAbstractButton *>(focus);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == box);
+        focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
         QVERIFY(focused);
-        for (int i = 0; i < 5; ++i) {
-            QTest::simulateEvent(focus, false, key, modifiers, text, true);
-            QTest::simulateEvent(focus, true, key, modifiers, text, true);
-        }
-        QTest::simulateEvent(focus, false, key, modifiers, text, false);
-        QCoreApplication::processEvents();
+        test::KeyboardPerson person;
+        for (int i = 0; i < 5; ++i)
+            person.keyRepeat(key, repeats);
+        person.keyUp(key);
+        person.start();
+        QTRY_VERIFY_WITH_TIMEOUT(person.finished() || !box->isVisible(), 20000);
         stood = box->isVisible() && QApplication::activeModalWidget() == box;
         // Pressed afresh, the key answers.
-        QTest::keyClick(focus, Qt::Key(key), modifiers);
+        QTest::keyClick(focused, Qt::Key(key), modifiers);
     });
     QVERIFY(stood);
     QVERIFY(focused);
