@@ -623,11 +623,6 @@ PutBack putBack(const InterruptedSave &save, const std::optional<std::optional<Q
 
 } // namespace
 
-bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
-{
-    return putBack(save, std::nullopt, nullptr, error) == PutBack::Done;
-}
-
 PutBack PutBackAsAsked(const InterruptedSave &save, const std::optional<QByteArray> &asked,
                        std::optional<QByteArray> *fileNow, QString *error)
 {

@@ -53,6 +53,7 @@
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "disk/Folder.h"
+#include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Writer.h"
 
@@ -121,6 +122,13 @@ bool lockedByAnother(const QString &path)
     return false;
 }
 
+
+// Puts a copy back over what its list holds now, as a Yes to its question
+// does when the list stood still meanwhile.
+bool putBackOverWhatItHolds(const InterruptedSave &save)
+{
+    return PutBackAsAsked(save, readFile(save.file), nullptr) == PutBack::Done;
+}
 
 const QString kAlreadyRunning = QStringLiteral("Dediredo Hoardlin is already running with the collection in\n%1\n\n"
                                                "Use the window that is open. This copy ends without changing "
@@ -1681,7 +1689,7 @@ void TestStartup::aCopyWhoseBytesStoodInTheListGoesQuietly()
         QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Metro"));
         const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
         QCOMPARE(saves.size(), 1);
-        QVERIFY(PutBackInterruptedSave(saves[0]));
+        QVERIFY(putBackOverWhatItHolds(saves[0]));
     } else {
         QVERIFY(test::writeBytes(list, old));
         const test::FailingSync disk(1, 1000);
@@ -1720,7 +1728,7 @@ void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
     QVERIFY(killedAtFileSize(damaged.size() + 4, [] {
         const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
         if (saves.size() == 1)
-            PutBackInterruptedSave(saves[0]);
+            putBackOverWhatItHolds(saves[0]);
     }));
     QCOMPARE(test::readBytes(list), old.left(damaged.size() + 4));
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList{copy});
@@ -1915,11 +1923,11 @@ void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing()
         if (writer == QLatin1String("list")) {
             WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")});
         } else if (writer == QLatin1String("backup")) {
-            CopyFileAtomically(list, backup);
+            copyFiles(home.dataFolder(), {{QStringLiteral("NES.txt"), QFileInfo(backup).fileName(), true}});
         } else {
             const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
             if (saves.size() == 1)
-                PutBackInterruptedSave(saves[0]);
+                putBackOverWhatItHolds(saves[0]);
         }
     }));
     const QString name = QFileInfo(target).fileName();
