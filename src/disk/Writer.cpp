@@ -402,7 +402,7 @@ std::optional<WriteTarget> ownTargetIn(int folder, const QByteArray &folderPath,
                                  "nothing was written.");
         return std::nullopt;
     }
-    const QByteArray path = (folderPath == "/" ? QByteArray() : folderPath) + '/' + name;
+    const QByteArray path = joinedPath(folderPath, name);
     WriteTarget target;
     target.named.folder = holdFolder(folder, ".", Links::Followed);
     target.file.folder = holdFolder(folder, ".", Links::Followed);

@@ -1,8 +1,13 @@
-// A file of the program's own in its own folder (a record of what a list
-// held, a kept text) is never written through a link in its place.
+// A working file is its writer's until it has its name: whoever takes its
+// lock, the writer that made it or a clean-up after a kill, looks again
+// that the name still names the file it locked, in the moment between the
+// making (or the clean-up's opening) and the lock. A file of the program's
+// own in its own folder is never written through a link in its place.
 #include <QtTest>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,14 +24,109 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
+// What a test does in the moment before a working file is locked, once.
+struct BeforeTheLock {
+    static inline std::function<void(int, const QByteArray &)> act;
+    static void call(int folder, const QByteArray &name)
+    {
+        if (!act)
+            return;
+        const auto once = std::exchange(act, nullptr);
+        once(folder, name);
+    }
+};
+
+QString sameEnding()
+{
+    return QStringLiteral("AbC123");
+}
+
+// Whether `name` in `folder` is the file open as `handle`.
+bool names(int folder, const QByteArray &name, int handle)
+{
+    const std::optional<struct stat> named = infoAt(folder, name);
+    const std::optional<struct stat> open = infoOf(handle);
+    return named && open && named->st_dev == open->st_dev && named->st_ino == open->st_ino;
+}
+
+// Whether another open file of it could take its lock now.
+bool lockFree(int folder, const QByteArray &name)
+{
+    const int other = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC);
+    if (other < 0)
+        return false;
+    const bool free = ::flock(other, LOCK_EX | LOCK_NB) == 0;
+    ::close(other);
+    return free;
+}
+
 } // namespace
 
 class TestWorkingFiles : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
+    void aWriterKeepsOnlyAWorkingFileItsNameStillNames();
+    void aCleanUpRemovesOnlyTheFileItLocked();
     void aFileOfTheProgramsOwnIsNeverWrittenThroughALink_data();
     void aFileOfTheProgramsOwnIsNeverWrittenThroughALink();
 };
+
+void TestWorkingFiles::cleanup()
+{
+    SetBeforeWorkingFileLockedCallForTesting(nullptr);
+    SetUniqueEndingCallForTesting(nullptr);
+    BeforeTheLock::act = nullptr;
+}
+
+void TestWorkingFiles::aWriterKeepsOnlyAWorkingFileItsNameStillNames()
+{
+    // A clean-up comes between the making of a writer's working file and
+    // its lock, takes the file (its lock is free) and removes its name: the
+    // writer, once it holds its lock, finds that the name names no file of
+    // its, and makes another, which it holds and its name names.
+    const QTemporaryDir dir;
+    const FileHandle folder = holdFolder(AT_FDCWD, native(dir.path()), Links::NotFollowed);
+    QVERIFY(folder.isOpen());
+    bool removed = false;
+    BeforeTheLock::act = [&](int at, const QByteArray &name) { removed = removeWorkingFileUnlessHeld(at, name); };
+    SetBeforeWorkingFileLockedCallForTesting(&BeforeTheLock::call);
+
+    QByteArray made;
+    const FileHandle handle = makeWorkingFile(folder.get(), {}, 0600, &made, "NES.txt");
+    QVERIFY(handle.isOpen());
+    QVERIFY(removed);
+    QVERIFY(names(folder.get(), made, handle.get()));
+    QVERIFY(!lockFree(folder.get(), made));
+}
+
+void TestWorkingFiles::aCleanUpRemovesOnlyTheFileItLocked()
+{
+    // A clean-up opens a working file a kill left; before it takes its lock,
+    // that file goes (another start's clean-up) and a writer makes its own
+    // working file under the very same name, and holds it. The clean-up's
+    // lock, on the old file, is free: it finds that the name names another
+    // file now, and leaves it to its writer.
+    const QTemporaryDir dir;
+    const FileHandle folder = holdFolder(AT_FDCWD, native(dir.path()), Links::NotFollowed);
+    QVERIFY(folder.isOpen());
+    SetUniqueEndingCallForTesting(&sameEnding);
+    const QByteArray name = workingNameOf("NES.txt");
+    QVERIFY(test::writeBytes(dir.filePath(QString::fromLatin1(name)), "left by a kill"));
+    FileHandle writers;
+    QByteArray writersName;
+    BeforeTheLock::act = [&](int at, const QByteArray &opened) {
+        if (::unlinkat(at, opened.constData(), 0) != 0)
+            qFatal("the left file could not be removed");
+        writers = makeWorkingFile(at, {}, 0600, &writersName, "NES.txt");
+    };
+    SetBeforeWorkingFileLockedCallForTesting(&BeforeTheLock::call);
+
+    QVERIFY(!removeWorkingFileUnlessHeld(folder.get(), name));
+    QVERIFY(writers.isOpen());
+    QCOMPARE(writersName, name);
+    QVERIFY(names(folder.get(), name, writers.get()));
+}
 
 void TestWorkingFiles::aFileOfTheProgramsOwnIsNeverWrittenThroughALink_data()
 {
