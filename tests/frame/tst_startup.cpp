@@ -3884,8 +3884,8 @@ bool aGroupWithMembers(gid_t *group, QString *named, QString *members)
 
 // The real program, started by root with this environment in this working
 // folder, to its end where it ends by itself: its status (-1 where it is
-// still running once it holds its data folder, then killed), and what it
-// printed.
+// still running once it holds its data folder and has made its files, then
+// killed), and what it printed.
 struct RootsStart {
     int status = -1;
     QByteArray out;
@@ -3907,8 +3907,15 @@ RootsStart startAsRoot(const QProcessEnvironment &environment, const QString &wo
     QString data = environment.value(QStringLiteral("XDG_DATA_HOME"));
     if (!data.startsWith(QLatin1Char('/')))
         data = environment.value(QStringLiteral("HOME")) + "/.local/share";
-    const QString guard = data + "/DediredoHoardlin/" + InstanceLock::guardName();
-    (void)QTest::qWaitFor([&] { return lockedByAnother(guard) || program.state() != QProcess::Running; }, 30000);
+    // Running: it holds its data folder, and has made its files there.
+    const QString folder = data + "/DediredoHoardlin/";
+    (void)QTest::qWaitFor(
+        [&] {
+            const bool running = lockedByAnother(folder + InstanceLock::guardName()) &&
+                QFileInfo::exists(folder + "Amiibo3ds.txt");
+            return running || program.state() != QProcess::Running;
+        },
+        30000);
     if (program.state() == QProcess::Running) {
         program.kill();
         program.waitForFinished();
