@@ -2,6 +2,8 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "pages/ProgramIcon.h"
 #include "pages/WindowHost.h"
@@ -13,17 +15,25 @@
 #include "platform/InstanceLock.h"
 #include "platform/LocaleVariables.h"
 #include "platform/MediaPlayer.h"
+#include "platform/RootsEnvironment.h"
 
 int main(int argc, char *argv[])
 {
+    // What root makes, the libraries beneath it included, no one else may
+    // change, whatever umask it was started with.
+    if (::geteuid() == 0)
+        ::umask(022);
     hoardlin::settleHomeVariable();
     // Root goes on only where every folder it would use is root's alone,
-    // decided before anything (a library among them) has made or loaded a
-    // file.
+    // decided before anything (a library among them) has read the
+    // environment, made or loaded a file.
     if (const QString refused = hoardlin::whyRootMayNotGoOn(); !refused.isEmpty()) {
         std::fputs(qPrintable(hoardlin::terminalMessage(refused) + QLatin1Char('\n')), stderr);
         return 1;
     }
+    // Then root's libraries read only what the program has looked at.
+    if (const QString setAside = hoardlin::keepRootsEnvironment(); !setAside.isEmpty())
+        std::fputs(qPrintable(hoardlin::terminalMessage(setAside) + QLatin1Char('\n')), stderr);
     hoardlin::settleLocaleVariables();
     // --help, --version and --box-art-names answer in the terminal and end,
     // as does a command line with a mistake in it, before anything needs a

@@ -132,28 +132,4 @@ bool WriteExportText(const QString &path, const QString &text, QString *error)
     return writeFile(path, encodeWindows1252(text), way, error);
 }
 
-bool CopyFileAtomically(const QString &from, const QString &to, QString *error)
-{
-    QString reason;
-    std::optional<WalkedPath> walked = walkPath(from, &reason);
-    HeldFile source;
-    const std::optional<QByteArray> bytes = walked ? readWalked(*walked, &source, &reason) : std::nullopt;
-    if (!bytes) {
-        if (error)
-            *error = describe(QStringLiteral("The file could not be read:"), from, reason);
-        return false;
-    }
-    return writeFile(to, *bytes, WayWithSafetyCopies({NewFileRule::Like, &source}), error);
-}
-
-std::optional<QByteArray> ReadFileBytes(const QString &path, QString *error)
-{
-    return readFile(path, error);
-}
-
-bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error)
-{
-    return writeFile(path, bytes, WayWithSafetyCopies(), error);
-}
-
 } // namespace hoardlin

@@ -85,16 +85,4 @@ bool WriteCollectionText(const QString &path, const QString &text, QString *erro
 // another user, it is that user's, of the folder's group.
 bool WriteExportText(const QString &path, const QString &text, QString *error = nullptr);
 
-// Replaces the file at `to` by a byte copy of `from`, all or nothing, as a
-// backup: with the owner, group, access list and mode of `from` (see
-// matchRightsOf).
-bool CopyFileAtomically(const QString &from, const QString &to, QString *error = nullptr);
-
-// The file's bytes as they are; nothing, with a message in *error, when it
-// cannot be read.
-std::optional<QByteArray> ReadFileBytes(const QString &path, QString *error = nullptr);
-
-// Replaces the file by exactly these bytes, all or nothing.
-bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
-
 } // namespace hoardlin

@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include "collection/CollectionFile.h"
+#include "collection/SafetyCopies.h"
 #include "disk/Locks.h"
 #include "disk/Ownership.h"
+#include "disk/PathWalk.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Writer.h"
@@ -81,52 +83,36 @@ bool ownFolder(int handle)
 }
 
 // exports/ of the state folder, opened to be read and synced, as long as
-// it and the state folder are folders of the user's own; with `make`, made
-// where missing (and the state folder with it, as holdFolderMadePrivate
-// makes folders: for root in another user's home, that user's, which then
-// is no folder of root's own). Empty, with why in *reason, where there is
-// none.
+// the state folder is fit for what the program keeps (see StatePlace:
+// walked to as the lists are, each link on the way looked at before it is
+// followed, a folder of the user's alone in a folder no one else may move
+// it from) and exports/ is a folder of the user's alone, no link; with
+// `make`, made where missing, the state folder with it. Empty, with why in
+// *reason, where there is none.
 FileHandle exportsFolder(bool make, QString *reason)
 {
-    const QString state = stateFolder();
-    if (state.isEmpty()) {
-        *reason = noHomeFolderReason();
+    const std::shared_ptr<const CopyPlace> state = StatePlace(make, reason);
+    if (!state)
         return {};
-    }
-    // A state folder that would be made for another user (root making it
-    // in their folder) would be no folder of the user's own: not made.
-    if (make) {
-        const std::optional<NearestFolder> nearest = nearestFolderOnTheWay(state);
-        if (!nearest || (!nearest->itself && nearest->madeFor != ::geteuid())) {
-            *reason = QStringLiteral("%1: it would not be a folder of your own.").arg(shownPath(state));
-            return {};
-        }
-    }
-    const QString notes = state + QString::fromLatin1(kExportsFolder);
+    const QString notes = state->path + QLatin1Char('/') + QString::fromLatin1(kExportsFolder);
     const auto at = [](const QString &path, const QString &why) {
         return QStringLiteral("%1: %2").arg(shownPath(path), why);
     };
-    QString failedAt;
-    const FileHandle holder =
-        make ? holdFolderMadePrivate(state, &failedAt) : holdFolder(AT_FDCWD, QFile::encodeName(state), Links::Followed);
-    if (!holder.isOpen()) {
-        *reason = at(failedAt.isEmpty() ? state : failedAt, qt_error_string(errno));
-        return {};
-    }
-    const QString notOwn = QStringLiteral("it is not a folder of yours that no one else may write in");
-    if (!ownFolder(holder.get())) {
-        *reason = at(state, notOwn);
-        return {};
-    }
     // Made for the user alone, whatever the umask, and on the disk before a
-    // note goes into it.
-    if (make)
-        holdFolderMadePrivate(notes, &failedAt);
-    FileHandle folder = openChildFolder(holder.get(), kExportsFolder);
+    // note goes into it; never through a link in its place. One that is
+    // there keeps its mode, and is used only where it is the user's alone.
+    QString why;
+    if (make && !isLinkAt(state->handle.get(), kExportsFolder) &&
+        !walkFolderMadeFrom(state->handle.get(), state->followed, kExportsFolder, &why)) {
+        *reason = why;
+        return {};
+    }
+    FileHandle folder = openChildFolder(state->handle.get(), kExportsFolder);
     if (!folder.isOpen())
         *reason = at(notes, qt_error_string(errno));
     else if (!ownFolder(folder.get()))
-        *reason = at(notes, notOwn), folder.reset();
+        *reason = at(notes, QStringLiteral("it is not a folder of yours that no one else may write in")),
+        folder.reset();
     return folder;
 }
 

@@ -317,7 +317,9 @@ std::optional<QList<ListSeen>> readRecord(const InterruptedSave &save)
 }
 
 // Records these states of the file for the copy, replacing any record; a
-// new file then a rename, never in place. False where it cannot.
+// new file then a rename, never in place, and never through a link that
+// stands in the record's place (as reading one never reads through it).
+// False where it cannot.
 bool writeRecord(const InterruptedSave &save, const QList<ListSeen> &states)
 {
     if (!save.records || save.recordName.isEmpty())
@@ -327,7 +329,7 @@ bool writeRecord(const InterruptedSave &save, const QList<ListSeen> &states)
         bytes += listSeenLine(seen);
     QString reason;
     const std::optional<WriteTarget> target =
-        walkTargetIn(save.records->handle.get(), save.records->followed, save.recordName, &reason);
+        ownTargetIn(save.records->handle.get(), save.records->followed, save.recordName, &reason);
     if (!target)
         return false;
     WriteWay way;
@@ -622,11 +624,6 @@ PutBack putBack(const InterruptedSave &save, const std::optional<std::optional<Q
 }
 
 } // namespace
-
-bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
-{
-    return putBack(save, std::nullopt, nullptr, error) == PutBack::Done;
-}
 
 PutBack PutBackAsAsked(const InterruptedSave &save, const std::optional<QByteArray> &asked,
                        std::optional<QByteArray> *fileNow, QString *error)

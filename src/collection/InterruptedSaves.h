@@ -123,14 +123,10 @@ bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray>
 // that holds nothing holds no lines to lose.
 bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
 
-// Puts a copy's bytes back in its file (as WriteFileBytes does), without
-// making a copy of what the file holds now: the copy itself stays, as the
-// safety net, until DiscardInterruptedSave removes it once this returned
-// true.
-bool PutBackInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
-
-// The same, only where the file still holds what the user was shown when
-// asked (`asked`: nothing where it was not there or could not be read),
+// Puts a copy's bytes back in its file, without making a copy of what the
+// file holds now (the copy itself stays, as the safety net, until
+// DiscardInterruptedSave removes it once this is Done), only where the file
+// still holds what the user was shown when asked (`asked`: nothing where it was not there or could not be read),
 // looked at right before the write. Where it holds anything else now,
 // nothing is written: ChangedMeanwhile, with what it holds now in *fileNow.
 enum class PutBack { Done, Failed, ChangedMeanwhile };

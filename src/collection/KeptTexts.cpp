@@ -174,15 +174,19 @@ bool KeepTypedText(const QString &view, const QString &text, const std::optional
             *name = newName(folder->tag, view);
         while (infoAt(handle, native(*name)));
     }
-    const std::optional<WriteTarget> target = walkTargetIn(handle, folder->held.followed, native(*name), reason);
-    if (!target)
+    // Never through a link put in its place.
+    const QString path = folder->held.path + QLatin1Char('/') + *name;
+    const std::optional<WriteTarget> target = ownTargetIn(handle, folder->held.followed, native(*name), reason);
+    if (!target) {
+        *reason = describe(QStringLiteral("The file could not be written:"), path, *reason);
         return false;
+    }
     // A new file then a rename, never in place: the user's alone, as its
     // folder is.
     WriteWay way;
     way.inPlace = WriteWay::InPlace::Never;
     QString error;
-    const bool written = writeTo(*target, folder->held.path + QLatin1Char('/') + *name, bytes, way, &error);
+    const bool written = writeTo(*target, path, bytes, way, &error);
     if (!error.isEmpty())
         *reason = error;
     return written && error.isEmpty();

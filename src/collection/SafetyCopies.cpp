@@ -16,6 +16,7 @@
 
 #include "disk/Access.h"
 #include "disk/Ownership.h"
+#include "disk/PathWalk.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Users.h"
@@ -151,27 +152,16 @@ QString whyNoHolder(NamesKept kept, const QString &holder, const QString &wanted
     return {};
 }
 
-// Why the state folder (`wanted`, in `holder`) is not made: what would be
-// refused once made is not made, a folder made for another user (root
-// making it in their folder), or in a folder that is no place for it. Empty
-// where it may be made.
-QString whyNotMade(const QString &wanted, const QString &holder)
-{
-    const std::optional<NearestFolder> nearest = nearestFolderOnTheWay(wanted);
-    if (!nearest || nearest->itself)
-        return {};
-    if (nearest->madeFor != ::geteuid())
-        return at(nearest->path, QStringLiteral("it belongs to another user, who could move %1 aside").arg(shown(wanted)));
-    return nearest->parent ? whyNoHolder(namesKeptIn(nearest->info), holder, wanted) : QString();
-}
-
 // The state folder, opened without following a link, as long as it is the
 // user's own, no one else may write in it, and it stands in a folder from
 // which no other user may move it: one of the user's own or of the
 // system's (another user may empty a folder of theirs whatever its mode),
-// and, where every user may write in it, with the sticky bit. With Made it
-// is made where missing, for the user alone whatever the umask, and on the
-// disk in its parent before it is used.
+// and, where every user may write in it, with the sticky bit. The folders
+// on the way are walked to as the lists are, each link looked at before it
+// is followed. With Made it is made where missing, for the user alone
+// whatever the umask, and on the disk in its parent before it is used, as
+// is every folder missing on the way; the folder that is to hold it is
+// looked at before it is made there.
 Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
 {
     const auto fail = [&](const QString &why) {
@@ -187,30 +177,34 @@ Place stateFolderPlace(Missing missing, const QString &tag, QString *reason)
         wanted.chop(1);
     const QString holder = wanted.left(wanted.lastIndexOf(QLatin1Char('/')));
     const QByteArray name = native(wanted.mid(wanted.lastIndexOf(QLatin1Char('/')) + 1));
-    if (missing == Missing::Made) {
-        if (const QString why = whyNotMade(wanted, holder); !why.isEmpty())
-            return fail(why);
-        // Made where missing as the data folder is: for the user alone, and
-        // where root makes it in another user's home, theirs.
-        QString failedAt;
-        if (!holdFolderMadePrivate(wanted, &failedAt).isOpen())
-            return fail(at(failedAt));
-    }
-    const FileHandle holderHandle = holdFolder(AT_FDCWD, native(holder), Links::Followed);
-    if (!holderHandle.isOpen())
-        return fail(at(holder));
-    const std::optional<NamesKept> kept = namesKeptInHeld(holderHandle.get());
+    QString why;
+    const std::optional<WalkedPath> held =
+        missing == Missing::Made ? walkFolderMade(native(holder), &why) : walkFolder(native(holder), &why);
+    if (!held)
+        return fail(why);
+    const int holderHandle = held->folder.get();
+    const std::optional<NamesKept> kept = namesKeptInHeld(holderHandle);
     if (!kept)
         return fail(at(holder));
-    if (const QString why = whyNoHolder(*kept, holder, wanted); !why.isEmpty())
-        return fail(why);
-    if (isLinkAt(holderHandle.get(), name))
-        return fail(QStringLiteral("%1 is a link, not a folder of its own").arg(shown(wanted)));
-    FileHandle handle = openChildFolder(holderHandle.get(), name);
+    if (const QString refused = whyNoHolder(*kept, holder, wanted); !refused.isEmpty())
+        return fail(refused);
+    const QString notItsOwn = QStringLiteral("%1 is a link, not a folder of its own").arg(shown(wanted));
+    if (isLinkAt(holderHandle, name))
+        return fail(notItsOwn);
+    const QByteArray followed = joinedPath(held->followed, name);
+    if (missing == Missing::Made) {
+        const std::optional<WalkedPath> made = walkFolderMadeFrom(holderHandle, held->followed, name, &why);
+        if (!made)
+            return fail(why);
+        // A link put in its place since the look above led elsewhere.
+        if (made->followed != followed)
+            return fail(notItsOwn);
+    }
+    FileHandle handle = openChildFolder(holderHandle, name);
     if (!handle.isOpen())
         return fail(at(wanted));
     *reason = whyNotOwnFolder(handle.get(), wanted);
-    Place place = placeOf(std::move(handle), native(wanted), tag);
+    Place place = placeOf(std::move(handle), followed, tag);
     return reason->isEmpty() ? place : Place();
 }
 
@@ -355,6 +349,11 @@ std::shared_ptr<const CopyPlace> ExistingStateCopyPlace(const CopyPlace &files)
 std::shared_ptr<const CopyPlace> MadeStateCopyPlace(const CopyPlace &files, QString *reason)
 {
     return stateFolderPlace(Missing::Made, folderTag(files.followed), reason);
+}
+
+std::shared_ptr<const CopyPlace> StatePlace(bool make, QString *reason)
+{
+    return stateFolderPlace(make ? Missing::Made : Missing::Left, QString(), reason);
 }
 
 LeftoverNames::LeftoverNames(const CopyPlace &place)

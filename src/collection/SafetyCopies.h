@@ -95,6 +95,11 @@ std::shared_ptr<const CopyPlace> ExistingStateCopyPlace(const CopyPlace &files);
 // why in *reason, where it cannot be made or is not fit.
 std::shared_ptr<const CopyPlace> MadeStateCopyPlace(const CopyPlace &files, QString *reason);
 
+// The state folder itself, for what the program keeps there beside copies
+// (its export notes), as fit as it must be for copies; with `make`, made
+// where missing. Nothing, with why in *reason, otherwise.
+std::shared_ptr<const CopyPlace> StatePlace(bool make, QString *reason);
+
 // What the name of a leftover of a place tells: the file it belongs to,
 // whether it is a working file (a copy never finished) or a copy, and what
 // the copy's write was putting in the file (empty where the name does not

@@ -291,6 +291,14 @@ bool noAttributesKept(int error)
     return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+std::optional<QList<AccessEntry>> accessListOf(int handle, const char *attribute)
+{
+    const std::optional<QByteArray> bytes = attributeValue(handle, attribute);
+    if (!bytes)
+        return errno == ENODATA || noAttributesKept(errno) ? std::optional(QList<AccessEntry>()) : std::nullopt;
+    return decodedAccessList(*bytes);
+}
+
 bool hasAccessList(int handle)
 {
     const ssize_t size = throughHandle(
@@ -309,11 +317,8 @@ bool giveMode(int handle, mode_t mode)
     return ::fchmod(handle, mode) == 0;
 }
 
-bool giveMadeFolder(int held, int parent, const QByteArray &name, uid_t owner, gid_t group)
+bool giveMadeFolder(int held, int parent, const QByteArray &name)
 {
-    if (owner != uid_t(-1) && ::fchownat(held, "", owner, group, AT_EMPTY_PATH) != 0)
-        return false;
-    // After the owner: a change of owner could take bits away.
     if (::chmod(handlePath(held).constData(), 0700) == 0)
         return true;
     return errno == ENOENT && ::fchmodat(parent, name.constData(), 0700, 0) == 0; // no /proc
@@ -355,8 +360,6 @@ void giveFolderDefaults(int handle, const struct stat &folder)
     if (::fstat(handle, &file) != 0)
         return;
     // What the system refuses is left as it was: the mode below tells.
-    if (::geteuid() == 0 && file.st_uid != folder.st_uid)
-        (void)giveOwner(handle, folder.st_uid, gid_t(-1));
     if (file.st_gid != folder.st_gid && giveOwner(handle, uid_t(-1), folder.st_gid))
         file.st_gid = folder.st_gid;
     // After the owner: a change of owner could take bits away.

@@ -37,8 +37,11 @@ bool setAttribute(const HeldFile &file, const QByteArray &name, const QByteArray
 bool removeAttribute(int handle, const QByteArray &name);
 bool removeAttribute(const HeldFile &file, const QByteArray &name);
 
-// The name of the attribute that holds a file's access list.
+// The name of the attribute that holds a file's access list, and of the one
+// that holds a folder's default access list, which every file and folder
+// made in it is given.
 inline constexpr char kAccessListAttribute[] = "system.posix_acl_access";
+inline constexpr char kDefaultAccessListAttribute[] = "system.posix_acl_default";
 
 // An access list as the system keeps it in that attribute: a version, then
 // entries of a tag, rights (read 4, write 2, run 1) and an id, sorted by tag,
@@ -52,6 +55,7 @@ namespace accesslist {
 inline constexpr quint16 kOwner = 0x01;  // the file's owner
 inline constexpr quint16 kUser = 0x02;   // a user it names
 inline constexpr quint16 kGroup = 0x04;  // the file's group
+inline constexpr quint16 kNamedGroup = 0x08; // a group it names
 inline constexpr quint16 kMask = 0x10;   // the most a named user or group gets
 inline constexpr quint16 kOthers = 0x20; // everyone else
 inline constexpr quint32 kNoId = 0xffffffff;
@@ -61,6 +65,11 @@ inline constexpr quint16 kWrite = 2;
 QByteArray encodedAccessList(const QList<AccessEntry> &entries);
 // The entries of an attribute's bytes; nothing for bytes of another shape.
 std::optional<QList<AccessEntry>> decodedAccessList(const QByteArray &bytes);
+
+// The entries of a file's access list or default access list (`attribute`
+// one of the two names above): none where it has none; nothing, with errno,
+// where it cannot be read or is of another shape.
+std::optional<QList<AccessEntry>> accessListOf(int handle, const char *attribute);
 
 // Whether a file has an access list beyond its mode (or it cannot be told).
 bool hasAccessList(int handle);
@@ -78,10 +87,9 @@ bool giveOwner(int handle, uid_t owner, gid_t group);
 bool giveMode(int handle, mode_t mode);
 
 // Gives a folder just made (held by a handle that opens nothing, `name` in
-// `parent`) to `owner` and `group` where they are set, then its mode 0700,
-// through the handle, which no link swapped in can redirect. False, with
-// errno.
-bool giveMadeFolder(int held, int parent, const QByteArray &name, uid_t owner, gid_t group);
+// `parent`) its mode 0700, through the handle, which no link swapped in can
+// redirect. False, with errno.
+bool giveMadeFolder(int held, int parent, const QByteArray &name);
 
 // A held file's file flags (FS_IOC_GETFLAGS, as lsattr shows them); where it
 // is not open for reading, those the system tells without opening it
@@ -106,10 +114,9 @@ bool userMayChangeNamesIn(int folder);
 // --- Giving a new file what it is to have ----------------------------------
 
 // Gives a file that the program makes in a folder (`folder` what the folder
-// is) to whoever the folder serves: the folder's group, and the folder's
-// owner where root made it in another user's folder; readable and writable
-// by that group where the group may write in the folder, else by the owner
-// alone (0600), whatever the umask. What the system refuses (a group the
+// is) to whoever the folder serves: the folder's group; readable and
+// writable by that group where the group may write in the folder, else by
+// the owner alone (0600), whatever the umask. What the system refuses (a group the
 // user is no member of) is left as it was, and a group the file could not
 // be given gets nothing.
 void giveFolderDefaults(int handle, const struct stat &folder);

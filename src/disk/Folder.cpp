@@ -14,7 +14,6 @@
 #include "disk/Access.h"
 #include "disk/Locks.h"
 #include "disk/Sync.h"
-#include "disk/Users.h"
 
 namespace hoardlin {
 namespace {
@@ -61,6 +60,18 @@ bool &unnamedUnsupported()
     return unsupported;
 }
 
+WorkingFileCall &beforeWorkingFileLockedCall()
+{
+    static WorkingFileCall call = nullptr;
+    return call;
+}
+
+void beforeWorkingFileLocked(int folder, const QByteArray &name)
+{
+    if (WorkingFileCall call = beforeWorkingFileLockedCall())
+        call(folder, name);
+}
+
 // Whether two looks are at one file.
 bool sameFile(const struct stat &one, const struct stat &other)
 {
@@ -75,6 +86,7 @@ bool sameFile(const struct stat &one, const struct stat &other)
 // take it there either.
 bool heldAsMade(int folder, const QByteArray &name, int handle)
 {
+    beforeWorkingFileLocked(folder, name);
     if (!tryLockExclusive(handle) && errno == EWOULDBLOCK)
         return false;
     const std::optional<struct stat> made = infoOf(handle);
@@ -116,42 +128,6 @@ FileHandle madeUnnamed(int folder, const QByteArray &name, const GiveCall &give)
         errno = EOPNOTSUPP;
     made.reset();
     return {};
-}
-
-// Holds a folder just made as `name` in `parent` (never through a link put
-// in its place), gives it to `owner` and `group` where they are set (root
-// making it for another user), then its mode 0700, and puts it on the disk
-// in its parent. Where what stands under the name is not the folder this
-// user just made (swapped meanwhile), it is given nothing and only held.
-// Empty, with errno (and *parentUnsynced true where it was the parent that
-// could not be put on the disk).
-FileHandle holdMadeFolder(int parent, const QByteArray &name, uid_t owner, gid_t group, bool *parentUnsynced)
-{
-    FileHandle made = holdFolder(parent, name, Links::NotFollowed);
-    if (!made.isOpen())
-        return holdFolder(parent, name, Links::Followed);
-    struct stat info {};
-    if (::fstat(made.get(), &info) != 0 || info.st_uid != ::geteuid())
-        return made;
-    const bool given = giveMadeFolder(made.get(), parent, name, owner, group);
-    QString ignored;
-    *parentUnsynced = given && !heldFolderSynced(parent, &ignored, true);
-    if (!given || *parentUnsynced)
-        return {};
-    return made;
-}
-
-// The owner and group of folders root makes in a folder of another user
-// (`holder`): that user, with the group the folder hands its new folders
-// (the set-group-ID bit), else the user's own group, else the holder's.
-std::pair<uid_t, gid_t> ownerOfMadeFolders(int holderHandle)
-{
-    struct stat holder {};
-    if (::geteuid() != 0 || ::fstat(holderHandle, &holder) != 0 || holder.st_uid == 0)
-        return {uid_t(-1), gid_t(-1)};
-    if (holder.st_mode & S_ISGID)
-        return {holder.st_uid, holder.st_gid};
-    return {holder.st_uid, groupOfUser(holder.st_uid).value_or(holder.st_gid)};
 }
 
 } // namespace
@@ -339,51 +315,6 @@ bool makeFolder(int folder, const QByteArray &name, mode_t mode)
     return ::mkdirat(folder, name.constData(), mode) == 0;
 }
 
-FileHandle holdFolderMadePrivate(const QString &folder, QString *failedAt)
-{
-    if (!folder.startsWith(QLatin1Char('/'))) {
-        if (failedAt)
-            *failedAt = folder;
-        errno = EINVAL;
-        return {};
-    }
-    FileHandle parent = holdFolder(AT_FDCWD, "/", Links::Followed);
-    QString parentPath = QStringLiteral("/");
-    // Root making folders in another user's: theirs, from the first made on.
-    bool madeAny = false;
-    std::pair<uid_t, gid_t> owner{uid_t(-1), gid_t(-1)};
-    for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (!parent.isOpen())
-            break;
-        const QByteArray name = QFile::encodeName(part);
-        const QString path = (parentPath == QLatin1String("/") ? QString() : parentPath) + QLatin1Char('/') + part;
-        FileHandle next;
-        bool parentUnsynced = false;
-        // Made for the user alone, whatever the umask, and on the disk in
-        // its parent before anything goes into it.
-        if (makeFolder(parent.get(), name, 0700)) {
-            if (!madeAny)
-                owner = ownerOfMadeFolders(parent.get());
-            madeAny = true;
-            next = holdMadeFolder(parent.get(), name, owner.first, owner.second, &parentUnsynced);
-        } else if (errno == EEXIST) {
-            // A link that another user put in a folder others may change
-            // leads nowhere (see linkFollowedInFolder).
-            const std::optional<struct stat> standing = infoAt(parent.get(), name);
-            const std::optional<struct stat> holder = infoOf(parent.get());
-            if (standing && holder && S_ISLNK(standing->st_mode) && !linkFollowedInFolder(*standing, *holder))
-                errno = EPERM;
-            else
-                next = holdFolder(parent.get(), name, Links::Followed);
-        }
-        if (!next.isOpen() && failedAt)
-            *failedAt = parentUnsynced ? parentPath : path;
-        parent = std::move(next);
-        parentPath = path;
-    }
-    return parent;
-}
-
 bool giveName(int folder, const QByteArray &from, const QByteArray &to, Naming naming)
 {
     if (naming == Naming::Replacing)
@@ -419,7 +350,10 @@ bool removeName(int folder, const QByteArray &name)
 bool removeWorkingFileUnlessHeld(int folder, const QByteArray &name)
 {
     const FileHandle file = openChild(folder, name, Access::Read);
-    if (!file.isOpen() || !tryLockExclusive(file.get()))
+    if (!file.isOpen())
+        return false;
+    beforeWorkingFileLocked(folder, name);
+    if (!tryLockExclusive(file.get()))
         return false;
     const std::optional<struct stat> locked = infoOf(file.get());
     const std::optional<struct stat> named = infoAt(folder, name);
@@ -466,6 +400,11 @@ void SetBeforeNamingCallForTesting(BeforeNamingCall call)
 void SetUnnamedFilesUnsupportedForTesting(bool unsupported)
 {
     unnamedUnsupported() = unsupported;
+}
+
+void SetBeforeWorkingFileLockedCallForTesting(WorkingFileCall call)
+{
+    beforeWorkingFileLockedCall() = call;
 }
 
 } // namespace hoardlin

@@ -146,18 +146,6 @@ FileHandle makeNamedFile(int folder, const QByteArray &name, const GiveCall &giv
 // with errno (EEXIST where something stands there).
 bool makeFolder(int folder, const QByteArray &name, mode_t mode);
 
-// Holds a folder (an absolute path), making it and every missing folder on
-// the way for the user alone: 0700 whatever the umask, each on the disk in
-// its parent before anything is made in it. Folders that exist keep their
-// mode; links on the way are followed (but not another user's in a folder
-// others may change: EPERM, see linkFollowedInFolder), and a folder just
-// made is held without following one. Where root makes them in a folder of another user,
-// each belongs to the owner of the nearest folder that exists, with that
-// user's own group (or the group that folder hands its new folders), before
-// anything goes into it. Empty, with errno and, in *failedAt, the folder
-// that could not be made, held or put on the disk.
-FileHandle holdFolderMadePrivate(const QString &folder, QString *failedAt = nullptr);
-
 // --- Naming and removing ---------------------------------------------------
 
 enum class Naming {
@@ -205,5 +193,12 @@ void SetBeforeNamingCallForTesting(BeforeNamingCall call);
 // Makes makeNamedFile act as on a file system that cannot make a file
 // unnamed (no O_TMPFILE), for tests; false restores the real one.
 void SetUnnamedFilesUnsupportedForTesting(bool unsupported);
+
+// A call made between the making of a working file (see makeWorkingFile)
+// and its lock, and between a clean-up's opening of one (see
+// removeWorkingFileUnlessHeld) and its lock, with the folder and the name,
+// which tests set to act in that moment; nullptr takes it away.
+using WorkingFileCall = void (*)(int folder, const QByteArray &name);
+void SetBeforeWorkingFileLockedCallForTesting(WorkingFileCall call);
 
 } // namespace hoardlin

@@ -19,11 +19,6 @@ bool isOwnFileWithOneName(const struct stat &info)
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
 }
 
-bool isOwnPrivateFile(const struct stat &info)
-{
-    return isOwnFileWithOneName(info) && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 bool isOwnOrdinaryFile(const struct stat &info, const OwnFileRule &rule)
 {
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (!rule.oneName || info.st_nlink == 1) &&

@@ -16,11 +16,6 @@ struct stat;
 // writes or removes a file of its own, each answered here once.
 namespace hoardlin {
 
-// An ordinary file of the running user's own, with one name (no second name
-// elsewhere that would let another file's bytes pass for it), that no one
-// else may write.
-bool isOwnPrivateFile(const struct stat &info);
-
 // An ordinary file of the running user's own with one name, whoever else
 // its mode lets write it (a file the user chose, made with their umask).
 bool isOwnFileWithOneName(const struct stat &info);

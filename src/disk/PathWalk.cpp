@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "disk/Access.h"
 #include "disk/Folder.h"
+#include "disk/Sync.h"
 
 namespace hoardlin {
 namespace {
@@ -28,17 +30,6 @@ WalkLookedAtCall &lookedAtCall()
     return call;
 }
 
-QByteArray joined(const QByteArray &folder, const QByteArray &name)
-{
-    return (folder == "/" ? QByteArray() : folder) + '/' + name;
-}
-
-QByteArray parentOf(const QByteArray &folder)
-{
-    const qsizetype slash = folder.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : folder.left(slash);
-}
-
 QList<QByteArray> partsOf(const QByteArray &path)
 {
     QList<QByteArray> parts = path.split('/');
@@ -46,11 +37,19 @@ QList<QByteArray> partsOf(const QByteArray &path)
     return parts;
 }
 
+// How a walk goes beyond following the path: whether it makes the folders
+// that are missing, and who is told each step.
+struct WalkWay {
+    bool make = false;
+    WalkWatcher *watcher = nullptr;
+};
+
 // A walk under way: the folder held, its path as followed, the parts left.
 struct Walk {
     FileHandle folder;
     QByteArray done;
     QList<QByteArray> left;
+    WalkWay way;
     int links = 0;
     int looksAgain = 0;
     QString *reason = nullptr;
@@ -58,6 +57,24 @@ struct Walk {
     std::nullopt_t fail(const QByteArray &at, int error)
     {
         *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(shownPath(at)), qt_error_string(error));
+        errno = error;
+        return std::nullopt;
+    }
+
+    // What the folder held is, for the watcher.
+    std::optional<struct stat> held()
+    {
+        std::optional<struct stat> info = infoOf(folder.get());
+        if (!info)
+            fail(done, errno);
+        return info;
+    }
+
+    // Where a watcher ended the walk.
+    std::nullopt_t stopped(const QByteArray &at)
+    {
+        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(shownPath(at)), qt_error_string(EPERM));
+        errno = EPERM;
         return std::nullopt;
     }
 
@@ -77,7 +94,16 @@ struct Walk {
     {
         folder = holdFolder(AT_FDCWD, "/", Links::Followed);
         done = "/";
-        return folder.isOpen();
+        if (!folder.isOpen())
+            return false;
+        if (!way.watcher)
+            return true;
+        const std::optional<struct stat> info = held();
+        if (!info)
+            return false;
+        if (!way.watcher->reached(done, folder.get(), *info))
+            return stopped(done), false;
+        return true;
     }
 
     // The folder's own parent, as the system goes up: from the folder held,
@@ -88,7 +114,7 @@ struct Walk {
         if (!parent.isOpen())
             return false;
         folder = std::move(parent);
-        done = parentOf(done);
+        done = parentPath(done);
         return true;
     }
 
@@ -97,7 +123,7 @@ struct Walk {
     // followed.
     bool follow(const QByteArray &part, const struct stat &info)
     {
-        const QByteArray next = joined(done, part);
+        const QByteArray next = joinedPath(done, part);
         struct stat holder {};
         if (::fstat(folder.get(), &holder) != 0)
             return fail(done, errno), false;
@@ -106,6 +132,7 @@ struct Walk {
                                      "in. Such a link is not followed.")
                           .arg(QDir::toNativeSeparators(shownPath(next)), QDir::toNativeSeparators(shownPath(done)),
                                userNameForMessage(info.st_uid));
+            errno = EPERM; // after the look-up of the user, which may set it
             return false;
         }
         if (++links > kMostLinks)
@@ -123,7 +150,36 @@ struct Walk {
             return fail(next, ENOENT), false;
         left = partsOf(target) + left;
         if (target.startsWith('/') && !fromRoot())
-            return fail("/", errno), false;
+            return reason->isEmpty() ? (fail("/", errno), false) : false;
+        return true;
+    }
+
+    // Makes the missing folder `part` in the folder held, for the user
+    // alone (0700, whatever the umask), and puts it on the disk there before
+    // anything goes into it; the walk then looks at it and goes into it as
+    // into any folder on the way (one put in its place meanwhile is looked
+    // at as what it is). False, with why in *reason, where it cannot.
+    bool makeHere(const QByteArray &part)
+    {
+        const QByteArray next = joinedPath(done, part);
+        if (++looksAgain > kMostLooksAgain)
+            return fail(next, ENOENT), false;
+        if (!makeFolder(folder.get(), part, 0700)) {
+            if (errno != EEXIST)
+                return fail(next, errno), false;
+        } else if (const FileHandle made = holdFolder(folder.get(), part, Links::NotFollowed); made.isOpen()) {
+            // Only the folder this user just made is given its mode: one
+            // swapped in meanwhile keeps what it has.
+            const std::optional<struct stat> info = infoOf(made.get());
+            if (info && info->st_uid == ::geteuid()) {
+                if (!giveMadeFolder(made.get(), folder.get(), part))
+                    return fail(next, errno), false;
+                QString unsynced;
+                if (!heldFolderSynced(folder.get(), &unsynced, true))
+                    return fail(done, errno), false;
+            }
+        }
+        left.prepend(part);
         return true;
     }
 
@@ -132,7 +188,7 @@ struct Walk {
     // above. False, with why in *reason, where it cannot.
     bool enter(const QByteArray &part)
     {
-        const QByteArray next = joined(done, part);
+        const QByteArray next = joinedPath(done, part);
         FileHandle inner = holdFolder(folder.get(), part, Links::NotFollowed);
         if (inner.isOpen()) {
             folder = std::move(inner);
@@ -165,15 +221,32 @@ std::optional<WalkedPath> Walk::run()
                 return endAt(".", done, true);
             continue;
         }
-        const QByteArray next = joined(done, part);
+        const QByteArray next = joinedPath(done, part);
         struct stat info {};
         if (::fstatat(folder.get(), part.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT && last)
+            const int error = errno;
+            if (error == ENOENT && last)
                 return endAt(part, next, false);
-            return fail(next, errno);
+            if (error == ENOENT && way.make) {
+                if (!makeHere(part))
+                    return std::nullopt;
+                continue;
+            }
+            if (error == ENOENT && way.watcher) {
+                if (const std::optional<struct stat> holder = held())
+                    way.watcher->missing(done, folder.get(), *holder);
+            }
+            return fail(next, error);
         }
         if (WalkLookedAtCall call = lookedAtCall())
             call(part);
+        if (way.watcher) {
+            const std::optional<struct stat> holder = held();
+            if (!holder)
+                return std::nullopt;
+            if (!way.watcher->looked(next, info, folder.get(), *holder))
+                return stopped(next);
+        }
         if (S_ISLNK(info.st_mode)) {
             if (!follow(part, info))
                 return std::nullopt;
@@ -192,12 +265,26 @@ std::optional<WalkedPath> Walk::run()
     return endAt(".", done, true);
 }
 
-std::optional<WalkedPath> walk(FileHandle folder, QByteArray done, const QByteArray &path, QString *reason)
+std::optional<WalkedPath> walk(FileHandle folder, QByteArray done, const QByteArray &path, QString *reason,
+                               WalkWay way = {})
 {
-    Walk walk{std::move(folder), std::move(done), partsOf(path), 0, 0, reason};
-    if (path.startsWith('/'))
-        walk.fromRoot();
+    reason->clear();
+    Walk walk{std::move(folder), std::move(done), partsOf(path), way, 0, 0, reason};
+    if (path.startsWith('/') && !walk.fromRoot())
+        return reason->isEmpty() ? walk.fail("/", errno) : std::nullopt;
     return walk.run();
+}
+
+// The folder a walk ended in, held itself: nothing, with why in *reason,
+// where it ended at a name that is no folder.
+std::optional<WalkedPath> itself(std::optional<WalkedPath> walked, QString *reason)
+{
+    if (walked && walked->name != ".") {
+        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(walked->path), qt_error_string(ENOTDIR));
+        errno = ENOTDIR;
+        return std::nullopt;
+    }
+    return walked;
 }
 
 } // namespace
@@ -228,12 +315,45 @@ std::optional<WalkedPath> walkPathFrom(int from, const QByteArray &fromPath, con
 
 std::optional<WalkedPath> walkFolder(const QByteArray &path, QString *reason)
 {
-    std::optional<WalkedPath> walked = walkPath(path.isEmpty() ? QByteArray(".") : path + "/.", reason);
-    if (walked && walked->name != ".") {
-        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(walked->path), qt_error_string(ENOTDIR));
+    return itself(walkPath(path.isEmpty() ? QByteArray(".") : path + "/.", reason), reason);
+}
+
+std::optional<WalkedPath> walkPathWatched(const QByteArray &path, WalkWatcher &watcher, QString *reason)
+{
+    if (!path.startsWith('/')) {
+        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(shownPath(path)), qt_error_string(EINVAL));
+        errno = EINVAL;
         return std::nullopt;
     }
-    return walked;
+    return walk(FileHandle(), "/", path, reason, {false, &watcher});
+}
+
+std::optional<WalkedPath> walkFolderMade(const QByteArray &path, QString *reason)
+{
+    if (!path.startsWith('/')) {
+        *reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(shownPath(path)), qt_error_string(EINVAL));
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    return itself(walk(FileHandle(), "/", path + "/.", reason, {true, nullptr}), reason);
+}
+
+std::optional<WalkedPath> walkFolderMadeFrom(int from, const QByteArray &fromPath, const QByteArray &path,
+                                             QString *reason)
+{
+    return itself(walk(holdFolder(from, ".", Links::Followed), fromPath, path + "/.", reason, {true, nullptr}),
+                  reason);
+}
+
+QByteArray joinedPath(const QByteArray &folder, const QByteArray &name)
+{
+    return (folder == "/" ? QByteArray() : folder) + '/' + name;
+}
+
+QByteArray parentPath(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
 void SetWalkLookedAtCallForTesting(WalkLookedAtCall call)

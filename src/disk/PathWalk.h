@@ -8,6 +8,8 @@
 
 #include "disk/Handle.h"
 
+struct stat;
+
 namespace hoardlin {
 
 // Where a path leads: the folder that holds its last part, held open, and
@@ -48,6 +50,48 @@ std::optional<WalkedPath> walkPathFrom(int from, const QByteArray &fromPath, con
 // The folder a path names, held itself (name "."): the walk of the path
 // and then "."; nothing, with why in *reason, where it is no folder.
 std::optional<WalkedPath> walkFolder(const QByteArray &path, QString *reason);
+
+// The folder a path (absolute) names, held itself, as walkFolder walks to
+// it, where every folder missing on the way, and the folder itself, is made
+// for the user alone: 0700 whatever the umask, on the disk in its parent
+// before anything goes into it, and then looked at and gone into as any
+// folder on the way (never through a link put in its place unseen). Folders
+// that exist keep their mode. Nothing, with why in *reason and errno (EPERM:
+// a link that is not followed), where a folder cannot be made or reached.
+std::optional<WalkedPath> walkFolderMade(const QByteArray &path, QString *reason);
+// The same from a folder already held (`from`, whose path as followed is
+// `fromPath`), for a path relative to it.
+std::optional<WalkedPath> walkFolderMadeFrom(int from, const QByteArray &fromPath, const QByteArray &path,
+                                             QString *reason);
+
+// Told each step of a walk before anything is opened through it, by a
+// caller that judges the way (root's look at its folders): the folder the
+// walk starts at ("/", and again where a link names an absolute path), each
+// part as it stands in the folder held, a link as itself, and the folder in
+// which a part is missing. A step it refuses ends the walk (EPERM).
+class WalkWatcher {
+public:
+    virtual ~WalkWatcher() = default;
+    // The walk starts at the folder `path`, held as `folder`, standing as
+    // `info`.
+    virtual bool reached(const QByteArray &path, int folder, const struct stat &info) = 0;
+    // `path` stands as `part` in the folder held as `folder`, standing as
+    // `holder`.
+    virtual bool looked(const QByteArray &path, const struct stat &part, int folder, const struct stat &holder) = 0;
+    // A part of the path is missing in the folder `path`, held as `folder`,
+    // standing as `holder`; the walk ends there.
+    virtual void missing(const QByteArray &path, int folder, const struct stat &holder) = 0;
+};
+
+// The walk of a path (absolute) as walkPath walks it, every step told to
+// `watcher` first.
+std::optional<WalkedPath> walkPathWatched(const QByteArray &path, WalkWatcher &watcher, QString *reason);
+
+// A name in a folder, as the walk joins them: "/" and "x" give "/x".
+QByteArray joinedPath(const QByteArray &folder, const QByteArray &name);
+// The folder a path (absolute, as walked) stands in: "/a/b" gives "/a",
+// "/a" and "/" give "/".
+QByteArray parentPath(const QByteArray &path);
 
 // A call made each time the walk has looked at a part of the path (whether
 // it is a link, a folder or the last part) and before it opens it, which

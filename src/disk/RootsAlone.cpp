@@ -1,146 +1,277 @@
 #include "disk/RootsAlone.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include <QDir>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "disk/Access.h"
 #include "disk/Folder.h"
-#include "disk/Handle.h"
+#include "disk/PathWalk.h"
+#include "disk/Users.h"
 
 namespace hoardlin {
 namespace {
 
-// The most links followed on the way to one folder, as the system allows.
-constexpr int kMostLinks = 40;
+// The user a share maps root to, where it does not let root act as root.
+constexpr uid_t kNobody = 65534;
+// How deep the look goes into a folder whose contents root uses.
+constexpr int kLookedIntoDepth = 2;
 
-QList<QByteArray> partsOf(const QByteArray &path)
-{
-    QList<QByteArray> parts = path.split('/');
-    parts.removeAll(QByteArray());
-    return parts;
-}
-
-QByteArray parentOf(const QByteArray &folder)
-{
-    const qsizetype slash = folder.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : folder.left(slash);
-}
-
-QByteArray joined(const QByteArray &folder, const QByteArray &name)
-{
-    return (folder == "/" ? QByteArray() : folder) + '/' + name;
-}
+using Why = NotRootsAlone::Why;
 
 bool keptApart(const struct stat &info)
 {
     return (info.st_mode & S_ISVTX) != 0;
 }
 
-class Look
+// The members of a group but root, as the user database names them.
+QStringList othersIn(const QList<QByteArray> &members)
 {
+    const std::optional<UserEntry> root = userEntry(0);
+    QStringList others;
+    for (const QByteArray &name : members)
+        if (!root || name != root->name)
+            others << QString::fromLocal8Bit(name);
+    return others;
+}
+
+// Whether anyone but root may be in the group: a group whose only member is
+// root is root's; one the user database does not know may hold anyone.
+bool othersInGroup(gid_t group)
+{
+    const std::optional<QList<QByteArray>> members = membersOfGroup(group);
+    return !members || !othersIn(*members).isEmpty();
+}
+
+// Whom besides root the entries of an access list let write, for a file of
+// the group `fileGroup`: nothing where no one.
+std::optional<NotRootsAlone> writersBesidesRoot(const QList<AccessEntry> &entries, gid_t fileGroup,
+                                                const QByteArray &path, Why named)
+{
+    quint16 mask = accesslist::kRead | accesslist::kWrite | 1;
+    for (const AccessEntry &entry : entries) {
+        if (entry.tag == accesslist::kMask)
+            mask = entry.rights;
+    }
+    for (const AccessEntry &entry : entries) {
+        if ((entry.rights & accesslist::kWrite) == 0)
+            continue;
+        const bool masked = (mask & accesslist::kWrite) == 0;
+        if (entry.tag == accesslist::kOthers)
+            return NotRootsAlone{path, named == Why::AccessList ? Why::EveryUserMayChange : named, 0, 0};
+        if (masked)
+            continue;
+        if (entry.tag == accesslist::kUser && entry.id != 0)
+            return NotRootsAlone{path, named, 0, 0};
+        if (entry.tag == accesslist::kNamedGroup && othersInGroup(gid_t(entry.id)))
+            return NotRootsAlone{path, named, 0, 0};
+        if (entry.tag == accesslist::kGroup && othersInGroup(fileGroup))
+            return NotRootsAlone{path, named == Why::AccessList ? Why::GroupMayChange : named, 0, fileGroup};
+    }
+    return std::nullopt;
+}
+
+// Whether users other than root may put, rename or remove names in the
+// folder (held as `folder`, standing as `info`): every user, a group with
+// anyone but root in it, or whomever its access list lets. Where the access
+// list cannot be read, they may.
+std::optional<NotRootsAlone> changedByOthers(int folder, const struct stat &info, const QByteArray &path)
+{
+    if ((info.st_mode & S_IWOTH) != 0)
+        return NotRootsAlone{path, Why::EveryUserMayChange, 0, 0};
+    const std::optional<QList<AccessEntry>> list = accessListOf(folder, kAccessListAttribute);
+    if (!list)
+        return NotRootsAlone{path, Why::AccessList, 0, 0};
+    if (!list->isEmpty())
+        return writersBesidesRoot(*list, info.st_gid, path, Why::AccessList);
+    if ((info.st_mode & S_IWGRP) != 0 && othersInGroup(info.st_gid))
+        return NotRootsAlone{path, Why::GroupMayChange, 0, info.st_gid};
+    return std::nullopt;
+}
+
+// Whether the folder's default access list lets users other than root
+// change what root makes in it (which takes root's group, or the folder's
+// where the folder hands its own on).
+std::optional<NotRootsAlone> madeChangeableByOthers(int folder, const struct stat &info, const QByteArray &path)
+{
+    const std::optional<QList<AccessEntry>> list = accessListOf(folder, kDefaultAccessListAttribute);
+    if (!list)
+        return NotRootsAlone{path, Why::DefaultAccessList, 0, 0};
+    const gid_t group = (info.st_mode & S_ISGID) != 0 ? info.st_gid : ::getegid();
+    return writersBesidesRoot(*list, group, path, Why::DefaultAccessList);
+}
+
+// Root's look: the walk told each step, judging each as it comes.
+class Look : public WalkWatcher {
 public:
     QList<NotRootsAlone> found;
 
-    void note(const QByteArray &path, uid_t owner, bool othersMayChange)
+    void note(const NotRootsAlone &place)
     {
         for (const NotRootsAlone &already : std::as_const(found))
-            if (already.path == path)
+            if (already.path == place.path)
                 return;
-        found.append({path, owner, othersMayChange});
+        found.append(place);
     }
 
-    // Walks `path` from "/", one part at a time, never through a link that
-    // is not root's. Returns the path as followed where all of it stands
-    // and is root's alone so far; empty where the look ended.
-    QByteArray walk(const QByteArray &path)
+    bool reached(const QByteArray &path, int, const struct stat &info) override
     {
-        if (!path.startsWith('/'))
-            return {};
-        QList<QByteArray> left = partsOf(path);
-        QByteArray done = "/";
-        std::optional<struct stat> looked = infoOfPath("/", Links::NotFollowed);
-        if (!looked)
-            return {};
-        struct stat doneInfo = *looked;
-        if (doneInfo.st_uid != 0)
-            return note("/", doneInfo.st_uid, false), QByteArray();
-        int links = 0;
-        while (!left.isEmpty()) {
-            const QByteArray part = left.takeFirst();
-            if (part == ".")
-                continue;
-            if (part == "..") {
-                done = parentOf(done);
-                if (!(looked = infoOfPath(done, Links::NotFollowed)))
-                    return {};
-                doneInfo = *looked;
-                continue;
-            }
-            const QByteArray next = joined(done, part);
-            looked = infoOfPath(next, Links::NotFollowed);
-            if (!looked) {
-                // Still to be made: where it would be made, no one but
-                // root may put anything first.
-                if (folderOthersMayChange(doneInfo))
-                    note(done, doneInfo.st_uid, true);
-                return {};
-            }
-            const struct stat info = *looked;
-            if (info.st_uid != 0)
-                return note(next, info.st_uid, false), QByteArray();
-            if (folderOthersMayChange(doneInfo) && !keptApart(doneInfo))
-                return note(done, doneInfo.st_uid, true), QByteArray();
-            if (S_ISLNK(info.st_mode)) {
-                const std::optional<QByteArray> target = linkTarget(AT_FDCWD, next);
-                if (!target || target->isEmpty() || ++links > kMostLinks)
-                    return {};
-                left = partsOf(*target) + left;
-                if (target->startsWith('/')) {
-                    done = "/";
-                    if (!(looked = infoOfPath("/", Links::NotFollowed)))
-                        return {};
-                    doneInfo = *looked;
-                }
-                continue;
-            }
-            done = next;
-            doneInfo = info;
-            if (!S_ISDIR(info.st_mode))
-                return left.isEmpty() ? done : QByteArray();
+        if (info.st_uid == 0)
+            return true;
+        note({path, Why::AnotherUsers, info.st_uid, 0});
+        return false;
+    }
+
+    bool looked(const QByteArray &path, const struct stat &part, int folder, const struct stat &holder) override
+    {
+        if (part.st_uid != 0) {
+            note({path, Why::AnotherUsers, part.st_uid, 0});
+            return false;
         }
-        // The folder itself: what stands in it is used, so no one else may
-        // change it, kept apart or not.
-        if (folderOthersMayChange(doneInfo))
-            return note(done, doneInfo.st_uid, true), QByteArray();
-        return done;
+        // Passed through where no one else may move or replace what root
+        // has in it: a folder others may change only where it keeps their
+        // names apart.
+        if (keptApart(holder))
+            return true;
+        if (const std::optional<NotRootsAlone> changed = changedByOthers(folder, holder, parentPath(path))) {
+            note(*changed);
+            return false;
+        }
+        return true;
     }
 
-    // Every entry of a folder that is root's alone (`folder` as followed).
-    void lookInto(const QByteArray &folder, int depth)
+    void missing(const QByteArray &path, int folder, const struct stat &holder) override
     {
-        const FileHandle held = holdFolder(AT_FDCWD, folder, Links::NotFollowed);
-        if (!held.isOpen())
+        // Still to be made: where it would be made, no one but root may put
+        // anything first, nor change what root makes there.
+        if (std::optional<NotRootsAlone> changed = changedByOthers(folder, holder, path))
+            note(*changed);
+        else if ((changed = madeChangeableByOthers(folder, holder, path)))
+            note(*changed);
+    }
+
+    // A folder whose entries are used: no one else may change it, kept
+    // apart or not, nor what root makes in it.
+    bool usedAlone(int folder, const QByteArray &path)
+    {
+        const std::optional<struct stat> info = infoOf(folder);
+        if (!info)
+            return false;
+        std::optional<NotRootsAlone> changed = changedByOthers(folder, *info, path);
+        if (!changed)
+            changed = madeChangeableByOthers(folder, *info, path);
+        if (changed)
+            note(*changed);
+        return !changed;
+    }
+
+    // The folder a path names, walked to and held; nothing where the look
+    // ended on the way or it is not root's alone.
+    std::optional<WalkedPath> folder(const QByteArray &path)
+    {
+        QString ignored;
+        std::optional<WalkedPath> walked = walkPathWatched(path + "/.", *this, &ignored);
+        if (!walked || walked->name != "." || !usedAlone(walked->folder.get(), walked->followed))
+            return std::nullopt;
+        return walked;
+    }
+
+    // A link among the entries is walked to as a path: a folder it leads
+    // to must be root's alone too.
+    void linkedTo(const QByteArray &path)
+    {
+        QString ignored;
+        const std::optional<WalkedPath> walked = walkPathWatched(path, *this, &ignored);
+        if (!walked || !walked->exists)
             return;
-        for (const QByteArray &name : namesInFolder(held.get())) {
+        if (walked->name == ".") {
+            usedAlone(walked->folder.get(), walked->followed);
+            return;
+        }
+        const std::optional<struct stat> info = infoAt(walked->folder.get(), walked->name);
+        if (!info || !S_ISDIR(info->st_mode))
+            return;
+        const FileHandle held = holdFolder(walked->folder.get(), walked->name, Links::NotFollowed);
+        if (held.isOpen())
+            usedAlone(held.get(), walked->followed);
+    }
+
+    // Every entry of a folder that is root's alone (held as `folder`,
+    // `path` as followed).
+    void lookInto(int folder, const QByteArray &path, int depth)
+    {
+        for (const QByteArray &name : namesInFolder(folder)) {
             if (name == "." || name == "..")
                 continue;
-            const QByteArray path = joined(folder, name);
-            const std::optional<struct stat> info = infoAt(held.get(), name);
+            const QByteArray inner = joinedPath(path, name);
+            const std::optional<struct stat> info = infoAt(folder, name);
             if (!info)
                 continue;
             if (info->st_uid != 0) {
-                note(path, info->st_uid, false);
+                note({inner, Why::AnotherUsers, info->st_uid, 0});
             } else if (S_ISLNK(info->st_mode)) {
-                walk(path);
+                linkedTo(inner);
             } else if (S_ISDIR(info->st_mode)) {
-                if (folderOthersMayChange(*info))
-                    note(path, info->st_uid, true);
-                else if (depth > 0)
-                    lookInto(path, depth - 1);
+                const FileHandle held = holdFolder(folder, name, Links::NotFollowed);
+                if (held.isOpen() && usedAlone(held.get(), inner) && depth > 0)
+                    lookInto(held.get(), inner, depth - 1);
             }
         }
     }
 };
+
+QString shown(const QByteArray &path)
+{
+    return QDir::toNativeSeparators(shownPath(path));
+}
+
+bool isNobody(uid_t user)
+{
+    const std::optional<UserEntry> entry = userEntry(user);
+    return user == kNobody || (entry && entry->name == "nobody");
+}
+
+// "alice", "alice and bob", "alice, bob and carol".
+QString listed(const QStringList &names)
+{
+    if (names.size() <= 1)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+// Whose a place is, as its line says.
+QString whose(const NotRootsAlone &place)
+{
+    switch (place.why) {
+    case Why::AnotherUsers:
+        if (isNobody(place.owner))
+            return QStringLiteral("%1's: this looks like a network share that maps root to nobody")
+                .arg(userNameForMessage(place.owner));
+        return userNameForMessage(place.owner) + QStringLiteral("'s");
+    case Why::GroupMayChange: {
+        const std::optional<QList<QByteArray>> members = membersOfGroup(place.group);
+        if (!members)
+            return QStringLiteral("root's, but %1, which the system's user database does not know, may change it")
+                .arg(groupNameForMessage(place.group));
+        const QStringList others = othersIn(*members);
+        return QStringLiteral("root's, but %1 may change it: %2")
+            .arg(groupNameForMessage(place.group),
+                 (others.size() == 1 ? QStringLiteral("its member is ") : QStringLiteral("its members are ")) +
+                     listed(others));
+    }
+    case Why::EveryUserMayChange:
+        return QStringLiteral("root's, but every user may put files in it");
+    case Why::AccessList:
+        return QStringLiteral("root's, but its access list lets other users change it");
+    case Why::DefaultAccessList:
+        return QStringLiteral("root's, but its default access list lets other users change what is made in it");
+    }
+    return {};
+}
 
 } // namespace
 
@@ -150,13 +281,50 @@ QList<NotRootsAlone> notRootsAlone(const QList<QByteArray> &folders, const QList
     if (::geteuid() != 0)
         return look.found;
     for (const QByteArray &folder : folders)
-        look.walk(folder);
+        look.folder(folder);
     for (const QByteArray &folder : contentsOf) {
-        const QByteArray followed = look.walk(folder);
-        if (!followed.isEmpty())
-            look.lookInto(followed, 2);
+        if (const std::optional<WalkedPath> walked = look.folder(folder))
+            look.lookInto(walked->folder.get(), walked->followed, kLookedIntoDepth);
     }
     return look.found;
+}
+
+QString rootsRefusal(const QList<NotRootsAlone> &found)
+{
+    QString named;
+    QStringList users;
+    bool shared = false;
+    for (const NotRootsAlone &place : found) {
+        named += QStringLiteral("\n%1 (%2)").arg(shown(place.path), whose(place));
+        const QString user = userNameForMessage(place.owner);
+        if (place.why == Why::AnotherUsers && !isNobody(place.owner) && !users.contains(user))
+            users << user;
+        shared = shared || place.why == Why::GroupMayChange;
+    }
+    // Never a change to a folder others use: /tmp, a group's collection,
+    // a share are as they are meant to be.
+    QString instead;
+    if (users.size() == 1)
+        instead = QStringLiteral("Start it as %1, without sudo, or as root with root's own folders (sudo -H, "
+                                 "without -E, and no XDG_ folder of another user's).")
+                      .arg(users.constFirst());
+    else if (users.size() > 1)
+        instead = QStringLiteral("These belong to %1. Start it as the user whose folders it is to use, without "
+                                 "sudo, or as root with root's own folders (sudo -H, without -E, and no XDG_ "
+                                 "folder of another user's).")
+                      .arg(listed(users));
+    else
+        instead = QStringLiteral("Start it as root with folders of root's own that no one else may change: HOME, "
+                                 "and the XDG_ folder that names one of these where one does, pointed at such a "
+                                 "folder (sudo -H, without -E, starts it with root's own home).%1")
+                      .arg(shared ? QStringLiteral(" A collection a group shares is for its members: start it as "
+                                                   "one of them, without sudo.")
+                                  : QString());
+    return QStringLiteral("Dediredo Hoardlin was started by root, but not every folder it would use is root's "
+                          "alone:%1\n\nAs root the program uses only folders that are root's and that no one else "
+                          "may change, so that nothing another user put there can lead it to a file of root's. %2"
+                          "\n\nThe program ends without making anything.")
+        .arg(named, instead);
 }
 
 } // namespace hoardlin

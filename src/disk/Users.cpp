@@ -45,12 +45,42 @@ QString userNameForMessage(uid_t user)
     return QStringLiteral("user number %1").arg(user);
 }
 
-std::optional<gid_t> groupOfUser(uid_t user)
+QString groupNameForMessage(gid_t group)
 {
-    const std::optional<DatabaseEntry> found = lookUp(user);
-    if (!found)
+    struct group entry {};
+    struct group *result = nullptr;
+    std::vector<char> buffer(16384);
+    while (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &result) == ERANGE && buffer.size() < (1 << 24))
+        buffer.resize(buffer.size() * 2);
+    if (result && result->gr_name)
+        return QStringLiteral("the group %1").arg(QString::fromLocal8Bit(result->gr_name));
+    return QStringLiteral("group number %1").arg(group);
+}
+
+std::optional<QList<QByteArray>> membersOfGroup(gid_t group)
+{
+    QList<QByteArray> members;
+    const auto add = [&members](const char *name) {
+        if (name && !members.contains(QByteArray(name)))
+            members.append(QByteArray(name));
+    };
+    struct group entry {};
+    struct group *result = nullptr;
+    std::vector<char> buffer(16384);
+    while (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &result) == ERANGE && buffer.size() < (1 << 24))
+        buffer.resize(buffer.size() * 2);
+    if (!result)
         return std::nullopt;
-    return found->entry.pw_gid;
+    for (char **name = result->gr_mem; name && *name; ++name)
+        add(*name);
+    // Those whose own group it is: the group database need not list them.
+    ::setpwent();
+    while (const struct passwd *user = ::getpwent()) {
+        if (user->pw_gid == group)
+            add(user->pw_name);
+    }
+    ::endpwent();
+    return members;
 }
 
 bool userInGroup(uid_t user, gid_t group)

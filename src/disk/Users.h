@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <sys/types.h>
@@ -22,8 +23,13 @@ std::optional<UserEntry> userEntry(uid_t user);
 // A user for a message: "the user alice", else "user number 1234".
 QString userNameForMessage(uid_t user);
 
-// The user's own group.
-std::optional<gid_t> groupOfUser(uid_t user);
+// A group for a message: "the group games", else "group number 1234".
+QString groupNameForMessage(gid_t group);
+
+// The names of the users the user database puts in the group: those whose
+// own group it is, and those it lists as members. Nothing where it knows no
+// such group.
+std::optional<QList<QByteArray>> membersOfGroup(gid_t group);
 
 // Whether the user database puts the user in the group, as its own group or
 // one more.

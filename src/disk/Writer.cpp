@@ -394,6 +394,32 @@ std::optional<WriteTarget> walkTargetIn(int folder, const QByteArray &folderPath
     return target;
 }
 
+std::optional<WriteTarget> ownTargetIn(int folder, const QByteArray &folderPath, const QByteArray &name,
+                                       QString *reason)
+{
+    if (const std::optional<struct stat> standing = infoAt(folder, name); standing && S_ISLNK(standing->st_mode)) {
+        *reason = QStringLiteral("It is a link, and the program's own files are never written through one, so "
+                                 "nothing was written.");
+        return std::nullopt;
+    }
+    const QByteArray path = joinedPath(folderPath, name);
+    WriteTarget target;
+    target.named.folder = holdFolder(folder, ".", Links::Followed);
+    target.file.folder = holdFolder(folder, ".", Links::Followed);
+    if (!target.named.folder.isOpen() || !target.file.folder.isOpen()) {
+        *reason = systemError();
+        return std::nullopt;
+    }
+    target.named.name = target.file.name = name;
+    target.named.followed = folderPath;
+    target.named.path = shownPath(folderPath);
+    target.named.exists = true;
+    target.file.followed = path;
+    target.file.path = shownPath(path);
+    target.file.exists = infoAt(folder, name).has_value();
+    return target;
+}
+
 bool writeTo(const WriteTarget &target, const QString &shown, const QByteArray &bytes, const WriteWay &way,
              QString *error, FileStamp *written)
 {

@@ -58,6 +58,14 @@ std::optional<WriteTarget> walkTarget(const QString &path, QString *reason);
 std::optional<WriteTarget> walkTargetIn(int folder, const QByteArray &folderPath, const QByteArray &name,
                                         QString *reason);
 
+// The same for a file of the program's own in a folder of its own (a record
+// of what a list held, a kept text): the name itself, never a link that
+// stands there followed. Nothing, with why in *reason, where a link stands
+// there; one put there since is refused by the write (see writeTo), so
+// nothing is ever written through it.
+std::optional<WriteTarget> ownTargetIn(int folder, const QByteArray &folderPath, const QByteArray &name,
+                                       QString *reason);
+
 // A file whose old bytes are copied before it is written in place: the
 // folder its name stands in (held; `folderPath` as walked), that name, and
 // the file itself as it stood when looked at, with a handle that holds it.

@@ -101,37 +101,7 @@ QString whyRootMayNotGoOn()
         if (!home.isEmpty())
             programs << home + "/DediredoHoardlin";
     const QList<NotRootsAlone> found = notRootsAlone(homes + programs, programs);
-    if (found.isEmpty())
-        return {};
-    QString named;
-    QStringList users;
-    for (const NotRootsAlone &place : found) {
-        const QString whose = place.othersMayChange
-            ? QStringLiteral("root's, but other users may put files in it")
-            : userNameForMessage(place.owner) + QStringLiteral("'s");
-        named += QStringLiteral("\n%1 (%2)").arg(QDir::toNativeSeparators(shownPath(place.path)), whose);
-        if (!place.othersMayChange && !users.contains(userNameForMessage(place.owner)))
-            users << userNameForMessage(place.owner);
-    }
-    QString instead;
-    if (users.size() == 1)
-        instead = QStringLiteral("Start it as %1, without sudo, or as root with root's own folders (sudo -H, "
-                                 "without -E, and no XDG_ folder of another user's).")
-                      .arg(users.constFirst());
-    else if (users.size() > 1)
-        instead = QStringLiteral("These belong to %1. Start it as the user whose folders it is to use, without "
-                                 "sudo, or as root with root's own folders (sudo -H, without -E, and no XDG_ "
-                                 "folder of another user's).")
-                      .arg(users.join(QStringLiteral(" and ")));
-    else
-        instead = QStringLiteral("Let no one else change these folders (chmod go-w, or the sticky bit on a folder "
-                                 "on the way only), or start it as root with root's own folders (sudo -H, "
-                                 "without -E).");
-    return QStringLiteral("Dediredo Hoardlin was started by root, but not every folder it would use is root's "
-                          "alone:%1\n\nAs root the program uses only folders that are root's and that no one else "
-                          "may change, so that nothing another user put there can lead it to a file of root's. %2"
-                          "\n\nThe program ends without making anything.")
-        .arg(named, instead);
+    return found.isEmpty() ? QString() : rootsRefusal(found);
 }
 
 QString GetSpecialFolderA(int folderNumber)
@@ -189,34 +159,6 @@ QString noHomeFolderReason()
                           "folder for this user, so no folder of the program's is made.");
 }
 
-std::optional<NearestFolder> nearestFolderOnTheWay(const QString &folder)
-{
-    if (!folder.startsWith(QLatin1Char('/')))
-        return std::nullopt;
-    NearestFolder nearest;
-    nearest.path = folder;
-    while (nearest.path.endsWith(QLatin1Char('/')) && nearest.path.size() > 1)
-        nearest.path.chop(1);
-    const QString wanted = nearest.path;
-    for (;;) {
-        if (const std::optional<struct stat> info = infoOfPath(QFile::encodeName(nearest.path), Links::Followed)) {
-            nearest.info = *info;
-            break;
-        }
-        if (errno != ENOENT || nearest.path == QLatin1String("/"))
-            return std::nullopt;
-        const qsizetype slash = nearest.path.lastIndexOf(QLatin1Char('/'));
-        nearest.path = slash <= 0 ? QStringLiteral("/") : nearest.path.left(slash);
-    }
-    nearest.itself = nearest.path == wanted;
-    nearest.parent = !nearest.itself &&
-        nearest.path == (wanted.lastIndexOf(QLatin1Char('/')) <= 0 ? QStringLiteral("/")
-                                                                   : wanted.left(wanted.lastIndexOf(QLatin1Char('/'))));
-    // Root makes folders in another user's folder for that user.
-    nearest.madeFor = ::geteuid() == 0 && nearest.info.st_uid != 0 ? nearest.info.st_uid : ::geteuid();
-    return nearest;
-}
-
 bool makeDataFolder(QString *error)
 {
     const QString folder = dataFolder();
@@ -227,18 +169,15 @@ bool makeDataFolder(QString *error)
     };
     if (folder.isEmpty())
         return fail(noHomeFolderReason());
-    const FileHandle walked = holdFolderMadePrivate(folder);
-    if (!walked.isOpen()) {
+    QString reason;
+    const std::optional<WalkedPath> walked = walkFolderMade(QFile::encodeName(folder), &reason);
+    if (!walked) {
         // Another user's link in a shared folder on the way: the walk says
-        // whose, and where.
-        const int error = errno;
-        QString reason;
-        if (error == EPERM && !walkFolder(QFile::encodeName(folder), &reason) && !reason.isEmpty())
-            return fail(reason);
-        return fail(qt_error_string(error));
+        // whose, and where; else the system's reason.
+        return fail(errno == EPERM ? reason : qt_error_string(errno));
     }
     // Made or not, the folder must open for its files to be read.
-    if (!openFolderToRead(walked.get()).isOpen())
+    if (!openFolderToRead(walked->folder.get()).isOpen())
         return fail(qt_error_string(errno));
     return true;
 }
@@ -258,10 +197,12 @@ bool ensureDataFiles(const QStringList &fileNames, QString *error)
                          .arg(QDir::toNativeSeparators(shownPath(path)), qt_error_string(reason));
         return false;
     };
-    const FileHandle handle = holdFolderMadePrivate(folder);
-    const std::optional<struct stat> folderInfo = handle.isOpen() ? infoOf(handle.get()) : std::nullopt;
+    QString reason;
+    const std::optional<WalkedPath> walked = walkFolderMade(QFile::encodeName(folder), &reason);
+    const std::optional<struct stat> folderInfo = walked ? infoOf(walked->folder.get()) : std::nullopt;
     if (!folderInfo)
         return fail(folder, errno);
+    const FileHandle &handle = walked->folder;
     for (const QString &name : fileNames) {
         const QByteArray native = QFile::encodeName(name);
         // Whatever stands there stays, a link to nothing too (a list kept

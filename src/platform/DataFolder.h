@@ -6,8 +6,6 @@
 
 #include <optional>
 
-#include <sys/stat.h>
-
 namespace hoardlin {
 
 // The folder number every caller passes: the user's application-data folder.
@@ -27,13 +25,15 @@ QString homeFolder();
 void settleHomeVariable();
 
 // For the start of main(), once HOME is settled and before anything else
-// (the window system, its plugins, the media back end) has made or loaded a
-// thing: where root started the program, whether every folder it would use
-// is root's alone: the home; the data, state, cache and config homes; the
-// program's data and state folders and what stands in them; every folder
-// and link on the way (see notRootsAlone). Empty where the program goes on
-// (root's alone, or not root); else what to tell in the terminal before it
-// ends, naming whose they are and how to start it instead.
+// (the window system, its plugins, the media back end) has read the
+// environment, made or loaded a thing: where root started the program,
+// whether every folder it would use is root's alone: the home; the data,
+// state, cache and config homes (an XDG_ variable that is no absolute path
+// counts as unset, as it is for the libraries once keepRootsEnvironment()
+// took it away); the program's data and state folders and what stands in
+// them; every folder and link on the way (see notRootsAlone). Empty where
+// the program goes on (root's alone, or not root); else what to tell in the
+// terminal before it ends (see rootsRefusal).
 QString whyRootMayNotGoOn();
 
 // Why no folder of the program's could be found, where homeFolder() (or the
@@ -69,22 +69,9 @@ QString stateFolder();
 // program (never user text).
 QString dataFilePath(const QString &fileName);
 
-// What holdFolderMadePrivate would find on the way to a folder before it
-// makes any: the nearest folder there that exists (the folder itself where
-// it does), looked at as the making goes (links followed), and to whom the
-// folders it would make would belong. Nothing where none can be looked at.
-struct NearestFolder {
-    QString path;
-    struct stat info {};
-    bool itself = false;       // the folder exists: nothing would be made
-    bool parent = false;       // it is the folder's parent: only the folder would be made
-    uid_t madeFor = uid_t(-1); // the owner of what would be made
-};
-std::optional<NearestFolder> nearestFolderOnTheWay(const QString &folder);
-
 // Makes the data folder where it is missing (say, deleted while the program
-// runs), with any missing folder on the way, as holdFolderMadePrivate() does,
-// so that a file in it can be written. False, with a message naming the
+// runs), with any missing folder on the way, as walkFolderMade() does, so
+// that a file in it can be written. False, with a message naming the
 // folder and the system's reason in *error, when it cannot be made or opened.
 bool makeDataFolder(QString *error);
 

@@ -15,6 +15,7 @@
 #include "disk/Access.h"
 #include "disk/Folder.h"
 #include "disk/Locks.h"
+#include "disk/PathWalk.h"
 #include "disk/Writer.h"
 
 namespace hoardlin {
@@ -92,9 +93,8 @@ InstanceLock::Outcome InstanceLock::fail(const QString &step, int error)
 }
 
 // A guard that is a link, anything but an ordinary file, or a file of
-// another user (root's, say) in a folder of the user's (for root, in any
-// folder: the folder's owner's, as every file root makes there) is put
-// aside for a proper one, made as a first start makes it. Never through the
+// another user (root's, say) in a folder of the user's is put aside for a
+// proper one, made as a first start makes it. Never through the
 // link, never by writing into the old file: the proper one is made whole
 // under its working name, locked, and swapped with the old one in one step;
 // the old one then goes. Where a running copy may hold the old one, it
@@ -223,10 +223,9 @@ FileHandle InstanceLock::openGuard(int folder, const struct stat &folderInfo, bo
 std::optional<InstanceLock::Outcome> InstanceLock::tryOnce(int folder, const struct stat &folderInfo)
 {
     const QByteArray name = QFile::encodeName(kGuardName);
-    // The guard is the user's, or for root in another user's folder the
-    // folder's owner's, as a first start makes it; in a folder the user does
-    // not own, whatever stands there serves as it is.
-    const bool mayReplace = ::geteuid() == 0 || ::geteuid() == folderInfo.st_uid;
+    // The guard is the user's, as a first start makes it; in a folder the
+    // user does not own, whatever stands there serves as it is.
+    const bool mayReplace = ::geteuid() == folderInfo.st_uid;
     const std::optional<struct stat> standing = infoAt(folder, name);
     // A folder under the guard's name, in a folder of the user's, is renamed
     // with all it holds, and the guard made in its place.
@@ -279,14 +278,20 @@ InstanceLock::Outcome InstanceLock::tryLock()
     if (m_handle.isOpen())
         return Outcome::Held;
     const QString madeOrOpened = QStringLiteral("made or opened");
-    FileHandle folder = holdFolder(AT_FDCWD, QFile::encodeName(m_folder), Links::Followed);
-    if (!folder.isOpen() && errno == ENOENT)
-        folder = holdFolderMadePrivate(m_folder);
-    const std::optional<struct stat> folderInfo = folder.isOpen() ? infoOf(folder.get()) : std::nullopt;
-    if (!folderInfo)
-        return fail(madeOrOpened, errno);
+    // Walked to, every link on the way looked at before it is followed, and
+    // made where it is missing.
+    QString reason;
+    const std::optional<WalkedPath> folder = walkFolderMade(QFile::encodeName(m_folder), &reason);
+    const std::optional<struct stat> folderInfo = folder ? infoOf(folder->folder.get()) : std::nullopt;
+    if (!folderInfo) {
+        const int error = errno;
+        fail(madeOrOpened, error);
+        if (error == EPERM && !reason.isEmpty())
+            m_failureReason = reason;
+        return Outcome::Failed;
+    }
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (const std::optional<Outcome> outcome = tryOnce(folder.get(), *folderInfo))
+        if (const std::optional<Outcome> outcome = tryOnce(folder->folder.get(), *folderInfo))
             return *outcome;
     }
     return fail(QStringLiteral("locked"), EBUSY);

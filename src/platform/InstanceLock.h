@@ -18,9 +18,9 @@ namespace hoardlin {
 // keeps a later start out. Where the folder is shared over a network, the
 // lock reaches the other machines as far as the file system's locks do.
 // Every user of the folder takes the same guard: the lock needs only the right
-// to read the file, and a guard file a start makes gets the folder's group
-// (and, made by root, the folder's owner), open to that group where the group
-// may write in the folder, before it has its name. A copy of an earlier
+// to read the file, and a guard file a start makes gets the folder's group,
+// open to that group where the group may write in the folder, before it has
+// its name. A copy of an earlier
 // version, which locked the guard another way, is kept apart too. A guard
 // that is a link, or another user's file, in a folder of the user's is
 // replaced by a proper one; a folder there is renamed (see movedAside()).

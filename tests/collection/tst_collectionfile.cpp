@@ -22,13 +22,16 @@
 #include "FailingSync.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
+#include "collection/BackupStore.h"
 #include "collection/CollectionFile.h"
+#include "collection/SafetyCopies.h"
 #include "platform/DataFolder.h"
 #include "collection/InterruptedSaves.h"
 #include "collection/ListRecord.h"
 #include "platform/Codec.h"
 #include "disk/Users.h"
 #include "disk/Access.h"
+#include "disk/Reading.h"
 #include "disk/Folder.h"
 #include "disk/Sync.h"
 #include "disk/Writer.h"
@@ -105,6 +108,24 @@ private slots:
 };
 
 namespace {
+
+// A backup as Create Backup makes it: `from` copied over `to`, both in the
+// folder `from` stands in, with `from`'s rights. What the run said in
+// *error (a failure, or a warning where it was made).
+bool backUp(const QString &from, const QString &to, QString *error = nullptr)
+{
+    const QFileInfo source(from);
+    const CopyRun run = copyFiles(source.path() + QLatin1Char('/'), {{source.fileName(), QFileInfo(to).fileName(), true}});
+    if (error)
+        *error = run.ok() ? run.warnings : run.error;
+    return run.ok();
+}
+
+// Exactly these bytes over the file, as the program writes its files.
+bool writeBytesOver(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return writeFile(path, bytes, WayWithSafetyCopies(), error);
+}
 
 // What a write in a child process as another user did.
 struct ChildWrite {
@@ -386,9 +407,9 @@ void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten()
     QCOMPARE(error, cannotRead);
     QVERIFY(!ReadCollectionText(path, &error));
     QCOMPARE(error, cannotRead);
-    QVERIFY(!ReadFileBytes(path, &error));
+    QVERIFY(!readFile(path, &error));
     QCOMPARE(error, cannotRead);
-    QVERIFY(!CopyFileAtomically(path, dir.filePath("NESbackup.txt"), &error));
+    QVERIFY(!backUp(path, dir.filePath("NESbackup.txt"), &error));
     QCOMPARE(error, cannotRead);
     QVERIFY(ChangedSince(path, stamp));
 
@@ -396,9 +417,9 @@ void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten()
     QCOMPARE(error, cannotWrite);
     QVERIFY(!WriteCollectionText(path, QStringLiteral("notes"), &error));
     QCOMPARE(error, cannotWrite);
-    QVERIFY(!WriteFileBytes(path, "x", &error));
+    QVERIFY(!writeBytesOver(path, "x", &error));
     QCOMPARE(error, cannotWrite);
-    QVERIFY(!CopyFileAtomically(small, path, &error));
+    QVERIFY(!backUp(small, path, &error));
     QCOMPARE(error, cannotWrite);
     // A file with a second name would be written in place.
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("NES 2.txt")).constData()), 0);
@@ -430,7 +451,7 @@ void TestCollectionFile::aFileAtTheBoundIsReadAndWrittenOver()
     if (secondName)
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("NES 2.txt")).constData()), 0);
     QString error;
-    const std::optional<QByteArray> bytes = ReadFileBytes(path, &error);
+    const std::optional<QByteArray> bytes = readFile(path, &error);
     QVERIFY2(bytes, qPrintable(error));
     QCOMPARE(bytes->size(), kLargestFileRead);
     QVERIFY(bytes->startsWith("\x95 Contra\r\n"));
@@ -707,9 +728,6 @@ void TestCollectionFile::fullDiskKeepsOldFile()
     QTemporaryDir dir;
     const QString folder = dir.filePath("data");
     QVERIFY(QDir().mkpath(folder));
-    QTemporaryDir elsewhere;
-    const QString source = elsewhere.filePath("source.txt");
-    QVERIFY(test::writeBytes(source, "\x95 Tetris\r\n"));
     {
         test::SmallDisk disk(folder);
         if (!disk.ready())
@@ -717,6 +735,10 @@ void TestCollectionFile::fullDiskKeepsOldFile()
         const QString path = folder + "/NES.txt";
         const QByteArray old("\x95 Contra | Konami | 1988 | * Sealed *\r\n");
         QVERIFY(test::writeBytes(path, old));
+        // A backup copies within its folder.
+        const QString source = folder + "/NESstuff.txt";
+        if (writer == QLatin1String("copy"))
+            QVERIFY(test::writeBytes(source, "\x95 Tetris\r\n"));
         if (writer == QLatin1String("linked"))
             QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(folder + "/NES 2.txt").constData()),
                      0);
@@ -730,11 +752,11 @@ void TestCollectionFile::fullDiskKeepsOldFile()
         else if (writer == QLatin1String("text"))
             written = WriteCollectionText(path, QStringLiteral("notes"), &error);
         else if (writer == QLatin1String("bytes"))
-            written = WriteFileBytes(path, "x", &error);
+            written = writeBytesOver(path, "x", &error);
         else if (writer == QLatin1String("linked"))
-            written = WriteFileBytes(path, QByteArray(8192, 'x'), &error); // more than the file's page
+            written = writeBytesOver(path, QByteArray(8192, 'x'), &error); // more than the file's page
         else
-            written = CopyFileAtomically(source, path, &error);
+            written = backUp(source, path, &error);
 
         QVERIFY(!written);
         QVERIFY2(error.contains(QStringLiteral("NES.txt")) && error.contains(qt_error_string(ENOSPC)),
@@ -919,9 +941,9 @@ void TestCollectionFile::writeTextIsExact()
     const QString notes = QStringLiteral("<PRE>A & B</PRE>\r\nline 2 \u2022");
     QVERIFY(WriteCollectionText(path, notes));
     QCOMPARE(test::readBytes(path), QByteArray("<PRE>A & B</PRE>\r\nline 2 \x95"));
-    QVERIFY(CopyFileAtomically(path, dir.filePath("NESstuffbackup.txt")));
+    QVERIFY(backUp(path, dir.filePath("NESstuffbackup.txt")));
     QCOMPARE(test::readBytes(dir.filePath("NESstuffbackup.txt")), test::readBytes(path));
-    QVERIFY(!CopyFileAtomically(dir.filePath("none.txt"), dir.filePath("copy.txt")));
+    QVERIFY(!backUp(dir.filePath("none.txt"), dir.filePath("copy.txt")));
     QVERIFY(!QFileInfo::exists(dir.filePath("copy.txt")));
 }
 
@@ -1103,7 +1125,7 @@ void TestCollectionFile::aBackupHasItsListsAccessList()
         QCOMPARE(::link(QFile::encodeName(copy).constData(), QFile::encodeName(dir.filePath("old.txt")).constData()), 0);
 
     QString error;
-    QVERIFY2(CopyFileAtomically(list, copy, &error), qPrintable(error));
+    QVERIFY2(backUp(list, copy, &error), qPrintable(error));
     QCOMPARE(test::readBytes(copy), QByteArray("\x95 Contra\r\n"));
     QCOMPARE(attributeOf(copy, "system.posix_acl_access"), attributeOf(list, "system.posix_acl_access"));
     QCOMPARE(test::statOf(copy).st_mode, test::statOf(list).st_mode);
@@ -1137,7 +1159,7 @@ void TestCollectionFile::aFileMadeMeanwhileIsNotReplaced()
     QString error;
     const bool saved = written == QLatin1String("list")     ? WriteCollectionLines(path, {"\u2022 Ours"}, &error)
         : written == QLatin1String("export") ? WriteExportText(path, "\u2022 Ours\r\n", &error)
-                                             : CopyFileAtomically(source, path, &error);
+                                             : backUp(source, path, &error);
     QVERIFY(!saved);
     QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\n%2").arg(path, qt_error_string(EEXIST)));
     QCOMPARE(test::readBytes(path), QByteArray("\x95 Theirs\r\n"));
@@ -1200,7 +1222,7 @@ void TestCollectionFile::aNewFileIsOpenToNoOneTheOldKeepsOut()
         if (made == QLatin1String("anew"))
             QVERIFY(QFile::remove(path));
         QVERIFY2(made == QLatin1String("backup")
-                     ? CopyFileAtomically(path, backup, &error)
+                     ? backUp(path, backup, &error)
                      : WriteCollectionLines(path, {QStringLiteral("\u2022 Save %1").arg(i)}, &error),
                  qPrintable(error));
     }

@@ -1,8 +1,8 @@
 // Whose the files that saves make are, and who may open them: a list made
 // anew, a backup, a restored list, a copy of old bytes and an export, made
-// by a member of a folder's group whose own group is another, or by root in
-// a user's folder. Each has its owner, group and mode from its first moment;
-// a file of another user is named as theirs.
+// by a member of a folder's group whose own group is another, and an export
+// by root into a user's folder. Each has its owner, group and mode from its
+// first moment; a file of another user is named as theirs.
 #include <QtTest>
 
 #include <fcntl.h>
@@ -46,7 +46,7 @@ bool aMemberOfAnotherGroup(uid_t *member, gid_t *ownGroup, gid_t *group)
     return found;
 }
 
-// The user for root's saves in a user's folder.
+// The user for root's export into a user's folder.
 constexpr uid_t kUser = 65534;
 constexpr gid_t kUsersGroup = 65534;
 
@@ -115,8 +115,7 @@ class TestOwnership : public QObject {
 private slots:
     void whatAMemberMakesIsTheGroupsAlone_data();
     void whatAMemberMakesIsTheGroupsAlone();
-    void whatRootMakesInAUsersFolderIsTheirs_data();
-    void whatRootMakesInAUsersFolderIsTheirs();
+    void rootsExportIntoAUsersFolderIsTheirs();
     void anotherUsersFileIsNamedAsTheirs_data();
     void anotherUsersFileIsNamedAsTheirs();
     void aMembersLinkLeadsNoOneElsesSave_data();
@@ -200,26 +199,15 @@ void TestOwnership::whatAMemberMakesIsTheGroupsAlone()
              made == QLatin1String("list made anew") ? QByteArray("\x95 Zelda\r\n") : lines);
 }
 
-void TestOwnership::whatRootMakesInAUsersFolderIsTheirs_data()
+void TestOwnership::rootsExportIntoAUsersFolderIsTheirs()
 {
-    QTest::addColumn<QString>("made");
-    QTest::newRow("a backup") << "backup";
-    // Made by root as root's own before: replaced, as the user may.
-    QTest::newRow("a backup over root's own earlier one") << "backup over root's";
-    QTest::newRow("a restored list") << "restored list";
-    QTest::newRow("a list made anew") << "list made anew";
-    QTest::newRow("an export into the data folder") << "export";
-    QTest::newRow("the copy of a list written in place") << "copy";
-}
-
-void TestOwnership::whatRootMakesInAUsersFolderIsTheirs()
-{
-    // Root saves with a user's data folder (0700, theirs): what it makes
-    // there is the user's, as a first start's files are, so that their own
-    // Create Backup and Restore Backup go on working.
-    QFETCH(QString, made);
+    // Root starts on folders of its own alone (a start on a user's data
+    // folder ends before it makes anything), but Save To Phone / PC writes
+    // where root chooses: a new file in a user's folder (0700, theirs) is
+    // that user's, with the mode the umask leaves, as they would have made
+    // it.
     if (::geteuid() != 0)
-        QSKIP("root's saves in another user's folder need root");
+        QSKIP("root's export into another user's folder needs root");
     test::SystemTempDir dir;
     QCOMPARE(::chmod(native(dir.path()).constData(), 0755), 0);
     const QString folder = dir.filePath("data");
@@ -227,73 +215,8 @@ void TestOwnership::whatRootMakesInAUsersFolderIsTheirs()
     QCOMPARE(::chown(native(folder).constData(), kUser, kUsersGroup), 0);
     QCOMPARE(::chmod(native(folder).constData(), 0700), 0);
     const test::TempStateHome state;
-    const QString list = folder + "/NES.txt";
-    const QString backup = folder + "/NESbackup.txt";
-    const QString notes = folder + "/NESstuff.txt";
-    const QByteArray lines("\x95 Contra\r\n\x95 Metroid\r\n");
-    if (made != QLatin1String("list made anew") && made != QLatin1String("restored list"))
-        QVERIFY(put(list, lines, kUser, kUsersGroup, 0600));
-    if (made == QLatin1String("restored list"))
-        QVERIFY(put(backup, lines, kUser, kUsersGroup, 0600));
-    if (made == QLatin1String("backup over root's"))
-        QVERIFY(put(backup, "\x95 Root's\r\n", 0, 0, 0600));
-    const QString yours = ownerGroupMode(kUser, kUsersGroup, 0600);
-
-    QString made_;
-    Watched::seen.clear();
-    if (made.startsWith(QLatin1String("backup"))) {
-        QVERIFY(copyFiles(folder + '/', {{"NES.txt", "NESbackup.txt", true}}).ok());
-        made_ = backup;
-    } else if (made == QLatin1String("restored list")) {
-        QVERIFY(copyFiles(folder + '/', {{"NESbackup.txt", "NES.txt"}}).ok());
-        made_ = list;
-    } else if (made == QLatin1String("list made anew")) {
-        QVERIFY(WriteCollectionLines(list, {QStringLiteral("\u2022 Zelda")}));
-        made_ = list;
-    } else if (made == QLatin1String("export")) {
-        QVERIFY(WriteExportText(folder + "/NES export.txt", QStringLiteral("NES Games Collection\r\n")));
-        QCOMPARE(ownerGroupMode(folder + "/NES export.txt"), ownerGroupMode(kUser, kUsersGroup, 0644));
-        return;
-    } else {
-        // A second name, so that it is written in place.
-        QCOMPARE(::link(native(list).constData(), native(folder + "/NES 2.txt").constData()), 0);
-        Watched::name = QStringLiteral(".NES.txt.copying-");
-        SetSyncCallForTesting(&Watched::sync);
-        const bool written = WriteCollectionLines(list, {QStringLiteral("\u2022 Zelda")});
-        SetSyncCallForTesting(nullptr);
-        QVERIFY(written);
-        QCOMPARE(Watched::seen, QStringList{yours});
-        return;
-    }
-    QCOMPARE(ownerGroupMode(made_), yours);
-    if (!made.startsWith(QLatin1String("backup")))
-        return;
-
-    // The user's own Create Backup, then their Restore Backup.
-    QVERIFY(put(list, "\x95 Zelda\r\n", kUser, kUsersGroup, 0600));
-    QVERIFY(put(notes, "A grey NES", kUser, kUsersGroup, 0600));
-    QString failure;
-    const QByteArray told = test::returnedByAChild(
-        [&]() -> QByteArray {
-            qputenv("XDG_STATE_HOME", native(folder + "/state"));
-            if (!test::becomeUser(kUser))
-                return "could not become the user";
-            CopyRun run = copyFiles(folder + '/', backupCopies(QStringLiteral("NES")));
-            if (!run.ok())
-                return "backup: " + run.error.toUtf8();
-            if (!test::writeBytes(list, "\x95 Tetris\r\n"))
-                return "could not write the list";
-            const RestorePlan plan = planRestore(folder + '/', QStringLiteral("NES"));
-            if (plan.kind != RestorePlan::Ready)
-                return "no restore: " + plan.unusable.toUtf8();
-            run = copyFiles(folder + '/', plan.copies);
-            return run.ok() ? QByteArray("restored") : "restore: " + run.error.toUtf8();
-        },
-        &failure);
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(told, QByteArray("restored"));
-    QCOMPARE(test::readBytes(list), QByteArray("\x95 Zelda\r\n"));
-    QCOMPARE(ownerGroupMode(backup), yours);
+    QVERIFY(WriteExportText(folder + "/NES export.txt", QStringLiteral("NES Games Collection\r\n")));
+    QCOMPARE(ownerGroupMode(folder + "/NES export.txt"), ownerGroupMode(kUser, kUsersGroup, 0644));
 }
 
 void TestOwnership::anotherUsersFileIsNamedAsTheirs_data()

@@ -52,7 +52,6 @@ private slots:
     void aLongNameGetsACopyThatFits();
     void aRelativeHomeMakesNothingOutsideIt_data();
     void aRelativeHomeMakesNothingOutsideIt();
-    void rootMakesNoFolderOfItsOwnInAUsersHome();
     void aRefusedStateFolderIsNeverMade_data();
     void aRefusedStateFolderIsNeverMade();
     void copiesOfOthersAreTrustedOnlyFromTheListsWriters_data();
@@ -925,32 +924,6 @@ void TestSafetyCopies::copiesOfOthersAreTrustedOnlyFromTheListsWriters()
 }
 
 QTEST_GUILESS_MAIN(TestSafetyCopies)
-// Root, started with a user's home, looks for a place for copies in that
-// user's state folder: what it makes on the way there is the user's, for
-// them alone, so that their own starts still reach all of it.
-void TestSafetyCopies::rootMakesNoFolderOfItsOwnInAUsersHome()
-{
-    if (::geteuid() != 0)
-        QSKIP("a home of another user needs root");
-    QTemporaryDir dir;
-    const QString home = dir.filePath("home");
-    QVERIFY(QDir().mkpath(home));
-    QCOMPARE(::chown(QFile::encodeName(home).constData(), 65534, 65534), 0);
-    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", QFile::encodeName(home + "/.local/state"));
-    const auto restore = qScopeGuard([&] { qputenv("XDG_STATE_HOME", stateBefore); });
-    const QString data = dir.filePath("data");
-    QVERIFY(QDir().mkpath(data));
-    const std::shared_ptr<const CopyPlace> files = OpenedCopyPlace(data);
-    QVERIFY(files);
-
-    // A state folder root would make for the user is no folder of root's
-    // own, so it is not made at all (see aRefusedStateFolderIsNeverMade).
-    QString why;
-    QVERIFY(!MadeStateCopyPlace(*files, &why));
-    QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-}
-
 void TestSafetyCopies::aRefusedStateFolderIsNeverMade_data()
 {
     // A state home where the state folder, once made, would not be used:
@@ -959,8 +932,6 @@ void TestSafetyCopies::aRefusedStateFolderIsNeverMade_data()
     QTest::addColumn<QString>("why");
     QTest::newRow("a folder every user may write in") << "open" << "every user may write in it";
     QTest::newRow("another user's sticky folder") << "sticky" << "it belongs to another user";
-    QTest::newRow("a folder to be made in another user's sticky folder") << "below sticky"
-                                                                         << "it belongs to another user";
 }
 
 void TestSafetyCopies::aRefusedStateFolderIsNeverMade()
@@ -977,7 +948,7 @@ void TestSafetyCopies::aRefusedStateFolderIsNeverMade()
         QCOMPARE(::chmod(native.constData(), 0777), 0);
     else
         QVERIFY(::chown(native.constData(), 65534, 65534) == 0 && ::chmod(native.constData(), 01777) == 0);
-    const QString stateHome = kind == QLatin1String("below sticky") ? holder + "/state" : holder;
+    const QString stateHome = holder;
     const test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const test::EnvironmentSetting state("XDG_STATE_HOME", QFile::encodeName(stateHome));

@@ -53,6 +53,8 @@ private slots:
     void aFolderSwappedForALinkIsLookedAtAgain();
     void aPathIsShownOnOneLine_data();
     void aPathIsShownOnOneLine();
+    void aFolderIsMadeWhereItIsMissing_data();
+    void aFolderIsMadeWhereItIsMissing();
 };
 
 void TestPathWalk::linksAreFollowedToWhatTheyName_data()
@@ -392,6 +394,56 @@ void TestPathWalk::aPathIsShownOnOneLine()
     QString shownMissing = shown;
     shownMissing.replace(QLatin1Char('/'), QLatin1Char('_'));
     QVERIFY2(!reason.contains(QLatin1Char('\n')) && reason.contains(shownMissing), qPrintable(reason));
+}
+
+void TestPathWalk::aFolderIsMadeWhereItIsMissing_data()
+{
+    // Every folder missing on the way, and the folder itself, is made for
+    // the user alone whatever the umask; what stands keeps its mode; a
+    // link on the way is followed as the walk follows it.
+    QTest::addColumn<QString>("walked");   // relative to the test folder
+    QTest::addColumn<QString>("followed"); // relative to the test folder
+    QTest::addColumn<QStringList>("made"); // folders made, relative to the test folder
+    QTest::addColumn<int>("umask");
+    QTest::newRow("nothing of it there") << "a/b/c"
+                                         << "a/b/c" << QStringList{"a", "a/b", "a/b/c"} << 022;
+    QTest::newRow("nothing of it there, a umask that keeps out the user") << "a/b"
+                                                                           << "a/b" << QStringList{"a", "a/b"}
+                                                                           << 0277;
+    QTest::newRow("a group's umask") << "a/b"
+                                     << "a/b" << QStringList{"a", "a/b"} << 002;
+    QTest::newRow("the folder there, open to others") << "open"
+                                                      << "open" << QStringList() << 022;
+    QTest::newRow("in a folder there, open to others") << "open/x"
+                                                       << "open/x" << QStringList{"open/x"} << 022;
+    QTest::newRow("through a link of the user's own") << "linked/x/y"
+                                                      << "real/x/y" << QStringList{"real/x", "real/x/y"} << 022;
+}
+
+void TestPathWalk::aFolderIsMadeWhereItIsMissing()
+{
+    QFETCH(QString, walked);
+    QFETCH(QString, followed);
+    QFETCH(QStringList, made);
+    QFETCH(int, umask);
+    const QTemporaryDir dir;
+    const QString top = QFileInfo(dir.path()).canonicalFilePath();
+    QVERIFY(QDir(top).mkpath(QStringLiteral("real")) && QDir(top).mkpath(QStringLiteral("open")));
+    QCOMPARE(::chmod(native(top + QStringLiteral("/open")).constData(), 0775), 0);
+    QVERIFY(link(QStringLiteral("real"), top + QStringLiteral("/linked")));
+    const mode_t was = ::umask(mode_t(umask));
+    QString reason;
+    const std::optional<WalkedPath> result = walkFolderMade(native(top + QLatin1Char('/') + walked), &reason);
+    ::umask(was);
+    QVERIFY2(result, qPrintable(reason));
+    QCOMPARE(result->followed, native(top + QLatin1Char('/') + followed));
+    QCOMPARE(result->name, QByteArray("."));
+    struct stat held {};
+    QCOMPARE(::fstat(result->folder.get(), &held), 0);
+    QCOMPARE(held.st_ino, test::statOf(top + QLatin1Char('/') + followed).st_ino);
+    for (const QString &folder : made)
+        QCOMPARE(test::statOf(top + QLatin1Char('/') + folder).st_mode & 07777, mode_t(0700));
+    QCOMPARE(test::statOf(top + QStringLiteral("/open")).st_mode & 07777, mode_t(0775));
 }
 
 QTEST_GUILESS_MAIN(TestPathWalk)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <memory>
 
 #include <QColor>
@@ -116,7 +118,9 @@ inline QString realProgram()
 // What a start of the real program gets to run in: the test's own folders
 // and offscreen windows, a UTF-8 locale, and nothing else of the terminal or
 // desktop the tests run from (its display, its language), so that what the
-// program prints is its own wherever the tests run.
+// program prints is its own wherever the tests run. Root's start keeps
+// only the variables it needs and tells those it leaves out: it is given
+// none of those.
 inline QProcessEnvironment programEnvironment()
 {
     const QProcessEnvironment test = QProcessEnvironment::systemEnvironment();
@@ -124,6 +128,8 @@ inline QProcessEnvironment programEnvironment()
     for (const char *kept : {"PATH", "HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
                              "QT_LOGGING_RULES", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
         const QString name = QString::fromLatin1(kept);
+        if (::geteuid() == 0 && name == QLatin1String("QT_LOGGING_RULES"))
+            continue;
         if (test.contains(name))
             environment.insert(name, test.value(name));
     }

@@ -32,6 +32,7 @@
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -45,6 +46,7 @@
 #include "collection/CollectionFile.h"
 #include "collection/ExportNotes.h"
 #include "collection/InterruptedSaves.h"
+#include "collection/KeptTexts.h"
 #include "collection/PageSpec.h"
 #include "collection/SafetyCopies.h"
 #include "frame/Frame.h"
@@ -53,6 +55,7 @@
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "disk/Folder.h"
+#include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Writer.h"
 
@@ -122,6 +125,13 @@ bool lockedByAnother(const QString &path)
 }
 
 
+// Puts a copy back over what its list holds now, as a Yes to its question
+// does when the list stood still meanwhile.
+bool putBackOverWhatItHolds(const InterruptedSave &save)
+{
+    return PutBackAsAsked(save, readFile(save.file), nullptr) == PutBack::Done;
+}
+
 const QString kAlreadyRunning = QStringLiteral("Dediredo Hoardlin is already running with the collection in\n%1\n\n"
                                                "Use the window that is open. This copy ends without changing "
                                                "anything.");
@@ -178,8 +188,6 @@ private slots:
     void anImproperGuardIsReplaced();
     void whatAFirstStartMakesIsNeverClosedToAMember_data();
     void whatAFirstStartMakesIsNeverClosedToAMember();
-    void rootGivesWhatItMakesInAUsersHomeToThem_data();
-    void rootGivesWhatItMakesInAUsersHomeToThem();
     void aStartWithoutTheGuardLeavesRunningSavesAlone_data();
     void aStartWithoutTheGuardLeavesRunningSavesAlone();
     void aHeldFolderKeepsItsInterruptedSaves();
@@ -241,6 +249,14 @@ private slots:
     void whatKeepsAFolderFromBeingRootsAlone();
     void rootEndsWhereAFolderIsNotRootsAlone_data();
     void rootEndsWhereAFolderIsNotRootsAlone();
+    void rootStartedOnAUsersHomeMakesNothingThere_data();
+    void rootStartedOnAUsersHomeMakesNothingThere();
+    void rootsLibrariesAreLedByNothingOfAUsers_data();
+    void rootsLibrariesAreLedByNothingOfAUsers();
+    void rootsOwnEarlierStartIsNoReasonToRefuse();
+    void aChainOfLinksThroughASharedFolderLeadsNowhere_data();
+    void aChainOfLinksThroughASharedFolderLeadsNowhere();
+    void aRecordIsNeverWrittenThroughALink();
 
 private:
     // Starts the real program on the test's data folder and waits until it
@@ -993,13 +1009,11 @@ void TestStartup::theGuardServesEveryUserOfTheFolder_data()
 {
     QTest::addColumn<bool>("groupFolder"); // else the owner's own
     QTest::addColumn<bool>("guardLeftByRoot"); // root:root 0644, as earlier versions made it: replaced
-    QTest::addColumn<bool>("firstStarts"); // root, or in a group folder a member
+    QTest::addColumn<bool>("firstStarts"); // in a group folder, a member
     QTest::addColumn<bool>("atOnce");      // the first still running at the second start
-    // Root started on a user's data folder (sudo keeping HOME).
-    QTest::newRow("root, then the owner") << false << false << true << false;
-    QTest::newRow("root running, the owner starts") << false << false << true << true;
+    // A guard file root left in a user's data folder (an earlier version,
+    // started with sudo keeping HOME): the owner's start replaces it.
     QTest::newRow("a guard file root left, then the owner") << false << true << false << false;
-    QTest::newRow("root running on a guard file it left, the owner starts") << false << true << true << true;
     // A folder a group shares (2775, files 0660); the members keep their
     // files to themselves elsewhere (umask 077).
     QTest::newRow("one member, then another") << true << false << true << false;
@@ -1019,10 +1033,9 @@ void TestStartup::theGuardServesEveryUserOfTheFolder()
         QSKIP("starting as other users needs root");
     const gid_t shared = 54320;
     const User owner{54321, 54321, {}, 022};
-    const User root{0, 0, {}, 022};
     const User member{54322, 54322, {shared}, 077};
     const User another{54323, 54323, {shared}, 077};
-    const User &first = groupFolder ? member : root;
+    const User &first = member;
     const User &second = groupFolder ? another : owner;
 
     test::SystemTempDir dir; // where those users reach it
@@ -1060,7 +1073,7 @@ void TestStartup::theGuardServesEveryUserOfTheFolder()
 
     // The guard and the data files are served to the folder's users, and
     // open to no one else; root's guard in the owner's folder became the
-    // owner's, whoever started first.
+    // owner's.
     const struct stat made = test::statOf(guard);
     QCOMPARE(made.st_mode & 07777, mode_t(groupFolder ? 0660 : 0600));
     QCOMPARE(made.st_uid, groupFolder ? member.uid : owner.uid);
@@ -1681,7 +1694,7 @@ void TestStartup::aCopyWhoseBytesStoodInTheListGoesQuietly()
         QVERIFY(test::writeBytes(list, "\x95 Contra\r\n\x95 Metro"));
         const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
         QCOMPARE(saves.size(), 1);
-        QVERIFY(PutBackInterruptedSave(saves[0]));
+        QVERIFY(putBackOverWhatItHolds(saves[0]));
     } else {
         QVERIFY(test::writeBytes(list, old));
         const test::FailingSync disk(1, 1000);
@@ -1720,7 +1733,7 @@ void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
     QVERIFY(killedAtFileSize(damaged.size() + 4, [] {
         const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
         if (saves.size() == 1)
-            PutBackInterruptedSave(saves[0]);
+            putBackOverWhatItHolds(saves[0]);
     }));
     QCOMPARE(test::readBytes(list), old.left(damaged.size() + 4));
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList{copy});
@@ -1915,11 +1928,11 @@ void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing()
         if (writer == QLatin1String("list")) {
             WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")});
         } else if (writer == QLatin1String("backup")) {
-            CopyFileAtomically(list, backup);
+            copyFiles(home.dataFolder(), {{QStringLiteral("NES.txt"), QFileInfo(backup).fileName(), true}});
         } else {
             const QList<InterruptedSave> saves = FindInterruptedSaves(dataFolder(), requiredDataFiles());
             if (saves.size() == 1)
-                PutBackInterruptedSave(saves[0]);
+                putBackOverWhatItHolds(saves[0]);
         }
     }));
     const QString name = QFileInfo(target).fileName();
@@ -3028,87 +3041,6 @@ void TestStartup::whatAFirstStartMakesIsNeverClosedToAMember()
     QCOMPARE(test::statOf(folder + "NES.txt").st_uid, kAnotherMember.uid);
 }
 
-void TestStartup::rootGivesWhatItMakesInAUsersHomeToThem_data()
-{
-    // Root started with a user's home (sudo keeping HOME): every folder and
-    // file it makes there is the user's, as their own start would have made
-    // it, so that the user's next start says nothing and all of their home
-    // stays theirs.
-    QTest::addColumn<QStringList>("there"); // folders of the user's already in the home
-    QTest::newRow("a home with no ~/.local") << QStringList();
-    QTest::newRow("a home with ~/.local/share") << QStringList{".local", ".local/share"};
-}
-
-void TestStartup::rootGivesWhatItMakesInAUsersHomeToThem()
-{
-    QFETCH(QStringList, there);
-    if (::geteuid() != 0)
-        QSKIP("starting as root on another user's home needs root");
-    const struct passwd *entry = ::getpwnam("nobody");
-    QVERIFY(entry);
-    const uid_t user = entry->pw_uid;
-    const gid_t group = entry->pw_gid;
-    test::SystemTempDir dir;
-    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString home = dir.filePath("home");
-    for (const QString &folder : QStringList{QString()} + there) {
-        const QByteArray native = QFile::encodeName(home + '/' + folder);
-        QVERIFY(QDir().mkpath(home + '/' + folder));
-        QCOMPARE(::chown(native.constData(), user, group), 0);
-        QCOMPARE(::chmod(native.constData(), 0700), 0);
-    }
-    const test::EnvironmentSetting homeVariable("HOME", QFile::encodeName(home));
-    const test::EnvironmentSetting data("XDG_DATA_HOME", {}, false);
-    const test::EnvironmentSetting state("XDG_STATE_HOME", {}, false);
-    {
-        test::FrameWorld world;
-        Frame frame;
-        InstanceLock lock(dataFolder());
-        QVERIFY(startProgram(lock, frame));
-        QCOMPARE(world.messages.shown.size(), 0);
-        // Root's export keeps no note in the user's state folder, and makes
-        // none that it would not use (a folder of the user's, not root's).
-        QString error;
-        QVERIFY2(WriteNotedExport(dir.filePath("NES-export.txt"), QStringLiteral("NES Games Collection\r\n"), &error),
-                 qPrintable(error));
-    }
-    QVERIFY(QFileInfo(home + "/.local/share/DediredoHoardlin/NES.txt").isFile());
-    QVERIFY(!QFileInfo::exists(home + "/.local/state/DediredoHoardlin"));
-    QDirIterator made(home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDirIterator::Subdirectories);
-    while (made.hasNext()) {
-        const QString path = made.next();
-        struct stat info {};
-        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
-        QVERIFY2(info.st_uid == user && info.st_gid == group, qPrintable(path));
-        QVERIFY2((info.st_mode & 07777) == (S_ISDIR(info.st_mode) ? 0700 : 0600), qPrintable(path));
-    }
-
-    // The user's own start, and an export of theirs, noted in their state
-    // folder.
-    test::SystemTempDir install;
-    QCOMPARE(::chmod(QFile::encodeName(install.path()).constData(), 0755), 0);
-    QStringList shown;
-    bool noted = false;
-    {
-        test::FrameWorld world;
-        setInstallFolder(install.path());
-        {
-            const test::ActingAsUser acting(user);
-            QVERIFY(acting.ok());
-            Frame frame;
-            InstanceLock lock(dataFolder());
-            if (!startProgram(lock, frame))
-                shown << "the start ended";
-            noted = NoteExport(home + "/NES-export.txt") != nullptr;
-        }
-        for (const auto &message : world.messages.shown)
-            shown << message.text;
-    }
-    QCOMPARE(shown, QStringList());
-    QVERIFY(noted);
-}
-
 void TestStartup::aStartWithoutTheGuardLeavesRunningSavesAlone_data()
 {
     // Another copy is saving two lists this very moment: one written in
@@ -3899,7 +3831,7 @@ struct UsersHome {
     gid_t group = 0;
     bool made = false;
 
-    explicit UsersHome(const char *name = "nobody")
+    explicit UsersHome(const char *name = "daemon")
     {
         const struct passwd *entry = ::getpwnam(name);
         if (!entry || ::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0)
@@ -3921,8 +3853,125 @@ struct UsersHome {
     {
         return ::lchown(QFile::encodeName(path).constData(), user, group) == 0;
     }
-    QString dataFolder() const { return home + "/.local/share/DediredoHoardlin/"; }
+    QString name() const { return QString::fromLocal8Bit(::getpwuid(user)->pw_name); }
 };
+
+// A group the user database puts users other than root in, and their names
+// as a message lists them ("a, b and c"); false where there is none.
+bool aGroupWithMembers(gid_t *group, QString *named, QString *members)
+{
+    uid_t owner = 0;
+    uid_t member = 0;
+    if (!test::twoUsersOfOneGroup(&owner, &member, group))
+        return false;
+    QStringList names;
+    if (const struct group *entry = ::getgrgid(*group)) {
+        *named = QString::fromLocal8Bit(entry->gr_name);
+        for (char **name = entry->gr_mem; name && *name; ++name)
+            names << QString::fromLocal8Bit(*name);
+    }
+    ::setpwent();
+    while (const struct passwd *user = ::getpwent()) {
+        if (user->pw_gid == *group && user->pw_uid != 0 && !names.contains(QString::fromLocal8Bit(user->pw_name)))
+            names << QString::fromLocal8Bit(user->pw_name);
+    }
+    ::endpwent();
+    *members = names.size() == 1 ? names.first()
+                                 : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+                                       names.last();
+    return !named->isEmpty();
+}
+
+// The real program, started by root with this environment in this working
+// folder, to its end where it ends by itself: its status (-1 where it is
+// still running once it holds its data folder and has made its files, then
+// killed), and what it printed.
+struct RootsStart {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+RootsStart startAsRoot(const QProcessEnvironment &environment, const QString &working = {},
+                       const QString &umask = QStringLiteral("022"))
+{
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    if (!working.isEmpty())
+        program.setWorkingDirectory(working);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("umask %1 && exec \"$0\"").arg(umask),
+                                         test::realProgram()});
+    RootsStart start;
+    if (!program.waitForStarted(20000))
+        return start;
+    QString data = environment.value(QStringLiteral("XDG_DATA_HOME"));
+    if (!data.startsWith(QLatin1Char('/')))
+        data = environment.value(QStringLiteral("HOME")) + "/.local/share";
+    // Running: it holds its data folder, and has made its files there.
+    const QString folder = data + "/DediredoHoardlin/";
+    (void)QTest::qWaitFor(
+        [&] {
+            const bool running = lockedByAnother(folder + InstanceLock::guardName()) &&
+                QFileInfo::exists(folder + "Amiibo3ds.txt");
+            return running || program.state() != QProcess::Running;
+        },
+        30000);
+    if (program.state() == QProcess::Running) {
+        program.kill();
+        program.waitForFinished();
+    } else {
+        start.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+    }
+    start.out = program.readAllStandardOutput();
+    start.err = program.readAllStandardError();
+    return start;
+}
+
+// A start's environment with root's own folders under `home` and nothing
+// of the test's XDG folders.
+QProcessEnvironment rootsEnvironment(const QString &home)
+{
+    QProcessEnvironment environment = test::programEnvironment();
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        environment.remove(QString::fromLatin1(variable));
+    environment.insert(QStringLiteral("HOME"), home);
+    return environment;
+}
+
+// Every name under a folder, and what it is ("d" a folder, "l" a link, "f"
+// anything else), its owner and its mode: what "nothing made there"
+// compares.
+QStringList everythingUnder(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        const char *kind = S_ISDIR(info.st_mode) ? "d" : S_ISLNK(info.st_mode) ? "l" : "f";
+        found << QStringLiteral("%1 %2 %3 %4")
+                     .arg(QDir(folder).relativeFilePath(path), QLatin1String(kind))
+                     .arg(info.st_uid)
+                     .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    }
+    found.sort();
+    return found;
+}
+
+const QString kRefusalStart = QStringLiteral("hoardlin: Dediredo Hoardlin was started by root, but not every folder "
+                                             "it would use is root's alone:");
+const QString kRefusalEnd = QStringLiteral("\n\nAs root the program uses only folders that are root's and that no one "
+                                           "else may change, so that nothing another user put there can lead it to "
+                                           "a file of root's. %1\n\nThe program ends without making anything.\n");
+const QString kAsTheUser = QStringLiteral("Start it as the user %1, without sudo, or as root with root's own folders "
+                                          "(sudo -H, without -E, and no XDG_ folder of another user's).");
+const QString kRootsOwn = QStringLiteral("Start it as root with folders of root's own that no one else may change: "
+                                         "HOME, and the XDG_ folder that names one of these where one does, pointed "
+                                         "at such a folder (sudo -H, without -E, starts it with root's own home).");
+const QString kGroupsMembers = QStringLiteral(" A collection a group shares is for its members: start it as one of "
+                                              "them, without sudo.");
 
 } // namespace
 
@@ -3933,28 +3982,38 @@ void TestStartup::whatKeepsAFolderFromBeingRootsAlone_data()
     // at as itself before it is followed; a folder others may change
     // passes only where it keeps their names apart (sticky, as /tmp) and
     // the next part stands in it, root's; what is still to be made must be
-    // made where no one else may put anything first.
+    // made where no one else may put anything first, nor change what root
+    // makes there. Others are a group with a member besides root, every
+    // user, or whom an access list names.
     QTest::addColumn<QString>("folder"); // under the test's folder
     QTest::addColumn<bool>("contents");  // what stands in it counts too
-    QTest::addColumn<QStringList>("found"); // "path owner", "path others" where root's but open to others
+    QTest::addColumn<QStringList>("found"); // "path why", why the owner or how others may change it
     QTest::newRow("root's folder") << "roots" << false << QStringList();
     QTest::newRow("still to be made in root's folder") << "roots/.local/share" << false << QStringList();
-    QTest::newRow("a user's home") << "home" << false << QStringList{"home nobody"};
-    QTest::newRow("still to be made in a user's home") << "home/.local/share" << false << QStringList{"home nobody"};
+    QTest::newRow("a user's home") << "home" << false << QStringList{"home daemon"};
+    QTest::newRow("still to be made in a user's home") << "home/.local/share" << false << QStringList{"home daemon"};
     QTest::newRow("a user's link in root's folder open to all, to root's folder")
-        << "open/users-link/x" << false << QStringList{"open/users-link nobody"};
+        << "open/users-link/x" << false << QStringList{"open/users-link daemon"};
     QTest::newRow("through root's link to a user's home") << "roots/link-to-home/x" << false
-                                                          << QStringList{"home nobody"};
-    QTest::newRow("a user's folder open to all, kept apart") << "sticky/x" << false << QStringList{"sticky nobody"};
+                                                          << QStringList{"home daemon"};
+    QTest::newRow("a user's folder open to all, kept apart") << "sticky/x" << false << QStringList{"sticky daemon"};
     QTest::newRow("still to be made in root's folder open to all")
-        << "open/.local" << false << QStringList{"open others"};
-    QTest::newRow("root's folder open to all, itself") << "open" << false << QStringList{"open others"};
+        << "open/.local" << false << QStringList{"open every user"};
+    QTest::newRow("root's folder open to all, itself") << "open" << false << QStringList{"open every user"};
     QTest::newRow("through root's folder open to all, to root's") << "open/roots-inner/x" << false << QStringList();
-    QTest::newRow("root's folder a group may change") << "group/x" << false << QStringList{"group others"};
+    QTest::newRow("root's folder a group with members may change") << "group/x" << false
+                                                                   << QStringList{"group group"};
+    QTest::newRow("root's folder root's own group may change") << "roots-group/x" << false << QStringList();
+    QTest::newRow("root's folder a user's access entry lets change")
+        << "access/x" << false << QStringList{"access access list"};
+    QTest::newRow("still to be made in root's folder whose default entries let a user change it")
+        << "defaults/.local" << false << QStringList{"defaults default access list"};
+    QTest::newRow("root's folder whose default entries let a user change what is made in it")
+        << "defaults" << false << QStringList{"defaults default access list"};
     QTest::newRow("a member's file in root's folder") << "shared-data" << true
-                                                      << QStringList{"shared-data/NESbackup.txt nobody"};
+                                                      << QStringList{"shared-data/NESbackup.txt daemon"};
     QTest::newRow("root's link in root's folder, to a user's file")
-        << "links-out" << true << QStringList{"home nobody"};
+        << "links-out" << true << QStringList{"home daemon"};
 }
 
 void TestStartup::whatKeepsAFolderFromBeingRootsAlone()
@@ -3966,12 +4025,26 @@ void TestStartup::whatKeepsAFolderFromBeingRootsAlone()
         QSKIP("folders of other users need root");
     const UsersHome users;
     QVERIFY(users.made);
+    gid_t group = 0;
+    QString groupName;
+    QString members;
+    if (!aGroupWithMembers(&group, &groupName, &members))
+        QSKIP("the user database has no group with members");
     const QDir top(users.dir.path());
     const auto native = [&](const QString &name) { return QFile::encodeName(top.filePath(name)); };
     const auto mode = [&](const QString &name, mode_t bits) { return ::chmod(native(name).constData(), bits) == 0; };
-    QVERIFY(top.mkpath("roots") && top.mkpath("open/roots-inner") && top.mkpath("group/x") &&
-            top.mkpath("shared-data") && top.mkpath("links-out"));
-    QVERIFY(mode("open", 01777) && mode("group", 02775) && mode("shared-data", 0700) && mode("links-out", 0700));
+    for (const char *made : {"roots", "open/roots-inner", "group/x", "roots-group/x", "access/x", "defaults",
+                             "shared-data", "links-out"})
+        QVERIFY(top.mkpath(QString::fromLatin1(made)));
+    QVERIFY(mode("open", 01777) && mode("group", 02775) && mode("roots-group", 02775) && mode("shared-data", 0700) &&
+            mode("links-out", 0700));
+    QCOMPARE(::chown(native("group").constData(), 0, group), 0);
+    // Entries that let the user write, the mask letting them.
+    QVERIFY(test::setAccessList(top.filePath("access"), test::accessList(0775, {{users.user, 7}})));
+    QCOMPARE(::setxattr(native("defaults").constData(), "system.posix_acl_default",
+                        test::accessList(0775, {{users.user, 7}}).constData(),
+                        size_t(test::accessList(0775, {{users.user, 7}}).size()), 0),
+             0);
     QVERIFY(users.give(top.filePath("sticky")) && mode("sticky", 01777));
     QVERIFY(users.give(top.filePath("shared-data/NESbackup.txt"), QByteArray("a member's\r\n")));
     QVERIFY(users.give(users.home + "/NES.txt", QByteArray("the user's\r\n")));
@@ -3983,9 +4056,25 @@ void TestStartup::whatKeepsAFolderFromBeingRootsAlone()
     const QByteArray path = native(folder);
     QStringList told;
     for (const NotRootsAlone &place : notRootsAlone({path}, contents ? QList<QByteArray>{path} : QList<QByteArray>{})) {
-        const QString where = top.relativeFilePath(QFile::decodeName(place.path));
-        told << where + (place.othersMayChange ? QStringLiteral(" others")
-                                               : QLatin1Char(' ') + QString::fromLocal8Bit(::getpwuid(place.owner)->pw_name));
+        QString why;
+        switch (place.why) {
+        case NotRootsAlone::Why::AnotherUsers:
+            why = QString::fromLocal8Bit(::getpwuid(place.owner)->pw_name);
+            break;
+        case NotRootsAlone::Why::GroupMayChange:
+            why = place.group == group ? QStringLiteral("group") : QStringLiteral("another group");
+            break;
+        case NotRootsAlone::Why::EveryUserMayChange:
+            why = QStringLiteral("every user");
+            break;
+        case NotRootsAlone::Why::AccessList:
+            why = QStringLiteral("access list");
+            break;
+        case NotRootsAlone::Why::DefaultAccessList:
+            why = QStringLiteral("default access list");
+            break;
+        }
+        told << top.relativeFilePath(QFile::decodeName(place.path)) + QLatin1Char(' ') + why;
     }
     told.sort();
     QCOMPARE(told.join('|'), found.join('|'));
@@ -3994,40 +4083,72 @@ void TestStartup::whatKeepsAFolderFromBeingRootsAlone()
 void TestStartup::rootEndsWhereAFolderIsNotRootsAlone_data()
 {
     // The real program started by root (sudo keeping HOME or an XDG_
-    // variable) on folders that are not root's alone.
+    // variable, a share, /tmp) on folders that are not root's alone: it
+    // says which, whose, and how to start instead, never to change a folder
+    // that others use as it is meant to be used.
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("named"); // what the message names, under the test's folder
-    QTest::addColumn<QString>("owner"); // "the user nobody", or empty for root's open folder
-    QTest::newRow("a user's home") << "home" << "home" << "the user nobody";
-    QTest::newRow("a user's home with root's data home") << "home, root's data" << "home" << "the user nobody";
-    QTest::newRow("root's home open to all, .local still to be made") << "open home" << "open" << QString();
-    QTest::newRow("a cache home of a user's") << "cache" << "home" << "the user nobody";
-    QTest::newRow("a config home of a user's") << "config" << "home" << "the user nobody";
-    QTest::newRow("a collection a group shares") << "group" << "group" << QString();
+    QTest::addColumn<QString>("lines");   // what the message names, "@" the test's folder
+    QTest::addColumn<QString>("instead"); // how to start instead
+    QTest::newRow("a user's home") << "home"
+                                   << "\n@/home (the user daemon's)" << kAsTheUser.arg("daemon");
+    QTest::newRow("a user's home with root's data home") << "home, root's data"
+                                                         << "\n@/home (the user daemon's)" << kAsTheUser.arg("daemon");
+    QTest::newRow("root's home open to all, .local still to be made")
+        << "open home" << "\n@/open (root's, but every user may put files in it)" << kRootsOwn;
+    QTest::newRow("/tmp as the home") << "tmp"
+                                      << "\n/tmp (root's, but every user may put files in it)" << kRootsOwn;
+    QTest::newRow("a data home of a user's") << "data"
+                                             << "\n@/home (the user daemon's)" << kAsTheUser.arg("daemon");
+    QTest::newRow("a cache home of a user's") << "cache"
+                                              << "\n@/home (the user daemon's)" << kAsTheUser.arg("daemon");
+    // The user's own settings for Qt's messages stand there: none of them
+    // is read, nor printed.
+    QTest::newRow("a config home of a user's") << "config"
+                                               << "\n@/home (the user daemon's)" << kAsTheUser.arg("daemon");
+    QTest::newRow("a collection a group shares")
+        << "group" << "\n@/group (root's, but the group %1 may change it: its members are %2)"
+        << kRootsOwn + kGroupsMembers;
+    QTest::newRow("a home on a share that maps root to nobody")
+        << "nobody" << "\n@/nobody (the user nobody's: this looks like a network share that maps root to nobody)"
+        << kRootsOwn;
+    QTest::newRow("root's home whose default entries let a user change what is made in it")
+        << "defaults"
+        << "\n@/roots (root's, but its default access list lets other users change what is made in it)" << kRootsOwn;
 }
 
 void TestStartup::rootEndsWhereAFolderIsNotRootsAlone()
 {
-    // It ends at once with status 1, naming the folder and whose it is and
-    // how to start instead, having made nothing anywhere: not its folders,
-    // not what the libraries beneath it would make (a cache, fonts' lists).
+    // It ends at once with status 1, its one message all it prints, having
+    // made nothing anywhere: not its folders, not what the libraries
+    // beneath it would make (a cache, fonts' lists), and having read
+    // nothing there.
     QFETCH(QString, kind);
-    QFETCH(QString, named);
-    QFETCH(QString, owner);
+    QFETCH(QString, lines);
+    QFETCH(QString, instead);
     if (::geteuid() != 0)
         QSKIP("folders of other users need root");
     const UsersHome users;
     QVERIFY(users.made);
+    gid_t group = 0;
+    QString groupName;
+    QString members;
+    if (kind == QLatin1String("group") && !aGroupWithMembers(&group, &groupName, &members))
+        QSKIP("the user database has no group with members");
     const QDir top(users.dir.path());
     QVERIFY(top.mkpath("roots") && top.mkpath("open") && top.mkpath("group"));
     QVERIFY(::chmod(QFile::encodeName(top.filePath("roots")).constData(), 0700) == 0);
     QVERIFY(::chmod(QFile::encodeName(top.filePath("open")).constData(), 01777) == 0);
+    QVERIFY(::chown(QFile::encodeName(top.filePath("group")).constData(), 0, group) == 0);
     QVERIFY(::chmod(QFile::encodeName(top.filePath("group")).constData(), 02775) == 0);
-    QProcessEnvironment environment = test::programEnvironment();
-    for (const char *variable : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
-        environment.remove(QString::fromLatin1(variable));
+    const UsersHome nobodys("nobody");
+    QVERIFY(nobodys.made);
+    QVERIFY(QFile::rename(nobodys.home, top.filePath("nobody")));
+    // The user's own settings for Qt's messages, which would fill root's
+    // terminal once read.
+    QVERIFY(users.give(users.home + "/.config/QtProject"));
+    QVERIFY(users.give(users.home + "/.config/QtProject/qtlogging.ini", QByteArray("[Rules]\n*=true\n")));
     const QString roots = top.filePath("roots");
-    environment.insert(QStringLiteral("HOME"), roots);
+    QProcessEnvironment environment = rootsEnvironment(roots);
     if (kind == QLatin1String("home") || kind == QLatin1String("home, root's data")) {
         environment.insert(QStringLiteral("HOME"), users.home);
         if (kind == QLatin1String("home, root's data")) {
@@ -4036,37 +4157,288 @@ void TestStartup::rootEndsWhereAFolderIsNotRootsAlone()
         }
     } else if (kind == QLatin1String("open home")) {
         environment.insert(QStringLiteral("HOME"), top.filePath("open"));
+    } else if (kind == QLatin1String("tmp")) {
+        environment.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+    } else if (kind == QLatin1String("data")) {
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), users.home + "/share");
     } else if (kind == QLatin1String("cache")) {
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), users.home + "/.cache");
     } else if (kind == QLatin1String("config")) {
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), users.home + "/.config");
-    } else {
+    } else if (kind == QLatin1String("group")) {
         environment.insert(QStringLiteral("XDG_DATA_HOME"), top.filePath("group"));
+    } else if (kind == QLatin1String("nobody")) {
+        environment.insert(QStringLiteral("HOME"), top.filePath("nobody"));
+    } else {
+        QCOMPARE(::setxattr(QFile::encodeName(roots).constData(), "system.posix_acl_default",
+                            test::accessList(0770, {{users.user, 7}}).constData(),
+                            size_t(test::accessList(0770, {{users.user, 7}}).size()), 0),
+                 0);
     }
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProgram(test::realProgram());
-    program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start();
-    const auto stop = qScopeGuard([&program] {
-        program.kill();
-        program.waitForFinished();
-    });
-    QVERIFY(program.waitForStarted(20000));
-    QVERIFY(program.waitForFinished(20000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 1);
-    const QString told = QString::fromLocal8Bit(program.readAllStandardError());
-    const QString whose = owner.isEmpty() ? QStringLiteral("root's, but other users may put files in it") : owner + "'s";
-    QVERIFY2(told.contains(QStringLiteral("\n%1 (%2)").arg(top.filePath(named), whose)), qPrintable(told));
-    QVERIFY2(told.contains(owner.isEmpty() ? QStringLiteral("Let no one else change these folders")
-                                           : QStringLiteral("Start it as %1, without sudo,").arg(owner)),
-             qPrintable(told));
-    QVERIFY2(told.endsWith(QStringLiteral("The program ends without making anything.\n")), qPrintable(told));
-    QCOMPARE(namesIn(users.home), QStringList());
-    QCOMPARE(namesIn(roots), QStringList());
-    QCOMPARE(namesIn(top.filePath("open")), QStringList());
-    QCOMPARE(namesIn(top.filePath("group")), QStringList());
+    const bool tmpHadLocal = QFileInfo::exists(QStringLiteral("/tmp/.local"));
+    const QStringList before = everythingUnder(top.path());
+    const RootsStart start = startAsRoot(environment);
+    QCOMPARE(start.status, 1);
+    QCOMPARE(QString::fromLocal8Bit(start.out), QString());
+    QString named = QString(lines).replace(QLatin1Char('@'), top.path());
+    if (kind == QLatin1String("group"))
+        named = named.arg(groupName, members);
+    QCOMPARE(QString::fromLocal8Bit(start.err), kRefusalStart + named + kRefusalEnd.arg(instead));
+    QCOMPARE(everythingUnder(top.path()), before);
+    QCOMPARE(QFileInfo::exists(QStringLiteral("/tmp/.local")), tmpHadLocal);
+}
+
+void TestStartup::rootStartedOnAUsersHomeMakesNothingThere_data()
+{
+    // Root started with a user's home (sudo keeping HOME): it ends before
+    // it makes anything there, so that the user's next start of their own
+    // finds their home as they left it, and says nothing.
+    QTest::addColumn<QStringList>("there"); // folders of the user's already in the home
+    QTest::newRow("a home with no ~/.local") << QStringList();
+    QTest::newRow("a home with ~/.local/share") << QStringList{".local", ".local/share"};
+}
+
+void TestStartup::rootStartedOnAUsersHomeMakesNothingThere()
+{
+    QFETCH(QStringList, there);
+    if (::geteuid() != 0)
+        QSKIP("starting as root on another user's home needs root");
+    const UsersHome users;
+    QVERIFY(users.made);
+    for (const QString &folder : there)
+        QVERIFY(users.give(users.home + '/' + folder));
+    const QStringList before = everythingUnder(users.home);
+    const RootsStart start = startAsRoot(rootsEnvironment(users.home));
+    QCOMPARE(start.status, 1);
+    QVERIFY2(QString::fromLocal8Bit(start.err).startsWith(kRefusalStart), start.err.constData());
+    QCOMPARE(everythingUnder(users.home), before);
+
+    // The user's own start, and an export of theirs, noted in their state
+    // folder.
+    const test::EnvironmentSetting homeVariable("HOME", QFile::encodeName(users.home));
+    const test::EnvironmentSetting data("XDG_DATA_HOME", {}, false);
+    const test::EnvironmentSetting state("XDG_STATE_HOME", {}, false);
+    test::SystemTempDir install;
+    QCOMPARE(::chmod(QFile::encodeName(install.path()).constData(), 0755), 0);
+    QStringList shown;
+    bool noted = false;
+    {
+        test::FrameWorld world;
+        setInstallFolder(install.path());
+        {
+            const test::ActingAsUser acting(users.user);
+            QVERIFY(acting.ok());
+            Frame frame;
+            InstanceLock lock(dataFolder());
+            if (!startProgram(lock, frame))
+                shown << "the start ended";
+            QString why;
+            noted = NoteExport(users.home + "/NES-export.txt", &why) != nullptr;
+            if (!noted)
+                shown << why;
+        }
+        for (const auto &message : world.messages.shown)
+            shown << message.text;
+    }
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QStringLiteral("\n--\n"))));
+    QVERIFY(noted);
+    QVERIFY(QFileInfo(users.home + "/.local/share/DediredoHoardlin/NES.txt").isFile());
+}
+
+void TestStartup::rootsLibrariesAreLedByNothingOfAUsers_data()
+{
+    // Root started with its own home from a user's folder, in an
+    // environment the user handed on (su without -l, sudo -E): a relative
+    // XDG folder, which the libraries beneath would take in the user's
+    // folder; the media back end's plugin folder, plugin scanner and
+    // registry named in the user's folder. The user's code never runs, and
+    // nothing of root's is made in the user's folder; the start says in one
+    // line what it left out, and runs with root's own folders.
+    QTest::addColumn<QStringList>("variables"); // NAME=value, "@" the user's folder
+    QTest::addColumn<QString>("told");          // the start's one line
+    QTest::newRow("relative XDG folders")
+        << QStringList{"XDG_DATA_HOME=data", "XDG_CACHE_HOME=cache", "XDG_CONFIG_HOME=config",
+                       "XDG_STATE_HOME=state"}
+        << QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment what it has "
+                          "no need of: XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME.\n");
+    QTest::newRow("the media back end's variables naming the user's folder")
+        << QStringList{"GST_PLUGIN_PATH=@/data/gstreamer-1.0/plugins", "GST_PLUGIN_SCANNER=@/scanner",
+                       "GST_REGISTRY=@/registry.bin", "QT_PLUGIN_PATH=@/plugins", "LD_LIBRARY_PATH=@",
+                       "XDG_DATA_DIRS=@/share:/usr/share", "PATH=@/bin:/usr/bin:/bin"}
+        << QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment what it has "
+                          "no need of: GST_PLUGIN_PATH, GST_PLUGIN_SCANNER, GST_REGISTRY, LD_LIBRARY_PATH, "
+                          "PATH's @/bin, QT_PLUGIN_PATH, XDG_DATA_DIRS's @/share.\n");
+}
+
+void TestStartup::rootsLibrariesAreLedByNothingOfAUsers()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(QString, told);
+    if (::geteuid() != 0)
+        QSKIP("a folder of another user needs root");
+    const UsersHome users;
+    QVERIFY(users.made);
+    const QString folder = users.home;
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    // What the user put there to be run or read by root's libraries: a
+    // plugin (any file of that name is tried), a scanner that marks that it
+    // ran, a plugin folder and programs.
+    QVERIFY(users.give(folder + "/data/gstreamer-1.0/plugins"));
+    QVERIFY(users.give(folder + "/data/gstreamer-1.0/plugins/libgstevil.so", QByteArray("not a library")));
+    QVERIFY(users.give(folder + "/scanner", QByteArray("#!/bin/sh\ntouch \"$(dirname \"$0\")/it-ran\"\nexit 1\n")));
+    QCOMPARE(::chmod(QFile::encodeName(folder + "/scanner").constData(), 0755), 0);
+    QVERIFY(users.give(folder + "/plugins/platforms"));
+    QVERIFY(users.give(folder + "/bin"));
+    QVERIFY(users.give(folder + "/share/hoardlin"));
+    const QStringList before = everythingUnder(folder);
+    const test::SystemTempDir roots;
+    QProcessEnvironment environment = rootsEnvironment(roots.path());
+    for (const QString &variable : variables) {
+        const qsizetype equals = variable.indexOf(QLatin1Char('='));
+        environment.insert(variable.left(equals), variable.mid(equals + 1).replace(QLatin1Char('@'), folder));
+    }
+
+    const RootsStart start = startAsRoot(environment, folder);
+    QCOMPARE(start.status, -1); // it ran, on root's own folders
+    QVERIFY(QFileInfo(roots.path() + "/.local/share/DediredoHoardlin/NES.txt").isFile());
+    QCOMPARE(everythingUnder(folder), before);
+    const QString expected = QString(told).replace(QLatin1Char('@'), folder);
+    QVERIFY2(QString::fromLocal8Bit(start.err).startsWith(expected), start.err.constData());
+}
+
+void TestStartup::rootsOwnEarlierStartIsNoReasonToRefuse()
+{
+    // Root with a umask that lets its group write, twice: the first start
+    // (and the libraries beneath it) make folders in root's home that no
+    // one else may change, so that the second start goes on too.
+    if (::geteuid() != 0)
+        QSKIP("a start as root needs root");
+    const test::SystemTempDir roots;
+    const QProcessEnvironment environment = rootsEnvironment(roots.path());
+    for (int start = 1; start <= 2; ++start) {
+        const RootsStart started = startAsRoot(environment, {}, QStringLiteral("002"));
+        QVERIFY2(started.status == -1,
+                 qPrintable(QStringLiteral("start %1: %2").arg(start).arg(QString::fromLocal8Bit(started.err))));
+        for (const QString &made : everythingUnder(roots.path())) {
+            const mode_t mode = made.section(QLatin1Char(' '), -1).toUInt(nullptr, 8);
+            QVERIFY2(made.section(QLatin1Char(' '), -3, -3) == QLatin1String("l") || (mode & 022) == 0,
+                     qPrintable(made));
+        }
+    }
+}
+
+void TestStartup::aChainOfLinksThroughASharedFolderLeadsNowhere_data()
+{
+    // A member's folder of the program's is her link to a name in a folder
+    // her group shares (root's, 2775); another member put a link to a folder
+    // of his, open to all, in that name's place. Each link is looked at as
+    // itself before it is followed: the second is another member's, in a
+    // folder others may change, and is not followed. Nothing is made in his
+    // folder: no data folder, no list, no guard, no note of an export.
+    QTest::addColumn<QString>("home"); // the XDG_ variable that is her link
+    QTest::newRow("the data folder") << "XDG_DATA_HOME";
+    QTest::newRow("the state folder") << "XDG_STATE_HOME";
+}
+
+void TestStartup::aChainOfLinksThroughASharedFolderLeadsNowhere()
+{
+    QFETCH(QString, home);
+    if (::geteuid() != 0)
+        QSKIP("two members of a group need root to set up");
+    test::SystemTempDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString shared = dir.filePath("shared");
+    const QString his = dir.filePath("his");
+    const QString hers = dir.filePath("hers");
+    QVERIFY(QDir().mkdir(shared) && QDir().mkdir(his) && QDir().mkdir(hers));
+    QCOMPARE(::chown(QFile::encodeName(shared).constData(), 0, kSharedGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 02775), 0);
+    QCOMPARE(::chown(QFile::encodeName(his).constData(), kAnotherMember.uid, kAnotherMember.gid), 0);
+    QCOMPARE(::chmod(QFile::encodeName(his).constData(), 0777), 0);
+    QCOMPARE(::chown(QFile::encodeName(hers).constData(), kMember.uid, kMember.gid), 0);
+    const QString herLink = hers + "/data";
+    const QString hisLink = shared + "/herdata";
+    QCOMPARE(::symlink(QFile::encodeName(hisLink).constData(), QFile::encodeName(herLink).constData()), 0);
+    QCOMPARE(::lchown(QFile::encodeName(herLink).constData(), kMember.uid, kMember.gid), 0);
+    QCOMPARE(::symlink(QFile::encodeName(his).constData(), QFile::encodeName(hisLink).constData()), 0);
+    QCOMPARE(::lchown(QFile::encodeName(hisLink).constData(), kAnotherMember.uid, kAnotherMember.gid), 0);
+    const QString refused = QStringLiteral("%1 is a link that user number %2 made in %3, a folder that other users "
+                                           "may put files in. Such a link is not followed.")
+                                .arg(hisLink)
+                                .arg(kAnotherMember.uid)
+                                .arg(shared);
+    test::FrameWorld world;
+
+    QString failure;
+    const QByteArray told = test::returnedByAChild(
+        [&]() -> QByteArray {
+            const bool data = home == QLatin1String("XDG_DATA_HOME");
+            qputenv("XDG_DATA_HOME", QFile::encodeName(data ? herLink : hers + "/share"));
+            qputenv("XDG_STATE_HOME", QFile::encodeName(data ? hers + "/state" : herLink));
+            if (!become(kMember))
+                return "could not become her";
+            if (home == QLatin1String("XDG_STATE_HOME")) {
+                QString why;
+                if (!makeDataFolder(&why))
+                    return "no data folder: " + why.toUtf8();
+                QString kept;
+                const bool noted = NoteExport(hers + "/NES-export.txt", &why) != nullptr;
+                const bool typed =
+                    KeepTypedText(QStringLiteral("NES.txt"), QStringLiteral("\u2022 Zelda"), std::nullopt, &kept, &why);
+                return QByteArray(noted ? "noted" : "not noted") + (typed ? " kept" : " not kept") + '\n' +
+                    why.toUtf8();
+            }
+            Frame frame;
+            InstanceLock lock(dataFolder());
+            if (startProgram(lock, frame))
+                return "started";
+            QByteArray shown;
+            for (const auto &message : world.messages.shown)
+                shown += message.text.toUtf8();
+            return shown;
+        },
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    if (home == QLatin1String("XDG_DATA_HOME"))
+        QCOMPARE(QString::fromUtf8(told),
+                 QStringLiteral("Dediredo Hoardlin has no folder for your collection.\n\nThe data folder could not be "
+                                "made:\n%1/DediredoHoardlin/\n%2\n\nThe program ends.")
+                     .arg(herLink, refused));
+    else
+        QVERIFY2(told.startsWith("not noted not kept\n") && QString::fromUtf8(told).contains(refused),
+                 told.constData());
+    QCOMPARE(namesIn(his), QStringList());
+}
+
+void TestStartup::aRecordIsNeverWrittenThroughALink()
+{
+    // The start that first offers a copy records what the list held, in
+    // the state folder; a link stands in the record's place, to a file of
+    // the user's own. Nothing is written through it: the file stays as it
+    // was, and the link stays a link.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    QVERIFY(test::writeBytes(copy, twentyLines(QStringLiteral("Old"))));
+    QVERIFY(test::writeBytes(list, twentyLines(QStringLiteral("Now"))));
+    const QString records = home.copiesFolder() + "/offered";
+    QVERIFY(QDir().mkpath(records));
+    QCOMPARE(::chmod(QFile::encodeName(home.copiesFolder()).constData(), 0700), 0);
+    QCOMPARE(::chmod(QFile::encodeName(records).constData(), 0700), 0);
+    const QString place = QFileInfo(home.dataFolder()).canonicalFilePath() + "/.NES.txt.before-saving-a1B2c3";
+    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(place), QCryptographicHash::Sha256);
+    const QString record = records + '/' + QString::fromLatin1(digest.toHex().left(32));
+    const QString users = home.path() + "/users.txt";
+    QVERIFY(test::writeBytes(users, "the user's own\n"));
+    QVERIFY(QFile::link(users, record));
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(test::readBytes(users), QByteArray("the user's own\n"));
+    QVERIFY(QFileInfo(record).isSymLink());
+    QCOMPARE(namesIn(records), QStringList{QFileInfo(record).fileName()});
 }
 
 QTEST_MAIN(TestStartup)

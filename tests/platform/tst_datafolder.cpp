@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "platform/DataFolder.h"
+#include "platform/InstanceLock.h"
 #include "disk/Folder.h"
 
 using namespace hoardlin;
@@ -28,6 +29,8 @@ private slots:
     void aFileGetsItsNameOnlyOnceItIsGiven();
     void aNameThatIsNotUtf8GivesNoFolder_data();
     void aNameThatIsNotUtf8GivesNoFolder();
+    void aNewGuardIsTheUsersAloneFromItsFirstMoment_data();
+    void aNewGuardIsTheUsersAloneFromItsFirstMoment();
 };
 
 namespace {
@@ -340,6 +343,62 @@ void TestDataFolder::aNameThatIsNotUtf8GivesNoFolder()
     QCOMPARE(makeDataFolder(&error), !dataGoes);
     QCOMPARE(test::everyFileIn(dir.path()) + QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              dataGoes ? QStringList() : QStringList{"data"});
+}
+
+namespace {
+
+// The modes a guard's working file had in the moment between its making
+// and its lock.
+QList<mode_t> &guardModesBeforeTheLock()
+{
+    static QList<mode_t> seen;
+    return seen;
+}
+
+} // namespace
+
+void TestDataFolder::aNewGuardIsTheUsersAloneFromItsFirstMoment_data()
+{
+    // A guard made under a working name: one that takes the place of a
+    // link in the guard's place, and a first start's where files cannot
+    // be made unnamed. From the moment it is made, before it is locked,
+    // no one but the user may open it, whatever the umask.
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a link in the guard's place") << true;
+    QTest::newRow("a first start that cannot make a file unnamed") << false;
+}
+
+void TestDataFolder::aNewGuardIsTheUsersAloneFromItsFirstMoment()
+{
+    QFETCH(bool, link);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString guard = home.dataFolder() + InstanceLock::guardName();
+    QTemporaryDir elsewhere;
+    if (link)
+        QCOMPARE(::symlink(QFile::encodeName(elsewhere.filePath("guard")).constData(),
+                           QFile::encodeName(guard).constData()),
+                 0);
+    SetUnnamedFilesUnsupportedForTesting(!link);
+    guardModesBeforeTheLock().clear();
+    SetBeforeWorkingFileLockedCallForTesting([](int folder, const QByteArray &name) {
+        const std::optional<struct stat> made = infoAt(folder, name);
+        if (fileOfWorkingName(name) == InstanceLock::guardName().toLatin1() && made)
+            guardModesBeforeTheLock() << (made->st_mode & 07777);
+    });
+    const mode_t before = ::umask(0);
+    const auto restore = qScopeGuard([before] {
+        ::umask(before);
+        SetBeforeWorkingFileLockedCallForTesting(nullptr);
+        SetUnnamedFilesUnsupportedForTesting(false);
+    });
+
+    InstanceLock lock(dataFolder());
+    QCOMPARE(lock.tryLock(), InstanceLock::Outcome::Held);
+    QCOMPARE(guardModesBeforeTheLock(), QList<mode_t>{0600});
+    QCOMPARE(modeOf(guard), mode_t(0600));
+    QVERIFY(!QFileInfo(guard).isSymLink());
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)

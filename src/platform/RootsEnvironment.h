@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace hoardlin {
+
+// For the start of main(), where root started the program and its folders
+// were found root's alone (see whyRootMayNotGoOn), before any library has
+// read the environment: keeps only the variables the program and the
+// libraries beneath it need, by name, and takes every other one away, so
+// that nothing in an environment another user handed on (`su` without -l,
+// `sudo -E`) leads root's libraries to a plugin, a registry, a library or a
+// file of theirs:
+// - the display and the session: DISPLAY, XAUTHORITY, WAYLAND_DISPLAY,
+//   WAYLAND_DEBUG, QT_QPA_PLATFORM, XDG_SESSION_TYPE, XDG_CURRENT_DESKTOP,
+//   XDG_SESSION_DESKTOP, DESKTOP_SESSION, SESSION_MANAGER,
+//   DBUS_SESSION_BUS_ADDRESS, USER, LOGNAME, PWD (the working folder), and
+//   XDG_RUNTIME_DIR where it names a folder of root's alone;
+// - the language and the time zone: LANG, LANGUAGE, LC_ALL and the other
+//   LC_ variables, TZ, where none of them names a file (a locale or a zone
+//   read from elsewhere than the system's own);
+// - HOME, and XDG_DATA_HOME, XDG_STATE_HOME, XDG_CACHE_HOME and
+//   XDG_CONFIG_HOME where they are absolute (the look has found them root's
+//   alone; where one is relative, the look took the folder under the home,
+//   and so do the libraries once it is gone);
+// - PATH and XDG_DATA_DIRS, with only their folders that are absolute and
+//   root's alone, and TMPDIR where it names such a folder;
+// - TERM;
+// - the desktop's scale, font and theme choices: QT_SCALE_FACTOR,
+//   QT_SCREEN_SCALE_FACTORS, QT_AUTO_SCREEN_SCALE_FACTOR,
+//   QT_ENABLE_HIGHDPI_SCALING, QT_SCALE_FACTOR_ROUNDING_POLICY, QT_FONT_DPI,
+//   QT_QPA_PLATFORMTHEME, QT_STYLE_OVERRIDE, GDK_SCALE, GDK_DPI_SCALE,
+//   GTK_THEME, XCURSOR_THEME, XCURSOR_SIZE;
+// - the sanitizers' settings of a test build (ASAN_OPTIONS, LSAN_OPTIONS,
+//   UBSAN_OPTIONS), which they read before main() and nothing else reads.
+// Returns the one line to tell in the terminal where anything was taken
+// away (the variables' names, and PATH's folders left out), else nothing;
+// for another user it changes nothing.
+QString keepRootsEnvironment();
+
+} // namespace hoardlin
