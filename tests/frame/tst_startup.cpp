@@ -659,7 +659,9 @@ void TestStartup::theProgramCatchesTheSignalsThatEndIt()
     QCOMPARE(bool(ignored & bit(SIGHUP)), hangUpIgnored);
 
     QCOMPARE(::kill(pid_t(running.processId()), SIGTERM), 0);
-    QVERIFY(running.waitForFinished(20000));
+    // It ends within moments; the bound is only for a program that never
+    // would, and leaves room for a busy machine and a sanitized build.
+    QVERIFY(running.waitForFinished(120000));
     QCOMPARE(running.exitStatus(), QProcess::CrashExit);
     QCOMPARE(running.exitCode(), SIGTERM);
 }
