@@ -9,12 +9,14 @@
 # Wayland session with no X server (the package recommends it too);
 # weston: the compositor the test of such a start runs the program under,
 # headless.
+# locales: the locales' sources, from which .ci/run makes the German locale
+# its second run of the suite is in (localedef).
 # The GStreamer plugins only where Qt has its GStreamer media back end, which
 # the program then plays through (Debian 12); Debian 13's Qt plays through
 # FFmpeg, which comes with Qt Multimedia.
 set -euo pipefail
 packages=(cmake g++ ninja-build fonts-dejavu-core fonts-dejavu-extra qt6-base-dev qt6-multimedia-dev tzdata
-          dpkg-dev file desktop-file-utils appstream qt6-wayland weston)
+          dpkg-dev file desktop-file-utils appstream qt6-wayland weston locales)
 gstreamer=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 
 sudo_cmd=()

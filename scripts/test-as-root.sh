@@ -34,7 +34,9 @@ if git -c safe.directory='*' -C "$tree" rev-parse --is-inside-work-tree >/dev/nu
     | tar --create --file=- --null --no-recursion --ignore-failed-read -C "$tree" --files-from=- \
     | tar -C "$work" --no-same-owner -xf -
 else
-  tar -C "$tree" --exclude='./build' --exclude='./build-*' -cf - . | tar -C "$work" --no-same-owner -xf -
+  # The archive's "." is the tree itself: the copy keeps its own mode.
+  tar -C "$tree" --exclude='./build' --exclude='./build-*' -cf - . \
+    | tar -C "$work" --no-same-owner --no-overwrite-dir -xf -
 fi
 echo "Testing a copy of $tree in $work (removed at the end)."
 status=0

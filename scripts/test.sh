@@ -21,9 +21,11 @@ if [ -f "$log" ]; then
         count="$(printf '%s\n' "$skips" | wc -l)"
         echo
         echo "$count test cases were skipped (how many skipped for each reason, then the reason):"
+        # In the C locale: byte order and plain ASCII ranges, so that the
+        # summary reads the same in every language the machine is set to.
         printf '%s\n' "$skips" \
-            | sed -E 's/^SKIP   : [A-Za-z0-9_]+::[A-Za-z0-9_]+(\([^)]*\))? //' \
-            | sort | uniq -c | sort -rn
+            | LC_ALL=C sed -E 's/^SKIP   : [A-Za-z0-9_]+::[A-Za-z0-9_]+(\([^)]*\))? //' \
+            | LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn
         echo "Each case is named in $root/build/$log (grep '^SKIP' there)."
     fi
 fi

@@ -2,6 +2,7 @@
 // the disk before the file changes, and that their names fit.
 #include <QtTest>
 
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -14,7 +15,9 @@
 #include <pwd.h>
 #include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -380,16 +383,20 @@ QDataStream &operator>>(QDataStream &in, SwappedSearch &seen)
 
 constexpr int kSwappedNames = 8;
 constexpr int kSwappingMs = 1500;
+// Searches that end while the names are swapped, however slow the machine
+// (a busy one, a sanitized build): the swapping goes on until they have.
+constexpr int kLeastSearches = 2;
 
 // Copies left in a folder, each of whose names another program keeps
 // swapping with a link (to a private file), a named pipe and, as root,
 // another user's file with lines of its own, while the start looks for
 // copies again and again: what it saw. Each name holds its copy half of the
 // time, so that a look that finds the copy is often followed by an open that
-// meets what was swapped in. Without /proc (`throughProc` false), a leftover
-// is opened by its name a second time: the pipe or the other user's file
-// swapped in may be opened then (the pipe without waiting on it), but never
-// read.
+// meets what was swapped in. The swapping lasts kSwappingMs, and past that
+// until kLeastSearches searches have ended. Without /proc (`throughProc`
+// false), a leftover is opened by its name a second time: the pipe or the
+// other user's file swapped in may be opened then (the pipe without waiting
+// on it), but never read.
 SwappedSearch searchWhileSwapping(bool throughProc)
 {
     SwappedSearch seen;
@@ -443,34 +450,59 @@ SwappedSearch searchWhileSwapping(bool throughProc)
         }
     }
 
+    // How many searches have ended, where the swapper sees it.
+    void *shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED)
+        return unready(QStringLiteral("mmap"));
+    const auto unmap = qScopeGuard([shared] { ::munmap(shared, sizeof(std::atomic<int>)); });
+    auto *searchesEnded = new (shared) std::atomic<int>(0);
     const pid_t swapper = ::fork();
     if (swapper == 0) {
+        // Never outlives the search, however that ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         const auto swap = [](const QByteArray &a, const QByteArray &b) {
             return ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0;
+        };
+        // Once every copy is under its name again, a search that opened a
+        // pipe without waiting has closed it within moments: a pipe still
+        // open for reading is one a search waits on. A writer lets it go.
+        bool waited = false;
+        const auto letWaitingSearchesGo = [&] {
+            ::usleep(300'000);
+            for (const QByteArray &pipe : std::as_const(pipes)) {
+                const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) {
+                    waited = true;
+                    ::close(writer);
+                }
+            }
         };
         QElapsedTimer running;
         running.start();
         bool swapped = true;
-        while (swapped && running.elapsed() < kSwappingMs) {
+        int endedBefore = -1;
+        while (swapped) {
             for (qsizetype kind = 0; kind < swappedIn[0].size(); ++kind) {
                 for (int inThenBack = 0; inThenBack < 2; ++inThenBack) {
                     for (int i = 0; i < kSwappedNames; ++i)
                         swapped = swapped && swap(names[i], swappedIn[i][kind]);
                 }
             }
-        }
-        // Every copy is under its name again, and a search that opened a
-        // pipe without waiting has long closed it: a pipe still open for
-        // reading is one a search waits on. A writer lets it go.
-        ::usleep(300'000);
-        bool waited = false;
-        for (const QByteArray &pipe : std::as_const(pipes)) {
-            const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0) {
-                waited = true;
-                ::close(writer);
+            const int ended = searchesEnded->load();
+            if (running.elapsed() < kSwappingMs)
+                continue;
+            if (ended >= kLeastSearches)
+                break;
+            // Too few searches yet: unless one is stuck on a pipe, which
+            // would never end.
+            if (ended == endedBefore) {
+                letWaitingSearchesGo();
+                if (waited)
+                    break;
             }
+            endedBefore = ended;
         }
+        letWaitingSearchesGo();
         ::_exit(!swapped ? 1 : waited ? 2 : 0);
     }
     if (swapper < 0)
@@ -480,6 +512,7 @@ SwappedSearch searchWhileSwapping(bool throughProc)
         for (const InterruptedSave &save : FindInterruptedSaves(folder, {"NES.txt"}))
             seen.onlyCopiesFound = seen.onlyCopiesFound && copyBytes.contains(save.bytes);
         ++seen.searches;
+        searchesEnded->store(seen.searches);
     }
     seen.swappedToTheEnd = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2);
     seen.aSearchWaitedOnAPipe = WIFEXITED(status) && WEXITSTATUS(status) == 2;

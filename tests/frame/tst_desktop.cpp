@@ -162,7 +162,7 @@ private:
     QWidget *shownWindow(QWidget *window)
     {
         window->show();
-        QApplication::setActiveWindow(window);
+        window->activateWindow();
         if (!QTest::qWaitForWindowActive(window))
             qWarning("%s is not active", qPrintable(window->objectName()));
         return window;

@@ -231,7 +231,7 @@ void TestLinks::linksOpenFromTheKeyboard()
     QWidget *window = link->window();
     test::bringForward(link);
     window->show();
-    QApplication::setActiveWindow(window);
+    window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     link->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), link);

@@ -468,6 +468,16 @@ void TestStartup::aRelativeHomeMakesNothingWhereTheProgramStarts()
         QSKIP("hiding the home folder behind another needs root");
     const struct passwd *user = ::getpwuid(::geteuid());
     QVERIFY(user && user->pw_dir[0] == '/');
+    // Mounts of the program's own: where / is no mount point (a plain
+    // chroot), its mounts cannot be made private, and nothing is hidden.
+    QProcess mounts;
+    mounts.setProcessChannelMode(QProcess::MergedChannels);
+    mounts.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                             QStringLiteral("private"), QStringLiteral("true")});
+    QVERIFY(mounts.waitForFinished(20000));
+    if (mounts.exitStatus() != QProcess::NormalExit || mounts.exitCode() != 0)
+        QSKIP(qPrintable(QStringLiteral("hiding the home folder needs mounts of the program's own: ") +
+                         QString::fromLocal8Bit(mounts.readAll()).trimmed()));
     // The home folder may hold the build and this test's folders: the data
     // folder stands outside it, and so does the program's own folder, bound
     // there before the home folder is hidden.
@@ -665,7 +675,9 @@ void TestStartup::theProgramCatchesTheSignalsThatEndIt()
     QCOMPARE(bool(ignored & bit(SIGHUP)), hangUpIgnored);
 
     QCOMPARE(::kill(pid_t(running.processId()), SIGTERM), 0);
-    QVERIFY(running.waitForFinished(20000));
+    // It ends within moments; the bound is only for a program that never
+    // would, and leaves room for a busy machine and a sanitized build.
+    QVERIFY(running.waitForFinished(120000));
     QCOMPARE(running.exitStatus(), QProcess::CrashExit);
     QCOMPARE(running.exitCode(), SIGTERM);
 }

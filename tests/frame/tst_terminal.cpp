@@ -56,7 +56,9 @@ Answer runInATerminal(const QStringList &arguments, bool display = false)
     program.setProcessEnvironment(environment);
     program.start(test::realProgram(), arguments);
     Answer answer;
-    if (!program.waitForFinished(20000)) {
+    // It ends within moments; the bound is only for a program that never
+    // would, and leaves room for a busy machine and a sanitized build.
+    if (!program.waitForFinished(120000)) {
         program.kill();
         program.waitForFinished();
         answer.err = QStringLiteral("(did not end)");

@@ -790,7 +790,7 @@ void TestTypedText::aQuestionAtTheStartOutlivesTheSplash()
     setWindowHost(m_frame.get());
     QVERIFY(startProgram(*m_lock, *m_frame));
     QVERIFY(m_frame->splash());
-    QApplication::setActiveWindow(m_frame->splash());
+    m_frame->splash()->activateWindow();
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 30000);
     QVERIFY(answered[0].contains(QStringLiteral(" into NES: Your Games was saved")));
     QVERIFY(!m_frame->splash());

@@ -32,7 +32,7 @@ fail() {
   failures=$((failures + 1))
 }
 user="$(getent passwd "$owner" | cut -d: -f1 || true)"
-for script in build.sh test.sh run.sh bench.sh package.sh sanitize.sh; do
+for script in build.sh test.sh test-one.sh run.sh bench.sh package.sh sanitize.sh; do
   status=0
   failed_before=$failures
   output="$(cd "$work" && PATH="$work/bin:$PATH" timeout 60 bash "$tree/scripts/$script" 2>&1)" || status=$?

@@ -26,7 +26,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
   echo "home $HOME"
   echo "root $root"
   echo "owner $(stat -c %u "$root") mode $(stat -c %a "$root")"
-  (cd "$root" && find . -type f | sort)
+  (cd "$root" && find . -type f | LC_ALL=C sort)
   cat "$root/changed.txt"
 } >"$RECORD"
 mkdir -p "$root/build/Testing/Temporary"
@@ -83,5 +83,7 @@ else
   fail "the suite did not run"
 fi
 [[ "$(listing)" == "$before" ]] || fail "changed the tree: $(diff <(echo "$before") <(listing) | tr '\n' ';')"
-[[ $failures -eq 0 ]] || echo "$output"
+# Set off from the start of the line: CTest's log keeps this output, and a
+# line of it that began "SKIP   : " would be counted as a skipped case.
+[[ $failures -eq 0 ]] || printf '%s\n' "$output" | sed 's/^/  | /'
 exit $((failures > 0))
