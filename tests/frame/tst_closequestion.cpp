@@ -86,7 +86,7 @@ void TestCloseQuestion::heldCloseKeyWhileAsked()
     }
     QVERIFY(window && view);
     window->show();
-    QApplication::setActiveWindow(window);
+    window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     // Text typed and not saved, the view reached with the keyboard.
     view->setFocus(Qt::TabFocusReason);
@@ -116,7 +116,15 @@ void TestCloseQuestion::heldCloseKeyWhileAsked()
                 ++asked;
                 // As on X11: the window system tells of the keyboard going
                 // elsewhere only after the question has gone.
-                connect(box, &QDialog::finished, box, [box] { QApplication::setActiveWindow(box); });
+                // Only the deprecated call hands the focus to a hidden box
+                // at once, as X11's late word does; asking the platform
+                // (activateWindow) comes after the box has gone.
+                connect(box, &QDialog::finished, box, [box] {
+                    QT_WARNING_PUSH
+                    QT_WARNING_DISABLE_DEPRECATED
+                    QApplication::setActiveWindow(box);
+                    QT_WARNING_POP
+                });
             }
             partsRead += readAloud(QAccessible::queryAccessibleInterface(box));
             if (QAbstractButton *cancel = box->button(QMessageBox::Cancel))

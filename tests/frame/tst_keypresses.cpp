@@ -112,7 +112,7 @@ void TestKeyPresses::cleanup()
 QPushButton *TestKeyPresses::focusedButton(QWidget *window, const QString &name)
 {
     window->show();
-    QApplication::setActiveWindow(window);
+    window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         return nullptr;
     auto *button = window->findChild<QPushButton *>(name);
@@ -210,7 +210,8 @@ void TestKeyPresses::aHeldKeyAsksOnce()
         // The window under the question has the focus back once the
         // question is gone, as a window manager gives it.
         person.waitFor([&] { return !standing(); });
-        person.then([&] { QApplication::setActiveWindow(window); });
+        person.then([&] { window->activateWindow(); });
+        person.waitFor([&] { return QApplication::activeWindow() == window; });
     }
     for (int i = 0; i < 8; ++i)
         person.keyRepeat(key, repeats);
@@ -288,7 +289,7 @@ void TestKeyPresses::aHeldKeyOpensALinkOnce()
     QVERIFY(link);
     test::bringForward(link);
     window->show();
-    QApplication::setActiveWindow(window);
+    window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     link->setFocus(Qt::TabFocusReason);
     QVERIFY(link->hasFocus());
@@ -407,7 +408,8 @@ void TestKeyPresses::aKeyHeldOnTheCloseQuestionPressesNothingAfter()
     person.keyDown(key);
     // The console window has the focus back, as a window manager gives it.
     person.waitFor([&] { return !questions.standing(); });
-    person.then([&] { QApplication::setActiveWindow(consoles); });
+    person.then([&] { consoles->activateWindow(); });
+    person.waitFor([&] { return QApplication::activeWindow() == consoles; });
     for (int i = 0; i < 8; ++i)
         person.keyRepeat(key, repeats);
     person.keyUp(key);

@@ -222,7 +222,7 @@ void TestSmallScreen::everyTabKeepsTheFocusInView()
     if (platform && !page.isEmpty())
         platform->tabs()->setCurrentWidget(platform->windowPages()->page(page));
     window->show();
-    QApplication::setActiveWindow(window);
+    window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     // The window scrolls: it is larger than the screen.
     auto *area = window->findChild<QScrollArea *>();
@@ -313,7 +313,7 @@ void TestSmallScreen::theCaretStaysInView()
         test::bringForward(field);
     }
     window->show();
-    QApplication::setActiveWindow(window);
+    window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     field->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(viewIn(window).contains(caretIn(field, window)));
