@@ -14,16 +14,9 @@
 
 namespace hoardlin {
 
-ShownText ShownText::of(const QTextDocument *document)
+ShownText shownTextOf(const QTextDocument *document)
 {
-    const QString text = document->toRawText();
-    ShownText shown;
-    if (text.isEmpty())
-        return shown;
-    shown.m_size = text.size();
-    const size_t bytes = size_t(text.size()) * sizeof(QChar);
-    shown.m_digest = {qHashBits(text.constData(), bytes, 0x5f3759df), qHashBits(text.constData(), bytes, 0x9e3779b9)};
-    return shown;
+    return ShownText::of(document->toRawText());
 }
 
 namespace {
@@ -233,9 +226,30 @@ void insertCollectionLine(QTextEdit *view, qsizetype line, const QString &entry)
     caretToStart(view);
 }
 
-bool showsAsWrittenList(const QString &fileText)
+ShownList::ViewNow viewNowOf(const QTextEdit *view)
 {
-    return fileText.isEmpty() || fileText.endsWith(u'\r') || fileText.endsWith(QLatin1String("\r\n"));
+    const QTextDocument *document = view->document();
+    return {shownTextOf(document), [document] {
+                ShownList::ViewContent content;
+                content.lines = storedLinesOf(document, &content.linesAsWritten);
+                return content;
+            }};
+}
+
+void showChange(QTextEdit *view, const ShownList::Change &change)
+{
+    switch (change.show) {
+    case ShownList::Change::Show::Kept:
+        keepCollectionText(view);
+        break;
+    case ShownList::Change::Show::Entries:
+        for (qsizetype i = 0; i < change.entries.size(); ++i)
+            insertCollectionLine(view, change.places.at(i), change.entries.at(i));
+        break;
+    case ShownList::Change::Show::File:
+        showCollectionText(view, change.text);
+        break;
+    }
 }
 
 QStringList storedLinesOf(const QTextDocument *document, bool *shownAsWritten)
