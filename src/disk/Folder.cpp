@@ -61,6 +61,12 @@ bool &unnamedUnsupported()
     return unsupported;
 }
 
+bool &exchangeUnsupportedForTests()
+{
+    static bool unsupported = false;
+    return unsupported;
+}
+
 // Whether two looks are at one file.
 bool sameFile(const struct stat &one, const struct stat &other)
 {
@@ -388,8 +394,13 @@ bool giveName(int folder, const QByteArray &from, const QByteArray &to, Naming n
 {
     if (naming == Naming::Replacing)
         return ::renameat(folder, from.constData(), folder, to.constData()) == 0;
-    if (naming == Naming::Exchanging)
+    if (naming == Naming::Exchanging) {
+        if (exchangeUnsupportedForTests()) {
+            errno = EINVAL;
+            return false;
+        }
         return ::renameat2(folder, from.constData(), folder, to.constData(), RENAME_EXCHANGE) == 0;
+    }
     if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
@@ -409,6 +420,11 @@ bool giveName(int folder, const QByteArray &from, const QByteArray &to, Naming n
         return false;
     }
     return ::renameat(folder, from.constData(), folder, to.constData()) == 0;
+}
+
+bool exchangeUnsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 bool removeName(int folder, const QByteArray &name)
@@ -466,6 +482,11 @@ void SetBeforeNamingCallForTesting(BeforeNamingCall call)
 void SetUnnamedFilesUnsupportedForTesting(bool unsupported)
 {
     unnamedUnsupported() = unsupported;
+}
+
+void SetExchangeUnsupportedForTesting(bool unsupported)
+{
+    exchangeUnsupportedForTests() = unsupported;
 }
 
 } // namespace hoardlin
