@@ -576,10 +576,10 @@ bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fi
 
 namespace {
 
-// Puts the copy back; with `asked`, only where the file, looked at right
-// before the write, still holds what the user was shown when asked.
-PutBack putBack(const InterruptedSave &save, const std::optional<std::optional<QByteArray>> &asked,
-                std::optional<QByteArray> *fileNow, QString *error)
+// Puts the copy back; with `asked`, only where the file still is as the user
+// was shown it when asked, at the instant the copy takes its place.
+WriteOver putBack(const InterruptedSave &save, const std::optional<ListSeen> &asked, std::optional<QByteArray> *fileNow,
+                  QString *error)
 {
     QString reason;
     const std::optional<WriteTarget> target =
@@ -588,17 +588,7 @@ PutBack putBack(const InterruptedSave &save, const std::optional<std::optional<Q
     if (!target) {
         if (error)
             *error = describe(QStringLiteral("The file could not be written:"), save.file, reason);
-        return PutBack::Failed;
-    }
-    if (asked) {
-        HeldFile held;
-        QString unread;
-        std::optional<QByteArray> now = target->file.exists ? readWalked(target->file, &held, &unread) : std::nullopt;
-        if (now != *asked) {
-            if (fileNow)
-                *fileNow = std::move(now);
-            return PutBack::ChangedMeanwhile;
-        }
+        return WriteOver::Failed;
     }
     const std::optional<QByteArray> noted = noteOf(save);
     const bool marked = note(save, kPuttingBack, true);
@@ -606,30 +596,41 @@ PutBack putBack(const InterruptedSave &save, const std::optional<std::optional<Q
     // holds now.
     WriteWay way;
     way.inPlace = WriteWay::InPlace::WithoutCopy;
-    if (writeTo(*target, save.file, save.bytes, way, error)) {
+    if (asked)
+        way.decidedOn = *asked;
+    const WriteOver over = writeOver(*target, save.file, save.bytes, way, error);
+    if (over == WriteOver::Written) {
         // The file holds the copy: once it holds anything else, the copy
         // is stale.
         note(save, seenNote(save.bytes), true);
         writeRecord(save, {stampOfBytes(save.bytes)});
-        return PutBack::Done;
+        return over;
     }
-    // A failed write leaves the file as it was.
+    // Nothing was written: the file is as it was (or as its other writer
+    // left it).
     if (marked && noted)
         note(save, *noted, true);
     else if (marked)
         forgetNote(save);
-    return PutBack::Failed;
+    if (over == WriteOver::ChangedSince && fileNow)
+        *fileNow = fileNowOf(save);
+    return over;
 }
 
 } // namespace
 
 bool PutBackInterruptedSave(const InterruptedSave &save, QString *error)
 {
-    return putBack(save, std::nullopt, nullptr, error) == PutBack::Done;
+    return putBack(save, std::nullopt, nullptr, error) == WriteOver::Written;
 }
 
-PutBack PutBackAsAsked(const InterruptedSave &save, const std::optional<QByteArray> &asked,
-                       std::optional<QByteArray> *fileNow, QString *error)
+ListSeen SeenWhenAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
+{
+    return seenNow(save, fileNow);
+}
+
+WriteOver PutBackAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
+                         QString *error)
 {
     return putBack(save, asked, fileNow, error);
 }

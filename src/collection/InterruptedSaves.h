@@ -129,13 +129,19 @@ bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteAr
 // true.
 bool PutBackInterruptedSave(const InterruptedSave &save, QString *error = nullptr);
 
-// The same, only where the file still holds what the user was shown when
-// asked (`asked`: nothing where it was not there or could not be read),
-// looked at right before the write. Where it holds anything else now,
-// nothing is written: ChangedMeanwhile, with what it holds now in *fileNow.
-enum class PutBack { Done, Failed, ChangedMeanwhile };
-PutBack PutBackAsAsked(const InterruptedSave &save, const std::optional<QByteArray> &asked,
-                       std::optional<QByteArray> *fileNow, QString *error = nullptr);
+// What the file was as the user is asked about the copy, to decide on: what
+// it holds (`fileNow`, as StillInterrupted gave it), that it is not there, or
+// nothing where it cannot be read.
+ListSeen SeenWhenAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
+
+// Puts the copy back as PutBackInterruptedSave does, only where the file
+// still is what the user was shown when asked (`asked`, see SeenWhenAsked;
+// nothing: whatever it holds, as the user said of a file that could not be
+// read), compared at the instant the copy's bytes take its place (see
+// WriteWay::decidedOn). Where it is anything else now, nothing is written:
+// ChangedSince, with what it holds now in *fileNow.
+WriteOver PutBackAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
+                         QString *error = nullptr);
 
 // Removes a copy, leaving its file as it is, once the file's data and name
 // are on the disk; where they cannot be put there, the copy stays. A copy
