@@ -52,17 +52,21 @@ bool mayBeDecided(const struct stat &first, const FileStamp &decidedOn)
 
 // Whether the file open as `handle` holds what a decision was made on. The
 // look tells where it can: the stamp settled (any write since it was taken
-// moved the file's times), the file stood as stamped when the write first
-// looked at it (`first`), and it is still that file, with its size and its
-// last write as then (its status may have changed since by the swap of
-// names that brought it here). Otherwise its bytes tell, read and digested.
-bool holdsDecided(int handle, const FileStamp &decidedOn, const struct stat &first)
+// moved the file's times), and the file where and as stamped; or, where a
+// swap of names has just moved its status time (`beforeSwap`, what it was
+// right before the swap), it was where and as stamped then, and is still that
+// file, with its size and its last write as then. Otherwise its bytes tell,
+// read and digested.
+bool holdsDecided(int handle, const FileStamp &decidedOn, const struct stat *beforeSwap)
 {
     const std::optional<struct stat> now = infoOf(handle);
     if (!now || !S_ISREG(now->st_mode) || !decidedOn.exists || qint64(now->st_size) != decidedOn.size)
         return false;
-    if (decidedOn.settled && sameWhereAndWhen(decidedOn, first) && sameFile(*now, first) &&
-        now->st_size == first.st_size && nanoseconds(now->st_mtim) == nanoseconds(first.st_mtim))
+    if (decidedOn.settled &&
+        (beforeSwap ? sameWhereAndWhen(decidedOn, *beforeSwap) && sameFile(*now, *beforeSwap) &&
+                 now->st_size == beforeSwap->st_size &&
+                 nanoseconds(now->st_mtim) == nanoseconds(beforeSwap->st_mtim)
+                    : sameWhereAndWhen(decidedOn, *now)))
         return true;
     QByteArray bytes;
     QString unread;
@@ -285,12 +289,17 @@ Replaced nameOverDecided(int folder, const QByteArray &working, const QByteArray
                          const FileStamp &decidedOn, QString *reason)
 {
     // Held locked while it stands under the working name, so that no
-    // clean-up takes it meanwhile (see removeWorkingFileUnlessHeld).
+    // clean-up takes it meanwhile (see removeWorkingFileUnlessHeld); and
+    // looked at right before the swap, which moves its status time.
     if (old.readable.isOpen())
         tryLockExclusive(old.readable.get());
+    // (Where it cannot be looked at, its bytes tell.)
+    struct stat beforeSwap {};
+    if (const std::optional<struct stat> looked = infoOf(old.held.get()))
+        beforeSwap = *looked;
     if (giveName(folder, working, name, Naming::Exchanging)) {
         const FileHandle swapped = openChild(folder, working, Access::Read);
-        if (swapped.isOpen() && holdsDecided(swapped.get(), decidedOn, old.info)) {
+        if (swapped.isOpen() && holdsDecided(swapped.get(), decidedOn, &beforeSwap)) {
             removeName(folder, working);
             return Replaced::Done;
         }
@@ -316,7 +325,7 @@ Replaced nameOverDecided(int folder, const QByteArray &working, const QByteArray
     const FileHandle now = openChild(folder, name, Access::Read);
     if (!now.isOpen() && errno == ENOENT)
         return giveName(folder, working, name, Naming::ReplacingNothing) ? Replaced::Done : Replaced::Changed;
-    if (!now.isOpen() || !holdsDecided(now.get(), decidedOn, old.info))
+    if (!now.isOpen() || !holdsDecided(now.get(), decidedOn, nullptr))
         return Replaced::Changed;
     if (!giveName(folder, working, name, Naming::Replacing)) {
         *reason = systemError();
