@@ -61,6 +61,8 @@ private slots:
     void aChangeWhileAQuestionStandsIsAskedAbout();
     void aLineAddedInTheLastInstantIsKept_data();
     void aLineAddedInTheLastInstantIsKept();
+    void aRestoreAsksAgainWhereAListChangedMeanwhile_data();
+    void aRestoreAsksAgainWhereAListChangedMeanwhile();
     void touchingIsNoChange_data();
     void touchingIsNoChange();
     void addAfterTheDataFolderWasDeleted_data();
@@ -559,6 +561,40 @@ void TestOtherWriters::aLineAddedInTheLastInstantIsKept()
         QCOMPARE(readDataFile("NES-second.txt"), readDataFile("NES.txt"));
     // Nothing of the write stays beside the list.
     QCOMPARE(QDir(dataFolder()).entryList({QStringLiteral(".NES*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestOtherWriters::aRestoreAsksAgainWhereAListChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<MessageAnswer>("second");
+    for (const char *target : {"list", "amiibo"}) {
+        for (const MessageAnswer second : {MessageAnswer::Ok, MessageAnswer::Cancel})
+            QTest::addRow("%s, %s", target, second == MessageAnswer::Ok ? "OK" : "Cancel") << target << second;
+    }
+}
+
+void TestOtherWriters::aRestoreAsksAgainWhereAListChangedMeanwhile()
+{
+    // Another program writes the list while the restore's question stands:
+    // the OK was for the list as it stood then, so the question comes again.
+    QFETCH(QString, target);
+    QFETCH(MessageAnswer, second);
+    const QString name = fileOf(target);
+    QVERIFY(writeDataFile(name, "Earlier\r\n"));
+    QVERIFY(writeDataFile(target == QLatin1String("amiibo") ? "Amiibobackup.txt" : "NESbackup.txt", "Backed up\r\n"));
+    loadTarget(target);
+    BoxWhileAnotherWrites box;
+    box.meanwhile = [&] { QVERIFY(writeDataFile(name, "Later\r\n")); };
+    box.answers = {MessageAnswer::Ok, second};
+    setMessageBox(&box);
+    const auto restore = qScopeGuard([this] { setMessageBox(&m_boxes); });
+
+    pressRestore(target);
+
+    QVERIFY(box.shown.size() >= 2);
+    QVERIFY2(box.shown[0].startsWith(QStringLiteral("You're about to delete your lists")), qPrintable(box.shown[0]));
+    QCOMPARE(box.shown[1], box.shown[0]);
+    QCOMPARE(readDataFile(name), second == MessageAnswer::Ok ? QByteArray("Backed up\r\n") : QByteArray("Later\r\n"));
 }
 
 void TestOtherWriters::touchingIsNoChange_data()
