@@ -45,6 +45,11 @@ ListNow ListAsItStands(const QString &path)
 
 SaveOutcome WriteAsDecided(const std::function<Decision(bool again)> &decide, const std::function<WriteOver()> &write)
 {
+    // A list another program changes at every instant a write could take
+    // its place is not written over without a question, however often it
+    // is tried: the write then fails, saying so.
+    constexpr int kUnaskedTries = 20;
+    int unasked = 0;
     for (bool again = false;;) {
         const Decision decision = decide(again);
         if (decision == Decision::Declined)
@@ -57,6 +62,9 @@ SaveOutcome WriteAsDecided(const std::function<Decision(bool again)> &decide, co
         case WriteOver::ChangedSince:
             break;
         }
+        unasked = decision == Decision::Unasked ? unasked + 1 : 0;
+        if (unasked == kUnaskedTries)
+            return SaveOutcome::Failed;
         again = decision == Decision::Answered;
     }
 }
@@ -210,6 +218,9 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
     HiddenSortedList updated;
     FileStamp written;
     bool first = true;
+    // The list as the window holds it is written where the file still holds
+    // it at the instant of the write; where it does not, it is read again.
+    bool readAgain = false;
     change.outcome = WriteAsDecided(
         [&](bool again) {
             choice = AddOverTypedText::DropIt;
@@ -232,8 +243,10 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
                 updated.insertAll(view.content().lines);
             } else {
                 // Another writer's lines are taken first, so that none of
-                // them is lost.
-                if (!holdAsItStands(&change.error)) {
+                // them is lost: the list is read again where the user chose
+                // to add to the file as it is now, or the write found it
+                // changed.
+                if ((typed || readAgain) && !holdAsItStands(&change.error)) {
                     change.unreadable = true;
                     return WriteOver::Failed;
                 }
@@ -243,7 +256,9 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
             change.places.clear();
             for (const QString &entry : entries)
                 change.places.append(updated.insert(entry));
-            return write(&updated, nullptr, decidedOn, change, written);
+            const WriteOver over = write(&updated, nullptr, decidedOn, change, written);
+            readAgain = true;
+            return over;
         });
     if (change.outcome != SaveOutcome::Written) {
         // A view that never showed the file stays out of step with it until
@@ -285,12 +300,16 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
     }
     std::optional<FileStamp> decidedOn;
     FileStamp written;
+    // The view's text is written where the file still holds what the view
+    // showed at the instant of the write; where it does not, the user is
+    // asked.
+    bool tried = false;
     change.outcome = WriteAsDecided(
         [&](bool again) {
             decidedOn = m_shown;
             SaveOver why = SaveOver::ReadableAgain;
             if (!readableAgain) {
-                if (!ChangedSince(path(), m_shown))
+                if (!tried || !ChangedSince(path(), m_shown))
                     return Decision::Unasked;
                 why = SaveOver::ChangedSinceShown;
             }
@@ -308,6 +327,7 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
             return Decision::Answered;
         },
         [&] {
+            tried = true;
             return m_form == Form::Lines ? write(&updated, nullptr, decidedOn, change, written)
                                          : write(nullptr, &content.text, decidedOn, change, written);
         });

@@ -567,11 +567,12 @@ WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByte
     const bool replacing = holdFile(target.file.folder.get(), target.file.name, old);
     if (!replacing && errno != ENOENT)
         return reason = systemError(), fail();
+    // An ordinary file that is not what the decision was made on: nothing to
+    // write (whatever else would keep it from being written).
+    if (replacing && way.decidedOn && S_ISREG(old.info.st_mode) && !mayBeDecided(old.info, *way.decidedOn))
+        return tell(WriteOver::ChangedSince);
     if (replacing && !oldFileWritable(target, old, way, &reason))
         return fail();
-    // What stands is not what the decision was made on: nothing to write.
-    if (replacing && way.decidedOn && !mayBeDecided(old.info, *way.decidedOn))
-        return tell(WriteOver::ChangedSince);
     if (StepCall call = lookedAtCall())
         call();
     // Only the super-user may give a new file to another user.
