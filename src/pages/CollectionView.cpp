@@ -27,17 +27,29 @@ QString documentTextOf(const QString &fileText)
 {
     QString text(fileText.size(), Qt::Uninitialized);
     QChar *out = text.data();
-    const QChar *in = fileText.constData();
-    const qsizetype n = fileText.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = in[i];
-        if (c == u'\r') {
+    const QStringView in(fileText);
+    const qsizetype n = in.size();
+    // The runs between line ends go over whole.
+    qsizetype nextCr = in.indexOf(u'\r');
+    qsizetype nextLf = in.indexOf(u'\n');
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype end = std::min(nextCr < 0 ? n : nextCr, nextLf < 0 ? n : nextLf);
+        std::memcpy(out, in.data() + i, size_t(end - i) * sizeof(QChar));
+        out += end - i;
+        i = end;
+        if (i == n)
+            break;
+        if (in[i] == u'\r') {
             *out++ = QChar::ParagraphSeparator;
-            if (i + 1 < n && in[i + 1] == u'\n')
-                ++i;
+            i += i + 1 < n && in[i + 1] == u'\n' ? 2 : 1;
         } else {
-            *out++ = c == u'\n' ? QChar(QChar::LineSeparator) : c;
+            *out++ = QChar::LineSeparator;
+            ++i;
         }
+        if (nextCr >= 0 && nextCr < i)
+            nextCr = in.indexOf(u'\r', i);
+        if (nextLf >= 0 && nextLf < i)
+            nextLf = in.indexOf(u'\n', i);
     }
     text.truncate(out - text.constData());
     return text;
