@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include <QCheckBox>
 #include <QPointer>
+#include <QStringMatcher>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -168,9 +170,15 @@ void ViewColouring::colourLines(int from, int to)
     const QString text = many ? m_document->toRawText() : QString();
     const QStringView all(text);
     QVarLengthArray<qsizetype, 8> next(many ? m_words.size() : 0);
-    const auto nextOf = [&](qsizetype w, qsizetype after) {
+    // Each word's search made once (a one-character word is a character).
+    std::vector<QStringMatcher> matchers;
+    for (qsizetype w = 0; w < next.size(); ++w)
+        matchers.emplace_back(m_words.at(w).word, Qt::CaseSensitive);
+    const auto nextOf = [&](qsizetype w, qsizetype after) -> qsizetype {
         const QString &word = m_words.at(w).word;
-        return word.isEmpty() ? -1 : all.indexOf(word, after, Qt::CaseSensitive);
+        if (word.isEmpty())
+            return -1;
+        return word.size() == 1 ? all.indexOf(word.front(), after) : matchers[size_t(w)].indexIn(all, after);
     };
     for (qsizetype w = 0; w < next.size(); ++w)
         next[w] = nextOf(w, block.position());
