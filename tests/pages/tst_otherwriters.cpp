@@ -61,6 +61,7 @@ private slots:
     void aChangeWhileAQuestionStandsIsAskedAbout();
     void aLineAddedInTheLastInstantIsKept_data();
     void aLineAddedInTheLastInstantIsKept();
+    void aListChangedAtEveryInstantIsNotAddedToForEver();
     void aRestoreAsksAgainWhereAListChangedMeanwhile_data();
     void aRestoreAsksAgainWhereAListChangedMeanwhile();
     void touchingIsNoChange_data();
@@ -561,6 +562,40 @@ void TestOtherWriters::aLineAddedInTheLastInstantIsKept()
         QCOMPARE(readDataFile("NES-second.txt"), readDataFile("NES.txt"));
     // Nothing of the write stays beside the list.
     QCOMPARE(QDir(dataFolder()).entryList({QStringLiteral(".NES*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+void appendEveryTime()
+{
+    g_appended = false;
+    appendOnce();
+}
+
+} // namespace
+
+void TestOtherWriters::aListChangedAtEveryInstantIsNotAddedToForEver()
+{
+    // Another program appends a line at every instant an add's new bytes
+    // are about to take the list's name: the add gives up, saying so, and
+    // every line of the other program's stays.
+    QVERIFY(writeDataFile("NES.txt", "Alpha\r\n"));
+    loadTarget("list");
+    SetBeforeReplacingCallForTesting(&appendEveryTime);
+    const auto restore = qScopeGuard([] { SetBeforeReplacingCallForTesting(nullptr); });
+
+    m_boxes.shown.clear();
+    pressAdd("list", QStringLiteral("Zelda"));
+
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QCOMPARE(m_boxes.shown[0].text,
+             QStringLiteral("The game could not be added; the view keeps its text.\n\nThe file could not be written:\n"
+                            "%1\nAnother program changed it while it was being saved, so nothing was written.")
+                 .arg(QDir::toNativeSeparators(dataFilePath("NES.txt"))));
+    const QByteArray file = readDataFile("NES.txt");
+    QVERIFY(file.startsWith("Alpha\r\nEditor's line\r\n"));
+    QVERIFY(!file.contains("Zelda"));
+    QCOMPARE(m_page->addButton()->text(), QStringLiteral("Add To Collection"));
 }
 
 void TestOtherWriters::aRestoreAsksAgainWhereAListChangedMeanwhile_data()
