@@ -590,6 +590,15 @@ WriteOver putBack(const InterruptedSave &save, const std::optional<ListSeen> &as
             *error = describe(QStringLiteral("The file could not be written:"), save.file, reason);
         return WriteOver::Failed;
     }
+    // A file that could not be read when the user was asked, and can be now,
+    // holds lines the user was not shown: asked again, with them.
+    if (asked && !*asked) {
+        if (std::optional<QByteArray> now = fileNowOf(save)) {
+            if (fileNow)
+                *fileNow = std::move(now);
+            return WriteOver::ChangedSince;
+        }
+    }
     const std::optional<QByteArray> noted = noteOf(save);
     const bool marked = note(save, kPuttingBack, true);
     // The copy being put back is the safety net: no copy of what the file

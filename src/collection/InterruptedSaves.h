@@ -135,11 +135,11 @@ bool PutBackInterruptedSave(const InterruptedSave &save, QString *error = nullpt
 ListSeen SeenWhenAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
 
 // Puts the copy back as PutBackInterruptedSave does, only where the file
-// still is what the user was shown when asked (`asked`, see SeenWhenAsked;
-// nothing: whatever it holds, as the user said of a file that could not be
-// read), compared at the instant the copy's bytes take its place (see
-// WriteWay::decidedOn). Where it is anything else now, nothing is written:
-// ChangedSince, with what it holds now in *fileNow.
+// still is what the user was shown when asked (`asked`, see SeenWhenAsked),
+// compared at the instant the copy's bytes take its place (see
+// WriteWay::decidedOn); a file that could not be read when asked (nothing)
+// only while it still cannot be. Where it is anything else now, nothing is
+// written: ChangedSince, with what it holds now in *fileNow.
 WriteOver PutBackAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
                          QString *error = nullptr);
 
