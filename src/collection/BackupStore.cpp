@@ -89,16 +89,17 @@ bool readSources(const CopyRunFolder &folder, const QList<FileCopy> &copies, QLi
     return true;
 }
 
-// Writes one target of the run; false, with the message in *error.
-bool writeCopy(const CopyRunFolder &folder, const FileCopy &copy, const QByteArray &bytes, const HeldFile &source,
-               Before &before, QString *error)
+// Writes one target of the run, as long as it is what the decision was made
+// on where one is given; the message in *error where nothing was written.
+WriteOver writeCopy(const CopyRunFolder &folder, const FileCopy &copy, const QByteArray &bytes, const HeldFile &source,
+                    const std::optional<ListSeen> &decidedOn, Before &before, QString *error)
 {
     const QString shown = folder.path + copy.to;
     QString reason;
     const std::optional<WriteTarget> target = folder.targetOf(copy.to, &reason);
     if (!target) {
         *error = describe(QStringLiteral("The file could not be written:"), shown, reason);
-        return false;
+        return WriteOver::Failed;
     }
     before.existed = target->file.exists;
     if (before.existed) {
@@ -107,8 +108,10 @@ bool writeCopy(const CopyRunFolder &folder, const FileCopy &copy, const QByteArr
     }
     // A backup takes its list's owner, group and mode; a list a restore
     // makes anew, those of a first start.
-    const WriteWay way = WayWithSafetyCopies(copy.backup ? NewFileRule{NewFileRule::Like, &source} : NewFileRule{});
-    return writeTo(*target, shown, bytes, way, error, &before.written);
+    WriteWay way = WayWithSafetyCopies(copy.backup ? NewFileRule{NewFileRule::Like, &source} : NewFileRule{});
+    if (decidedOn)
+        way.decidedOn = *decidedOn;
+    return writeOver(*target, shown, bytes, way, error, &before.written);
 }
 
 // Puts a target back as it was before the run; false where it stays.
@@ -116,8 +119,12 @@ bool putBack(const CopyRunFolder &folder, const FileCopy &copy, const Before &be
 {
     QString reason;
     const std::optional<WriteTarget> target = folder.targetOf(copy.to, &reason);
-    if (target && before.bytes)
-        return writeTo(*target, folder.path + copy.to, *before.bytes, WayWithSafetyCopies(), nullptr);
+    if (target && before.bytes) {
+        // Only over what this run wrote, never over another writer's lines.
+        WriteWay way = WayWithSafetyCopies();
+        way.decidedOn = before.written;
+        return writeTo(*target, folder.path + copy.to, *before.bytes, way, nullptr);
+    }
     if (!target || before.existed)
         return false;
     // Only the file this copy made goes, never one put there since.
@@ -163,7 +170,7 @@ QList<QList<FileCopy>> restoreCases(const QString &code)
     return cases;
 }
 
-CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
+CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies, const QHash<QString, ListSeen> &decidedOn)
 {
     CopyRun run;
     if (copies.isEmpty())
@@ -186,10 +193,15 @@ CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies)
     for (qsizetype i = 0; i < copies.size(); ++i) {
         Before b;
         QString error;
-        if (!writeCopy(runFolder, copies[i], sources[i], sourceFiles[size_t(i)], b, &error)) {
+        const auto decided = decidedOn.find(copies[i].to);
+        const WriteOver over =
+            writeCopy(runFolder, copies[i], sources[i], sourceFiles[size_t(i)],
+                      decided == decidedOn.end() ? std::nullopt : std::optional<ListSeen>(*decided), b, &error);
+        if (over != WriteOver::Written) {
             run.failedFrom = copies[i].from;
             run.failedTo = copies[i].to;
             run.error = error;
+            run.changed = over == WriteOver::ChangedSince;
             break;
         }
         if (!error.isEmpty())

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include "collection/ListRecord.h"
 
 namespace hoardlin {
 
@@ -50,11 +53,17 @@ struct CopyRun {
     // Copies that were made, but whose folder could not be put on the disk
     // after them: what the writes said, one after another.
     QString warnings;
+    // The copy failed as its target held something else than the decision
+    // was made on (see `decidedOn`).
+    bool changed = false;
     bool ok() const { return failedFrom.isEmpty(); }
 };
 // The folder is walked once (see walkFolder) and every file is read,
-// written, put back and removed through it.
-CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies);
+// written, put back and removed through it. A target named in `decidedOn`
+// is written only as long as it holds what that stamps, at the instant the
+// copy takes its place (see WriteWay::decidedOn; nothing: whatever it
+// holds); a target put back holds what the run wrote there until then.
+CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies, const QHash<QString, ListSeen> &decidedOn = {});
 
 // The case a restore takes. A case whose other backups are missing or
 // unreadable (a set with a gap) is refused before any live file is touched.

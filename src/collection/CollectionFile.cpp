@@ -99,20 +99,27 @@ bool WriteCollectionText(const QString &path, const QString &text, QString *erro
     return writeFile(path, encodeWindows1252(text), WayWithSafetyCopies(), error, written);
 }
 
+namespace {
+
+WriteWay wayOver(const std::optional<FileStamp> &decidedOn)
+{
+    WriteWay way = WayWithSafetyCopies();
+    way.decidedOn = decidedOn;
+    return way;
+}
+
+} // namespace
+
 WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
                                    QString *error, FileStamp *written)
 {
-    if (decidedOn && ChangedSince(path, *decidedOn))
-        return WriteOver::ChangedSince;
-    return WriteCollectionLines(path, items, error, written) ? WriteOver::Written : WriteOver::Failed;
+    return writeFileOver(path, encodeWindows1252Lines(items), wayOver(decidedOn), error, written);
 }
 
 WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std::optional<FileStamp> decidedOn,
                                   QString *error, FileStamp *written)
 {
-    if (decidedOn && ChangedSince(path, *decidedOn))
-        return WriteOver::ChangedSince;
-    return WriteCollectionText(path, text, error, written) ? WriteOver::Written : WriteOver::Failed;
+    return writeFileOver(path, encodeWindows1252(text), wayOver(decidedOn), error, written);
 }
 
 std::optional<FileStamp> StampNow(const QString &path)

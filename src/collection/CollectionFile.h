@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "disk/FileStamp.h"
+#include "disk/Writer.h"
 
 namespace hoardlin {
 
@@ -51,16 +52,12 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error = 
 bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error = nullptr,
                           FileStamp *written = nullptr);
 
-// What a write over a list that must still hold what a decision was made on
-// did (see WriteCollectionLinesOver).
-enum class WriteOver { Written, Failed, ChangedSince };
-
-// Looks at the list right before it is written: where another writer has
-// put lines into it since `decidedOn` (see ChangedSince), nothing is
-// written and ChangedSince returned, so that the caller asks again; else
-// the items are written as WriteCollectionLines writes them (Failed, with
-// *error, where nothing was). Nothing for `decidedOn`: the user chose to
-// write over whatever the list holds.
+// Writes the items as WriteCollectionLines does, as long as the list still
+// holds what `decidedOn` stamps at the instant the new bytes take its name
+// (see WriteWay::decidedOn): where another writer has changed it since,
+// nothing is written and ChangedSince returned, so that the caller decides
+// again (Failed, with *error, where nothing was written otherwise). Nothing
+// for `decidedOn`: the user chose to write over whatever the list holds.
 WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
                                    QString *error = nullptr, FileStamp *written = nullptr);
 // The same for the exact text (see WriteCollectionText).

@@ -578,10 +578,10 @@ bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fi
 
 namespace {
 
-// Puts the copy back; with `asked`, only where the file, looked at right
-// before the write, still holds what the user was shown when asked.
-PutBack putBack(const InterruptedSave &save, const std::optional<std::optional<QByteArray>> &asked,
-                std::optional<QByteArray> *fileNow, QString *error)
+// Puts the copy back; with `asked`, only where the file still is as the user
+// was shown it when asked, at the instant the copy takes its place.
+WriteOver putBack(const InterruptedSave &save, const std::optional<ListSeen> &asked, std::optional<QByteArray> *fileNow,
+                  QString *error)
 {
     QString reason;
     const std::optional<WriteTarget> target =
@@ -590,16 +590,15 @@ PutBack putBack(const InterruptedSave &save, const std::optional<std::optional<Q
     if (!target) {
         if (error)
             *error = describe(QStringLiteral("The file could not be written:"), save.file, reason);
-        return PutBack::Failed;
+        return WriteOver::Failed;
     }
-    if (asked) {
-        HeldFile held;
-        QString unread;
-        std::optional<QByteArray> now = target->file.exists ? readWalked(target->file, &held, &unread) : std::nullopt;
-        if (now != *asked) {
+    // A file that could not be read when the user was asked, and can be now,
+    // holds lines the user was not shown: asked again, with them.
+    if (asked && !*asked) {
+        if (std::optional<QByteArray> now = fileNowOf(save)) {
             if (fileNow)
                 *fileNow = std::move(now);
-            return PutBack::ChangedMeanwhile;
+            return WriteOver::ChangedSince;
         }
     }
     const std::optional<QByteArray> noted = noteOf(save);
@@ -608,25 +607,36 @@ PutBack putBack(const InterruptedSave &save, const std::optional<std::optional<Q
     // holds now.
     WriteWay way;
     way.inPlace = WriteWay::InPlace::WithoutCopy;
-    if (writeTo(*target, save.file, save.bytes, way, error)) {
+    if (asked)
+        way.decidedOn = *asked;
+    const WriteOver over = writeOver(*target, save.file, save.bytes, way, error);
+    if (over == WriteOver::Written) {
         // The file holds the copy: once it holds anything else, the copy
         // is stale.
         note(save, seenNote(save.bytes), true);
         writeRecord(save, {stampOfBytes(save.bytes)});
-        return PutBack::Done;
+        return over;
     }
-    // A failed write leaves the file as it was.
+    // Nothing was written: the file is as it was (or as its other writer
+    // left it).
     if (marked && noted)
         note(save, *noted, true);
     else if (marked)
         forgetNote(save);
-    return PutBack::Failed;
+    if (over == WriteOver::ChangedSince && fileNow)
+        *fileNow = fileNowOf(save);
+    return over;
 }
 
 } // namespace
 
-PutBack PutBackAsAsked(const InterruptedSave &save, const std::optional<QByteArray> &asked,
-                       std::optional<QByteArray> *fileNow, QString *error)
+ListSeen SeenWhenAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow)
+{
+    return seenNow(save, fileNow);
+}
+
+WriteOver PutBackAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
+                         QString *error)
 {
     return putBack(save, asked, fileNow, error);
 }

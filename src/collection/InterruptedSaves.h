@@ -123,15 +123,21 @@ bool StillToBeAsked(const InterruptedSave &save, const std::optional<QByteArray>
 // that holds nothing holds no lines to lose.
 bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
 
+// What the file was as the user is asked about the copy, to decide on: what
+// it holds (`fileNow`, as StillInterrupted gave it), that it is not there, or
+// nothing where it cannot be read.
+ListSeen SeenWhenAsked(const InterruptedSave &save, const std::optional<QByteArray> &fileNow);
+
 // Puts a copy's bytes back in its file, without making a copy of what the
 // file holds now (the copy itself stays, as the safety net, until
-// DiscardInterruptedSave removes it once this is Done), only where the file
-// still holds what the user was shown when asked (`asked`: nothing where it was not there or could not be read),
-// looked at right before the write. Where it holds anything else now,
-// nothing is written: ChangedMeanwhile, with what it holds now in *fileNow.
-enum class PutBack { Done, Failed, ChangedMeanwhile };
-PutBack PutBackAsAsked(const InterruptedSave &save, const std::optional<QByteArray> &asked,
-                       std::optional<QByteArray> *fileNow, QString *error = nullptr);
+// DiscardInterruptedSave removes it once this is Written), only where the file
+// still is what the user was shown when asked (`asked`, see SeenWhenAsked),
+// compared at the instant the copy's bytes take its place (see
+// WriteWay::decidedOn); a file that could not be read when asked (nothing)
+// only while it still cannot be. Where it is anything else now, nothing is
+// written: ChangedSince, with what it holds now in *fileNow.
+WriteOver PutBackAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
+                         QString *error = nullptr);
 
 // Removes a copy, leaving its file as it is, once the file's data and name
 // are on the disk; where they cannot be put there, the copy stays. A copy

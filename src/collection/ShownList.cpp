@@ -1,8 +1,32 @@
 #include "collection/ShownList.h"
 
+#include <QHash>
+
 #include "platform/DataFolder.h"
 
 namespace hoardlin {
+namespace {
+
+// Whether a file's text ends with a line end (or is empty): shown in a view,
+// its lines then stand as a list's lines written one by one.
+bool endsWithLineEnd(const QString &text)
+{
+    return text.isEmpty() || text.endsWith(u'\r') || text.endsWith(QLatin1String("\r\n"));
+}
+
+} // namespace
+
+ShownText ShownText::of(const QString &viewText)
+{
+    ShownText shown;
+    if (viewText.isEmpty())
+        return shown;
+    shown.m_size = viewText.size();
+    const size_t bytes = size_t(viewText.size()) * sizeof(QChar);
+    shown.m_digest = {qHashBits(viewText.constData(), bytes, 0x5f3759df),
+                      qHashBits(viewText.constData(), bytes, 0x9e3779b9)};
+    return shown;
+}
 
 ListNow ListAsItStands(const QString &path)
 {
@@ -19,22 +43,18 @@ ListNow ListAsItStands(const QString &path)
     return now;
 }
 
-SaveOutcome SaveOverShown(const QString &path, FileStamp &shown, const std::function<bool()> &askToWriteOver,
-                          const std::function<WriteOver(const std::optional<FileStamp> &decidedOn)> &write)
+SaveOutcome WriteAsDecided(const std::function<Decision(bool again)> &decide, const std::function<WriteOver()> &write)
 {
-    for (;;) {
-        std::optional<FileStamp> decidedOn = shown;
-        if (ChangedSince(path, shown)) {
-            // What the user is asked about: the list as it stands now.
-            decidedOn = StampNow(path);
-            if (!askToWriteOver())
-                return SaveOutcome::Declined;
-            // A list that cannot be read now is written over as the user
-            // said; the write tells where it cannot be.
-            if (decidedOn)
-                shown = *decidedOn;
-        }
-        switch (write(decidedOn)) {
+    // A list another program changes at every instant a write could take
+    // its place is not written over without a question, however often it
+    // is tried: the write then fails, saying so.
+    constexpr int kUnaskedTries = 20;
+    int unasked = 0;
+    for (bool again = false;;) {
+        const Decision decision = decide(again);
+        if (decision == Decision::Declined)
+            return SaveOutcome::Declined;
+        switch (write()) {
         case WriteOver::Written:
             return SaveOutcome::Written;
         case WriteOver::Failed:
@@ -42,56 +62,70 @@ SaveOutcome SaveOverShown(const QString &path, FileStamp &shown, const std::func
         case WriteOver::ChangedSince:
             break;
         }
-    }
-}
-
-SaveOutcome AddToShown(const QString &path, const FileStamp &listHeld, FileStamp &viewShown, bool typed,
-                       bool typedWhileUnreadable, const std::function<AddOverTypedText(TypedText why)> &ask,
-                       const std::function<bool()> &takeOtherWritersLines,
-                       const std::function<WriteOver(AddOverTypedText choice,
-                                                     const std::optional<FileStamp> &decidedOn)> &write)
-{
-    for (bool first = true;; first = false) {
-        AddOverTypedText choice = AddOverTypedText::DropIt;
-        std::optional<FileStamp> decidedOn = listHeld;
-        if (typed) {
-            const TypedText why = first && typedWhileUnreadable ? TypedText::TypedWhileUnreadable
-                : ChangedSince(path, viewShown)                 ? TypedText::NotSavedFileChanged
-                                                                : TypedText::NotSaved;
-            // What a Yes writes over: the list as it stands when asked, as
-            // the view showed it, or as the window holds it (read just now).
-            if (why == TypedText::NotSavedFileChanged)
-                decidedOn = StampNow(path);
-            else if (why == TypedText::NotSaved)
-                decidedOn = viewShown;
-            choice = ask(why);
-            if (choice == AddOverTypedText::Nothing)
-                return SaveOutcome::Declined;
-        }
-        if (choice != AddOverTypedText::SaveWithIt) {
-            if (!takeOtherWritersLines())
-                return SaveOutcome::Failed;
-            decidedOn = listHeld;
-        }
-        switch (write(choice, decidedOn)) {
-        case WriteOver::Written:
-            return SaveOutcome::Written;
-        case WriteOver::Failed:
+        unasked = decision == Decision::Unasked ? unasked + 1 : 0;
+        if (unasked == kUnaskedTries)
             return SaveOutcome::Failed;
-        case WriteOver::ChangedSince:
-            break;
-        }
+        again = decision == Decision::Answered;
     }
 }
 
-ShownList::ShownList(QString fileName)
+ShownList::ShownList(QString fileName, Form form)
     : m_fileName(std::move(fileName))
+    , m_form(form)
 {
 }
 
 QString ShownList::path() const
 {
     return dataFilePath(m_fileName);
+}
+
+ShownList::Loaded ShownList::load(MissingFile missing)
+{
+    Loaded loaded;
+    const QString file = path();
+    m_shown = {};
+    m_viewIsList = false;
+    // A missing file is an empty collection; the first add writes it.
+    if (missing == MissingFile::Empty && !SomethingStandsAt(file)) {
+        hold(QString(), FileStamp());
+        loaded.read = ListRead::Missing;
+        return loaded;
+    }
+    FileStamp stamp;
+    std::optional<QString> text = ReadCollectionText(file, &loaded.error, &stamp);
+    if (!text) {
+        m_list.clear();
+        m_held = {};
+        m_inStep = false;
+        loaded.read = ListRead::Unreadable;
+        return loaded;
+    }
+    hold(*text, stamp);
+    loaded.read = ListRead::Read;
+    loaded.text = std::move(*text);
+    return loaded;
+}
+
+void ShownList::hold(const QString &text, const FileStamp &stamp)
+{
+    m_held = stamp;
+    m_shown = stamp;
+    m_inStep = true;
+    m_list.clear();
+    m_viewIsList = false;
+    if (m_form == Form::Text)
+        return;
+    const QStringList lines = SplitCollectionLines(text);
+    m_list.insertAll(lines);
+    // The view shows the file's text: the list line by line, where the file
+    // holds its lines in the list's order, each ended.
+    m_viewIsList = endsWithLineEnd(text) && m_list.items() == lines;
+}
+
+void ShownList::viewShows(const ShownText &print)
+{
+    m_shownPrint = print;
 }
 
 std::optional<FileStamp> ShownList::typedAgainst() const
@@ -101,112 +135,130 @@ std::optional<FileStamp> ShownList::typedAgainst() const
 
 void ShownList::showsKeptText(const std::optional<FileStamp> &typedAgainst)
 {
+    m_viewIsList = false;
     if (m_inStep)
         m_shown = typedAgainst ? *typedAgainst : unknownListStamp();
 }
 
-ListRead ShownList::readToShow(QString *text, QString *error, bool missingIsUnreadable)
+bool ShownList::holdAsItStands(QString *error)
 {
     const QString file = path();
-    text->clear();
-    if (!missingIsUnreadable && !SomethingStandsAt(file)) {
-        m_shown = {};
-        return ListRead::Missing;
-    }
-    FileStamp stamp;
-    std::optional<QString> read = ReadCollectionText(file, error, &stamp);
-    if (!read)
-        return ListRead::Unreadable;
-    *text = std::move(*read);
-    m_shown = stamp;
-    return ListRead::Read;
-}
-
-void ShownList::holdShownText(const QString &text)
-{
-    m_list.clear();
-    m_list.insertAll(SplitCollectionLines(text));
-    m_held = m_shown;
-    m_inStep = true;
-}
-
-ListRead ShownList::readList(QString *error, QStringList *lines)
-{
-    m_list.clear();
-    m_inStep = true;
-    m_held = {};
-    const QString file = path();
-    // A missing file is an empty collection; the first add writes it.
-    if (!SomethingStandsAt(file))
-        return ListRead::Missing;
-    if (auto read = ReadCollectionLines(file, error, &m_held)) {
-        m_list.insertAll(*read);
-        if (lines)
-            *lines = std::move(*read);
-        return ListRead::Read;
-    }
-    m_inStep = false;
-    return ListRead::Unreadable;
-}
-
-bool ShownList::holdAsItStands(QString *error, bool *reread)
-{
-    const QString file = path();
-    if (reread)
-        *reread = false;
     if (m_inStep && !ChangedSince(file, m_held))
         return true;
-    QStringList lines;
+    QString text;
     FileStamp stamp;
     if (SomethingStandsAt(file)) {
-        std::optional<QStringList> read = ReadCollectionLines(file, error, &stamp);
+        std::optional<QString> read = ReadCollectionText(file, error, &stamp);
         if (!read)
             return false;
-        lines = std::move(*read);
+        text = std::move(*read);
     }
-    m_list.clear();
-    m_list.insertAll(lines);
-    m_held = stamp;
-    m_inStep = true;
-    if (reread)
-        *reread = true;
+    // The view still shows what it showed: not this list.
+    const FileStamp shown = m_shown;
+    hold(text, stamp);
+    m_shown = shown;
+    m_viewIsList = false;
     return true;
 }
 
-ShownList::Change ShownList::add(const QStringList &entries, bool typed, bool wasInStep,
-                                 const std::function<AddOverTypedText(TypedText why)> &ask,
-                                 const std::function<QStringList()> &viewLines)
+Asked ShownList::askedNow(bool again) const
 {
-    const QString file = path();
+    return {ListAsItStands(path()), again};
+}
+
+WriteOver ShownList::write(const HiddenSortedList *lines, const QString *text,
+                           const std::optional<FileStamp> &decidedOn, Change &change, FileStamp &written)
+{
+    change.error.clear();
+    if (!makeDataFolder(&change.error))
+        return WriteOver::Failed;
+    return lines ? WriteCollectionLinesOver(path(), lines->items(), decidedOn, &change.error, &written)
+                 : WriteCollectionTextOver(path(), *text, decidedOn, &change.error, &written);
+}
+
+void ShownList::showWritten(Change &change, const FileStamp &written)
+{
+    m_held = written;
+    m_inStep = true;
+    if (change.show != Change::Show::File) {
+        m_shown = written;
+        m_viewIsList = m_form == Form::Lines;
+        return;
+    }
+    FileStamp back;
+    if (std::optional<QString> read = ReadCollectionText(path(), &change.readBackError, &back)) {
+        change.text = std::move(*read);
+        m_shown = back;
+    } else {
+        // Just written from the list: the list gives the same text.
+        change.text.clear();
+        for (const QString &item : m_list.items())
+            change.text += item + QLatin1String("\r\n");
+        m_shown = m_held;
+    }
+    // The file holds what was written (nobody wrote in between): the list,
+    // line by line.
+    m_viewIsList = m_shown.size == m_held.size && m_shown.digest == m_held.digest;
+}
+
+ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view, const AskToAdd &ask)
+{
     Change change;
+    const bool typed = typedSince(view.print);
+    const bool wasInStep = m_inStep;
+    // A list the window does not hold is read first: an add never writes a
+    // list from lines that are not the file's.
+    if (!wasInStep && !holdAsItStands(&change.error)) {
+        change.unreadable = true;
+        return change;
+    }
+    const bool typedWhileUnreadable = !wasInStep && m_held.exists;
+    AddOverTypedText choice = AddOverTypedText::DropIt;
+    std::optional<FileStamp> decidedOn;
     HiddenSortedList updated;
     FileStamp written;
-    change.outcome = AddToShown(
-        file, m_held, m_shown, typed, !wasInStep && m_held.exists, ask,
-        [&] {
-            // Another writer's lines are taken first, so that none of them
-            // is lost.
-            bool reread = false;
-            if (!holdAsItStands(&change.error, &reread)) {
-                change.unreadable = true;
-                return false;
-            }
-            change.reread = change.reread || reread;
-            return true;
+    bool first = true;
+    // The list as the window holds it is written where the file still holds
+    // it at the instant of the write; where it does not, it is read again.
+    bool readAgain = false;
+    change.outcome = WriteAsDecided(
+        [&](bool again) {
+            choice = AddOverTypedText::DropIt;
+            if (!typed)
+                return Decision::Unasked;
+            const TypedText why = first && typedWhileUnreadable ? TypedText::TypedWhileUnreadable
+                : ChangedSince(path(), m_shown)                 ? TypedText::NotSavedFileChanged
+                                                                : TypedText::NotSaved;
+            first = false;
+            // A Yes writes over the list as it stood when asked.
+            const Asked asked = askedNow(again);
+            decidedOn = asked.list.seen;
+            choice = ask(why, asked);
+            return choice == AddOverTypedText::Nothing ? Decision::Declined : Decision::Answered;
         },
-        [&](AddOverTypedText choice, const std::optional<FileStamp> &decidedOn) {
-            updated = m_list;
+        [&] {
             if (choice == AddOverTypedText::SaveWithIt) {
+                updated = m_list;
                 updated.clear();
-                updated.insertAll(viewLines());
+                updated.insertAll(view.content().lines);
+            } else {
+                // Another writer's lines are taken first, so that none of
+                // them is lost: the list is read again where the user chose
+                // to add to the file as it is now, or the write found it
+                // changed.
+                if ((typed || readAgain) && !holdAsItStands(&change.error)) {
+                    change.unreadable = true;
+                    return WriteOver::Failed;
+                }
+                updated = m_list;
+                decidedOn = m_held;
             }
             change.places.clear();
             for (const QString &entry : entries)
                 change.places.append(updated.insert(entry));
-            change.error.clear();
-            return makeDataFolder(&change.error)
-                ? WriteCollectionLinesOver(file, updated.items(), decidedOn, &change.error, &written)
-                : WriteOver::Failed;
+            const WriteOver over = write(&updated, nullptr, decidedOn, change, written);
+            readAgain = true;
+            return over;
         });
     if (change.outcome != SaveOutcome::Written) {
         // A view that never showed the file stays out of step with it until
@@ -215,83 +267,82 @@ ShownList::Change ShownList::add(const QStringList &entries, bool typed, bool wa
             m_inStep = false;
         return change;
     }
+    const bool viewTakesEntries = !typed && m_viewIsList;
     m_list = updated;
-    m_held = written;
-    m_inStep = true;
+    change.entries = entries;
+    change.show = viewTakesEntries ? Change::Show::Entries : Change::Show::File;
+    showWritten(change, written);
     return change;
 }
 
-ShownList::Change ShownList::save(const QStringList &lines, const std::function<bool()> &askToWriteOver)
+ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
 {
-    const QString file = path();
     Change change;
-    HiddenSortedList updated = m_list;
-    updated.clear();
-    updated.insertAll(lines);
-    FileStamp written;
-    change.outcome = SaveOverShown(file, m_shown, askToWriteOver, [&](const std::optional<FileStamp> &decidedOn) {
-        change.error.clear();
-        return makeDataFolder(&change.error)
-            ? WriteCollectionLinesOver(file, updated.items(), decidedOn, &change.error, &written)
-            : WriteOver::Failed;
-    });
-    if (change.outcome != SaveOutcome::Written)
+    const bool wasInStep = m_inStep;
+    // A view that never showed the file: once it can be read, what it shows
+    // is written over it only if the user says so. Until then the window
+    // does not hold it as the view shows it.
+    if (!wasInStep && !holdAsItStands(&change.error)) {
+        change.unreadable = true;
         return change;
-    m_list = updated;
-    m_held = written;
-    m_inStep = true;
-    return change;
-}
-
-ShownList::Change ShownList::saveText(const QString &text, const std::function<bool()> &askToWriteOver)
-{
-    const QString file = path();
-    Change change;
-    FileStamp written;
-    change.outcome = SaveOverShown(file, m_shown, askToWriteOver, [&](const std::optional<FileStamp> &decidedOn) {
-        change.error.clear();
-        return makeDataFolder(&change.error)
-            ? WriteCollectionTextOver(file, text, decidedOn, &change.error, &written)
-            : WriteOver::Failed;
-    });
-    if (change.outcome != SaveOutcome::Written)
-        return change;
-    m_held = written;
-    m_shown = written;
-    m_inStep = true;
-    return change;
-}
-
-ShownList::BeforeWrite ShownList::beforeWritingUnheld(const std::function<bool()> &askToWriteOver, QString *error)
-{
-    if (m_inStep)
-        return BeforeWrite::GoOn;
-    const QString file = path();
-    FileStamp now;
-    if (SomethingStandsAt(file)) {
-        if (!ReadCollectionText(file, error, &now))
-            return BeforeWrite::Unreadable;
-        if (!askToWriteOver())
-            return BeforeWrite::Declined;
     }
-    m_shown = now;
-    return BeforeWrite::GoOn;
-}
-
-ShownList::Written ShownList::readWritten()
-{
-    Written shown;
-    if (const auto read = ReadCollectionText(path(), &shown.error, &m_shown)) {
-        shown.text = *read;
-        shown.readBack = true;
-    } else {
-        // Just written from the list: the list gives the same text.
-        for (const QString &item : m_list.items())
-            shown.text += item + QLatin1String("\r\n");
+    bool readableAgain = !wasInStep && m_held.exists;
+    if (readableAgain)
+        m_inStep = false;
+    else if (!wasInStep)
         m_shown = m_held;
+    const ViewContent content = view.content();
+    HiddenSortedList updated;
+    if (m_form == Form::Lines) {
+        updated = m_list;
+        updated.clear();
+        updated.insertAll(content.lines);
     }
-    shown.sameAsWritten = m_shown.size == m_held.size && m_shown.digest == m_held.digest;
-    return shown;
+    std::optional<FileStamp> decidedOn;
+    FileStamp written;
+    // The view's text is written where the file still holds what the view
+    // showed at the instant of the write; where it does not, the user is
+    // asked.
+    bool tried = false;
+    change.outcome = WriteAsDecided(
+        [&](bool again) {
+            decidedOn = m_shown;
+            SaveOver why = SaveOver::ReadableAgain;
+            if (!readableAgain) {
+                if (!tried || !ChangedSince(path(), m_shown))
+                    return Decision::Unasked;
+                why = SaveOver::ChangedSinceShown;
+            }
+            readableAgain = false;
+            const Asked asked = askedNow(again);
+            if (!ask(why, asked))
+                return Decision::Declined;
+            // The Yes is for the list as it stood when asked. One that
+            // cannot be read now is written over as the user said; the write
+            // tells where it cannot be.
+            decidedOn = asked.list.seen;
+            if (decidedOn)
+                m_shown = *decidedOn;
+            m_inStep = true;
+            return Decision::Answered;
+        },
+        [&] {
+            tried = true;
+            return m_form == Form::Lines ? write(&updated, nullptr, decidedOn, change, written)
+                                         : write(nullptr, &content.text, decidedOn, change, written);
+        });
+    if (change.outcome != SaveOutcome::Written)
+        return change;
+    if (m_form == Form::Lines) {
+        m_list = updated;
+        // The view showed the lines in order, as the file now holds them.
+        change.show = content.linesAsWritten && m_list.items() == content.lines ? Change::Show::Kept
+                                                                              : Change::Show::File;
+    } else {
+        change.show = Change::Show::Kept;
+    }
+    showWritten(change, written);
+    return change;
 }
 
 } // namespace hoardlin

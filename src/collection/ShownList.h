@@ -1,22 +1,58 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 
-#include <QString>
-
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include "collection/CollectionFile.h"
 #include "collection/HiddenSortedList.h"
 #include "collection/ListRecord.h"
 
+// A list as a window shows it (the amiibo list, a page's list, a page's
+// notes), and the rule for every write that puts other content in place of
+// a list: no line that stands in the file is replaced unless the user said
+// so, knowing it.
+//
+// Both windows use a ShownList the same way, in this order:
+//
+//   load    load() reads the file once. The window shows the text it gives
+//           in its view (or, where the file could not be read, keeps what
+//           the view shows and tells why), then calls viewShows() with the
+//           view's print.
+//   type    the user types. typedSince() tells, by the view's print, whether
+//           the view holds text its file does not; typedAgainst() what that
+//           text was typed against, to keep it with it.
+//   add     add() with the new entries and what the view shows now; the
+//           window shows what the change gives back (see showChange in
+//           pages/CollectionView.h), then calls viewShows().
+//   save    save() with what the view shows now; the same afterwards.
+//   reload  load() again, as at the load ("show the file as it is now").
+//   kept    text kept from an earlier run is shown in the view:
+//           showsKeptText() with what it was typed against.
+//
+// No widget reads or writes the list: the window tells what the user did
+// and shows what it is given back.
 namespace hoardlin {
 
-// The rule for writing what a view shows over its list (a page's list, its
-// notes, the amiibo list): no line that stands in the file is replaced
-// unless the user said so, knowing it.
+// What a view showed at one moment, to tell later whether anything was typed
+// since, without keeping a copy of a text that may run to megabytes: its
+// length and two hashes of it.
+class ShownText {
+public:
+    // An empty text.
+    ShownText() = default;
+    // Of a view's text as the view holds it.
+    static ShownText of(const QString &viewText);
+    friend bool operator==(const ShownText &, const ShownText &) = default;
+
+private:
+    qsizetype m_size = 0;
+    std::array<size_t, 2> m_digest{};
+};
 
 // A list as it stands, to tell the user and to decide on: its text where it
 // can be read, what it holds (nothing where it cannot be read), and whether
@@ -28,23 +64,29 @@ struct ListNow {
 };
 ListNow ListAsItStands(const QString &path);
 
-// How a save over a list went.
+// How a write over a list went.
 enum class SaveOutcome {
-    Written,  // the list holds what the view shows
+    Written,  // the list holds the new content
     Failed,   // nothing was written; the write says why
     Declined, // the user chose not to write over the list as it is now
 };
 
-// Saves what a view shows over its list, which the view showed as `shown`.
-// Where another writer has put lines into the list since (see
-// ChangedSince), `askToWriteOver` is asked (true: write over it); a Yes is
-// for the list as it stood when asked, so `shown` takes that, and the list
-// is looked at again right before `write` writes it (given what the
-// decision was made on, see WriteCollectionLinesOver): a change made
-// meanwhile, while the question stood too, is asked about again. A list
-// only touched since takes its new times into `shown`.
-SaveOutcome SaveOverShown(const QString &path, FileStamp &shown, const std::function<bool()> &askToWriteOver,
-                          const std::function<WriteOver(const std::optional<FileStamp> &decidedOn)> &write);
+// How one pass of a write over a list was decided.
+enum class Decision {
+    Declined, // the user chose not to write
+    Unasked,  // nothing needed a question
+    Answered, // the user said Yes to a question about the list as it stood
+};
+
+// The compare-and-ask that every write putting other content in place of a
+// list goes through (a view's add or save, kept text saved, a copy put back,
+// a backup restored). `decide` decides on the list as it stands, asking the
+// user where it must (`again`: a question was answered, and the list changed
+// before the write could go). `write` writes, comparing the list at the
+// instant its new bytes take its name with the list the decision was made on
+// (see WriteWay::decidedOn); where they differ nothing is written, and it is
+// decided again.
+SaveOutcome WriteAsDecided(const std::function<Decision(bool again)> &decide, const std::function<WriteOver()> &write);
 
 // Why what is shown holds text that its file does not.
 enum class TypedText {
@@ -60,53 +102,63 @@ enum class AddOverTypedText {
     Nothing,    // neither: what is shown stays, nothing is added
 };
 
-// Adds to a list that a view shows (as `viewShown`; the list as the window
-// holds it as `listHeld`). Where the view holds text that the list does not
-// (`typed`; `typedWhileUnreadable`: it was typed while the list could not
-// be read), `ask` is asked what to do with it, told why. Unless what is
-// shown is saved with the new entry, `takeOtherWritersLines` takes the
-// lines another writer put into the list since it was held first (false:
-// it could not, and nothing is written). `write` then writes, given the
-// choice and the list as the decision was made on it; where the list
-// changed since (a question may have stood meanwhile), the decision is
-// made again on the list as it is now.
-SaveOutcome AddToShown(const QString &path, const FileStamp &listHeld, FileStamp &viewShown, bool typed,
-                       bool typedWhileUnreadable, const std::function<AddOverTypedText(TypedText why)> &ask,
-                       const std::function<bool()> &takeOtherWritersLines,
-                       const std::function<WriteOver(AddOverTypedText choice,
-                                                     const std::optional<FileStamp> &decidedOn)> &write);
+// Why a save asks before it writes what a view shows over its list.
+enum class SaveOver {
+    ChangedSinceShown, // another program has changed the list since the view showed it
+    ReadableAgain,     // it could not be read when it was to be shown, and can be now
+};
+
+// The list as it stands when a question about writing over it is asked, and
+// whether the question comes again because the list changed while the last
+// one stood (its Yes was for the list as it was then).
+struct Asked {
+    ListNow list;
+    bool again = false;
+};
 
 // Whether a read found the list, found nothing under its name, or could not
 // read what stands there.
 enum class ListRead { Read, Missing, Unreadable };
 
-// A list as a window shows it (the amiibo list, a page's list, its notes):
-// the list's lines as the window holds them, what the file held when they
-// were read or last written, what it held when the view last showed it, and
-// whether the window holds the list at all (not while the file stood but
-// could not be read). It reads and writes the list for the window and
-// decides, by what the file holds now, whether a write may go on; the window
-// shows what it says.
 class ShownList {
 public:
-    explicit ShownList(QString fileName);
+    // A list of lines, sorted and written a line each (a page's list, the
+    // amiibo list), or a text written exactly as shown (a page's notes).
+    enum class Form { Lines, Text };
+    // A file that is not there: an empty list, or one that cannot be shown.
+    enum class MissingFile { Empty, Unreadable };
+
+    explicit ShownList(QString fileName, Form form = Form::Lines);
 
     const QString &fileName() const { return m_fileName; }
-    // Where the list is: the file in the data folder.
-    QString path() const;
-
     // The list's lines as the window holds them.
-    HiddenSortedList &list() { return m_list; }
     const HiddenSortedList &list() const { return m_list; }
-
-    // Whether the window holds the list as the file held it (or holds an
-    // empty one for a file that is not there).
+    // Whether the window holds the list as its file held it (or an empty one
+    // for a file that is not there): not while the file stood but could not
+    // be read, and nothing is written over it until it can be.
     bool inStep() const { return m_inStep; }
-    void setInStep(bool inStep) { m_inStep = inStep; }
-    // Whether a file stood under the list's name when the window last read
-    // or wrote it.
-    bool fileHeld() const { return m_held.exists; }
 
+    // --- load and reload
+
+    struct Loaded {
+        ListRead read = ListRead::Unreadable;
+        QString text;  // what the view is to show: the file's whole text
+        QString error; // Unreadable: why
+    };
+    // Reads the file once, for the view and as the list. Where it cannot be
+    // read, the view is to keep what it shows (which may be what the user
+    // typed), and the window holds no list until it can be read.
+    Loaded load(MissingFile missing = MissingFile::Empty);
+    // The view shows what it was given to show (by load, add or save), with
+    // this print: any other text in it was typed and is not saved.
+    void viewShows(const ShownText &print);
+
+    // --- typing
+
+    // Whether the view, which holds text with this print, holds text its file
+    // does not: typed since it showed the file or what was written to it, or
+    // typed while the file could not be read.
+    bool typedSince(const ShownText &print) const { return !(print == m_shownPrint); }
     // What text typed into the view was typed against: the file as the view
     // showed it; nothing while the window does not hold the list.
     std::optional<FileStamp> typedAgainst() const;
@@ -115,85 +167,87 @@ public:
     // that no file matches), so that a save over a file written since asks.
     void showsKeptText(const std::optional<FileStamp> &typedAgainst);
 
-    // Reads the whole file for the view, which then counts as showing it.
-    // A file that is not there gives empty text (Missing) unless
-    // `missingIsUnreadable`; one that cannot be read gives Unreadable, with
-    // why in *error, and the view counts as showing what it did before.
-    ListRead readToShow(QString *text, QString *error = nullptr, bool missingIsUnreadable = false);
-    // The view counts as showing no file (until it shows one).
-    void forgetShown() { m_shown = {}; }
-    // The window holds no list and the view shows no file, until read.
-    void forget()
-    {
-        m_list.clear();
-        m_inStep = false;
-        m_shown = {};
-    }
-    // The text just read to show (see readToShow) becomes the list too.
-    void holdShownText(const QString &text);
-    // Reads the file's lines into the list afresh: an empty list for a file
-    // that is not there; none, out of step, for one that cannot be read.
-    // The lines as the file holds them, in its order, in *lines.
-    ListRead readList(QString *error = nullptr, QStringList *lines = nullptr);
-    // Whether the view showed the very file the list was read from.
-    bool viewShowsHeldFile() const { return m_shown == m_held; }
-    // Where the window does not hold the list, or another writer has changed
-    // the file since: reads the list again (*reread tells). False, with why
-    // in *error and nothing changed, where it cannot be read.
-    bool holdAsItStands(QString *error = nullptr, bool *reread = nullptr);
+    // --- add and save
 
-    // What an add or a save did: the outcome; why it failed (or, once
-    // written, a warning that it may not be safe yet from a power cut);
-    // whether it failed because the list could not be read again; where
-    // each new entry went in the list; whether the list was read again.
+    // What the view shows as a write takes it: for a list of lines, its
+    // lines as the code page stores them, and whether it shows exactly those
+    // lines written one by one; for a text, the text as its file would hold
+    // it.
+    struct ViewContent {
+        QStringList lines;
+        bool linesAsWritten = false;
+        QString text;
+    };
+    // What the view shows now: its print, and its content, made only where a
+    // write needs it.
+    struct ViewNow {
+        ShownText print;
+        std::function<ViewContent()> content;
+    };
+    // What an add or a save did, and what the view is to show once written.
     struct Change {
         SaveOutcome outcome = SaveOutcome::Failed;
+        // Why it failed; once written, a warning (it may not be safe yet from
+        // a power cut).
         QString error;
+        // It failed as the list could not be read.
         bool unreadable = false;
+        // Once written: the view keeps what it shows (it shows what was
+        // written), takes the new entries at their places in the list (it
+        // showed the list line by line), or shows the file as written.
+        enum class Show { Kept, Entries, File };
+        Show show = Show::File;
+        QStringList entries;
         QList<qsizetype> places;
-        bool reread = false;
-    };
-    // Adds `entries` to the list and writes it (see AddToShown): `typed`,
-    // the view holds text that the file does not; `wasInStep`, the window
-    // held the list before this add (else the text was typed while it could
-    // not be read); `viewLines`, the view's lines, for a save with the new
-    // entries. Where nothing is written, a window that did not hold the list
-    // before stays out of step with it.
-    Change add(const QStringList &entries, bool typed, bool wasInStep,
-               const std::function<AddOverTypedText(TypedText why)> &ask,
-               const std::function<QStringList()> &viewLines);
-    // Writes the view's lines over the list (see SaveOverShown), asking
-    // `askToWriteOver` where another writer has changed it since shown.
-    Change save(const QStringList &lines, const std::function<bool()> &askToWriteOver);
-    // The same for text written exactly as shown (the notes).
-    Change saveText(const QString &text, const std::function<bool()> &askToWriteOver);
-
-    // Before a view is written over its file while the window does not hold
-    // it (it could not be read when it was to be shown): where the file can
-    // be read now, what is shown is not it, and `askToWriteOver` is asked; a
-    // Yes is for the file as it is now. Nothing stands there: nothing to ask.
-    enum class BeforeWrite { GoOn, Unreadable, Declined };
-    BeforeWrite beforeWritingUnheld(const std::function<bool()> &askToWriteOver, QString *error = nullptr);
-    // The view counts as showing the file the list was read from.
-    void viewShowsHeld() { m_shown = m_held; }
-
-    // What the view shows after a write: the file read back (`sameAsWritten`:
-    // it holds what was written, the list line by line); where it cannot be
-    // read, the list's lines (why in `error`).
-    struct Written {
         QString text;
-        bool sameAsWritten = false;
-        QString error;
-        bool readBack = false;
+        // Where the file could not be read back after the write (the text is
+        // then made from the list): why.
+        QString readBackError;
     };
-    Written readWritten();
+    using AskToAdd = std::function<AddOverTypedText(TypedText why, const Asked &asked)>;
+    using AskToSave = std::function<bool(SaveOver why, const Asked &asked)>;
+
+    // Adds `entries` to the list and writes it. Where the view holds text
+    // the list does not, `ask` is asked what to do with it, told why and
+    // with the list as it stands; unless what is shown is saved with the new
+    // entries, the lines another writer put into the list since it was read
+    // are taken first, so that none is lost.
+    Change add(const QStringList &entries, const ViewNow &view, const AskToAdd &ask);
+    // Writes what the view shows over the list. Where another writer has
+    // changed the list since the view showed it, or the list could not be
+    // read then and can be now, `ask` is asked first (true: write over it).
+    Change save(const ViewNow &view, const AskToSave &ask);
 
 private:
+    QString path() const;
+    // Holds what was read as the list, in step.
+    void hold(const QString &text, const FileStamp &stamp);
+    // Reads the list again where the window does not hold it, or another
+    // writer has changed it since; false, with why in *error, where it
+    // cannot be read (nothing changes then).
+    bool holdAsItStands(QString *error);
+    // Asks about the list as it stands.
+    Asked askedNow(bool again) const;
+    // The one write step of an add and a save: the lines (sorted) or the
+    // text, written over the list as long as it still is as `decidedOn`.
+    WriteOver write(const HiddenSortedList *lines, const QString *text, const std::optional<FileStamp> &decidedOn,
+                    Change &change, FileStamp &written);
+    // Once written: what the view is to show.
+    void showWritten(Change &change, const FileStamp &written);
+
     QString m_fileName;
+    Form m_form;
     HiddenSortedList m_list;
     bool m_inStep = false;
+    // What the file held when the list was read or last written, and when
+    // the view last showed it.
     FileStamp m_held;
     FileStamp m_shown;
+    // The view's print when it last showed its file (or what was written).
+    ShownText m_shownPrint;
+    // The view shows the list line by line, each line ended by CR LF, as the
+    // file holds it: an add then only puts the new lines in.
+    bool m_viewIsList = false;
 };
 
 } // namespace hoardlin

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include <QtEndian>
+
 #include "disk/Folder.h"
 
 namespace hoardlin {
@@ -40,12 +42,10 @@ quint64 scrambled(quint64 k, quint64 first, quint64 second, int turn)
     return rotl(k * first, turn) * second;
 }
 
+// Eight bytes read as a little-endian number, on every machine alike.
 quint64 word(const uchar *at)
 {
-    quint64 w = 0;
-    for (int i = 7; i >= 0; --i)
-        w = (w << 8) | at[i];
-    return w;
+    return qFromLittleEndian<quint64>(at);
 }
 
 std::array<quint64, 2> digestOf(const QByteArray &bytes)

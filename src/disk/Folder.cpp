@@ -72,6 +72,12 @@ void beforeWorkingFileLocked(int folder, const QByteArray &name)
         call(folder, name);
 }
 
+bool &exchangeUnsupportedForTests()
+{
+    static bool unsupported = false;
+    return unsupported;
+}
+
 // Whether two looks are at one file.
 bool sameFile(const struct stat &one, const struct stat &other)
 {
@@ -319,8 +325,13 @@ bool giveName(int folder, const QByteArray &from, const QByteArray &to, Naming n
 {
     if (naming == Naming::Replacing)
         return ::renameat(folder, from.constData(), folder, to.constData()) == 0;
-    if (naming == Naming::Exchanging)
+    if (naming == Naming::Exchanging) {
+        if (exchangeUnsupportedForTests()) {
+            errno = EINVAL;
+            return false;
+        }
         return ::renameat2(folder, from.constData(), folder, to.constData(), RENAME_EXCHANGE) == 0;
+    }
     if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
@@ -340,6 +351,11 @@ bool giveName(int folder, const QByteArray &from, const QByteArray &to, Naming n
         return false;
     }
     return ::renameat(folder, from.constData(), folder, to.constData()) == 0;
+}
+
+bool exchangeUnsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 bool removeName(int folder, const QByteArray &name)
@@ -405,6 +421,11 @@ void SetUnnamedFilesUnsupportedForTesting(bool unsupported)
 void SetBeforeWorkingFileLockedCallForTesting(WorkingFileCall call)
 {
     beforeWorkingFileLockedCall() = call;
+}
+
+void SetExchangeUnsupportedForTesting(bool unsupported)
+{
+    exchangeUnsupportedForTests() = unsupported;
 }
 
 } // namespace hoardlin

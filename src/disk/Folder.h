@@ -157,8 +157,13 @@ enum class Naming {
 // Gives what stands under `from` in `folder` the name `to`. Without
 // replacing, on a file system that cannot be asked to keep a name, through
 // a second name; on one that keeps no second names either (FAT), the name is
-// looked at first. False, with errno.
+// looked at first. Exchanging, on a file system that cannot swap two names:
+// false with EINVAL, ENOSYS or EOPNOTSUPP (see exchangeUnsupported). False,
+// with errno.
 bool giveName(int folder, const QByteArray &from, const QByteArray &to, Naming naming);
+
+// Whether giveName's errno says that the file system cannot swap two names.
+bool exchangeUnsupported(int error);
 
 // Removes a name (never a folder). False, with errno.
 bool removeName(int folder, const QByteArray &name);
@@ -200,5 +205,9 @@ void SetUnnamedFilesUnsupportedForTesting(bool unsupported);
 // which tests set to act in that moment; nullptr takes it away.
 using WorkingFileCall = void (*)(int folder, const QByteArray &name);
 void SetBeforeWorkingFileLockedCallForTesting(WorkingFileCall call);
+
+// Makes giveName act as on a file system that cannot swap two names in one
+// step (EINVAL), for tests; false restores the real one.
+void SetExchangeUnsupportedForTesting(bool unsupported);
 
 } // namespace hoardlin

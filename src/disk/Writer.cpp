@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "disk/Access.h"
+#include "disk/Locks.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Users.h"
@@ -22,6 +23,77 @@ StepCall &lookedAtCall()
 {
     static StepCall call = nullptr;
     return call;
+}
+
+StepCall &beforeReplacingCall()
+{
+    static StepCall call = nullptr;
+    return call;
+}
+
+void beforeReplacing()
+{
+    if (StepCall call = beforeReplacingCall())
+        call();
+}
+
+bool sameFile(const struct stat &one, const struct stat &other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether what a write looked at first (`first`, the file held at its walk)
+// may still be what a decision was made on: false where the look tells
+// that it is not (a file where none was, another size).
+bool mayBeDecided(const struct stat &first, const FileStamp &decidedOn)
+{
+    return decidedOn.exists && qint64(first.st_size) == decidedOn.size;
+}
+
+// Whether the file open as `handle` holds what a decision was made on. The
+// look tells where it can: the stamp settled (any write since it was taken
+// moved the file's times), and the file where and as stamped; or, where a
+// swap of names has just moved its status time (`beforeSwap`, what it was
+// right before the swap), it was where and as stamped then, and is still that
+// file, with its size and its last write as then. Otherwise its bytes tell,
+// read and digested.
+bool holdsDecided(int handle, const FileStamp &decidedOn, const struct stat *beforeSwap)
+{
+    const std::optional<struct stat> now = infoOf(handle);
+    if (!now || !S_ISREG(now->st_mode) || !decidedOn.exists || qint64(now->st_size) != decidedOn.size)
+        return false;
+    if (decidedOn.settled &&
+        (beforeSwap ? sameWhereAndWhen(decidedOn, *beforeSwap) && sameFile(*now, *beforeSwap) &&
+                 now->st_size == beforeSwap->st_size &&
+                 nanoseconds(now->st_mtim) == nanoseconds(beforeSwap->st_mtim)
+                    : sameWhereAndWhen(decidedOn, *now)))
+        return true;
+    QByteArray bytes;
+    QString unread;
+    if (!readAll(handle, bytes, &unread))
+        return false;
+    const FileStamp read = stampOfBytes(bytes);
+    return read.size == decidedOn.size && read.digest == decidedOn.digest;
+}
+
+// The same for bytes just read from the file open as `handle` (`info` what it
+// was then).
+bool heldDecided(const QByteArray &bytes, const struct stat &info, const FileStamp &decidedOn)
+{
+    if (!decidedOn.exists || bytes.size() != decidedOn.size)
+        return false;
+    if (decidedOn.settled && sameWhereAndWhen(decidedOn, info))
+        return true;
+    return stampOfBytes(bytes).digest == decidedOn.digest;
+}
+
+// Whether two looks at one open file saw it unchanged: no write, no change of
+// its status, between them.
+bool untouchedBetween(const struct stat &before, const struct stat &now)
+{
+    return sameFile(before, now) && before.st_size == now.st_size &&
+        nanoseconds(before.st_mtim) == nanoseconds(now.st_mtim) &&
+        nanoseconds(before.st_ctim) == nanoseconds(now.st_ctim);
 }
 
 QString systemError(int code = errno)
@@ -112,39 +184,54 @@ void putBackAfterFailure(int handle, const QByteArray &old, const std::optional<
 // Writes the file itself, so that it keeps all it is and every name it has
 // (hard links); with `like`, it is first made no more open than that file.
 // Its old bytes stand in a copy made by the way's copier (unless it writes
-// without one) until the new ones are on the disk.
-bool rewriteInPlace(const WriteTarget &target, const HeldFile &held, const QByteArray &bytes, const WriteWay &way,
-                    const HeldFile *like, QString *reason, FileStamp *written)
+// without one) until the new ones are on the disk. With the way's decidedOn,
+// the old bytes are compared with it first, and the file is looked at again
+// right before it is cut.
+WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const QByteArray &bytes,
+                         const WriteWay &way, const HeldFile *like, QString *reason, FileStamp *written)
 {
     const FileHandle handle = reopenToWrite(target, held, reason);
     QByteArray old;
     if (!handle.isOpen() || !readAll(handle.get(), old, reason))
-        return false;
+        return WriteOver::Failed;
+    struct stat opened {};
+    ::fstat(handle.get(), &opened);
+    if (way.decidedOn && !heldDecided(old, opened, *way.decidedOn))
+        return WriteOver::ChangedSince;
     std::optional<OldBytesCopy> copy;
     if (way.inPlace == WriteWay::InPlace::AfterCopy) {
-        struct stat opened {};
-        ::fstat(handle.get(), &opened);
         const CopiedFile file{target.named.folder.get(), target.named.followed, QFile::decodeName(target.named.name),
                               opened, held.held.get()};
         copy = way.copier(file, old, bytes, reason);
         if (!copy)
-            return false;
+            return WriteOver::Failed;
+    }
+    beforeReplacing();
+    // Another writer's lines that came in while the copy was made are no
+    // lines the decision was made on.
+    if (way.decidedOn) {
+        const std::optional<struct stat> now = infoOf(handle.get());
+        if (!now || !untouchedBetween(opened, *now)) {
+            if (copy)
+                copy->remove();
+            return WriteOver::ChangedSince;
+        }
     }
     if (like && !matchRightsOf(handle.get(), *like, reason)) {
         *reason = QStringLiteral("It is written in place, and %1, so nothing was written.").arg(*reason);
         if (copy)
             copy->remove();
-        return false;
+        return WriteOver::Failed;
     }
     if (!overwrite(handle.get(), bytes, reason)) {
         putBackAfterFailure(handle.get(), old, copy, reason);
-        return false;
+        return WriteOver::Failed;
     }
     if (written)
         *written = stampOf(bytes, handle.get());
     if (copy)
         copy->remove(); // the new bytes are on the disk: closing cannot lose them
-    return true;
+    return WriteOver::Written;
 }
 
 // How a replacement through a new file ended.
@@ -152,6 +239,8 @@ enum class Replaced {
     Done,    // the new file has the file's name
     Refused, // nothing written: the file is to be written in place
     Failed,  // nothing written, and writing in place would fail the same way
+    Changed, // nothing written: the file holds something else than was decided on
+    Kept,    // nothing written, and the file another writer left stands under the working name
 };
 
 // Gives a file the write makes where no file stood all that the rule says.
@@ -191,13 +280,68 @@ FileStamp stampOfRenamed(int folder, const QByteArray &name, const QByteArray &b
     return stamp;
 }
 
+// Gives the new file `working` the name `name` in place of the file there
+// (`old`, as the write's walk held it), as long as that file still holds what
+// the decision was made on: where names can be swapped in one step, they
+// are, and what was swapped out is looked at (swapped back where it is not
+// what was decided on); elsewhere it is looked at right before the rename.
+Replaced nameOverDecided(int folder, const QByteArray &working, const QByteArray &name, const HeldFile &old,
+                         const FileStamp &decidedOn, QString *reason)
+{
+    // Held locked while it stands under the working name, so that no
+    // clean-up takes it meanwhile (see removeWorkingFileUnlessHeld); and
+    // looked at right before the swap, which moves its status time.
+    if (old.readable.isOpen())
+        tryLockExclusive(old.readable.get());
+    // (Where it cannot be looked at, its bytes tell.)
+    struct stat beforeSwap {};
+    if (const std::optional<struct stat> looked = infoOf(old.held.get()))
+        beforeSwap = *looked;
+    if (giveName(folder, working, name, Naming::Exchanging)) {
+        const FileHandle swapped = openChild(folder, working, Access::Read);
+        if (swapped.isOpen() && holdsDecided(swapped.get(), decidedOn, &beforeSwap)) {
+            removeName(folder, working);
+            return Replaced::Done;
+        }
+        // Another writer's lines came in: their file takes its name back,
+        // and the new file its working name.
+        if (giveName(folder, working, name, Naming::Exchanging) ||
+            giveName(folder, working, name, Naming::Replacing))
+            return Replaced::Changed;
+        *reason = QStringLiteral("Another program changed it while it was being saved, and its version could not "
+                                 "be put back in its place: it is kept beside it, as %1.")
+                      .arg(QFile::decodeName(working));
+        return Replaced::Kept;
+    }
+    if (errno == ENOENT) // the file went since the walk: it holds no one's lines
+        return giveName(folder, working, name, Naming::ReplacingNothing) ? Replaced::Done
+            : errno == EEXIST                                          ? Replaced::Changed
+                                                                       : (*reason = systemError(), Replaced::Failed);
+    if (!exchangeUnsupported(errno)) {
+        *reason = systemError();
+        return Replaced::Refused;
+    }
+    // Names cannot be swapped here: the look right before the rename.
+    const FileHandle now = openChild(folder, name, Access::Read);
+    if (!now.isOpen() && errno == ENOENT)
+        return giveName(folder, working, name, Naming::ReplacingNothing) ? Replaced::Done : Replaced::Changed;
+    if (!now.isOpen() || !holdsDecided(now.get(), decidedOn, nullptr))
+        return Replaced::Changed;
+    if (!giveName(folder, working, name, Naming::Replacing)) {
+        *reason = systemError();
+        return Replaced::Refused;
+    }
+    return Replaced::Done;
+}
+
 // Fills a new file given all it is to have (`working` in `folder`), syncs
-// it, and names it `name` (in place of the old file where `replacing`, else
-// never in place of anything); then syncs the folder (where it could not be,
-// *unsynced says why).
+// it, and names it `name` (in place of the old file, `old`, where there is
+// one, else never in place of anything); then syncs the folder (where it
+// could not be, *unsynced says why). With `decidedOn`, the old file must
+// still hold what the decision was made on (see nameOverDecided).
 Replaced filledAndNamed(int folder, int handle, const QByteArray &working, const QByteArray &name,
-                        const QByteArray &bytes, bool replacing, QString *reason, QString *unsynced,
-                        FileStamp *written)
+                        const QByteArray &bytes, const HeldFile *old, const std::optional<FileStamp> &decidedOn,
+                        QString *reason, QString *unsynced, FileStamp *written)
 {
     struct stat made {};
     if (!writeFully(handle, bytes, reason) || syncData(handle) != 0 || ::fstat(handle, &made) != 0) {
@@ -206,9 +350,16 @@ Replaced filledAndNamed(int folder, int handle, const QByteArray &working, const
         return Replaced::Failed;
     }
     // The new file is whole and on the disk; only its name can fail now.
-    if (!giveName(folder, working, name, replacing ? Naming::Replacing : Naming::ReplacingNothing)) {
-        *reason = systemError();
-        return replacing ? Replaced::Refused : Replaced::Failed;
+    beforeReplacing();
+    if (old && decidedOn) {
+        if (const Replaced named = nameOverDecided(folder, working, name, *old, *decidedOn, reason);
+            named != Replaced::Done)
+            return named;
+    } else if (!giveName(folder, working, name, old ? Naming::Replacing : Naming::ReplacingNothing)) {
+        const int failed = errno;
+        *reason = systemError(failed);
+        // A file that appeared where none was decided on was not decided on.
+        return old ? Replaced::Refused : decidedOn && failed == EEXIST ? Replaced::Changed : Replaced::Failed;
     }
     if (written)
         *written = stampOfRenamed(folder, name, bytes, made);
@@ -265,10 +416,10 @@ Replaced replaceThroughNewFile(const WriteTarget &target, const QByteArray &byte
                                                              : giveAsTheRuleSays(handle.get(), folder.get(), rule, reason);
     // Written in place, the file keeps all it is; a file that is new is not
     // written.
-    const Replaced result = given ? filledAndNamed(folder.get(), handle.get(), working, name, bytes, old != nullptr,
-                                                   reason, unsynced, written)
+    const Replaced result = given ? filledAndNamed(folder.get(), handle.get(), working, name, bytes, old,
+                                                   way.decidedOn, reason, unsynced, written)
                                   : old ? Replaced::Refused : Replaced::Failed;
-    if (result != Replaced::Done)
+    if (result != Replaced::Done && result != Replaced::Kept)
         removeName(folder.get(), working);
     return result;
 }
@@ -313,21 +464,21 @@ bool oldFileWritable(const WriteTarget &target, const HeldFile &old, const Write
 }
 
 // Writes in place, where the way allows.
-bool writeInPlace(const WriteTarget &target, const HeldFile &old, const QByteArray &bytes, const WriteWay &way,
-                  QString *reason, FileStamp *written)
+WriteOver writeInPlace(const WriteTarget &target, const HeldFile &old, const QByteArray &bytes, const WriteWay &way,
+                       QString *reason, FileStamp *written)
 {
     if (way.inPlace == WriteWay::InPlace::Never) {
         if (reason->isEmpty())
             *reason = QStringLiteral("It cannot be replaced by a new file, so nothing was written.");
-        return false;
+        return WriteOver::Failed;
     }
     if (qint64(old.info.st_size) > kLargestFileRead) {
         *reason = tooLargeToWriteInPlaceReason(old.info.st_size);
-        return false;
+        return WriteOver::Failed;
     }
     const bool like = way.rule.kind == NewFileRule::Like;
     if (like && !mayWrite(target.file.folder.get(), target.file.name, old.info, reason))
-        return false;
+        return WriteOver::Failed;
     if (way.witness)
         way.witness->aboutToWriteInPlace(target.named.followed, target.named.name, numberOf(old.info));
     return rewriteInPlace(target, old, bytes, way, like ? way.rule.like : nullptr, reason, written);
@@ -420,8 +571,8 @@ std::optional<WriteTarget> ownTargetIn(int folder, const QByteArray &folderPath,
     return target;
 }
 
-bool writeTo(const WriteTarget &target, const QString &shown, const QByteArray &bytes, const WriteWay &way,
-             QString *error, FileStamp *written)
+WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByteArray &bytes, const WriteWay &way,
+                    QString *error, FileStamp *written)
 {
     if (error)
         error->clear();
@@ -429,12 +580,23 @@ bool writeTo(const WriteTarget &target, const QString &shown, const QByteArray &
     const auto fail = [&] {
         if (error)
             *error = describe(QStringLiteral("The file could not be written:"), shown, reason);
-        return false;
+        return WriteOver::Failed;
+    };
+    const auto tell = [&](WriteOver over) {
+        if (over == WriteOver::ChangedSince && error)
+            *error = describe(QStringLiteral("The file could not be written:"), shown,
+                              QStringLiteral("Another program changed it while it was being saved, so nothing was "
+                                             "written."));
+        return over == WriteOver::Failed ? fail() : over;
     };
     HeldFile old;
     const bool replacing = holdFile(target.file.folder.get(), target.file.name, old);
     if (!replacing && errno != ENOENT)
         return reason = systemError(), fail();
+    // An ordinary file that is not what the decision was made on: nothing to
+    // write (whatever else would keep it from being written).
+    if (replacing && way.decidedOn && S_ISREG(old.info.st_mode) && !mayBeDecided(old.info, *way.decidedOn))
+        return tell(WriteOver::ChangedSince);
     if (replacing && !oldFileWritable(target, old, way, &reason))
         return fail();
     if (StepCall call = lookedAtCall())
@@ -442,7 +604,7 @@ bool writeTo(const WriteTarget &target, const QString &shown, const QByteArray &
     // Only the super-user may give a new file to another user.
     const bool anew = way.rule.kind == NewFileRule::Like;
     if (replacing && (old.info.st_nlink > 1 || (!anew && ::geteuid() != 0 && old.info.st_uid != ::geteuid())))
-        return writeInPlace(target, old, bytes, way, &reason, written) || fail();
+        return tell(writeInPlace(target, old, bytes, way, &reason, written));
     QString unsynced;
     switch (replaceThroughNewFile(target, bytes, replacing ? &old : nullptr, way, &reason, &unsynced, written)) {
     case Replaced::Done:
@@ -451,25 +613,40 @@ bool writeTo(const WriteTarget &target, const QString &shown, const QByteArray &
                               QStringLiteral("It holds the new text, but its folder could not be put on the disk "
                                              "(%1), so a power cut soon may undo this save.")
                                   .arg(unsynced));
-        return true;
+        return WriteOver::Written;
     case Replaced::Refused:
-        return (replacing && writeInPlace(target, old, bytes, way, &reason, written)) || fail();
+        return replacing ? tell(writeInPlace(target, old, bytes, way, &reason, written)) : fail();
+    case Replaced::Changed:
+        return tell(WriteOver::ChangedSince);
     case Replaced::Failed:
+    case Replaced::Kept:
         break;
     }
     return fail();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes, const WriteWay &way, QString *error, FileStamp *written)
+bool writeTo(const WriteTarget &target, const QString &shown, const QByteArray &bytes, const WriteWay &way,
+             QString *error, FileStamp *written)
+{
+    return writeOver(target, shown, bytes, way, error, written) == WriteOver::Written;
+}
+
+WriteOver writeFileOver(const QString &path, const QByteArray &bytes, const WriteWay &way, QString *error,
+                        FileStamp *written)
 {
     QString reason;
     const std::optional<WriteTarget> target = walkTarget(path, &reason);
     if (!target) {
         if (error)
             *error = describe(QStringLiteral("The file could not be written:"), path, reason);
-        return false;
+        return WriteOver::Failed;
     }
-    return writeTo(*target, path, bytes, way, error, written);
+    return writeOver(*target, path, bytes, way, error, written);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, const WriteWay &way, QString *error, FileStamp *written)
+{
+    return writeFileOver(path, bytes, way, error, written) == WriteOver::Written;
 }
 
 FileHandle makeFileForFolder(int folder, const struct stat &folderInfo, const QByteArray &name, const GiveCall &fill)
@@ -563,6 +740,11 @@ bool writeFully(int handle, const QByteArray &bytes, QString *reason)
 void SetLookedAtCallForTesting(StepCall call)
 {
     lookedAtCall() = call;
+}
+
+void SetBeforeReplacingCallForTesting(StepCall call)
+{
+    beforeReplacingCall() = call;
 }
 
 } // namespace hoardlin

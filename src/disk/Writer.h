@@ -23,12 +23,27 @@
 //   write's NewFileRule gives it); it is synced, renamed over the old file,
 //   and the folder is synced. A file that is new takes its name only where
 //   nothing appeared under it meanwhile.
+//   Where the write is given what the old file must still hold (the stamp of
+//   what a decision to write over it was made on, WriteWay::decidedOn), it
+//   is compared at the very instant the new bytes take its name: where the
+//   file system swaps two names in one step (a rename exchange: ext4, xfs,
+//   btrfs, tmpfs), the new file and the old swap names, and what was swapped
+//   out, now under the working name, is looked at (held locked meanwhile;
+//   its look where that tells for sure, else its bytes, read and digested).
+//   Where it is not what the decision was made on, the two swap back, the new
+//   file goes, and nothing was written (ChangedSince): the caller decides
+//   again. Where names cannot be swapped, the file is looked at the same way
+//   right before the rename. A file that appeared where none was decided on
+//   is no file that was decided on either.
 // - In place after a copy: where the old file cannot be replaced (a second
 //   name, another user's file, rights a new file cannot be given, a folder
 //   that refuses the new file), its old bytes first stand in a named, synced
 //   copy (the caller's OldBytesCopier), then the file itself is written,
 //   cut and synced; the copy goes once the new bytes are on the disk, or
-//   the old bytes are put back.
+//   the old bytes are put back. With WriteWay::decidedOn, the old bytes read
+//   are compared with it before the copy is made, and the file is looked at
+//   again right before it is cut: changed since, it is not written (and the
+//   copy goes).
 // - A new file only (makeFileForFolder, writeNewUniqueFile): never over
 //   anything. A file so made that its maker holds open may be written again
 //   whole, longer each time, by writeHeldFile.
@@ -128,6 +143,11 @@ public:
     virtual void aboutToWriteInPlace(const QByteArray &folder, const QByteArray &name, const FileIdentity &file) = 0;
 };
 
+// What a write over a file that must still hold what a decision was made on
+// did: written, failed (nothing written; *error says why), or nothing
+// written because the file holds something else now.
+enum class WriteOver { Written, Failed, ChangedSince };
+
 // How a write may go.
 struct WriteWay {
     // Where the old file cannot be replaced by a new one: written in place
@@ -142,6 +162,13 @@ struct WriteWay {
     NewFileRule rule;
     // Told what the write is about to leave, where one is given.
     WriteWitness *witness = nullptr;
+    // What the file must still hold when the new bytes take its place: the
+    // stamp of what a decision to write over it was made on (see the
+    // contract above). Nothing: written over whatever stands (the user chose
+    // so, or the file is the program's own). A write given one names no
+    // working file that a cut-off write would leave as a new file (no
+    // witness).
+    std::optional<FileStamp> decidedOn;
 };
 
 // Writes the bytes to the target as the way allows, all or nothing: false,
@@ -155,6 +182,13 @@ bool writeTo(const WriteTarget &target, const QString &shown, const QByteArray &
 // The same, walking the path first.
 bool writeFile(const QString &path, const QByteArray &bytes, const WriteWay &way, QString *error,
                FileStamp *written = nullptr);
+
+// The same, telling apart a file that holds something else now than the
+// way's decidedOn (nothing written: ChangedSince) from a write that failed.
+WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByteArray &bytes, const WriteWay &way,
+                    QString *error, FileStamp *written = nullptr);
+WriteOver writeFileOver(const QString &path, const QByteArray &bytes, const WriteWay &way, QString *error,
+                        FileStamp *written = nullptr);
 
 // A new file only: the file `name` in `folder` (`folderInfo` what the folder
 // is), given its folder's defaults (see giveFolderDefaults) and filled by
@@ -194,5 +228,11 @@ bool writeFully(int handle, const QByteArray &bytes, QString *reason);
 // which tests set to change what stands on the way in between; nullptr
 // takes it away.
 void SetLookedAtCallForTesting(StepCall call);
+
+// A call made once a file's new bytes are on the disk, right before they take
+// its name (or, written in place, once its old bytes stand in their copy,
+// right before it is cut), which tests set to change the file in that
+// moment; nullptr takes it away.
+void SetBeforeReplacingCallForTesting(StepCall call);
 
 } // namespace hoardlin

@@ -190,31 +190,33 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
         }
         const QString name = QFileInfo(save.file).fileName();
         const QString copy = native(save.copy);
-        // The file is looked at again right before a Yes writes: where it
-        // was changed while the question stood, the question comes again,
+        // A Yes puts the copy back over the file as the question showed it,
+        // compared at the instant the copy takes its place: where it was
+        // changed while the question stood, the question comes again,
         // saying so, with the file as it is now.
         QString changedMeanwhile;
+        std::optional<QByteArray> heldWhenAsked;
+        ListSeen decidedOn;
         MessageAnswer answer = MessageAnswer::Cancel;
         QString error;
-        bool putBack = false;
-        for (;;) {
-            answer = messageBox().show(changedMeanwhile +
-                                           interruptedSaveQuestion(save, fileNow, askedOfFile, count, written),
-                                       kStyleExclamationYesNoCancel, kAppTitle);
-            if (answer != MessageAnswer::Yes)
-                break;
-            std::optional<QByteArray> changedTo;
-            const PutBack done = PutBackAsAsked(save, fileNow, &changedTo, &error);
-            if (done != PutBack::ChangedMeanwhile) {
-                putBack = done == PutBack::Done;
-                break;
-            }
-            changedMeanwhile = QStringLiteral("%1 was changed while this question was open: it held %2 then, "
-                                              "and holds %3 now. Nothing was put back.\n\n")
-                                   .arg(name, fileNow ? linesText(*fileNow) : QStringLiteral("nothing readable"),
-                                        changedTo ? linesText(*changedTo) : QStringLiteral("nothing readable"));
-            fileNow = std::move(changedTo);
-        }
+        const auto lines = [](const std::optional<QByteArray> &bytes) {
+            return bytes ? linesText(*bytes) : QStringLiteral("nothing readable");
+        };
+        const SaveOutcome outcome = WriteAsDecided(
+            [&](bool again) {
+                if (again)
+                    changedMeanwhile = QStringLiteral("%1 was changed while this question was open: it held %2 "
+                                                      "then, and holds %3 now. Nothing was put back.\n\n")
+                                           .arg(name, lines(heldWhenAsked), lines(fileNow));
+                heldWhenAsked = fileNow;
+                decidedOn = SeenWhenAsked(save, fileNow);
+                answer = messageBox().show(changedMeanwhile +
+                                               interruptedSaveQuestion(save, fileNow, askedOfFile, count, written),
+                                           kStyleExclamationYesNoCancel, kAppTitle);
+                return answer == MessageAnswer::Yes ? Decision::Answered : Decision::Declined;
+            },
+            [&] { return PutBackAsAsked(save, decidedOn, &fileNow, &error); });
+        const bool putBack = outcome == SaveOutcome::Written;
         if (answer == MessageAnswer::Cancel)
             settled = false;
         QString failed;

@@ -218,17 +218,23 @@ void AmiiboWindow::loadCollection()
 
 void AmiiboWindow::fillFromFile(const QString &lead)
 {
-    m_shownList.forget();
-    const std::optional<QString> text = readCollectionFile(lead);
-    // A file that cannot be read shows nothing in place of what the view
-    // holds, which may be what the user typed.
-    if (text) {
-        showCollectionText(m_view, *text);
-        noteViewShowsFile();
-        m_shownList.holdShownText(*text);
-    }
+    showFromFile(lead);
     showCount(kCountText);
     colourView();
+}
+
+bool AmiiboWindow::showFromFile(const QString &lead)
+{
+    // A file that cannot be read shows nothing in place of what the view
+    // holds, which may be what the user typed.
+    const ShownList::Loaded loaded = m_shownList.load(ShownList::MissingFile::Unreadable);
+    if (loaded.read != ListRead::Read) {
+        messageBox().show(lead + loaded.error, kStyleExclamation, kAppTitle);
+        return false;
+    }
+    showCollectionText(m_view, loaded.text);
+    noteViewShowsFile();
+    return true;
 }
 
 void AmiiboWindow::openFrom(QWidget *caller)
@@ -242,7 +248,7 @@ void AmiiboWindow::openFrom(QWidget *caller)
         if (!m_shownList.inStep()) {
             fillFromFile();
             caretToLastSealed();
-        } else if (refreshView()) {
+        } else if (showFromFile()) {
             colourView();
             caretToLastSealed();
         }
@@ -251,51 +257,13 @@ void AmiiboWindow::openFrom(QWidget *caller)
     activateWindow();
 }
 
-bool AmiiboWindow::ensureListLoaded()
+void AmiiboWindow::showWritten(const ShownList::Change &change)
 {
-    QString error;
-    if (m_shownList.holdAsItStands(&error))
-        return true;
-    tellNothingAdded(error);
-    return false;
-}
-
-void AmiiboWindow::tellNothingAdded(const QString &error) const
-{
-    messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was added; the "
-                                     "view keeps its text.\n\n") +
-                          error,
-                      kStyleExclamation, kAppTitle);
-}
-
-std::optional<QString> AmiiboWindow::readCollectionFile(const QString &lead)
-{
-    QString text;
-    QString error;
-    if (m_shownList.readToShow(&text, &error, true) == ListRead::Read)
-        return text;
-    messageBox().show(lead + error, kStyleExclamation, kAppTitle);
-    return std::nullopt;
-}
-
-bool AmiiboWindow::refreshView()
-{
-    const std::optional<QString> text = readCollectionFile();
-    if (text) {
-        showCollectionText(m_view, *text);
-        noteViewShowsFile();
-    }
-    return text.has_value();
-}
-
-void AmiiboWindow::showWrittenList()
-{
-    // Just written from the list: should the file not read back, the list
-    // gives the same text, so the view never shows less than was saved.
-    const ShownList::Written written = m_shownList.readWritten();
-    if (!written.readBack)
-        messageBox().show(kCannotReadLead + written.error, kStyleExclamation, kAppTitle);
-    showCollectionText(m_view, written.text);
+    // Should the file not read back, the list gives the same text, so the
+    // view never shows less than was saved.
+    if (!change.readBackError.isEmpty())
+        messageBox().show(kCannotReadLead + change.readBackError, kStyleExclamation, kAppTitle);
+    showChange(m_view, change);
     noteViewShowsFile();
     colourView();
     m_view->moveCursor(QTextCursor::Start);
@@ -303,7 +271,7 @@ void AmiiboWindow::showWrittenList()
 
 void AmiiboWindow::noteViewShowsFile()
 {
-    m_viewFileText = ShownText::of(m_view->document());
+    m_shownList.viewShows(shownTextOf(m_view->document()));
     m_keeper->settle();
 }
 
@@ -318,7 +286,7 @@ void AmiiboWindow::showKeptText(const QString &text, const QString &keptName, co
 
 bool AmiiboWindow::viewHoldsUnsavedText() const
 {
-    return ShownText::of(m_view->document()) != m_viewFileText;
+    return m_shownList.typedSince(shownTextOf(m_view->document()));
 }
 
 void AmiiboWindow::colourView()
@@ -336,7 +304,7 @@ void AmiiboWindow::caretToLastSealed()
     m_view->setTextCursor(caret);
 }
 
-bool AmiiboWindow::tellHowWritten(const ShownList::Change &change)
+bool AmiiboWindow::tellHowWritten(const ShownList::Change &change, const QString &unreadableLead)
 {
     if (change.outcome == SaveOutcome::Written) {
         // Written, but perhaps not yet safe from a power cut.
@@ -345,7 +313,7 @@ bool AmiiboWindow::tellHowWritten(const ShownList::Change &change)
         return true;
     }
     if (change.outcome == SaveOutcome::Failed && change.unreadable)
-        tellNothingAdded(change.error);
+        messageBox().show(unreadableLead + change.error, kStyleExclamation, kAppTitle);
     else if (change.outcome == SaveOutcome::Failed)
         messageBox().show(QStringLiteral("Your amiibo collection could not be saved; the file keeps its last saved "
                                          "content.\n\n") +
@@ -358,23 +326,20 @@ void AmiiboWindow::addToCollection()
 {
     // The button says it was added only once the add has gone through.
     setButtonLook(m_add, kAddCaption, kSilver);
-    // Text typed into the view and not saved goes only if the user says so.
-    const bool typed = viewHoldsUnsavedText();
-    const bool wasLoaded = m_shownList.inStep();
-    if (!ensureListLoaded())
-        return;
     // The list holds what the file will give back: a line end pasted into
-    // the combo or the note ends an entry there.
+    // the combo or the note ends an entry there. Text typed into the view
+    // and not saved goes only if the user says so.
     const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
     const ShownList::Change change = m_shownList.add(
-        SplitCollectionLines(asStored(line) + QLatin1String("\r\n")), typed, wasLoaded,
-        [](TypedText why) { return askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why); },
-        // The view's lines, as Save Changes takes them.
-        [this] { return SplitCollectionLines(asStored(fileTextOf(m_view->document()))); });
-    if (!tellHowWritten(change))
+        SplitCollectionLines(asStored(line) + QLatin1String("\r\n")), viewNowOf(m_view),
+        [](TypedText why, const Asked &asked) {
+            return askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why, asked);
+        });
+    if (!tellHowWritten(change, QStringLiteral("Your amiibo collection could not be read, so nothing was added; the "
+                                               "view keeps its text.\n\n")))
         return;
     setButtonLook(m_add, kSavedCaption, kFeedbackGreen);
-    showWrittenList();
+    showWritten(change);
     startFeedback();
     m_sealed->setChecked(false);
     showCount(kCountTextAfterChange);
@@ -382,28 +347,16 @@ void AmiiboWindow::addToCollection()
 
 void AmiiboWindow::saveChanges()
 {
-    // The view never showed the file: once it can be read, the view is
-    // written over it only if the user says so.
-    QString error;
-    switch (m_shownList.beforeWritingUnheld(
-        [this] { return saveOverFileReadableAgain(kAmiiboFile, [this] { loadCollection(); }); }, &error)) {
-    case ShownList::BeforeWrite::GoOn:
-        break;
-    case ShownList::BeforeWrite::Unreadable:
-        messageBox().show(QStringLiteral("Your amiibo collection could not be read, so nothing was saved; the "
-                                         "view keeps its text.\n\n") +
-                              error,
-                          kStyleExclamation, kAppTitle);
-        return;
-    case ShownList::BeforeWrite::Declined:
-        return;
-    }
+    // Where the view never showed the file, or another program has changed
+    // it since, what is shown is written over it only if the user says so.
     const ShownList::Change change =
-        m_shownList.save(SplitCollectionLines(asStored(fileTextOf(m_view->document()))),
-                     [this] { return askToSaveOverChanged(kAmiiboFile, [this] { loadCollection(); }); });
-    if (!tellHowWritten(change))
+        m_shownList.save(viewNowOf(m_view), [this](SaveOver why, const Asked &asked) {
+            return askBeforeSaveOver(kAmiiboFile, why, asked, [this] { loadCollection(); });
+        });
+    if (!tellHowWritten(change, QStringLiteral("Your amiibo collection could not be read, so nothing was saved; the "
+                                               "view keeps its text.\n\n")))
         return;
-    showWrittenList();
+    showWritten(change);
     setButtonLook(m_save, kSavedCaption, kFeedbackGreen);
     startFeedback();
     showCount(kCountTextAfterChange);

@@ -79,34 +79,26 @@ private:
     // told so, `lead` first.
     void fillFromFile(const QString &lead = kCannotReadLead);
     void showFigure(const QImage &image);
-    // The whole collection file, which the view is to show; the user is told
-    // when it cannot be read, `lead` first.
-    std::optional<QString> readCollectionFile(const QString &lead = kCannotReadLead);
     inline static const QString kCannotReadLead = QStringLiteral("Your amiibo collection could not be read.\n\n");
-    // Reads the file back into the view.
-    bool refreshView();
-    void showWrittenList();
+    // Shows the file in the view; where it cannot be read, the view stays as
+    // it is and the user is told so, `lead` first (false).
+    bool showFromFile(const QString &lead = kCannotReadLead);
+    // Shows in the view what a written add or save gives it, colours it and
+    // puts the caret at the start.
+    void showWritten(const ShownList::Change &change);
     // The view shows what the file holds, or was just written with.
     void noteViewShowsFile();
-    // Fills the list from the file when no load has yet, or when another
-    // writer has changed the file since: an add must never write a file
-    // from a list that does not hold it. A missing file is an empty
-    // collection; an unreadable one refuses (the user is told).
-    bool ensureListLoaded();
-    void tellNothingAdded(const QString &error) const;
     void colourView();
     void caretToLastSealed();
     // Tells the user how an add or a save went where there is something to
-    // tell; true where it was written.
-    bool tellHowWritten(const ShownList::Change &change);
+    // tell (`unreadableLead` first where the list could not be read); true
+    // where it was written.
+    bool tellHowWritten(const ShownList::Change &change, const QString &unreadableLead);
     void startFeedback();
     void showCount(const QString &prefix);
 
     // "Amiibo.txt" as the window holds and the view shows it.
     ShownList m_shownList;
-    // The view's text when it last showed the file (or what was written to
-    // it): any other text was typed and is not saved.
-    ShownText m_viewFileText;
     TypedTextKeeper *m_keeper = nullptr;
 
     QWidget *m_canvas = nullptr;

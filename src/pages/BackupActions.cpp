@@ -1,6 +1,7 @@
 #include "pages/BackupActions.h"
 
 #include "collection/BackupStore.h"
+#include "collection/ShownList.h"
 #include "pages/ButtonLook.h"
 #include "pages/FeedbackTimer.h"
 #include "platform/AppInfo.h"
@@ -72,12 +73,38 @@ RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button, const Q
         question += QStringLiteral("\r\n\r\nThese hold changes that are not saved, which will be lost: the "
                                    "restore shows them afresh from their files.\r\n") +
                     unsaved.join(QStringLiteral("\r\n"));
-    const MessageAnswer answer = messageBox().show(question, kStyleExclamationOkCancelDefaultCancel, kAppTitle);
-    if (answer != MessageAnswer::Ok) {
+    // The lists are replaced as they stood when the user said OK: one that
+    // another program changes while the question stands is asked about
+    // again.
+    QHash<QString, ListSeen> decidedOn;
+    RestorePlan plan;
+    CopyRun run;
+    const SaveOutcome outcome = WriteAsDecided(
+        [&](bool) {
+            decidedOn.clear();
+            for (const QList<FileCopy> &set : restoreCases(code)) {
+                for (const FileCopy &copy : set)
+                    decidedOn.insert(copy.to, ListAsItStands(folder + copy.to).seen);
+            }
+            // OK writes over the lists: a key that is still held from the
+            // press that asked must not answer it.
+            if (messageBox().show(question, kStyleExclamationOkCancelDefaultCancel, kAppTitle) != MessageAnswer::Ok)
+                return Decision::Declined;
+            return Decision::Answered;
+        },
+        [&] {
+            plan = planRestore(folder, code);
+            if (plan.kind != RestorePlan::Ready)
+                return WriteOver::Failed;
+            run = copyFiles(folder, plan.copies, decidedOn);
+            if (run.changed && run.done == 0)
+                return WriteOver::ChangedSince;
+            return run.ok() ? WriteOver::Written : WriteOver::Failed;
+        });
+    if (outcome == SaveOutcome::Declined) {
         setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());
         return result;
     }
-    const RestorePlan plan = planRestore(folder, code);
     if (plan.kind == RestorePlan::NoBackup) {
         messageBox().show(QStringLiteral("You have no backup, create one first!"), kStyleInformation, kAppTitle);
         setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());
@@ -91,7 +118,6 @@ RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button, const Q
         setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());
         return result;
     }
-    const CopyRun run = copyFiles(folder, plan.copies);
     result.filesChanged = run.done > 0;
     result.succeeded = run.ok();
     setButtonLook(button, kRestoreBackupCaption, buttonFaceColour());

@@ -14,16 +14,9 @@
 
 namespace hoardlin {
 
-ShownText ShownText::of(const QTextDocument *document)
+ShownText shownTextOf(const QTextDocument *document)
 {
-    const QString text = document->toRawText();
-    ShownText shown;
-    if (text.isEmpty())
-        return shown;
-    shown.m_size = text.size();
-    const size_t bytes = size_t(text.size()) * sizeof(QChar);
-    shown.m_digest = {qHashBits(text.constData(), bytes, 0x5f3759df), qHashBits(text.constData(), bytes, 0x9e3779b9)};
-    return shown;
+    return ShownText::of(document->toRawText());
 }
 
 namespace {
@@ -34,17 +27,29 @@ QString documentTextOf(const QString &fileText)
 {
     QString text(fileText.size(), Qt::Uninitialized);
     QChar *out = text.data();
-    const QChar *in = fileText.constData();
-    const qsizetype n = fileText.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = in[i];
-        if (c == u'\r') {
+    const QStringView in(fileText);
+    const qsizetype n = in.size();
+    // The runs between line ends go over whole.
+    qsizetype nextCr = in.indexOf(u'\r');
+    qsizetype nextLf = in.indexOf(u'\n');
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype end = std::min(nextCr < 0 ? n : nextCr, nextLf < 0 ? n : nextLf);
+        std::memcpy(out, in.data() + i, size_t(end - i) * sizeof(QChar));
+        out += end - i;
+        i = end;
+        if (i == n)
+            break;
+        if (in[i] == u'\r') {
             *out++ = QChar::ParagraphSeparator;
-            if (i + 1 < n && in[i + 1] == u'\n')
-                ++i;
+            i += i + 1 < n && in[i + 1] == u'\n' ? 2 : 1;
         } else {
-            *out++ = c == u'\n' ? QChar(QChar::LineSeparator) : c;
+            *out++ = QChar::LineSeparator;
+            ++i;
         }
+        if (nextCr >= 0 && nextCr < i)
+            nextCr = in.indexOf(u'\r', i);
+        if (nextLf >= 0 && nextLf < i)
+            nextLf = in.indexOf(u'\n', i);
     }
     text.truncate(out - text.constData());
     return text;
@@ -233,9 +238,30 @@ void insertCollectionLine(QTextEdit *view, qsizetype line, const QString &entry)
     caretToStart(view);
 }
 
-bool showsAsWrittenList(const QString &fileText)
+ShownList::ViewNow viewNowOf(const QTextEdit *view)
 {
-    return fileText.isEmpty() || fileText.endsWith(u'\r') || fileText.endsWith(QLatin1String("\r\n"));
+    const QTextDocument *document = view->document();
+    return {shownTextOf(document), [document] {
+                ShownList::ViewContent content;
+                content.lines = storedLinesOf(document, &content.linesAsWritten);
+                return content;
+            }};
+}
+
+void showChange(QTextEdit *view, const ShownList::Change &change)
+{
+    switch (change.show) {
+    case ShownList::Change::Show::Kept:
+        keepCollectionText(view);
+        break;
+    case ShownList::Change::Show::Entries:
+        for (qsizetype i = 0; i < change.entries.size(); ++i)
+            insertCollectionLine(view, change.places.at(i), change.entries.at(i));
+        break;
+    case ShownList::Change::Show::File:
+        showCollectionText(view, change.text);
+        break;
+    }
 }
 
 QStringList storedLinesOf(const QTextDocument *document, bool *shownAsWritten)

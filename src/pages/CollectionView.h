@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
-
 #include <QString>
 #include <QStringList>
+
+#include "collection/ShownList.h"
 
 class QPlainTextEdit;
 class QTextDocument;
@@ -11,21 +11,8 @@ class QTextEdit;
 
 namespace hoardlin {
 
-// What a view or a box held at one moment, to tell later whether anything
-// was typed since, without keeping a copy of a text that may run to
-// megabytes: its length and two hashes of it.
-class ShownText {
-public:
-    // An empty text.
-    ShownText() = default;
-    // The text of a view or a box as it stands.
-    static ShownText of(const QTextDocument *document);
-    friend bool operator==(const ShownText &, const ShownText &) = default;
-
-private:
-    qsizetype m_size = 0;
-    std::array<size_t, 2> m_digest{};
-};
+// The print of what a view or a box holds now (see ShownText).
+ShownText shownTextOf(const QTextDocument *document);
 
 // Shows a collection file's whole text in a view, in place of its text, with
 // the caret at the start. A line end (CR LF or a lone CR) becomes a paragraph;
@@ -41,17 +28,21 @@ void showCollectionText(QTextEdit *view, const QString &fileText);
 // would show the file with that line in it; no undo step, caret at the start.
 void insertCollectionLine(QTextEdit *view, qsizetype line, const QString &entry);
 
-// Whether a view shows a file's text as it shows its lines written one by
-// one, each ended by CR LF: where the text ends with a line end (or is
-// empty), as every line end is a paragraph end in the view.
-bool showsAsWrittenList(const QString &fileText);
-
 // The document's lines as a list takes them from it: the text as
 // fileTextOf gives it, as the code page stores it (see asStored), split into
 // lines. *shownAsWritten tells whether the document shows exactly those
 // lines written one by one, each ended by CR LF (it showed no character the
 // code page changes, and its last line was ended).
 QStringList storedLinesOf(const QTextDocument *document, bool *shownAsWritten);
+
+// What a collection view shows now, as an add or a save of its list takes it:
+// its print, and its lines as storedLinesOf gives them.
+ShownList::ViewNow viewNowOf(const QTextEdit *view);
+
+// Shows in a view what a written add or save gives it to show (see
+// ShownList::Change): the text it shows kept, the new entries put in at their
+// places, or the file as written.
+void showChange(QTextEdit *view, const ShownList::Change &change);
 
 // Leaves a view's text as it is, as a refresh that finds it showing the file
 // does: no undo step behind, caret at the start.

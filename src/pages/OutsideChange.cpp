@@ -18,8 +18,17 @@ bool askToSaveOver(const QString &text, const std::function<void()> &showFile)
 
 } // namespace
 
-bool askToSaveOverChanged(const QString &fileName, const std::function<void()> &showFile)
+bool askBeforeSaveOver(const QString &fileName, SaveOver why, const Asked &, const std::function<void()> &showFile)
 {
+    if (why == SaveOver::ReadableAgain)
+        return askToSaveOver(
+            QStringLiteral("%1 could not be read when it was to be shown here, so what is shown here is not the "
+                           "file: it may be text typed since. The file can be read now.\n\n"
+                           "Yes: save what is shown here over it (what the file holds now is lost).\n"
+                           "No: show the file as it is now (what is shown here is lost).\n"
+                           "Cancel: change nothing; what is shown here stays.")
+                .arg(fileName),
+            showFile);
     return askToSaveOver(
         QStringLiteral("%1 has been changed by another program since it was shown here.\n\n"
                        "Yes: save what is shown here over it (the other program's changes are lost).\n"
@@ -29,19 +38,8 @@ bool askToSaveOverChanged(const QString &fileName, const std::function<void()> &
         showFile);
 }
 
-bool saveOverFileReadableAgain(const QString &fileName, const std::function<void()> &showFile)
-{
-    return askToSaveOver(
-        QStringLiteral("%1 could not be read when it was to be shown here, so what is shown here is not the file: "
-                       "it may be text typed since. The file can be read now.\n\n"
-                       "Yes: save what is shown here over it (what the file holds now is lost).\n"
-                       "No: show the file as it is now (what is shown here is lost).\n"
-                       "Cancel: change nothing; what is shown here stays.")
-            .arg(fileName),
-        showFile);
-}
-
-AddOverTypedText askBeforeAddOverTypedText(const QString &fileName, const QString &newEntry, TypedText why)
+AddOverTypedText askBeforeAddOverTypedText(const QString &fileName, const QString &newEntry, TypedText why,
+                                           const Asked &)
 {
     QString text;
     switch (why) {

@@ -39,14 +39,13 @@ const PageActionTexts *wordsAndAmiiboSection(const PlatformPage &page, std::opti
     section.reset();
     if (!texts || !texts->amiiboSection)
         return texts;
-    ShownList amiibo(QStringLiteral("Amiibo.txt"));
-    QString text;
-    QString error;
-    if (amiibo.readToShow(&text, &error, true) == ListRead::Read)
-        section = text;
+    ShownList amiibo(QStringLiteral("Amiibo.txt"), ShownList::Form::Text);
+    const ShownList::Loaded loaded = amiibo.load(ShownList::MissingFile::Unreadable);
+    if (loaded.read == ListRead::Read)
+        section = loaded.text;
     if (!section) {
-        messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error, kStyleExclamation,
-                          kAppTitle);
+        messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + loaded.error,
+                          kStyleExclamation, kAppTitle);
         return nullptr;
     }
     return texts;

@@ -164,10 +164,8 @@ PlatformPage::PlatformPage(const PageSpec &spec, QWidget *parent)
     : QWidget(parent)
     , m_spec(spec)
     , m_shownList(spec.collectionFile())
-    , m_notes(spec.notesFile())
+    , m_notes(spec.notesFile(), ShownList::Form::Text)
 {
-    m_shownList.setInStep(true);
-    m_notes.setInStep(true);
     setObjectName(QStringLiteral("page") + spec.code);
     setMinimumSize(pixelsCut(13440), pixelsCut(7200 - kPageTopTwips));
     buildOutside();
@@ -395,39 +393,21 @@ void PlatformPage::nameControls()
 
 void PlatformPage::loadViewFromFile()
 {
-    QString text;
-    m_shownList.forgetShown();
-    m_viewTextIsList = false;
-    m_viewShowsList = false; // until the list is read from the same file
-    // A file that cannot be read shows nothing in place of what the view
-    // holds, which may be what the user typed.
-    if (m_shownList.readToShow(&text) == ListRead::Unreadable)
+    // The file is read once: the view shows it, and the page holds it as its
+    // list. A file that cannot be read shows nothing in place of what the
+    // view holds, which may be what the user typed; the list's step tells.
+    const ShownList::Loaded loaded = m_shownList.load();
+    m_unreadReason = loaded.error;
+    if (loaded.read == ListRead::Unreadable)
         return;
-    showCollectionText(m_collectionView, text);
-    m_viewTextIsList = showsAsWrittenList(text);
-    noteViewShowsFile(false);
+    showCollectionText(m_collectionView, loaded.text);
+    noteViewShowsFile();
 }
 
 void PlatformPage::loadListFromFile(const QString &lead)
 {
-    m_viewShowsList = false;
-    QString error;
-    QStringList lines;
-    switch (m_shownList.readList(&error, &lines)) {
-    case ListRead::Missing:
-        // A missing file is an empty collection; the first add writes it.
-        m_viewShowsList = m_viewTextIsList && m_shownList.viewShowsHeldFile();
-        break;
-    case ListRead::Read:
-        // The view was filled from the same bytes, in the file's order: it
-        // shows the list line by line where that order is the list's.
-        m_viewShowsList =
-            m_viewTextIsList && m_shownList.viewShowsHeldFile() && m_shownList.list().items() == lines;
-        break;
-    case ListRead::Unreadable:
-        tell(lead + error + kNothingWrittenUntilRead);
-        break;
-    }
+    if (!m_shownList.inStep())
+        tell(lead + m_unreadReason + kNothingWrittenUntilRead);
 }
 
 void PlatformPage::showLoadCount()
@@ -450,20 +430,16 @@ void PlatformPage::reloadFromFiles()
 
 void PlatformPage::readNotes(const QString &lead)
 {
-    m_notes.setInStep(true);
-    m_notes.forgetShown();
-    QString text;
-    QString error;
-    switch (m_notes.readToShow(&text, &error)) {
+    const ShownList::Loaded loaded = m_notes.load();
+    switch (loaded.read) {
     case ListRead::Missing:
         break;
     case ListRead::Read:
-        m_accessoriesText->setPlainText(text);
+        m_accessoriesText->setPlainText(loaded.text);
         noteNotesShowFile();
         break;
     case ListRead::Unreadable:
-        m_notes.setInStep(false);
-        tell(lead + error + kNothingWrittenUntilRead);
+        tell(lead + loaded.error + kNothingWrittenUntilRead);
         break;
     }
 }
@@ -505,47 +481,19 @@ void PlatformPage::addToCollection()
     const QStringList entries = SplitCollectionLines(asStored(line) + QLatin1String("\r\n"));
 
     // Text typed into the view and not saved goes only if the user says so.
-    const bool typed = viewHoldsUnsavedText();
-    const bool wasInStep = m_shownList.inStep();
-    if (!wasInStep) {
-        loadListFromFile(kGameNotAdded);
-        if (!m_shownList.inStep())
-            return;
-    }
-    const ShownList::Change change = m_shownList.add(
-        entries, typed, wasInStep,
-        [this](TypedText why) {
-            return askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why);
-        },
-        [this] {
-            // The view's lines, as Save Changes takes them, with the new entries.
-            bool shownAsWritten = false;
-            return storedLinesOf(m_collectionView->document(), &shownAsWritten);
+    const ShownList::Change change =
+        m_shownList.add(entries, viewNowOf(m_collectionView), [this](TypedText why, const Asked &asked) {
+            return askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why, asked);
         });
-    // Another writer's lines were read into the list first: the view does
-    // not show it.
-    if (change.reread)
-        m_viewShowsList = false;
     if (change.outcome != SaveOutcome::Written) {
         if (change.outcome == SaveOutcome::Failed)
-            tell(kGameNotAdded + change.error);
+            tell(kGameNotAdded + change.error + (change.unreadable && !m_shownList.inStep() ? kNothingWrittenUntilRead
+                                                                                            : QString()));
         return;
     }
     m_addButton->setText(kAddedCaption);
     paintButton(m_addButton, kFeedbackGreen);
-
-    if (!typed && m_viewShowsList) {
-        // The view showed the list line by line, and nothing was typed into
-        // it since: the file now holds it with the new lines, which go into
-        // the view at their places.
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            insertCollectionLine(m_collectionView, change.places.at(i), entries.at(i));
-        m_shownList.viewShowsHeld();
-        noteViewShowsFile(true);
-        colourView();
-    } else {
-        refreshViewFromFile();
-    }
+    showWritten(change);
     startFeedback();
     showCount(m_spec.addCountText);
     for (QCheckBox *box : m_boxes)
@@ -556,42 +504,17 @@ void PlatformPage::addToCollection()
 void PlatformPage::saveChanges()
 {
     const QString name = m_spec.code + QStringLiteral(".txt");
-    if (!m_shownList.inStep()) {
-        // The view never showed the file: once it can be read, the view is
-        // written over it only if the user says so.
-        loadListFromFile(kChangesNotSaved);
-        if (!m_shownList.inStep())
-            return;
-        if (m_shownList.fileHeld()) {
-            // Out of step until the file is shown or written over.
-            m_shownList.setInStep(false);
-            if (!saveOverFileReadableAgain(name, [this] { reloadFromFiles(); }))
-                return;
-            m_shownList.setInStep(true);
-            m_shownList.viewShowsHeld();
-        }
-    }
-    // The view's text as the file would hold it, line by line, sorted.
-    bool shownAsWritten = false;
-    const QStringList lines = storedLinesOf(m_collectionView->document(), &shownAsWritten);
     const ShownList::Change change =
-        m_shownList.save(lines, [&] { return askToSaveOverChanged(name, [this] { reloadFromFiles(); }); });
+        m_shownList.save(viewNowOf(m_collectionView), [&](SaveOver why, const Asked &asked) {
+            return askBeforeSaveOver(name, why, asked, [this] { reloadFromFiles(); });
+        });
     if (change.outcome == SaveOutcome::Declined)
         return;
     if (change.outcome == SaveOutcome::Failed) {
-        tell(kChangesNotSaved + change.error);
+        tell(kChangesNotSaved + change.error + (change.unreadable ? kNothingWrittenUntilRead : QString()));
         return;
     }
-
-    if (shownAsWritten && m_shownList.list().items() == lines) {
-        // The view showed the list in order, as the file now holds it.
-        m_shownList.viewShowsHeld();
-        keepCollectionText(m_collectionView);
-        noteViewShowsFile(true);
-        colourView();
-    } else {
-        refreshViewFromFile();
-    }
+    showWritten(change);
     showCount(m_spec.saveCountText);
     m_saveListButton->setText(kSavedCaption);
     paintButton(m_saveListButton, kFeedbackGreen);
@@ -602,27 +525,19 @@ void PlatformPage::saveChanges()
 void PlatformPage::saveNotes()
 {
     const QString name = m_spec.code + QStringLiteral("stuff.txt");
-    // The box never showed the notes file: once it can be read, the box is
-    // written over it only if the user says so.
-    QString error;
-    switch (m_notes.beforeWritingUnheld([&] { return saveOverFileReadableAgain(name, [this] { readNotes(); }); },
-                                        &error)) {
-    case ShownList::BeforeWrite::GoOn:
-        // The box stands for the file from now on.
-        m_notes.setInStep(true);
-        break;
-    case ShownList::BeforeWrite::Unreadable:
-        tell(kNotesNotSaved + error + kNothingWrittenUntilRead);
-        return;
-    case ShownList::BeforeWrite::Declined:
-        return;
-    }
-    const ShownList::Change change = m_notes.saveText(
-        notesFileText(m_accessoriesText), [&] { return askToSaveOverChanged(name, [this] { readNotes(); }); });
+    const QTextDocument *notes = m_accessoriesText->document();
+    const ShownList::ViewNow now{shownTextOf(notes), [this] {
+                                     ShownList::ViewContent content;
+                                     content.text = notesFileText(m_accessoriesText);
+                                     return content;
+                                 }};
+    const ShownList::Change change = m_notes.save(now, [&](SaveOver why, const Asked &asked) {
+        return askBeforeSaveOver(name, why, asked, [this] { readNotes(); });
+    });
     if (change.outcome == SaveOutcome::Declined)
         return;
     if (change.outcome == SaveOutcome::Failed) {
-        tell(kNotesNotSaved + change.error);
+        tell(kNotesNotSaved + change.error + (change.unreadable ? kNothingWrittenUntilRead : QString()));
         return;
     }
     noteNotesShowFile();
@@ -632,36 +547,33 @@ void PlatformPage::saveNotes()
     tellIfAny(change.error);
 }
 
-void PlatformPage::refreshViewFromFile()
+void PlatformPage::showWritten(const ShownList::Change &change)
 {
-    const ShownList::Written written = m_shownList.readWritten();
-    showCollectionText(m_collectionView, written.text);
-    // The file holds what was written (nobody wrote in between): the list,
-    // line by line.
-    noteViewShowsFile(written.sameAsWritten);
+    showChange(m_collectionView, change);
+    noteViewShowsFile();
     colourView();
 }
-void PlatformPage::noteViewShowsFile(bool showsList)
+
+void PlatformPage::noteViewShowsFile()
 {
-    m_viewShowsList = showsList;
-    m_viewFileText = ShownText::of(m_collectionView->document());
+    m_shownList.viewShows(shownTextOf(m_collectionView->document()));
     m_viewKeeper->settle();
 }
 
 bool PlatformPage::viewHoldsUnsavedText() const
 {
-    return ShownText::of(m_collectionView->document()) != m_viewFileText;
+    return m_shownList.typedSince(shownTextOf(m_collectionView->document()));
 }
 
 void PlatformPage::noteNotesShowFile()
 {
-    m_notesFileText = ShownText::of(m_accessoriesText->document());
+    m_notes.viewShows(shownTextOf(m_accessoriesText->document()));
     m_notesKeeper->settle();
 }
 
 bool PlatformPage::notesHoldUnsavedText() const
 {
-    return ShownText::of(m_accessoriesText->document()) != m_notesFileText;
+    return m_notes.typedSince(shownTextOf(m_accessoriesText->document()));
 }
 
 QStringList PlatformPage::tabsHoldingUnsavedText() const

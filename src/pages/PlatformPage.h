@@ -52,7 +52,6 @@ public:
     QAbstractButton *restoreBackupButton() const { return m_restoreBackupButton; }
     QPushButton *printButton() const { return m_printButton; }
     QPushButton *saveToButton() const { return m_saveToButton; }
-    HiddenSortedList &sortedList() { return m_shownList.list(); }
     const HiddenSortedList &sortedList() const { return m_shownList.list(); }
 
     QLineEdit *infoBox() const { return m_infoBox; }
@@ -126,12 +125,12 @@ private:
     // its controls.
     void orderTabStops();
     void nameControls();
-    // Shows the file just written in the view, colours it and puts the
-    // caret at the start.
-    void refreshViewFromFile();
-    // The view shows what the file holds (or was just written with); whether
-    // it shows it as the list, line by line.
-    void noteViewShowsFile(bool showsList);
+    // Shows in the view what a written add or save gives it, colours it and
+    // puts the caret at the start.
+    void showWritten(const ShownList::Change &change);
+    // The view (the notes box) shows what its file holds, or was just
+    // written with.
+    void noteViewShowsFile();
     void noteNotesShowFile();
     void showCount(const QString &text);
     void startFeedback();
@@ -159,21 +158,12 @@ private:
     TypedTextKeeper *m_viewKeeper = nullptr;
     TypedTextKeeper *m_notesKeeper = nullptr;
     // The collection file as the page holds it (the sorted list) and the
-    // view shows it; out of step while it exists but could not be read, so
-    // that nothing is written over it. The notes file as the box shows it;
-    // out of step while it could not be read.
+    // view shows it; the notes file as the box shows it.
     ShownList m_shownList;
     ShownList m_notes;
-    // The view's and the notes box's text when they last showed their files
-    // (or what was written to them): any other text was typed and is not
-    // saved. Colouring and the caret leave the text as it is.
-    ShownText m_viewFileText;
-    ShownText m_notesFileText;
-    // The view showed the list as its file holds it (line by line, each
-    // ended by CR LF) when it held m_viewFileText: an add then only puts the
-    // new lines in. Read at a load: whether the view's text has that shape.
-    bool m_viewShowsList = false;
-    bool m_viewTextIsList = false;
+    // Why the load could not read the collection file, told at the load's
+    // list step.
+    QString m_unreadReason;
 };
 
 } // namespace hoardlin

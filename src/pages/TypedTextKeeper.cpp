@@ -78,7 +78,7 @@ void TypedTextKeeper::keep(bool quietly)
         drop();
         return;
     }
-    const ShownText shown = ShownText::of(m_document);
+    const ShownText shown = shownTextOf(m_document);
     if (!m_name.isEmpty() && shown == m_kept)
         return;
     QString reason;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include <QCheckBox>
 #include <QPointer>
+#include <QStringMatcher>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,42 +19,54 @@
 namespace hoardlin {
 namespace {
 
-// The styles of one line, worked out before the line is laid out: for every
-// character the word whose colour it takes (-1: none) and whether it is bold.
-QList<QTextLayout::FormatRange> rangesOf(QStringView line, const QList<ViewWord> &words,
-                                         const QList<QTextCharFormat> &formats)
+// A word's place in a line: where it starts, and which word it is.
+struct Hit {
+    qsizetype at;
+    int word;
+};
+using Hits = QVarLengthArray<Hit, 16>;
+
+// Where the words stand in a line: each word in turn, its occurrences in
+// order, none overlapping another of its own.
+void hitsIn(QStringView line, const QList<ViewWord> &words, Hits &hits)
 {
-    QList<QTextLayout::FormatRange> ranges;
-    // Made at the line's size (nothing to copy), filled at the first hit.
-    QVarLengthArray<qint8, 256> colourOf(line.size());
-    QVarLengthArray<bool, 256> bold(line.size());
-    bool hits = false;
     for (qsizetype w = 0; w < words.size(); ++w) {
         const QString &word = words.at(w).word;
         if (word.isEmpty())
             continue;
-        for (qsizetype hit = 0; (hit = line.indexOf(word, hit, Qt::CaseSensitive)) >= 0; hit += word.size()) {
-            if (!hits) {
-                std::fill(colourOf.begin(), colourOf.end(), qint8(-1));
-                std::fill(bold.begin(), bold.end(), false);
-                hits = true;
-            }
-            for (qsizetype i = hit; i < hit + word.size(); ++i) {
-                bold[i] = true;
-                if (words.at(w).colour)
-                    colourOf[i] = qint8(w);
-            }
+        for (qsizetype hit = 0; (hit = line.indexOf(word, hit, Qt::CaseSensitive)) >= 0; hit += word.size())
+            hits.append({hit, int(w)});
+    }
+}
+
+// The styles of one line of `size` characters with these hits, worked out
+// before the line is laid out: for every character the word whose colour it
+// takes (-1: none; a later word's wins) and whether it is bold.
+QList<QTextLayout::FormatRange> rangesOf(qsizetype size, const Hits &hits, const QList<ViewWord> &words,
+                                         const QList<QTextCharFormat> &formats)
+{
+    QList<QTextLayout::FormatRange> ranges;
+    if (hits.isEmpty())
+        return ranges;
+    QVarLengthArray<qint8, 256> colourOf(size);
+    QVarLengthArray<bool, 256> bold(size);
+    std::fill(colourOf.begin(), colourOf.end(), qint8(-1));
+    std::fill(bold.begin(), bold.end(), false);
+    for (const Hit &hit : hits) {
+        const qsizetype end = hit.at + words.at(hit.word).word.size();
+        for (qsizetype i = hit.at; i < end; ++i) {
+            bold[i] = true;
+            if (words.at(hit.word).colour)
+                colourOf[i] = qint8(hit.word);
         }
     }
-    if (!hits)
-        return ranges;
-    for (qsizetype i = 0; i < line.size();) {
+    for (qsizetype i = 0; i < size;) {
         if (!bold[i]) {
             ++i;
             continue;
         }
         qsizetype end = i + 1;
-        while (end < line.size() && bold[end] && colourOf[end] == colourOf[i])
+        while (end < size && bold[end] && colourOf[end] == colourOf[i])
             ++end;
         // A word without a colour of its own is bold alone: formats[size].
         const QTextCharFormat &format = colourOf[i] >= 0 ? formats.at(colourOf[i]) : formats.last();
@@ -148,15 +162,44 @@ void ViewColouring::colourLines(int from, int to)
     const QList<QTextCharFormat> formats = formatsOf(*this);
     QTextBlock block = m_document->findBlock(from);
     const QTextBlock last = m_document->findBlock(to);
-    // The lines' text as stored (toPlainText would turn a no-break space
-    // into a blank): for many lines read once for all of them.
+    // Many lines: their text as stored (toPlainText would turn a no-break
+    // space into a blank) read once, and each word looked for in it, from
+    // one occurrence to the next (no word runs past a line's end), rather
+    // than in each line anew.
     const bool many = to - from > 4096;
     const QString text = many ? m_document->toRawText() : QString();
+    const QStringView all(text);
+    QVarLengthArray<qsizetype, 8> next(many ? m_words.size() : 0);
+    // Each word's search made once (a one-character word is a character).
+    std::vector<QStringMatcher> matchers;
+    for (qsizetype w = 0; w < next.size(); ++w)
+        matchers.emplace_back(m_words.at(w).word, Qt::CaseSensitive);
+    const auto nextOf = [&](qsizetype w, qsizetype after) -> qsizetype {
+        const QString &word = m_words.at(w).word;
+        if (word.isEmpty())
+            return -1;
+        return word.size() == 1 ? all.indexOf(word.front(), after) : matchers[size_t(w)].indexIn(all, after);
+    };
+    for (qsizetype w = 0; w < next.size(); ++w)
+        next[w] = nextOf(w, block.position());
+    Hits hits;
     while (block.isValid()) {
-        const QString own = many ? QString() : block.text();
-        const QStringView line =
-            many ? QStringView(text).mid(block.position(), block.length() - 1) : QStringView(own);
-        QList<QTextLayout::FormatRange> ranges = rangesOf(line, m_words, formats);
+        hits.clear();
+        qsizetype size = 0;
+        if (many) {
+            const qsizetype start = block.position();
+            size = block.length() - 1;
+            for (qsizetype w = 0; w < next.size(); ++w) {
+                for (qsizetype &at = next[w]; at >= 0 && at < start + size;
+                     at = nextOf(w, at + m_words.at(w).word.size()))
+                    hits.append({at - start, int(w)});
+            }
+        } else {
+            const QString line = block.text();
+            size = line.size();
+            hitsIn(line, m_words, hits);
+        }
+        QList<QTextLayout::FormatRange> ranges = rangesOf(size, hits, m_words, formats);
         QTextLayout *layout = block.layout();
         if (!layout->preeditAreaText().isEmpty())
             ranges = aroundComposing(ranges, layout);

@@ -75,10 +75,10 @@ void WindowPages::load()
     if (m_kind == WindowKind::Handhelds) {
         // In the file's order; nothing where it is not there or cannot be read.
         m_amiibo3ds.clear();
-        ShownList amiibo3ds(QStringLiteral("Amiibo3ds.txt"));
-        QStringList lines;
-        if (amiibo3ds.readList(nullptr, &lines) == ListRead::Read)
-            m_amiibo3ds = lines;
+        ShownList amiibo3ds(QStringLiteral("Amiibo3ds.txt"), ShownList::Form::Text);
+        const ShownList::Loaded loaded = amiibo3ds.load();
+        if (loaded.read == ListRead::Read)
+            m_amiibo3ds = SplitCollectionLines(loaded.text);
     }
     for (PlatformPage *p : ordered)
         p->showLoadCount();

@@ -104,6 +104,8 @@ private slots:
     void stampTellsAnotherWritersChange_data();
     void stampTellsAnotherWritersChange();
     void settledStampsStillSeeChanges();
+    void aListChangedInTheLastInstantIsNotWrittenOver_data();
+    void aListChangedInTheLastInstantIsNotWrittenOver();
     void aFreshStatusChangeLeavesAStampUnsettled();
 };
 
@@ -1916,6 +1918,84 @@ void TestCollectionFile::settledStampsStillSeeChanges()
     // A file that exists is a change from one that did not.
     FileStamp none;
     QVERIFY(ChangedSince(paths.value("nothing"), none));
+}
+
+namespace {
+
+// What another writer does to a file in the last instant of a write (see
+// SetBeforeReplacingCallForTesting).
+QString g_lastInstantPath;
+QString g_lastInstantWrite;
+void writeInTheLastInstant()
+{
+    if (!g_lastInstantWrite.isEmpty() && !writeOutside(g_lastInstantPath, g_lastInstantWrite))
+        qFatal("the other writer could not write");
+    g_lastInstantWrite.clear();
+}
+
+} // namespace
+
+void TestCollectionFile::aListChangedInTheLastInstantIsNotWrittenOver_data()
+{
+    QTest::addColumn<bool>("swapped"); // the names swapped in one step, or the list looked at before the rename
+    QTest::newRow("names swapped") << true;
+    QTest::newRow("no swap of names here") << false;
+}
+
+void TestCollectionFile::aListChangedInTheLastInstantIsNotWrittenOver()
+{
+    // Another writer changes the list between the sync of the new bytes and
+    // their taking its name, against a stamp whose times tell (settled): the
+    // write goes only where the list still holds what the decision was made
+    // on. A touch, or bytes changed and changed back, are no change; a list
+    // gone holds no one's lines; what is no ordinary file now, nor one that
+    // appeared where none was, was not decided on.
+    QFETCH(bool, swapped);
+    QTemporaryDir dir;
+    for (const OutsideWrite &w : kOutsideWrites)
+        QVERIFY(test::writeBytes(dir.filePath(QString::fromLatin1(w.name)), kStamped));
+    QTest::qSleep(3200);
+    QMap<QString, FileStamp> stamps;
+    for (const OutsideWrite &w : kOutsideWrites) {
+        FileStamp stamp;
+        QVERIFY(ReadCollectionText(dir.filePath(QString::fromLatin1(w.name)), nullptr, &stamp));
+        QVERIFY(stamp.settled);
+        stamps.insert(QString::fromLatin1(w.name), stamp);
+    }
+    SetBeforeReplacingCallForTesting(&writeInTheLastInstant);
+    SetExchangeUnsupportedForTesting(!swapped);
+    const auto restore = qScopeGuard([] {
+        SetBeforeReplacingCallForTesting(nullptr);
+        SetExchangeUnsupportedForTesting(false);
+    });
+    const QByteArray mine("\x95 Mine\r\n");
+    for (const OutsideWrite &w : kOutsideWrites) {
+        const QString name = QString::fromLatin1(w.name);
+        const QString path = dir.filePath(name);
+        g_lastInstantPath = path;
+        g_lastInstantWrite = name;
+        const bool folder = name == QLatin1String("a folder in its place");
+        QString error;
+        const WriteOver over = WriteCollectionLinesOver(path, {QStringLiteral("\u2022 Mine")}, stamps.value(name), &error);
+        QVERIFY2(g_lastInstantWrite.isEmpty(), w.name);
+        QVERIFY2(over == (w.changed || folder ? WriteOver::ChangedSince : WriteOver::Written), w.name);
+        if (over == WriteOver::Written)
+            QVERIFY2(test::readBytes(path) == mine, w.name);
+        else if (!folder)
+            QVERIFY2(test::readBytes(path) != mine && test::readBytes(path) != kStamped, w.name);
+    }
+    // A list made where none was decided on is not written over either.
+    const QString made = dir.filePath(QStringLiteral("made meanwhile"));
+    g_lastInstantPath = made;
+    SetBeforeReplacingCallForTesting([] {
+        if (!test::writeBytes(g_lastInstantPath, "\x95 Theirs\r\n"))
+            qFatal("the other writer could not write");
+    });
+    QCOMPARE(WriteCollectionLinesOver(made, {QStringLiteral("\u2022 Mine")}, FileStamp()), WriteOver::ChangedSince);
+    QCOMPARE(test::readBytes(made), QByteArray("\x95 Theirs\r\n"));
+    // Nothing of the writes stays beside the lists.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".saving-")),
+             QStringList());
 }
 
 void TestCollectionFile::aFreshStatusChangeLeavesAStampUnsettled()

@@ -33,6 +33,11 @@ private slots:
 
 private:
     QString listPath() const { return m_home->dataFolder() + QStringLiteral("NES.txt"); }
+    // Loads the list, as a window does, into a view that shows its text.
+    static ShownList::Loaded loadShown(ShownList &shown);
+    // What a view shows: untouched since it showed the list, or typed into,
+    // with these lines (or this text).
+    static ShownList::ViewNow view(bool typed, const QStringList &lines, const QString &text = {});
     std::unique_ptr<TempDataHome> m_home;
 };
 
@@ -45,6 +50,25 @@ void TestShownList::init()
 void TestShownList::cleanup()
 {
     m_home.reset();
+}
+
+ShownList::Loaded TestShownList::loadShown(ShownList &shown)
+{
+    const ShownList::Loaded loaded = shown.load();
+    shown.viewShows(ShownText());
+    return loaded;
+}
+
+ShownList::ViewNow TestShownList::view(bool typed, const QStringList &lines, const QString &text)
+{
+    // The view's print stands for what it showed (see loadShown); typing
+    // changes it.
+    return {typed ? ShownText::of(QStringLiteral("typed")) : ShownText(), [=] {
+                ShownList::ViewContent content;
+                content.lines = lines;
+                content.text = text;
+                return content;
+            }};
 }
 
 void TestShownList::readsTheListAsItStands_data()
@@ -66,18 +90,20 @@ void TestShownList::readsTheListAsItStands()
     QFETCH(int, read);
     QFETCH(QStringList, list);
     QFETCH(bool, inStep);
+    ShownList shown(QStringLiteral("NES.txt"));
+    QVERIFY(writeBytes(listPath(), "left from before\r\n"));
+    QCOMPARE(shown.load().read, ListRead::Read);
+    QVERIFY(QFile::remove(listPath()));
     if (stands == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(listPath()));
     else if (stands == QLatin1String("file"))
         QVERIFY(writeBytes(listPath(), "b\r\nA\r\nc\r\n"));
 
-    ShownList shown(QStringLiteral("NES.txt"));
-    shown.list().insertAll({"left from before"});
-    QString error;
-    QCOMPARE(int(shown.readList(&error)), read);
+    const ShownList::Loaded loaded = shown.load();
+    QCOMPARE(int(loaded.read), read);
     QCOMPARE(shown.list().items(), list);
     QCOMPARE(shown.inStep(), inStep);
-    QCOMPARE(error.isEmpty(), read != int(ListRead::Unreadable));
+    QCOMPARE(loaded.error.isEmpty(), read != int(ListRead::Unreadable));
     // Nothing may be written over a list the window does not hold.
     QCOMPARE(shown.typedAgainst().has_value(), inStep);
 }
@@ -101,11 +127,16 @@ void TestShownList::seesAnotherWritersChange()
     QFETCH(QStringList, list);
     QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
     ShownList shown(QStringLiteral("NES.txt"));
-    QCOMPARE(shown.readList(), ListRead::Read);
+    QCOMPARE(loadShown(shown).read, ListRead::Read);
     QVERIFY(writeBytes(listPath(), now));
 
-    bool wasReread = !reread;
-    QVERIFY(shown.holdAsItStands(nullptr, &wasReread));
+    // An add takes the list as it stands: read again only where it changed
+    // (the view, which showed the list line by line, then shows the file).
+    const ShownList::Change change = shown.add({}, view(false, {}), [](TypedText, const Asked &) {
+        return AddOverTypedText::Nothing;
+    });
+    QCOMPARE(change.outcome, SaveOutcome::Written);
+    const bool wasReread = change.show == ShownList::Change::Show::File;
     QCOMPARE(wasReread, reread);
     QCOMPARE(shown.list().items(), list);
 }
@@ -137,15 +168,13 @@ void TestShownList::saveAsksBeforeWritingOverAChangedList()
     QFETCH(QByteArray, file);
     QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
     ShownList shown(QStringLiteral("NES.txt"));
-    QString text;
-    QCOMPARE(shown.readToShow(&text), ListRead::Read);
-    QCOMPARE(shown.readList(), ListRead::Read);
+    QCOMPARE(loadShown(shown).read, ListRead::Read);
     if (changed)
         QVERIFY(writeBytes(listPath(), "a\r\nb\r\nfrom elsewhere\r\n"));
 
     bool wasAsked = false;
-    const ShownList::Change change = shown.save({"mine", "a"}, [&] {
-        wasAsked = true;
+    const ShownList::Change change = shown.save(view(true, {"mine", "a"}), [&](SaveOver why, const Asked &) {
+        wasAsked = why == SaveOver::ChangedSinceShown;
         return answer;
     });
     QCOMPARE(wasAsked, asked);
@@ -153,10 +182,13 @@ void TestShownList::saveAsksBeforeWritingOverAChangedList()
     QCOMPARE(readBytes(listPath()), file);
     if (change.outcome == SaveOutcome::Written) {
         QCOMPARE(shown.list().items(), (QStringList{"a", "mine"}));
-        // What the view shows after the write is the file as written.
-        const ShownList::Written written = shown.readWritten();
-        QVERIFY(written.sameAsWritten);
-        QCOMPARE(written.text, QString::fromLatin1(file));
+        // What the view shows after the write is the file as written: the
+        // list line by line, so that the next add only puts its line in.
+        QCOMPARE(change.show, ShownList::Change::Show::File);
+        QCOMPARE(change.text, QString::fromLatin1(file));
+        shown.viewShows(ShownText());
+        const auto next = shown.add({"z"}, view(false, {}), {});
+        QCOMPARE(next.show, ShownList::Change::Show::Entries);
     }
 }
 
@@ -164,12 +196,11 @@ void TestShownList::aChangeWhileTheQuestionStandsIsAskedAbout()
 {
     QVERIFY(writeBytes(listPath(), "a\r\n"));
     ShownList shown(QStringLiteral("NES.txt"));
-    QString text;
-    QCOMPARE(shown.readToShow(&text), ListRead::Read);
+    QCOMPARE(loadShown(shown).read, ListRead::Read);
     QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
 
     int asked = 0;
-    const ShownList::Change change = shown.save({"mine"}, [&] {
+    const ShownList::Change change = shown.save(view(true, {"mine"}), [&](SaveOver, const Asked &) {
         // The Yes is for the list as it stood when asked; another line
         // comes in while the question stands.
         if (++asked == 1)
@@ -203,19 +234,15 @@ void TestShownList::addTakesAnotherWritersLinesFirst()
     QFETCH(QByteArray, file);
     QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
     ShownList shown(QStringLiteral("NES.txt"));
-    QString text;
-    QCOMPARE(shown.readToShow(&text), ListRead::Read);
-    QCOMPARE(shown.readList(), ListRead::Read);
+    QCOMPARE(loadShown(shown).read, ListRead::Read);
     QVERIFY(writeBytes(listPath(), "a\r\nb\r\ntheirs\r\n"));
 
     QList<TypedText> asked;
-    const ShownList::Change change = shown.add(
-        {"new"}, typed, true,
-        [&](TypedText why) {
+    const ShownList::Change change =
+        shown.add({"new"}, view(typed, {"typed", "a"}), [&](TypedText why, const Asked &) {
             asked.append(why);
             return AddOverTypedText(choice);
-        },
-        [] { return QStringList{"typed", "a"}; });
+        });
     QCOMPARE(readBytes(listPath()), file);
     // Asked only about typed text, told that the file changed meanwhile.
     QCOMPARE(asked, typed ? QList<TypedText>{TypedText::NotSavedFileChanged} : QList<TypedText>{});
@@ -244,16 +271,12 @@ void TestShownList::anAddNotWrittenLeavesAListNeverShownOutOfStep()
     QVERIFY(writeBytes(listPath(), "a\r\n"));
     ShownList shown(QStringLiteral("NES.txt"));
     QVERIFY(!shown.inStep());
-    QVERIFY(shown.holdAsItStands());
 
     QList<TypedText> asked;
-    const ShownList::Change change = shown.add(
-        {"new"}, true, false,
-        [&](TypedText why) {
-            asked.append(why);
-            return AddOverTypedText(choice);
-        },
-        [] { return QStringList{"typed"}; });
+    const ShownList::Change change = shown.add({"new"}, view(true, {"typed"}), [&](TypedText why, const Asked &) {
+        asked.append(why);
+        return AddOverTypedText(choice);
+    });
     QCOMPARE(asked, QList<TypedText>{TypedText::TypedWhileUnreadable});
     QCOMPARE(readBytes(listPath()), file);
     QCOMPARE(change.outcome, inStep ? SaveOutcome::Written : SaveOutcome::Declined);
@@ -268,13 +291,12 @@ void TestShownList::aViewOfAnUnheldListIsWrittenOnlyOnceAsked_data()
     QTest::addColumn<QString>("stands"); // under the name: "file", "nothing", "folder"
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("asked");
-    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("outcome");
 
-    using B = ShownList::BeforeWrite;
-    QTest::newRow("readable now, No") << "file" << false << true << int(B::Declined);
-    QTest::newRow("readable now, Yes") << "file" << true << true << int(B::GoOn);
-    QTest::newRow("nothing there") << "nothing" << false << false << int(B::GoOn);
-    QTest::newRow("still unreadable") << "folder" << true << false << int(B::Unreadable);
+    QTest::newRow("readable now, No") << "file" << false << true << int(SaveOutcome::Declined);
+    QTest::newRow("readable now, Yes") << "file" << true << true << int(SaveOutcome::Written);
+    QTest::newRow("nothing there") << "nothing" << false << false << int(SaveOutcome::Written);
+    QTest::newRow("still unreadable") << "folder" << true << false << int(SaveOutcome::Failed);
 }
 
 void TestShownList::aViewOfAnUnheldListIsWrittenOnlyOnceAsked()
@@ -282,28 +304,27 @@ void TestShownList::aViewOfAnUnheldListIsWrittenOnlyOnceAsked()
     QFETCH(QString, stands);
     QFETCH(bool, answer);
     QFETCH(bool, asked);
-    QFETCH(int, before);
+    QFETCH(int, outcome);
     if (stands == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(listPath()));
     else if (stands == QLatin1String("file"))
         QVERIFY(writeBytes(listPath(), "theirs\r\n"));
-    ShownList shown(QStringLiteral("NES.txt"));
+    // A view that never showed its file (it could not be read then).
+    ShownList shown(QStringLiteral("NES.txt"), ShownList::Form::Text);
 
     int questions = 0;
-    const auto ask = [&] {
+    const auto ask = [&](SaveOver why, const Asked &) {
         ++questions;
-        return answer;
+        return why == SaveOver::ReadableAgain && answer;
     };
-    QString error;
-    QCOMPARE(int(shown.beforeWritingUnheld(ask, &error)), before);
-    QCOMPARE(questions, asked ? 1 : 0);
-    QCOMPARE(error.isEmpty(), before != int(ShownList::BeforeWrite::Unreadable));
-    if (before != int(ShownList::BeforeWrite::GoOn))
-        return;
+    const ShownList::Change change = shown.save(view(true, {}, QStringLiteral("mine\r\n")), ask);
     // The Yes was for the file as it stood: the save asks nothing more.
-    QCOMPARE(shown.saveText(QStringLiteral("mine\r\n"), ask).outcome, SaveOutcome::Written);
+    QCOMPARE(int(change.outcome), outcome);
     QCOMPARE(questions, asked ? 1 : 0);
-    QCOMPARE(readBytes(listPath()), QByteArray("mine\r\n"));
+    QCOMPARE(change.error.isEmpty(), outcome != int(SaveOutcome::Failed));
+    QCOMPARE(change.unreadable, outcome == int(SaveOutcome::Failed));
+    if (outcome == int(SaveOutcome::Written))
+        QCOMPARE(readBytes(listPath()), QByteArray("mine\r\n"));
 }
 
 void TestShownList::keptTextCountsAsTypedAgainstWhatItKnew_data()
@@ -320,17 +341,14 @@ void TestShownList::keptTextCountsAsTypedAgainstWhatItKnew()
     QFETCH(bool, known);
     QFETCH(bool, asked);
     QVERIFY(writeBytes(listPath(), "a\r\n"));
-    ShownList shown(QStringLiteral("NES.txt"));
-    shown.setInStep(true);
-    QString text;
-    QCOMPARE(shown.readToShow(&text), ListRead::Read);
+    ShownList shown(QStringLiteral("NES.txt"), ShownList::Form::Text);
+    QCOMPARE(loadShown(shown).read, ListRead::Read);
     const std::optional<FileStamp> against = shown.typedAgainst();
     QVERIFY(against);
-    shown.forgetShown();
     shown.showsKeptText(known ? against : std::nullopt);
 
     bool wasAsked = false;
-    const ShownList::Change change = shown.saveText(QStringLiteral("kept\r\n"), [&] {
+    const ShownList::Change change = shown.save(view(true, {}, QStringLiteral("kept\r\n")), [&](SaveOver, const Asked &) {
         wasAsked = true;
         return false;
     });

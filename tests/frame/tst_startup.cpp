@@ -129,7 +129,7 @@ bool lockedByAnother(const QString &path)
 // does when the list stood still meanwhile.
 bool putBackOverWhatItHolds(const InterruptedSave &save)
 {
-    return PutBackAsAsked(save, readFile(save.file), nullptr) == PutBack::Done;
+    return PutBackAsAsked(save, SeenWhenAsked(save, readFile(save.file)), nullptr) == WriteOver::Written;
 }
 
 const QString kAlreadyRunning = QStringLiteral("Dediredo Hoardlin is already running with the collection in\n%1\n\n"
@@ -225,6 +225,8 @@ private slots:
     void aListWrittenAnyWayAfterACopyWasOfferedIsToldSo();
     void aListChangedWhileTheCopyQuestionStandsIsAskedAgain_data();
     void aListChangedWhileTheCopyQuestionStandsIsAskedAgain();
+    void aListReadableOnlyAfterTheCopyQuestionIsAskedAgain_data();
+    void aListReadableOnlyAfterTheCopyQuestionIsAskedAgain();
     void aBackupCutOffMidwayIsOfferedBack_data();
     void aBackupCutOffMidwayIsOfferedBack();
     void aSharedListsHalfDoneSaveReachesItsWriters_data();
@@ -2379,6 +2381,52 @@ void TestStartup::aListChangedWhileTheCopyQuestionStandsIsAskedAgain()
                  secondQuestion);
     QCOMPARE(test::readBytes(list), second == MessageAnswer::Yes ? old : added);
     QCOMPARE(copiesOf(home, "NES.txt"), second == MessageAnswer::Cancel ? QStringList{copy} : QStringList());
+}
+
+void TestStartup::aListReadableOnlyAfterTheCopyQuestionIsAskedAgain_data()
+{
+    // The copy question says NES.txt cannot be read (it is larger than any
+    // list); while it stands, an editor saves it as 25 lines. Yes puts
+    // nothing back over lines the question did not show: it comes again.
+    QTest::addColumn<MessageAnswer>("second");
+    QTest::newRow("Yes again") << MessageAnswer::Yes;
+    QTest::newRow("then Cancel") << MessageAnswer::Cancel;
+}
+
+void TestStartup::aListReadableOnlyAfterTheCopyQuestionIsAskedAgain()
+{
+    QFETCH(MessageAnswer, second);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QByteArray old = twentyLines(QStringLiteral("Old"));
+    const QByteArray saved = twentyLines(QStringLiteral("Now")) + "\x95 New 1\r\n\x95 New 2\r\n\x95 New 3\r\n"
+                                                                   "\x95 New 4\r\n\x95 New 5\r\n";
+    const QString list = dataFilePath("NES.txt");
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    QVERIFY(test::writeBytes(copy, old));
+    QVERIFY(test::writeBytes(list, ""));
+    QCOMPARE(::truncate(QFile::encodeName(list).constData(), off_t(kLargestFileRead + 1)), 0);
+
+    test::FrameWorld world;
+    BoxWhileAnotherWrites box;
+    box.answers = {MessageAnswer::Yes, second};
+    box.meanwhile = [&] {
+        QVERIFY(test::writeBytes(list + ".new", saved));
+        QVERIFY(QFile::remove(list) && QFile::rename(list + ".new", list));
+    };
+    setMessageBox(&box);
+    {
+        Frame frame;
+        InstanceLock lock(dataFolder());
+        QVERIFY(startProgram(lock, frame));
+    }
+    setMessageBox(&world.messages);
+    QCOMPARE(box.shown.size(), 2);
+    QVERIFY2(box.shown[0].contains(QStringLiteral("\nNES.txt cannot be read now.\n\n")), qPrintable(box.shown[0]));
+    QVERIFY2(box.shown[1].startsWith(QStringLiteral("NES.txt was changed while this question was open: it held nothing "
+                                                    "readable then, and holds 25 lines now. Nothing was put back.")),
+             qPrintable(box.shown[1]));
+    QCOMPARE(test::readBytes(list), second == MessageAnswer::Yes ? old : saved);
 }
 
 void TestStartup::aBackupCutOffMidwayIsOfferedBack_data()

@@ -498,7 +498,8 @@ void TestActions::printHeadingsPerPage()
 void TestActions::printTheWholeList()
 {
     PlatformPage page(*pageSpec("NES"));
-    page.sortedList().insertAll({"Zelda", "", "mario"});
+    QVERIFY(f->write("NES.txt", "Zelda\r\n\r\nmario\r\n"));
+    page.reloadFromFiles();
     printCollection(page);
     QCOMPARE(f->printer.dialogsShown, 1);
     // The dialog offers a print to a file under the list's name.

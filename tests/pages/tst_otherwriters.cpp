@@ -30,7 +30,9 @@
 #include "pages/FeedbackTimer.h"
 #include "pages/PlatformPage.h"
 #include "pages/WindowPages.h"
+#include "disk/Folder.h"
 #include "disk/Sync.h"
+#include "disk/Writer.h"
 
 using namespace hoardlin;
 using namespace hoardlin::test;
@@ -57,6 +59,11 @@ private slots:
     void saveAsksBeforeWritingOverThem();
     void aChangeWhileAQuestionStandsIsAskedAbout_data();
     void aChangeWhileAQuestionStandsIsAskedAbout();
+    void aLineAddedInTheLastInstantIsKept_data();
+    void aLineAddedInTheLastInstantIsKept();
+    void aListChangedAtEveryInstantIsNotAddedToForEver();
+    void aRestoreAsksAgainWhereAListChangedMeanwhile_data();
+    void aRestoreAsksAgainWhereAListChangedMeanwhile();
     void touchingIsNoChange_data();
     void touchingIsNoChange();
     void addAfterTheDataFolderWasDeleted_data();
@@ -400,15 +407,21 @@ void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("action"); // "save", or "add" over text typed
     QTest::addColumn<MessageAnswer>("second");
+    // The add's list was changed by another program before the question
+    // too: the Yes is for the list as the question found it.
+    QTest::addColumn<bool>("changedBefore");
     for (const char *target : {"list", "notes", "amiibo"}) {
         for (const MessageAnswer second : {MessageAnswer::Yes, MessageAnswer::Cancel})
             QTest::addRow("%s, save, %s", target, second == MessageAnswer::Yes ? "Yes" : "Cancel")
-                << target << "save" << second;
+                << target << "save" << second << true;
     }
     for (const char *target : {"list", "amiibo"}) {
-        for (const MessageAnswer second : {MessageAnswer::Yes, MessageAnswer::Cancel})
-            QTest::addRow("%s, add, %s", target, second == MessageAnswer::Yes ? "Yes" : "Cancel")
-                << target << "add" << second;
+        for (const bool before : {false, true}) {
+            for (const MessageAnswer second : {MessageAnswer::Yes, MessageAnswer::Cancel})
+                QTest::addRow("%s, add%s, %s", target, before ? " over a list changed before" : "",
+                              second == MessageAnswer::Yes ? "Yes" : "Cancel")
+                    << target << "add" << second << before;
+        }
     }
 }
 
@@ -417,6 +430,7 @@ void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout()
     QFETCH(QString, target);
     QFETCH(QString, action);
     QFETCH(MessageAnswer, second);
+    QFETCH(bool, changedBefore);
     const QString name = fileOf(target);
     const bool notes = target == QLatin1String("notes");
     const QByteArray later = notes ? "Later" : "Alpha\r\nBravo\r\nLater\r\n";
@@ -444,12 +458,16 @@ void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout()
     QVERIFY(writeDataFile(name, "Alpha\r\nBravo\r\n"));
     loadTarget(target);
     typeAtEndOfLine(target, 1, QStringLiteral(" EDITED"));
+    if (changedBefore)
+        QVERIFY(writeDataFile(name, "Alpha\r\nBravo\r\nCharlie\r\n"));
     setMessageBox(&box);
     pressAdd(target, QStringLiteral("Delta"));
     QCOMPARE(box.shown.size(), 2);
-    QVERIFY2(box.shown[0].startsWith(QStringLiteral("What is shown here holds changes that are not saved in %1.")
-                                          .arg(name)),
-             qPrintable(box.shown[0]));
+    const QString first = changedBefore
+        ? QStringLiteral("What is shown here holds changes that are not saved, and %1 has been changed by another "
+                         "program since it was shown here.")
+        : QStringLiteral("What is shown here holds changes that are not saved in %1.");
+    QVERIFY2(box.shown[0].startsWith(first.arg(name)), qPrintable(box.shown[0]));
     QVERIFY2(box.shown[1].startsWith(QStringLiteral("What is shown here holds changes that are not saved, and %1 "
                                                     "has been changed by another program since it was shown here.")
                                           .arg(name)),
@@ -462,6 +480,156 @@ void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout()
     QVERIFY(after.contains("EDITED"));
     QVERIFY(after.contains("Delta"));
     QVERIFY(!after.contains("Later"));
+}
+
+namespace {
+
+// Appends a line to the NES list in place, as an editor or a sync tool
+// that writes into the file does: once, at the instant the writer set for
+// it comes to.
+bool g_appended = false;
+void appendOnce()
+{
+    if (g_appended)
+        return;
+    g_appended = true;
+    const QByteArray path = QFile::encodeName(dataFilePath(QStringLiteral("NES.txt")));
+    const int handle = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const QByteArray line = "Editor's line\r\n";
+    if (handle < 0 || ::write(handle, line.constData(), size_t(line.size())) != line.size())
+        qFatal("the other writer's line could not be appended");
+    ::close(handle);
+}
+
+} // namespace
+
+void TestOtherWriters::aLineAddedInTheLastInstantIsKept_data()
+{
+    // Another writer appends a line to the list in place while the save's
+    // new bytes are synced and about to take the list's name (a slow disk
+    // or a USB stick makes that instant long), or, for a list written in
+    // place, while its old bytes go into their copy: the list is looked at
+    // again right then, so the save asks and the add takes the line in.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("list"); // "swapped", "renamed" (no swap of names there), "second name"
+    for (const char *button : {"save", "add"}) {
+        for (const char *list : {"swapped", "renamed", "second name"})
+            QTest::addRow("%s, %s", button, list) << button << list;
+    }
+}
+
+void TestOtherWriters::aLineAddedInTheLastInstantIsKept()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, list);
+    const QByteArray earlier = "Alpha\r\nBravo\r\n";
+    QVERIFY(writeDataFile("NES.txt", earlier));
+    if (list == QLatin1String("second name"))
+        QCOMPARE(::link(QFile::encodeName(dataFilePath("NES.txt")).constData(),
+                        QFile::encodeName(dataFilePath("NES-second.txt")).constData()),
+                 0);
+    loadTarget("list");
+    if (button == QLatin1String("save"))
+        typeAtEndOfLine("list", 1, QStringLiteral(" EDITED"));
+    g_appended = false;
+    SetBeforeReplacingCallForTesting(&appendOnce);
+    SetExchangeUnsupportedForTesting(list == QLatin1String("renamed"));
+    const auto restore = qScopeGuard([] {
+        SetBeforeReplacingCallForTesting(nullptr);
+        SetExchangeUnsupportedForTesting(false);
+    });
+
+    m_boxes.shown.clear();
+    m_boxes.answers = {MessageAnswer::No};
+    press("list", button);
+
+    QVERIFY(g_appended);
+    const QByteArray theirs = earlier + "Editor's line\r\n";
+    if (button == QLatin1String("save")) {
+        // Asked, the user wants the list shown as it is now.
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QVERIFY2(m_boxes.shown[0].text.startsWith(
+                     QStringLiteral("NES.txt has been changed by another program since it was shown here.")),
+                 qPrintable(m_boxes.shown[0].text));
+        QCOMPARE(readDataFile("NES.txt"), theirs);
+    } else {
+        // Nothing typed: the add takes the line in and goes on.
+        QVERIFY2(m_boxes.shown.isEmpty(), qPrintable(m_boxes.shown.value(0).text));
+        QCOMPARE(readDataFile("NES.txt"), earlier + "Editor's line\r\nZelda\r\n");
+    }
+    QCOMPARE(fileTextOf(m_page->collectionView()->document()), QString::fromLatin1(readDataFile("NES.txt")));
+    if (list == QLatin1String("second name"))
+        QCOMPARE(readDataFile("NES-second.txt"), readDataFile("NES.txt"));
+    // Nothing of the write stays beside the list.
+    QCOMPARE(QDir(dataFolder()).entryList({QStringLiteral(".NES*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+void appendEveryTime()
+{
+    g_appended = false;
+    appendOnce();
+}
+
+} // namespace
+
+void TestOtherWriters::aListChangedAtEveryInstantIsNotAddedToForEver()
+{
+    // Another program appends a line at every instant an add's new bytes
+    // are about to take the list's name: the add gives up, saying so, and
+    // every line of the other program's stays.
+    QVERIFY(writeDataFile("NES.txt", "Alpha\r\n"));
+    loadTarget("list");
+    SetBeforeReplacingCallForTesting(&appendEveryTime);
+    const auto restore = qScopeGuard([] { SetBeforeReplacingCallForTesting(nullptr); });
+
+    m_boxes.shown.clear();
+    pressAdd("list", QStringLiteral("Zelda"));
+
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QCOMPARE(m_boxes.shown[0].text,
+             QStringLiteral("The game could not be added; the view keeps its text.\n\nThe file could not be written:\n"
+                            "%1\nAnother program changed it while it was being saved, so nothing was written.")
+                 .arg(QDir::toNativeSeparators(dataFilePath("NES.txt"))));
+    const QByteArray file = readDataFile("NES.txt");
+    QVERIFY(file.startsWith("Alpha\r\nEditor's line\r\n"));
+    QVERIFY(!file.contains("Zelda"));
+    QCOMPARE(m_page->addButton()->text(), QStringLiteral("Add To Collection"));
+}
+
+void TestOtherWriters::aRestoreAsksAgainWhereAListChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<MessageAnswer>("second");
+    for (const char *target : {"list", "amiibo"}) {
+        for (const MessageAnswer second : {MessageAnswer::Ok, MessageAnswer::Cancel})
+            QTest::addRow("%s, %s", target, second == MessageAnswer::Ok ? "OK" : "Cancel") << target << second;
+    }
+}
+
+void TestOtherWriters::aRestoreAsksAgainWhereAListChangedMeanwhile()
+{
+    // Another program writes the list while the restore's question stands:
+    // the OK was for the list as it stood then, so the question comes again.
+    QFETCH(QString, target);
+    QFETCH(MessageAnswer, second);
+    const QString name = fileOf(target);
+    QVERIFY(writeDataFile(name, "Earlier\r\n"));
+    QVERIFY(writeDataFile(target == QLatin1String("amiibo") ? "Amiibobackup.txt" : "NESbackup.txt", "Backed up\r\n"));
+    loadTarget(target);
+    BoxWhileAnotherWrites box;
+    box.meanwhile = [&] { QVERIFY(writeDataFile(name, "Later\r\n")); };
+    box.answers = {MessageAnswer::Ok, second};
+    setMessageBox(&box);
+    const auto restore = qScopeGuard([this] { setMessageBox(&m_boxes); });
+
+    pressRestore(target);
+
+    QVERIFY(box.shown.size() >= 2);
+    QVERIFY2(box.shown[0].startsWith(QStringLiteral("You're about to delete your lists")), qPrintable(box.shown[0]));
+    QCOMPARE(box.shown[1], box.shown[0]);
+    QCOMPARE(readDataFile(name), second == MessageAnswer::Ok ? QByteArray("Backed up\r\n") : QByteArray("Later\r\n"));
 }
 
 void TestOtherWriters::touchingIsNoChange_data()

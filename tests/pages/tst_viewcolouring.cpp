@@ -103,6 +103,7 @@ void TestViewColouring::styles_data()
     QTest::newRow("complete inside asterisks") << "a | * Complete *" << "..b...GGGGGGGG..";
     QTest::newRow("lower case stays plain") << "sealed Sealed" << ".......OOOOOO";
     QTest::newRow("bars are bold only") << "a | b | c" << "..b...b..";
+    QTest::newRow("a bar last") << "a |" << "..b";
     QTest::newRow("inside a title") << "Sealedville" << "OOOOOO.....";
     QTest::newRow("each condition word") << "x | Cart Only\r\ny | Cart & Manual\r\nz | Cart & Box\r\n"
                                         << "..b.RRRRRRRRR/..b.BBBBBBBBBBBBB/..b.YYYYYYYYYY/";
@@ -129,6 +130,20 @@ void TestViewColouring::styles()
     showCollectionText(&late, file);
     colourView(&late, kNesWords);
     QCOMPARE(styleMask(late), mask);
+
+    // Many lines styled at once: each line as if alone.
+    if (file.isEmpty())
+        return;
+    const qsizetype copies = 4096 / file.size() + 2;
+    const QString text = QStringList(copies, file).join(QStringLiteral("\r\n"));
+    const QString masks = QStringList(copies, mask).join(QLatin1Char('/'));
+    QTextEdit many;
+    colourView(&many, kNesWords);
+    showCollectionText(&many, text);
+    QCOMPARE(styleMask(many), masks);
+    // And many lines put in after others.
+    showCollectionText(&many, text + QStringLiteral("\r\n") + text);
+    QCOMPARE(styleMask(many), masks + QLatin1Char('/') + masks);
 }
 
 void TestViewColouring::laterWordsColourWins()
