@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <new>
-#include <sys/stat.h>
 
 #include "collection/SafetyCopies.h"
 #include "disk/Reading.h"
