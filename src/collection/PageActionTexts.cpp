@@ -4,6 +4,11 @@
 
 namespace hoardlin {
 
+QString restoredMessageFor(const QString &word)
+{
+    return QStringLiteral("Your %1 collection has been restored!").arg(word);
+}
+
 namespace {
 
 PageActionTexts row(const char *code, const char *printList, const char *printNotes, const char *exportList,
@@ -15,7 +20,7 @@ PageActionTexts row(const char *code, const char *printList, const char *printNo
     t.printNotesHeading = QString::fromUtf8(printNotes);
     t.exportListHeading = QString::fromUtf8(exportList);
     t.exportNotesHeading = QString::fromUtf8(exportNotes);
-    t.restoredMessage = QStringLiteral("Your %1 collection has been restored!").arg(QString::fromUtf8(restoredWord));
+    t.restoredMessage = restoredMessageFor(QString::fromUtf8(restoredWord));
     t.amiiboSection = amiiboSection;
     return t;
 }

@@ -19,6 +19,10 @@ struct PageActionTexts {
     bool amiiboSection = false;
 };
 
+// "Your <word> collection has been restored!", said after a restore by a
+// platform page and by the amiibo window alike.
+QString restoredMessageFor(const QString &word);
+
 // The row of a platform code ("NES" … "GW"), or nullptr for another code.
 const PageActionTexts *pageActionTexts(const QString &code);
 

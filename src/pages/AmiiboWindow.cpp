@@ -25,6 +25,7 @@
 #include "imaging/DevicePixels.h"
 #include "pages/CollectionView.h"
 #include "pages/ViewColouring.h"
+#include "collection/PageActionTexts.h"
 #include "collection/PageSpec.h"
 #include "pages/PageTexts.h"
 #include "pages/ProgramIcon.h"
@@ -410,7 +411,7 @@ void AmiiboWindow::restoreBackup()
     if (run.filesChanged && host)
         host->reloadConsolesAndAmiibo();
     if (run.succeeded)
-        messageBox().show(QStringLiteral("Your Amiibo collection has been restored!"), kStyleInformation, kAppTitle);
+        messageBox().show(restoredMessageFor(QStringLiteral("Amiibo")), kStyleInformation, kAppTitle);
 }
 
 void AmiiboWindow::printCollection()
