@@ -2,6 +2,7 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,12 +18,54 @@
 #include "platform/MediaPlayer.h"
 #include "platform/RootsEnvironment.h"
 
+namespace {
+
+// The environment root was started with, set aside until main() looks at it:
+// the list of its variables, and the first of them, where the list now ends.
+char **g_rootsHandedEnvironment = nullptr;
+char *g_rootsFirstVariable = nullptr;
+
+// Runs before the start-up code of every library the program is linked
+// with, the C library's own included: an executable's preinit functions come
+// first. Some of those libraries read the environment as they load, before
+// main() (Qt's media library on Debian 13 logs as it loads, and so reads the
+// logging settings of whoever HOME names), so for root they see none, only
+// root's own defaults: the list the C library is about to take as the
+// environment ends at its start until main() takes it back. What root makes
+// from here on, the libraries' files included, no one else may change,
+// whatever umask it was started with.
+void beforeAnyLibrary(int, char **, char **handed)
+{
+    if (::geteuid() != 0)
+        return;
+    ::umask(022);
+    if (!handed || !handed[0])
+        return;
+    g_rootsHandedEnvironment = handed;
+    g_rootsFirstVariable = handed[0];
+    handed[0] = nullptr;
+}
+
+[[gnu::section(".preinit_array"), gnu::used]] void (*g_beforeAnyLibrary)(int, char **, char **) = beforeAnyLibrary;
+
+// Root's environment back as it was handed (the strings themselves, in
+// their order, and nothing a library set before main()), for main() to look
+// at before anything else reads it.
+void takeBackRootsEnvironment()
+{
+    if (!g_rootsHandedEnvironment)
+        return;
+    g_rootsHandedEnvironment[0] = g_rootsFirstVariable;
+    ::clearenv();
+    for (char **entry = g_rootsHandedEnvironment; *entry; ++entry)
+        ::putenv(*entry);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    // What root makes, the libraries beneath it included, no one else may
-    // change, whatever umask it was started with.
-    if (::geteuid() == 0)
-        ::umask(022);
+    takeBackRootsEnvironment();
     hoardlin::settleHomeVariable();
     // Root goes on only where every folder it would use is root's alone,
     // decided before anything (a library among them) has read the

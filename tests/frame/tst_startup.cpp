@@ -4328,6 +4328,13 @@ void TestStartup::rootsLibrariesAreLedByNothingOfAUsers_data()
         << QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment what it has "
                           "no need of: GST_PLUGIN_PATH, GST_PLUGIN_SCANNER, GST_REGISTRY, LD_LIBRARY_PATH, "
                           "PATH's @/bin, QT_PLUGIN_PATH, XDG_DATA_DIRS's @/share.\n");
+    // A library that reads the environment as it loads, before main()
+    // (Qt's media library reads the logging settings so on Debian 13): it
+    // finds none of what root was handed.
+    QTest::newRow("a library that reads the environment as it loads")
+        << QStringList{QStringLiteral("LD_PRELOAD=" HOARDLIN_READS_AS_IT_LOADS), "HOARDLIN_READ_AS_IT_LOADS=@"}
+        << QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment what it has "
+                          "no need of: HOARDLIN_READ_AS_IT_LOADS, LD_PRELOAD.\n");
 }
 
 void TestStartup::rootsLibrariesAreLedByNothingOfAUsers()
@@ -4356,6 +4363,12 @@ void TestStartup::rootsLibrariesAreLedByNothingOfAUsers()
     for (const QString &variable : variables) {
         const qsizetype equals = variable.indexOf(QLatin1Char('='));
         environment.insert(variable.left(equals), variable.mid(equals + 1).replace(QLatin1Char('@'), folder));
+    }
+    if (environment.contains(QStringLiteral("LD_PRELOAD"))) {
+        // A sanitized build: the library comes before the sanitizer's own.
+        const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           (sanitizer.isEmpty() ? QString() : sanitizer + ':') + "verify_asan_link_order=0");
     }
 
     const RootsStart start = startAsRoot(environment, folder);
