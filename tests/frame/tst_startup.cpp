@@ -1122,6 +1122,29 @@ QString linesIn(const QByteArray &bytes)
     return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
 }
 
+// The lines of the list that the copy lacks, as the question names them
+// (each line once for each time the copy lacks it; at most three shown).
+QString lackingText(const QString &name, const QByteArray &listNow, const QByteArray &copy)
+{
+    QStringList inCopy = SplitCollectionLines(decodeWindows1252(copy));
+    QStringList lacking;
+    for (const QString &line : SplitCollectionLines(decodeWindows1252(listNow))) {
+        if (!inCopy.removeOne(line))
+            lacking << line;
+    }
+    if (lacking.isEmpty())
+        return {};
+    QString text = QStringLiteral("%1 holds %2 that this copy does not%3\n")
+                       .arg(name, lacking.size() == 1 ? QStringLiteral("1 line")
+                                                      : QStringLiteral("%1 lines").arg(lacking.size()),
+                            lacking.size() > 3 ? QStringLiteral(", among them:") : QStringLiteral(":"));
+    for (const QString &line : lacking.mid(0, 3))
+        text += (line.isEmpty() ? QStringLiteral("(a blank line)") : line) + QLatin1Char('\n');
+    if (lacking.size() > 3)
+        text += QStringLiteral("\u2026and %1 more.\n").arg(lacking.size() - 3);
+    return text + QLatin1Char('\n');
+}
+
 // The question about a copy that is there, for a list with one copy, or the
 // `number`th of `count`; the list holds `listNow` when it is asked (as it
 // is now where not given).
@@ -1129,6 +1152,7 @@ QString offerText(const QString &name, const QString &copy, int number = 1, int 
                   const std::optional<QByteArray> &listNow = std::nullopt)
 {
     const QDateTime made = QFileInfo(copy).lastModified();
+    const QByteArray now = listNow ? *listNow : test::readBytes(dataFilePath(name));
     const QString what = name.endsWith(QLatin1String("stuff.txt")) ? QStringLiteral("text") : QStringLiteral("list");
     return QStringLiteral("A save of %1 that began on %2 at %3 did not end: the program or the computer stopped "
                           "while the file was being written, so it may hold part of the new %4 and part of the old "
@@ -1141,12 +1165,13 @@ QString offerText(const QString &name, const QString &copy, int number = 1, int 
                           .arg(name)
                           .arg(count)
                           .arg(number)) +
-        QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n%1 now holds %4.\n\n"
-                       "Yes: put that copy back in place of %1.\n"
+        QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n%1 now holds %4.\n\n")
+            .arg(name, linesIn(test::readBytes(copy)), copy, linesIn(now)) +
+        lackingText(name, now, test::readBytes(copy)) +
+        QStringLiteral("Yes: put that copy back in place of %1.\n"
                        "No: keep %1 as it is now and delete the copy.\n"
                        "Cancel: leave both as they are; you will be asked again at the next start.")
-            .arg(name, linesIn(test::readBytes(copy)), copy,
-                 linesIn(listNow ? *listNow : test::readBytes(dataFilePath(name))));
+            .arg(name);
 }
 
 // The question about a copy whose list was written since its save was cut
@@ -2376,8 +2401,8 @@ void TestStartup::aListChangedWhileTheCopyQuestionStandsIsAskedAgain()
     setMessageBox(&world.messages);
     QCOMPARE(box.shown.size(), 2);
     QCOMPARE(box.shown[0], firstQuestion);
-    QCOMPARE(box.shown[1], QStringLiteral("NES.txt was changed while this question was open: it held 20 lines then, "
-                                          "and holds 25 lines now. Nothing was put back.\n\n") +
+    QCOMPARE(box.shown[1], QStringLiteral("NES.txt was changed again while this question was open, so nothing was "
+                                          "written.\n\n") +
                  secondQuestion);
     QCOMPARE(test::readBytes(list), second == MessageAnswer::Yes ? old : added);
     QCOMPARE(copiesOf(home, "NES.txt"), second == MessageAnswer::Cancel ? QStringList{copy} : QStringList());
@@ -2423,9 +2448,10 @@ void TestStartup::aListReadableOnlyAfterTheCopyQuestionIsAskedAgain()
     setMessageBox(&world.messages);
     QCOMPARE(box.shown.size(), 2);
     QVERIFY2(box.shown[0].contains(QStringLiteral("\nNES.txt cannot be read now.\n\n")), qPrintable(box.shown[0]));
-    QVERIFY2(box.shown[1].startsWith(QStringLiteral("NES.txt was changed while this question was open: it held nothing "
-                                                    "readable then, and holds 25 lines now. Nothing was put back.")),
+    QVERIFY2(box.shown[1].startsWith(QStringLiteral("NES.txt was changed again while this question was open, so "
+                                                    "nothing was written.\n\n")),
              qPrintable(box.shown[1]));
+    QVERIFY2(box.shown[1].contains(QStringLiteral("\nNES.txt now holds 25 lines")), qPrintable(box.shown[1]));
     QCOMPARE(test::readBytes(list), second == MessageAnswer::Yes ? old : saved);
 }
 

@@ -363,7 +363,7 @@ void TestTypedText::aKilledProgramsTypedTextComesBack()
     }
     QCOMPARE(m_world->messages.shown.size(), 1);
     const QString question = m_world->messages.shown[0].text;
-    QVERIFY2(question.contains(QStringLiteral(" into %1 was saved").arg(view.place)), qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral(" into %1 and did not save was kept").arg(view.place)), qPrintable(question));
     QVERIFY2(question.contains(QDir::toNativeSeparators(keptFolder() + QLatin1Char('/') + kept[0])),
              qPrintable(question));
     QCOMPARE(m_world->messages.shown[0].style, int(kStyleExclamationYesNoCancel));
@@ -572,7 +572,7 @@ void TestTypedText::keptTextIsReadOnlyFromTheUsersOwnFile()
                          .arg(kept)),
                  qPrintable(m_world->messages.shown[0].text));
     if (offered) {
-        QVERIFY(m_world->messages.shown[0].text.contains(QStringLiteral(" into NES: Your Games was saved")));
+        QVERIFY(m_world->messages.shown[0].text.contains(QStringLiteral(" into NES: Your Games and did not save was kept")));
         QCOMPARE(keptFiles(), QStringList());
         return;
     }
@@ -627,7 +627,7 @@ void TestTypedText::aSignalKeepsTheTypingAndEndsTheProgram()
     m_world->messages.answers = {MessageAnswer::Yes};
     start();
     QCOMPARE(m_world->messages.shown.size(), 1);
-    QVERIFY2(m_world->messages.shown[0].text.contains(QStringLiteral(" into %1 was saved").arg(view.place)),
+    QVERIFY2(m_world->messages.shown[0].text.contains(QStringLiteral(" into %1 and did not save was kept").arg(view.place)),
              qPrintable(m_world->messages.shown[0].text));
     QVERIFY(fileTextOf(documentOf(box(view))).contains(QStringLiteral("BravO")));
 }
@@ -792,7 +792,7 @@ void TestTypedText::aQuestionAtTheStartOutlivesTheSplash()
     QVERIFY(m_frame->splash());
     m_frame->splash()->activateWindow();
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 30000);
-    QVERIFY(answered[0].contains(QStringLiteral(" into NES: Your Games was saved")));
+    QVERIFY(answered[0].contains(QStringLiteral(" into NES: Your Games and did not save was kept")));
     QVERIFY(!m_frame->splash());
     QVERIFY(m_frame->hoardlin()->isVisible());
     QVERIFY(fileTextOf(documentOf(box(kViews[0]))).contains(QStringLiteral("Zelda")));
