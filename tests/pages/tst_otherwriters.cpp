@@ -24,6 +24,7 @@
 #include "ActionDoubles.h"
 #include "PageTestSupport.h"
 #include "collection/CollectionFile.h"
+#include "collection/KeptTexts.h"
 #include "platform/DataFolder.h"
 #include "pages/AmiiboWindow.h"
 #include "pages/CollectionView.h"
@@ -61,6 +62,8 @@ private slots:
     void aQuestionThatDropsLinesNamesThem();
     void aChangeWhileAQuestionStandsIsAskedAbout_data();
     void aChangeWhileAQuestionStandsIsAskedAbout();
+    void aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside_data();
+    void aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside();
     void aLineAddedInTheLastInstantIsKept_data();
     void aLineAddedInTheLastInstantIsKept();
     void aListChangedAtEveryInstantIsNotAddedToForEver();
@@ -448,11 +451,14 @@ public:
         shown << text;
         if (meanwhile) {
             meanwhile();
-            meanwhile = nullptr;
+            if (!everyTime)
+                meanwhile = nullptr;
         }
         return answers.isEmpty() ? MessageAnswer::Cancel : answers.takeFirst();
     }
     std::function<void()> meanwhile;
+    // As every question stands, not only the first.
+    bool everyTime = false;
     QList<MessageAnswer> answers;
     QStringList shown;
 };
@@ -552,6 +558,78 @@ void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout()
     QVERIFY(after.contains("EDITED"));
     QVERIFY(after.contains("Delta"));
     QVERIFY(!after.contains("Later"));
+}
+
+void TestOtherWriters::aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside_data()
+{
+    // Another program writes the list while each question stands, and the
+    // user says Yes three times: the second and third questions say the list
+    // changed again; the fourth says another program keeps changing it, and
+    // its No shows the list as it is, with what was typed kept aside for the
+    // next start.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("action");
+    for (const char *target : {"list", "notes", "amiibo"})
+        QTest::addRow("%s, save", target) << target << "save";
+    for (const char *target : {"list", "amiibo"})
+        QTest::addRow("%s, add over typed text", target) << target << "add";
+}
+
+void TestOtherWriters::aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, action);
+    const QString name = fileOf(target);
+    QVERIFY(writeDataFile(name, "Earlier\r\n"));
+    loadTarget(target);
+    setShownText(target, QStringLiteral("Mine"));
+    QVERIFY(writeDataFile(name, "Theirs 0\r\n"));
+    int written = 0;
+    BoxWhileAnotherWrites box;
+    box.answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::No};
+    box.everyTime = true;
+    box.meanwhile = [&] { QVERIFY(writeDataFile(name, QStringLiteral("Theirs %1\r\n").arg(++written).toLatin1())); };
+    setMessageBox(&box);
+    const auto restore = qScopeGuard([this] { setMessageBox(&m_boxes); });
+
+    if (action == QLatin1String("save"))
+        pressSave(target);
+    else
+        pressAdd(target, QStringLiteral("Zelda"));
+
+    QCOMPARE(box.shown.size(), 4);
+    const QString again = name + QStringLiteral(" was changed again while this question was open, so nothing was "
+                                                "written.\n\n");
+    QVERIFY2(!box.shown[0].contains(QStringLiteral("changed again")), qPrintable(box.shown[0]));
+    for (int i = 1; i < 3; ++i) {
+        QVERIFY2(box.shown[i].startsWith(again), qPrintable(box.shown[i]));
+        QVERIFY2(box.shown[i].contains(name + QStringLiteral(" holds 1 line that what is shown here does not:\n"
+                                                              "Theirs %1\n\n")
+                                                  .arg(i)),
+                 qPrintable(box.shown[i]));
+    }
+    const QString fourth = box.shown[3];
+    QVERIFY2(fourth.startsWith(name + QStringLiteral(" was changed again while this question was open, 3 times in a "
+                                                     "row, so nothing was written: another program keeps changing "
+                                                     "it.\n\n")),
+             qPrintable(fourth));
+    const QString no = action == QLatin1String("save")
+        ? QStringLiteral("\nNo: show the file as it is now; what is shown here is kept aside, and the next start "
+                         "offers it back.\n")
+        : QStringLiteral("\nNo: show the file as it is now, without %1; what is shown here is kept aside, and the "
+                         "next start offers it back.\n")
+              .arg(target == QLatin1String("amiibo") ? QStringLiteral("the new amiibo")
+                                                     : QStringLiteral("the new game"));
+    QVERIFY2(fourth.contains(no), qPrintable(fourth));
+
+    // The list as the other program left it, shown; nothing of the user's
+    // written over it, and what was typed kept aside.
+    QCOMPARE(readDataFile(name), QByteArray("Theirs 4\r\n"));
+    QCOMPARE(shownText(target), QStringLiteral("Theirs 4\n"));
+    const QList<KeptText> kept = FindKeptTexts();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].view, name);
+    QCOMPARE(kept[0].text, QStringLiteral("Mine"));
 }
 
 namespace {
