@@ -401,7 +401,7 @@ void offerKeptTexts(Frame &frame)
         // Save Changes would drop.
         if (fileNow) {
             QString lacking = LinesLackingText(kept.view, LinesLackingIn(*fileNow, asStored(kept.text)),
-                                               QStringLiteral("that text"));
+                                               QStringLiteral("the kept text"));
             lacking.chop(2);
             if (!lacking.isEmpty())
                 now += QStringLiteral("\n\n") + lacking;

@@ -35,6 +35,7 @@
 #include "pages/CollectionView.h"
 #include "pages/TypedTextKeeper.h"
 #include "pages/WindowHost.h"
+#include "platform/Codec.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 
@@ -480,6 +481,19 @@ void TestTypedText::aListWrittenSinceItsTextWasKeptIsAskedAbout()
                                 .arg(view.file)
                                 .arg(SplitCollectionLines(QString::fromLatin1(editors)).size())),
              qPrintable(offer));
+    // It names the lines of the file that the text does not hold.
+    QStringList typedLines = SplitCollectionLines(decodeWindows1252(kTypedBytes));
+    QStringList lacking;
+    for (const QString &line : SplitCollectionLines(decodeWindows1252(editors))) {
+        if (!typedLines.removeOne(line))
+            lacking << line;
+    }
+    const QString named = QStringLiteral("\n\n%1 holds %2 that the kept text does not:\n%3\n\nYes: ")
+                              .arg(view.file,
+                                   lacking.size() == 1 ? QStringLiteral("1 line")
+                                                       : QStringLiteral("%1 lines").arg(lacking.size()),
+                                   lacking.join(QLatin1Char('\n')));
+    QVERIFY2(offer.contains(named), qPrintable(offer));
     const bool known = kept == QLatin1String("killed");
     QCOMPARE(offer.contains(QStringLiteral("It was written after that text was kept")), known);
     QCOMPARE(offer.contains(QStringLiteral("and it asks first, as %1 was written since").arg(view.file)), known);
