@@ -257,20 +257,28 @@ void passNotesOn(const InterruptedSave &save)
 }
 
 // ---------------------------------------------------------------------------
-// What the file held when a copy was first offered, recorded in the state
-// folder beside the copies' other knowledge: a heading, then one line for
-// the file as that start found it and, where a later copy of the file stood
-// beside it, one for that copy's bytes (a Yes to it puts the file so), in
-// the form of ListRecord.h.
+// What the file held when a copy was first offered: a heading, then one line
+// for the file as that start found it and, where a later copy of the file
+// stood beside it, one for that copy's bytes (a Yes to it puts the file so),
+// in the form of ListRecord.h.
+//
+// The record of a copy of the user's own stands beside the copy, under a
+// name of its own (".offered-" and a digest of the copy's name), so that it
+// goes where the copy goes and is removed with it. The record of a copy of
+// another user's (in a folder a group shares) is the user's own knowledge,
+// and stands in the user's state folder ("offered/", named by a digest of
+// the copy's place and name), as every record did before; such a record of
+// a copy of the user's own is still read, and moved beside the copy.
 
 const QByteArray kRecordsFolder = QByteArrayLiteral("offered");
 const QByteArray kRecordHeading = QByteArrayLiteral("Dediredo Hoardlin offered copy\n");
+const QByteArray kBesideRecordStart = QByteArrayLiteral(".offered-");
 // Far more than a record's few lines.
 constexpr qint64 kLargestRecord = 4096;
 
-// The folder of the records for the copies of the files `files` holds,
-// held, where it is a folder of the user's own for the user alone; with
-// `make`, made where it is missing.
+// The folder of the records in the state folder for the copies of the files
+// `files` holds, held, where it is a folder of the user's own for the user
+// alone; with `make`, made where it is missing.
 std::shared_ptr<const HeldFolder> recordsFolder(const CopyPlace &files, bool make)
 {
     QString ignored;
@@ -291,13 +299,22 @@ QByteArray recordNameOf(const InterruptedSave &save)
     return WroteOf(save.place->followed + '/' + native(save.copyName)).toLatin1();
 }
 
-// What a record tells: every state of the file it holds; nothing where there
-// is no record, or none of the user's own in the program's form.
-std::optional<QList<ListSeen>> readRecord(const InterruptedSave &save)
+// Whether the copy's record stands beside it: a copy of the user's own.
+bool recordBeside(const InterruptedSave &save)
 {
-    if (!save.records || save.recordName.isEmpty())
-        return std::nullopt;
-    const FileHandle handle = openOwnFile(save.records->handle.get(), save.recordName, {.largest = kLargestRecord});
+    return save.place && save.owner == ::geteuid();
+}
+
+QByteArray besideRecordName(const InterruptedSave &save)
+{
+    return kBesideRecordStart + WroteOf(native(save.copyName)).toLatin1();
+}
+
+// The states a record in a folder holds; nothing where there is none, or
+// none of the user's own in the program's form.
+std::optional<QList<ListSeen>> readRecordIn(int folder, const QByteArray &name)
+{
+    const FileHandle handle = openOwnFile(folder, name, {.largest = kLargestRecord});
     QByteArray bytes;
     QString ignored;
     if (!handle.isOpen() || !readAll(handle.get(), bytes, &ignored) || !bytes.startsWith(kRecordHeading))
@@ -316,34 +333,73 @@ std::optional<QList<ListSeen>> readRecord(const InterruptedSave &save)
     return states;
 }
 
-// Records these states of the file for the copy, replacing any record; a
-// new file then a rename, never in place, and never through a link that
-// stands in the record's place (as reading one never reads through it).
-// False where it cannot.
-bool writeRecord(const InterruptedSave &save, const QList<ListSeen> &states)
+// What the copy's record tells: beside it, else in the state folder.
+std::optional<QList<ListSeen>> readRecord(const InterruptedSave &save)
 {
+    if (recordBeside(save)) {
+        if (std::optional<QList<ListSeen>> beside = readRecordIn(save.place->handle.get(), besideRecordName(save)))
+            return beside;
+    }
     if (!save.records || save.recordName.isEmpty())
-        return false;
-    QByteArray bytes = kRecordHeading;
-    for (const ListSeen &seen : states)
-        bytes += listSeenLine(seen);
+        return std::nullopt;
+    return readRecordIn(save.records->handle.get(), save.recordName);
+}
+
+// Writes a record into a folder, replacing any: a new file then a rename,
+// never in place, and never through a link that stands in the record's
+// place (as reading one never reads through it).
+bool writeRecordIn(const HeldFolder &folder, const QByteArray &name, const QByteArray &bytes)
+{
     QString reason;
-    const std::optional<WriteTarget> target =
-        ownTargetIn(save.records->handle.get(), save.records->followed, save.recordName, &reason);
+    const std::optional<WriteTarget> target = ownTargetIn(folder.handle.get(), folder.followed, name, &reason);
     if (!target)
         return false;
     WriteWay way;
     way.inPlace = WriteWay::InPlace::Never;
     QString error;
-    return writeTo(*target, save.records->path + QLatin1Char('/') + QString::fromLatin1(save.recordName), bytes, way,
-                   &error) &&
+    return writeTo(*target, folder.path + QLatin1Char('/') + QString::fromLatin1(name), bytes, way, &error) &&
         error.isEmpty();
+}
+
+void forgetStateRecord(const InterruptedSave &save)
+{
+    if (save.records && !save.recordName.isEmpty())
+        removeNameSynced(save.records->handle.get(), save.recordName);
+}
+
+// Where an earlier record of the copy stands in the state folder, it goes
+// once the record stands beside the copy; anything else under its name
+// stays as it is.
+void forgetEarlierStateRecord(const InterruptedSave &save)
+{
+    if (save.records && !save.recordName.isEmpty() && readRecordIn(save.records->handle.get(), save.recordName))
+        forgetStateRecord(save);
+}
+
+// Records these states of the file for the copy, replacing any record;
+// where it is the user's own, beside the copy, and an earlier record of it
+// in the state folder goes. False where it cannot.
+bool writeRecord(const InterruptedSave &save, const QList<ListSeen> &states)
+{
+    QByteArray bytes = kRecordHeading;
+    for (const ListSeen &seen : states)
+        bytes += listSeenLine(seen);
+    if (recordBeside(save)) {
+        if (!writeRecordIn(*save.place, besideRecordName(save), bytes))
+            return false;
+        forgetEarlierStateRecord(save);
+        return true;
+    }
+    if (!save.records || save.recordName.isEmpty())
+        return false;
+    return writeRecordIn(*save.records, save.recordName, bytes);
 }
 
 void forgetRecord(const InterruptedSave &save)
 {
-    if (save.records && !save.recordName.isEmpty())
-        removeNameSynced(save.records->handle.get(), save.recordName);
+    if (recordBeside(save))
+        removeNameSynced(save.place->handle.get(), besideRecordName(save));
+    forgetStateRecord(save);
 }
 
 // The file as it stands: its content, that it is not there, or nothing
@@ -493,6 +549,10 @@ void recordFirstOffered(InterruptedSave &save, const Place &files, const std::op
     if (const std::optional<QList<ListSeen>> recorded = readRecord(save)) {
         save.firstOffered = recorded->first();
         save.laterOffered = recorded->mid(1);
+        // A record an earlier version kept in the state folder goes beside
+        // the copy.
+        if (recordBeside(save) && !readRecordIn(save.place->handle.get(), besideRecordName(save)))
+            writeRecord(save, *recorded);
         return;
     }
     QList<ListSeen> states{seenNow(save, now)};
@@ -503,9 +563,11 @@ void recordFirstOffered(InterruptedSave &save, const Place &files, const std::op
         states.append(stampOfBytes(later->bytes));
     save.firstOffered = states.first();
     save.laterOffered = states.mid(1);
-    if (!records)
-        records = recordsFolder(*files, true);
-    save.records = records;
+    if (!recordBeside(save)) {
+        if (!records)
+            records = recordsFolder(*files, true);
+        save.records = records;
+    }
     writeRecord(save, states);
 }
 

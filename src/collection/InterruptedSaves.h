@@ -46,8 +46,10 @@ struct InterruptedSave {
     // Where a later copy of the file stood beside it then, its bytes: a Yes
     // to that copy puts the file so.
     QList<ListSeen> laterOffered;
-    // Where that is kept: the state folder's "offered" folder, held, and
-    // the name there (empty where it could not be kept).
+    // Where that is kept for a copy of another user's, or was kept by an
+    // earlier version: the state folder's "offered" folder, held, and the
+    // name there (empty where it could not be kept). A copy of the user's
+    // own has it beside it, in `place`.
     std::shared_ptr<const HeldFolder> records;
     QByteArray recordName;
 };
@@ -90,13 +92,19 @@ struct InterruptedSave {
 // note (a file system without extended attributes), only what the copy and
 // its file hold tell.
 //
-// The first start that finds a copy also records, in the state folder
-// ("offered/", one file a copy, named by a digest of the copy's place and
-// name), what the file held then (see ListRecord.h), or that it was not
-// there or could not be read. That record stays with the copy, not with the
-// file, so a file replaced by a rename (an editor, a sync tool), moved away
-// and made again, or written by any program, is seen as written since (see
-// WrittenSinceCutOff), wherever its note went.
+// The first start that finds a copy also records what the file held then
+// (see ListRecord.h), or that it was not there or could not be read: for a
+// copy of the user's own, beside the copy (".offered-" and a digest of the
+// copy's name), written and read as the program's own files are (never
+// through a link) and removed with the copy; for a copy of another user's,
+// in the user's state folder ("offered/", one file a copy, named by a
+// digest of the copy's place and name), where earlier versions kept every
+// record (such a record of the user's own copy is still read, and moved
+// beside the copy). That record stays with the copy, not with the file, so
+// a file replaced by a rename (an editor, a sync tool), moved away and made
+// again, or written by any program, is seen as written since (see
+// WrittenSinceCutOff), wherever its note went. Where the record is gone, the
+// question about the copy still names the lines the copy lacks.
 QList<InterruptedSave> FindInterruptedSaves(const QString &folder, const QStringList &fileNames);
 // The same in a folder held (see OpenedCopyPlace).
 QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlace> &files,

@@ -43,14 +43,14 @@ ListNow ListAsItStands(const QString &path)
     return now;
 }
 
-SaveOutcome WriteAsDecided(const std::function<Decision(bool again)> &decide, const std::function<WriteOver()> &write)
+SaveOutcome WriteAsDecided(const std::function<Decision(int again)> &decide, const std::function<WriteOver()> &write)
 {
     // A list another program changes at every instant a write could take
     // its place is not written over without a question, however often it
     // is tried: the write then fails, saying so.
     constexpr int kUnaskedTries = 20;
     int unasked = 0;
-    for (bool again = false;;) {
+    for (int again = 0;;) {
         const Decision decision = decide(again);
         if (decision == Decision::Declined)
             return SaveOutcome::Declined;
@@ -65,7 +65,7 @@ SaveOutcome WriteAsDecided(const std::function<Decision(bool again)> &decide, co
         unasked = decision == Decision::Unasked ? unasked + 1 : 0;
         if (unasked == kUnaskedTries)
             return SaveOutcome::Failed;
-        again = decision == Decision::Answered;
+        again = decision == Decision::Answered ? again + 1 : 0;
     }
 }
 
@@ -161,9 +161,12 @@ bool ShownList::holdAsItStands(QString *error)
     return true;
 }
 
-Asked ShownList::askedNow(bool again) const
+Asked ShownList::askedNow(int again, const QStringList &replacement) const
 {
-    return {ListAsItStands(path()), again};
+    Asked asked{ListAsItStands(path()), again, {}};
+    if (asked.list.text)
+        asked.lacking = LinesLackingIn(SplitCollectionLines(*asked.list.text), replacement);
+    return asked;
 }
 
 WriteOver ShownList::write(const HiddenSortedList *lines, const QString *text,
@@ -222,7 +225,7 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
     // it at the instant of the write; where it does not, it is read again.
     bool readAgain = false;
     change.outcome = WriteAsDecided(
-        [&](bool again) {
+        [&](int again) {
             choice = AddOverTypedText::DropIt;
             if (!typed)
                 return Decision::Unasked;
@@ -230,8 +233,9 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
                 : ChangedSince(path(), m_shown)                 ? TypedText::NotSavedFileChanged
                                                                 : TypedText::NotSaved;
             first = false;
-            // A Yes writes over the list as it stood when asked.
-            const Asked asked = askedNow(again);
+            // A Yes writes over the list as it stood when asked, with what
+            // is shown and the new entries.
+            const Asked asked = askedNow(again, view.content().lines + entries);
             decidedOn = asked.list.seen;
             choice = ask(why, asked);
             return choice == AddOverTypedText::Nothing ? Decision::Declined : Decision::Answered;
@@ -305,7 +309,7 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
     // asked.
     bool tried = false;
     change.outcome = WriteAsDecided(
-        [&](bool again) {
+        [&](int again) {
             decidedOn = m_shown;
             SaveOver why = SaveOver::ReadableAgain;
             if (!readableAgain) {
@@ -314,7 +318,8 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
                 why = SaveOver::ChangedSinceShown;
             }
             readableAgain = false;
-            const Asked asked = askedNow(again);
+            const Asked asked =
+                askedNow(again, m_form == Form::Lines ? content.lines : SplitCollectionLines(content.text));
             if (!ask(why, asked))
                 return Decision::Declined;
             // The Yes is for the list as it stood when asked. One that

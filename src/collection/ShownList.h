@@ -10,6 +10,7 @@
 
 #include "collection/CollectionFile.h"
 #include "collection/HiddenSortedList.h"
+#include "collection/LinesLacking.h"
 #include "collection/ListRecord.h"
 
 // A list as a window shows it (the amiibo list, a page's list, a page's
@@ -81,12 +82,12 @@ enum class Decision {
 // The compare-and-ask that every write putting other content in place of a
 // list goes through (a view's add or save, kept text saved, a copy put back,
 // a backup restored). `decide` decides on the list as it stands, asking the
-// user where it must (`again`: a question was answered, and the list changed
-// before the write could go). `write` writes, comparing the list at the
+// user where it must (`again`: how many times in a row a question was
+// answered and the list changed before the write could go). `write` writes, comparing the list at the
 // instant its new bytes take its name with the list the decision was made on
 // (see WriteWay::decidedOn); where they differ nothing is written, and it is
 // decided again.
-SaveOutcome WriteAsDecided(const std::function<Decision(bool again)> &decide, const std::function<WriteOver()> &write);
+SaveOutcome WriteAsDecided(const std::function<Decision(int again)> &decide, const std::function<WriteOver()> &write);
 
 // Why what is shown holds text that its file does not.
 enum class TypedText {
@@ -108,12 +109,14 @@ enum class SaveOver {
     ReadableAgain,     // it could not be read when it was to be shown, and can be now
 };
 
-// The list as it stands when a question about writing over it is asked, and
-// whether the question comes again because the list changed while the last
-// one stood (its Yes was for the list as it was then).
+// The list as it stands when a question about writing over it is asked;
+// how many times in a row the question comes again because the list changed
+// while the last one stood (its Yes was for the list as it was then); and
+// the lines of the list that a Yes would drop (none where it cannot be read).
 struct Asked {
     ListNow list;
-    bool again = false;
+    int again = 0;
+    LinesLacking lacking;
 };
 
 // Whether a read found the list, found nothing under its name, or could not
@@ -226,8 +229,9 @@ private:
     // writer has changed it since; false, with why in *error, where it
     // cannot be read (nothing changes then).
     bool holdAsItStands(QString *error);
-    // Asks about the list as it stands.
-    Asked askedNow(bool again) const;
+    // Asks about the list as it stands, which a Yes replaces with these
+    // lines.
+    Asked askedNow(int again, const QStringList &replacement) const;
     // The one write step of an add and a save: the lines (sorted) or the
     // text, written over the list as long as it still is as `decidedOn`.
     WriteOver write(const HiddenSortedList *lines, const QString *text, const std::optional<FileStamp> &decidedOn,

@@ -14,6 +14,7 @@
 #include "collection/BackupStore.h"
 #include "collection/ExportNotes.h"
 #include "collection/KeptTexts.h"
+#include "collection/LinesLacking.h"
 #include "collection/PageSpec.h"
 #include "collection/ShownList.h"
 #include "collection/InterruptedSaves.h"
@@ -67,7 +68,7 @@ enum class Written { DataFiles, Export };
 // The question about one copy; `number` of `count` copies of its file that
 // are asked about at this start.
 QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional<QByteArray> &fileNow,
-                                qsizetype number, qsizetype count, Written written)
+                                qsizetype number, qsizetype count, Written written, int again)
 {
     const bool writtenSince = WrittenSinceCutOff(save, fileNow);
     const QString name = QFileInfo(save.file).fileName();
@@ -115,17 +116,29 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
         text += QStringLiteral("%1 cannot be read now.\n\n").arg(name);
     else
         text += QStringLiteral("%1 is not there now.\n\n").arg(name);
+    // Whatever is known of how the file was written since, the lines a Yes
+    // would drop are named from the file as it is.
+    if (fileNow)
+        text += LinesLackingText(
+            name, LinesLackingIn(decodeWindows1252(*fileNow), decodeWindows1252(save.bytes)), QStringLiteral("this copy"));
+    const QString cancel = again >= kKeepsChanging
+        ? QStringLiteral("Cancel: leave both as they are, and see %1 as it is once the program has started; you will "
+                         "be asked again at the next start.")
+        : QString();
     if (fileNow && writtenSince)
         return text + QStringLiteral("Yes: put that copy back in place of %1: its %2 replace the %3 that %1 holds "
                                      "now, newer lines among them.\n"
-                                     "No: keep %1 as it is now and delete the copy.\n"
-                                     "Cancel: keep both, %1 as it is now and the copy; you will be asked again at "
-                                     "the next start.")
-                          .arg(name, linesText(save.bytes), linesText(*fileNow));
+                                     "No: keep %1 as it is now and delete the copy.\n")
+                          .arg(name, linesText(save.bytes), linesText(*fileNow)) +
+            (cancel.isEmpty() ? QStringLiteral("Cancel: keep both, %1 as it is now and the copy; you will be asked "
+                                               "again at the next start.")
+                              : cancel)
+                .arg(name);
     return text + QStringLiteral("Yes: put that copy back in place of %1.\n"
-                                 "No: keep %1 as it is now and delete the copy.\n"
-                                 "Cancel: leave both as they are; you will be asked again at the next start.")
-                      .arg(name);
+                                 "No: keep %1 as it is now and delete the copy.\n")
+                      .arg(name) +
+        (cancel.isEmpty() ? QStringLiteral("Cancel: leave both as they are; you will be asked again at the next start.")
+                          : cancel.arg(name));
 }
 
 // Where a copy stays after a put-back or a No because it is another user's,
@@ -194,24 +207,15 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
         // compared at the instant the copy takes its place: where it was
         // changed while the question stood, the question comes again,
         // saying so, with the file as it is now.
-        QString changedMeanwhile;
-        std::optional<QByteArray> heldWhenAsked;
         ListSeen decidedOn;
         MessageAnswer answer = MessageAnswer::Cancel;
         QString error;
-        const auto lines = [](const std::optional<QByteArray> &bytes) {
-            return bytes ? linesText(*bytes) : QStringLiteral("nothing readable");
-        };
         const SaveOutcome outcome = WriteAsDecided(
-            [&](bool again) {
-                if (again)
-                    changedMeanwhile = QStringLiteral("%1 was changed while this question was open: it held %2 "
-                                                      "then, and holds %3 now. Nothing was put back.\n\n")
-                                           .arg(name, lines(heldWhenAsked), lines(fileNow));
-                heldWhenAsked = fileNow;
+            [&](int again) {
                 decidedOn = SeenWhenAsked(save, fileNow);
-                answer = messageBox().show(changedMeanwhile +
-                                               interruptedSaveQuestion(save, fileNow, askedOfFile, count, written),
+                answer = messageBox().show(ChangedAgainText(name, again) +
+                                               interruptedSaveQuestion(save, fileNow, askedOfFile, count, written,
+                                                                       again),
                                            kStyleExclamationYesNoCancel, kAppTitle);
                 return answer == MessageAnswer::Yes ? Decision::Answered : Decision::Declined;
             },
@@ -393,9 +397,20 @@ void offerKeptTexts(Frame &frame)
             ? QStringLiteral("Yes: show that text in %1 again, not saved: only Save Changes puts it into %2, and it "
                              "asks first, as %2 was written since.\n")
             : QStringLiteral("Yes: show that text in %1 again, not saved: only Save Changes puts it into %2.\n");
+        // Named from the file as it is: the lines that text lacks, which
+        // Save Changes would drop.
+        if (fileNow) {
+            QString lacking = LinesLackingText(kept.view, LinesLackingIn(*fileNow, asStored(kept.text)),
+                                               QStringLiteral("the kept text"));
+            lacking.chop(2);
+            if (!lacking.isEmpty())
+                now += QStringLiteral("\n\n") + lacking;
+        }
+        // Kept as the program ended, or set aside while another program kept
+        // changing its file.
         const QString question =
-            QStringLiteral("Dediredo Hoardlin ended before text you typed into %1 was saved. That text, as it stood "
-                           "on %2 at %3, with %4, was kept in\n%5\n%6\n\n")
+            QStringLiteral("Text you typed into %1 and did not save was kept. That text, as it stood on %2 at %3, "
+                           "with %4, was kept in\n%5\n%6\n\n")
                 .arg(view.place, kept.kept.toString(QStringLiteral("yyyy-MM-dd")),
                      kept.kept.toString(QStringLiteral("HH:mm:ss")), linesText(encodeWindows1252(kept.text)),
                      native(kept.path), now) +

@@ -331,11 +331,17 @@ void AmiiboWindow::addToCollection()
     // the combo or the note ends an entry there. Text typed into the view
     // and not saved goes only if the user says so.
     const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
+    // The view shows the file afresh only once the add is over.
+    bool showFile = false;
     const ShownList::Change change = m_shownList.add(
         SplitCollectionLines(asStored(line) + QLatin1String("\r\n")), viewNowOf(m_view),
-        [](TypedText why, const Asked &asked) {
-            return askBeforeAddOverTypedText(kAmiiboFile, QStringLiteral("the new amiibo"), why, asked);
+        [&](TypedText why, const Asked &asked) {
+            return askBeforeAddOverTypedText(
+                kAmiiboFile, QStringLiteral("the new amiibo"), why, asked, [&] { showFile = true; },
+                [this](QString *reason) { return m_keeper->setAside(reason); });
         });
+    if (showFile)
+        loadCollection();
     if (!tellHowWritten(change, QStringLiteral("Your amiibo collection could not be read, so nothing was added; the "
                                                "view keeps its text.\n\n")))
         return;
@@ -352,7 +358,8 @@ void AmiiboWindow::saveChanges()
     // it since, what is shown is written over it only if the user says so.
     const ShownList::Change change =
         m_shownList.save(viewNowOf(m_view), [this](SaveOver why, const Asked &asked) {
-            return askBeforeSaveOver(kAmiiboFile, why, asked, [this] { loadCollection(); });
+            return askBeforeSaveOver(kAmiiboFile, why, asked, [this] { loadCollection(); },
+                                     [this](QString *reason) { return m_keeper->setAside(reason); });
         });
     if (!tellHowWritten(change, QStringLiteral("Your amiibo collection could not be read, so nothing was saved; the "
                                                "view keeps its text.\n\n")))

@@ -1,6 +1,8 @@
 #include "pages/BackupActions.h"
 
 #include "collection/BackupStore.h"
+#include "collection/CollectionFile.h"
+#include "collection/LinesLacking.h"
 #include "collection/ShownList.h"
 #include "pages/ButtonLook.h"
 #include "pages/FeedbackTimer.h"
@@ -80,15 +82,43 @@ RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button, const Q
     RestorePlan plan;
     CopyRun run;
     const SaveOutcome outcome = WriteAsDecided(
-        [&](bool) {
-            decidedOn.clear();
+        [&](int again) {
+            // The list that changed while the last question stood.
+            QString changed;
+            QHash<QString, ListNow> lists;
             for (const QList<FileCopy> &set : restoreCases(code)) {
-                for (const FileCopy &copy : set)
-                    decidedOn.insert(copy.to, ListAsItStands(folder + copy.to).seen);
+                for (const FileCopy &copy : set) {
+                    if (lists.contains(copy.to))
+                        continue;
+                    const ListNow now = ListAsItStands(folder + copy.to);
+                    if (again && changed.isEmpty() && listChangedSince(decidedOn.value(copy.to), now.seen))
+                        changed = copy.to;
+                    lists.insert(copy.to, now);
+                    decidedOn.insert(copy.to, now.seen);
+                }
             }
+            // Each list the restore would replace, as it stands, names the
+            // lines its backup lacks.
+            QString words;
+            const RestorePlan planned = planRestore(folder, code);
+            if (planned.kind == RestorePlan::Ready) {
+                for (const FileCopy &copy : planned.copies) {
+                    const std::optional<QString> &list = lists.value(copy.to).text;
+                    const std::optional<QString> backup = ReadCollectionText(folder + copy.from);
+                    if (list && backup)
+                        words += LinesLackingText(copy.to, LinesLackingIn(*list, *backup),
+                                                  QStringLiteral("its backup"));
+                }
+            }
+            if (again)
+                words += ChangedAgainText(changed.isEmpty() ? restoreCases(code).constFirst().constFirst().to : changed,
+                                          again);
+            words.chop(2);
+            words.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
             // OK writes over the lists: a key that is still held from the
             // press that asked must not answer it.
-            if (messageBox().show(question, kStyleExclamationOkCancelDefaultCancel, kAppTitle) != MessageAnswer::Ok)
+            if (messageBox().show(words.isEmpty() ? question : question + QStringLiteral("\r\n\r\n") + words,
+                                  kStyleExclamationOkCancelDefaultCancel, kAppTitle) != MessageAnswer::Ok)
                 return Decision::Declined;
             return Decision::Answered;
         },

@@ -481,10 +481,16 @@ void PlatformPage::addToCollection()
     const QStringList entries = SplitCollectionLines(asStored(line) + QLatin1String("\r\n"));
 
     // Text typed into the view and not saved goes only if the user says so.
+    // The view shows the file afresh only once the add is over.
+    bool showFile = false;
     const ShownList::Change change =
-        m_shownList.add(entries, viewNowOf(m_collectionView), [this](TypedText why, const Asked &asked) {
-            return askBeforeAddOverTypedText(m_spec.collectionFile(), QStringLiteral("the new game"), why, asked);
+        m_shownList.add(entries, viewNowOf(m_collectionView), [&](TypedText why, const Asked &asked) {
+            return askBeforeAddOverTypedText(
+                m_spec.collectionFile(), QStringLiteral("the new game"), why, asked, [&] { showFile = true; },
+                [this](QString *reason) { return m_viewKeeper->setAside(reason); });
         });
+    if (showFile)
+        reloadFromFiles();
     if (change.outcome != SaveOutcome::Written) {
         if (change.outcome == SaveOutcome::Failed)
             tell(kGameNotAdded + change.error + (change.unreadable && !m_shownList.inStep() ? kNothingWrittenUntilRead
@@ -506,7 +512,8 @@ void PlatformPage::saveChanges()
     const QString name = m_spec.code + QStringLiteral(".txt");
     const ShownList::Change change =
         m_shownList.save(viewNowOf(m_collectionView), [&](SaveOver why, const Asked &asked) {
-            return askBeforeSaveOver(name, why, asked, [this] { reloadFromFiles(); });
+            return askBeforeSaveOver(name, why, asked, [this] { reloadFromFiles(); },
+                                     [this](QString *reason) { return m_viewKeeper->setAside(reason); });
         });
     if (change.outcome == SaveOutcome::Declined)
         return;
@@ -532,7 +539,8 @@ void PlatformPage::saveNotes()
                                      return content;
                                  }};
     const ShownList::Change change = m_notes.save(now, [&](SaveOver why, const Asked &asked) {
-        return askBeforeSaveOver(name, why, asked, [this] { readNotes(); });
+        return askBeforeSaveOver(name, why, asked, [this] { readNotes(); },
+                                 [this](QString *reason) { return m_notesKeeper->setAside(reason); });
     });
     if (change.outcome == SaveOutcome::Declined)
         return;

@@ -65,6 +65,19 @@ void TypedTextKeeper::keepNow(bool quietly)
     }
 }
 
+bool TypedTextKeeper::setAside(QString *reason)
+{
+    m_timer.stop();
+    if (!m_unsaved())
+        return true;
+    if ((m_name.isEmpty() || !(shownTextOf(m_document) == m_kept)) &&
+        !KeepTypedText(m_view, m_text(), m_shown(), &m_name, reason))
+        return false;
+    m_name.clear();
+    m_kept = {};
+    return true;
+}
+
 void TypedTextKeeper::adopt(const QString &name)
 {
     m_name = name;

@@ -44,6 +44,10 @@ public:
     // program ends without a word (a signal), a keep that fails is not told
     // (`quietly`).
     void keepNow(bool quietly = false);
+    // Keeps the view's text at once and lets it be: it stays kept once the
+    // view shows its file again, for the next start to offer back. False,
+    // with why in *reason, where it could not be kept.
+    bool setAside(QString *reason);
     // Text kept by an earlier run, now shown in the view: this keeper keeps
     // the view's text under that name from now on, and lets it go as its own.
     void adopt(const QString &name);

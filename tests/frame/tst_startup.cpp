@@ -223,8 +223,11 @@ private slots:
     void aListWrittenAfterACutOffSaveKeepsItsCopy();
     void aListWrittenAnyWayAfterACopyWasOfferedIsToldSo_data();
     void aListWrittenAnyWayAfterACopyWasOfferedIsToldSo();
+    void aCopyWhoseRecordIsGoneStillNamesTheNewerLines_data();
+    void aCopyWhoseRecordIsGoneStillNamesTheNewerLines();
     void aListChangedWhileTheCopyQuestionStandsIsAskedAgain_data();
     void aListChangedWhileTheCopyQuestionStandsIsAskedAgain();
+    void aListChangedAtEveryCopyQuestionIsLeftToBeSeen();
     void aListReadableOnlyAfterTheCopyQuestionIsAskedAgain_data();
     void aListReadableOnlyAfterTheCopyQuestionIsAskedAgain();
     void aBackupCutOffMidwayIsOfferedBack_data();
@@ -258,6 +261,7 @@ private slots:
     void rootsOwnEarlierStartIsNoReasonToRefuse();
     void aChainOfLinksThroughASharedFolderLeadsNowhere_data();
     void aChainOfLinksThroughASharedFolderLeadsNowhere();
+    void aRecordIsNeverWrittenThroughALink_data();
     void aRecordIsNeverWrittenThroughALink();
 
 private:
@@ -1122,6 +1126,29 @@ QString linesIn(const QByteArray &bytes)
     return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
 }
 
+// The lines of the list that the copy lacks, as the question names them
+// (each line once for each time the copy lacks it; at most three shown).
+QString lackingText(const QString &name, const QByteArray &listNow, const QByteArray &copy)
+{
+    QStringList inCopy = SplitCollectionLines(decodeWindows1252(copy));
+    QStringList lacking;
+    for (const QString &line : SplitCollectionLines(decodeWindows1252(listNow))) {
+        if (!inCopy.removeOne(line))
+            lacking << line;
+    }
+    if (lacking.isEmpty())
+        return {};
+    QString text = QStringLiteral("%1 holds %2 that this copy does not%3\n")
+                       .arg(name, lacking.size() == 1 ? QStringLiteral("1 line")
+                                                      : QStringLiteral("%1 lines").arg(lacking.size()),
+                            lacking.size() > 3 ? QStringLiteral(", among them:") : QStringLiteral(":"));
+    for (const QString &line : lacking.mid(0, 3))
+        text += (line.isEmpty() ? QStringLiteral("(a blank line)") : line) + QLatin1Char('\n');
+    if (lacking.size() > 3)
+        text += QStringLiteral("\u2026and %1 more.\n").arg(lacking.size() - 3);
+    return text + QLatin1Char('\n');
+}
+
 // The question about a copy that is there, for a list with one copy, or the
 // `number`th of `count`; the list holds `listNow` when it is asked (as it
 // is now where not given).
@@ -1129,6 +1156,7 @@ QString offerText(const QString &name, const QString &copy, int number = 1, int 
                   const std::optional<QByteArray> &listNow = std::nullopt)
 {
     const QDateTime made = QFileInfo(copy).lastModified();
+    const QByteArray now = listNow ? *listNow : test::readBytes(dataFilePath(name));
     const QString what = name.endsWith(QLatin1String("stuff.txt")) ? QStringLiteral("text") : QStringLiteral("list");
     return QStringLiteral("A save of %1 that began on %2 at %3 did not end: the program or the computer stopped "
                           "while the file was being written, so it may hold part of the new %4 and part of the old "
@@ -1141,12 +1169,13 @@ QString offerText(const QString &name, const QString &copy, int number = 1, int 
                           .arg(name)
                           .arg(count)
                           .arg(number)) +
-        QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n%1 now holds %4.\n\n"
-                       "Yes: put that copy back in place of %1.\n"
+        QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n%1 now holds %4.\n\n")
+            .arg(name, linesIn(test::readBytes(copy)), copy, linesIn(now)) +
+        lackingText(name, now, test::readBytes(copy)) +
+        QStringLiteral("Yes: put that copy back in place of %1.\n"
                        "No: keep %1 as it is now and delete the copy.\n"
                        "Cancel: leave both as they are; you will be asked again at the next start.")
-            .arg(name, linesIn(test::readBytes(copy)), copy,
-                 linesIn(listNow ? *listNow : test::readBytes(dataFilePath(name))));
+            .arg(name);
 }
 
 // The question about a copy whose list was written since its save was cut
@@ -1176,6 +1205,15 @@ bool madeAt(const QString &copy, const QTime &time)
 }
 
 // Every copy and working file of a list, wherever copies go.
+// Where the record of what a list held when its copy was first offered
+// stands: beside the copy, named by a digest of the copy's name.
+QString besideRecordOf(const QString &copy)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(QFile::encodeName(QFileInfo(copy).fileName()), QCryptographicHash::Sha256);
+    return QFileInfo(copy).path() + "/.offered-" + QString::fromLatin1(digest.toHex().left(32));
+}
+
 QStringList copiesOf(const test::TempDataHome &home, const QString &name)
 {
     QStringList found;
@@ -2262,11 +2300,14 @@ public:
         shown << text;
         if (meanwhile) {
             meanwhile();
-            meanwhile = nullptr;
+            if (!everyTime)
+                meanwhile = nullptr;
         }
         return answers.isEmpty() ? MessageAnswer::Cancel : answers.takeFirst();
     }
     std::function<void()> meanwhile;
+    // As every question stands, not only the first.
+    bool everyTime = false;
     QList<MessageAnswer> answers;
     QStringList shown;
 };
@@ -2330,6 +2371,82 @@ void TestStartup::aListWrittenAnyWayAfterACopyWasOfferedIsToldSo()
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
 }
 
+void TestStartup::aCopyWhoseRecordIsGoneStillNamesTheNewerLines_data()
+{
+    // A save cut off left NES.txt with half of its copy's lines; the first
+    // start is answered Cancel. An editor then replaces the list by a rename
+    // with the copy's 20 lines and 5 newer ones, which leaves no note on it.
+    // Whatever became of the record of what the list held when the copy was
+    // first offered, the next start names the 5 lines a Yes would drop, and
+    // a Yes still puts the copy back: the user was shown them.
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("writtenSince");
+    QTest::newRow("deleted") << "deleted" << false;
+    QTest::newRow("truncated to its heading") << "truncated" << false;
+    QTest::newRow("another state folder") << "another state folder" << true;
+    QTest::newRow("kept by an earlier version in the state folder") << "earlier version" << true;
+}
+
+void TestStartup::aCopyWhoseRecordIsGoneStillNamesTheNewerLines()
+{
+    QFETCH(QString, record);
+    QFETCH(bool, writtenSince);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QByteArray old = twentyLines(QStringLiteral("Game"));
+    const QString list = dataFilePath("NES.txt");
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    QVERIFY(test::writeBytes(copy, old));
+    QVERIFY(test::writeBytes(list, old.left(old.indexOf("\x95 Game 11"))));
+    QStringList shown;
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown.size(), 1);
+    const QString beside = besideRecordOf(copy);
+    QVERIFY(QFileInfo(beside).isFile());
+
+    const QString edited = home.dataFolder() + "NES.txt~";
+    QVERIFY(test::writeBytes(edited, old + "\x95 New 1\r\n\x95 New 2\r\n\x95 New 3\r\n\x95 New 4\r\n\x95 New 5\r\n"));
+    QVERIFY(::rename(QFile::encodeName(edited).constData(), QFile::encodeName(list).constData()) == 0);
+    std::optional<test::TempStateHome> otherState;
+    const QString place = QFileInfo(home.dataFolder()).canonicalFilePath() + "/.NES.txt.before-saving-a1B2c3";
+    const QString earlier = home.copiesFolder() + "/offered/" +
+        QString::fromLatin1(
+            QCryptographicHash::hash(QFile::encodeName(place), QCryptographicHash::Sha256).toHex().left(32));
+    if (record == QLatin1String("deleted")) {
+        QVERIFY(QFile::remove(beside));
+    } else if (record == QLatin1String("truncated")) {
+        QVERIFY(test::writeBytes(beside, "Dediredo Hoardlin offered copy\n"));
+    } else if (record == QLatin1String("another state folder")) {
+        otherState.emplace();
+    } else {
+        QVERIFY(QDir().mkpath(home.copiesFolder() + "/offered"));
+        QCOMPARE(::chmod(QFile::encodeName(home.copiesFolder()).constData(), 0700), 0);
+        QCOMPARE(::chmod(QFile::encodeName(home.copiesFolder() + "/offered").constData(), 0700), 0);
+        QVERIFY(QFile::rename(beside, earlier));
+    }
+
+    const QString offered = writtenSince ? writtenSinceOfferText("NES.txt", copy) : offerText("NES.txt", copy);
+    QVERIFY2(offered.contains(QStringLiteral("\nNES.txt now holds 25 lines")), qPrintable(offered));
+    QVERIFY2(offered.contains(QStringLiteral("\n\nNES.txt holds 5 lines that this copy does not, among them:\n"
+                                             "\u2022 New 1\n\u2022 New 2\n\u2022 New 3\n\u2026and 2 more.\n\nYes: ")),
+             qPrintable(offered));
+    shown.clear();
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    if (record == QLatin1String("earlier version")) {
+        // Moved beside the copy.
+        QVERIFY(QFileInfo(beside).isFile());
+        QVERIFY(!QFileInfo::exists(earlier));
+    }
+    shown.clear();
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown, QStringList{offered});
+    QCOMPARE(test::readBytes(list), old);
+    // The record went with the copy.
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+    QVERIFY(!QFileInfo::exists(beside));
+}
+
 void TestStartup::aListChangedWhileTheCopyQuestionStandsIsAskedAgain_data()
 {
     // The copy question says NES.txt holds 20 lines; while it stands, an
@@ -2376,11 +2493,61 @@ void TestStartup::aListChangedWhileTheCopyQuestionStandsIsAskedAgain()
     setMessageBox(&world.messages);
     QCOMPARE(box.shown.size(), 2);
     QCOMPARE(box.shown[0], firstQuestion);
-    QCOMPARE(box.shown[1], QStringLiteral("NES.txt was changed while this question was open: it held 20 lines then, "
-                                          "and holds 25 lines now. Nothing was put back.\n\n") +
+    QCOMPARE(box.shown[1], QStringLiteral("NES.txt was changed again while this question was open, so nothing was "
+                                          "written.\n\n") +
                  secondQuestion);
     QCOMPARE(test::readBytes(list), second == MessageAnswer::Yes ? old : added);
     QCOMPARE(copiesOf(home, "NES.txt"), second == MessageAnswer::Cancel ? QStringList{copy} : QStringList());
+}
+
+void TestStartup::aListChangedAtEveryCopyQuestionIsLeftToBeSeen()
+{
+    // An editor adds a line to NES.txt in place while each copy question
+    // stands, and the user says Yes three times: nothing is put back, each
+    // question after the first says the list changed again, and the fourth
+    // that another program keeps changing it, its Cancel leaving the list to
+    // be seen as it is.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QByteArray old = twentyLines(QStringLiteral("Old"));
+    const QString list = dataFilePath("NES.txt");
+    const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
+    QVERIFY(test::writeBytes(copy, old));
+    QVERIFY(test::writeBytes(list, twentyLines(QStringLiteral("Now"))));
+
+    test::FrameWorld world;
+    BoxWhileAnotherWrites box;
+    box.answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Cancel};
+    int added = 0;
+    box.everyTime = true;
+    box.meanwhile = [&] {
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(QStringLiteral("\x95 New %1\r\n").arg(++added).toLatin1());
+    };
+    setMessageBox(&box);
+    {
+        Frame frame;
+        InstanceLock lock(dataFolder());
+        QVERIFY(startProgram(lock, frame));
+    }
+    setMessageBox(&world.messages);
+    QCOMPARE(box.shown.size(), 4);
+    QVERIFY2(!box.shown[0].contains(QStringLiteral("changed again")), qPrintable(box.shown[0]));
+    for (int i = 1; i < 3; ++i)
+        QVERIFY2(box.shown[i].startsWith(QStringLiteral("NES.txt was changed again while this question was open, so "
+                                                        "nothing was written.\n\nA save of NES.txt ")),
+                 qPrintable(box.shown[i]));
+    QVERIFY2(box.shown[3].startsWith(QStringLiteral("NES.txt was changed again while this question was open, 3 times "
+                                                    "in a row, so nothing was written: another program keeps "
+                                                    "changing it.\n\nA save of NES.txt ")),
+             qPrintable(box.shown[3]));
+    QVERIFY2(box.shown[3].endsWith(QStringLiteral("\nCancel: leave both as they are, and see NES.txt as it is once "
+                                                  "the program has started; you will be asked again at the next "
+                                                  "start.")),
+             qPrintable(box.shown[3]));
+    QVERIFY(test::readBytes(list).endsWith("\x95 New 4\r\n"));
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList{copy});
 }
 
 void TestStartup::aListReadableOnlyAfterTheCopyQuestionIsAskedAgain_data()
@@ -2423,9 +2590,10 @@ void TestStartup::aListReadableOnlyAfterTheCopyQuestionIsAskedAgain()
     setMessageBox(&world.messages);
     QCOMPARE(box.shown.size(), 2);
     QVERIFY2(box.shown[0].contains(QStringLiteral("\nNES.txt cannot be read now.\n\n")), qPrintable(box.shown[0]));
-    QVERIFY2(box.shown[1].startsWith(QStringLiteral("NES.txt was changed while this question was open: it held nothing "
-                                                    "readable then, and holds 25 lines now. Nothing was put back.")),
+    QVERIFY2(box.shown[1].startsWith(QStringLiteral("NES.txt was changed again while this question was open, so "
+                                                    "nothing was written.\n\n")),
              qPrintable(box.shown[1]));
+    QVERIFY2(box.shown[1].contains(QStringLiteral("\nNES.txt now holds 25 lines")), qPrintable(box.shown[1]));
     QCOMPARE(test::readBytes(list), second == MessageAnswer::Yes ? old : saved);
 }
 
@@ -4483,12 +4651,21 @@ void TestStartup::aChainOfLinksThroughASharedFolderLeadsNowhere()
     QCOMPARE(namesIn(his), QStringList());
 }
 
-void TestStartup::aRecordIsNeverWrittenThroughALink()
+void TestStartup::aRecordIsNeverWrittenThroughALink_data()
 {
-    // The start that first offers a copy records what the list held, in
-    // the state folder; a link stands in the record's place, to a file of
+    // The start that first offers a copy records what the list held, beside
+    // the copy; an earlier version recorded it in the state folder, where
+    // it is still read. A link stands in the record's place, to a file of
     // the user's own. Nothing is written through it: the file stays as it
     // was, and the link stays a link.
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("beside the copy") << true;
+    QTest::newRow("in the state folder") << false;
+}
+
+void TestStartup::aRecordIsNeverWrittenThroughALink()
+{
+    QFETCH(bool, beside);
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const QString list = dataFilePath("NES.txt");
@@ -4501,7 +4678,7 @@ void TestStartup::aRecordIsNeverWrittenThroughALink()
     QCOMPARE(::chmod(QFile::encodeName(records).constData(), 0700), 0);
     const QString place = QFileInfo(home.dataFolder()).canonicalFilePath() + "/.NES.txt.before-saving-a1B2c3";
     const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(place), QCryptographicHash::Sha256);
-    const QString record = records + '/' + QString::fromLatin1(digest.toHex().left(32));
+    const QString record = beside ? besideRecordOf(copy) : records + '/' + QString::fromLatin1(digest.toHex().left(32));
     const QString users = home.path() + "/users.txt";
     QVERIFY(test::writeBytes(users, "the user's own\n"));
     QVERIFY(QFile::link(users, record));
@@ -4511,7 +4688,8 @@ void TestStartup::aRecordIsNeverWrittenThroughALink()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(test::readBytes(users), QByteArray("the user's own\n"));
     QVERIFY(QFileInfo(record).isSymLink());
-    QCOMPARE(namesIn(records), QStringList{QFileInfo(record).fileName()});
+    if (!beside)
+        QCOMPARE(namesIn(records), QStringList{QFileInfo(record).fileName()});
 }
 
 QTEST_MAIN(TestStartup)

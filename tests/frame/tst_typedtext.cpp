@@ -35,6 +35,7 @@
 #include "pages/CollectionView.h"
 #include "pages/TypedTextKeeper.h"
 #include "pages/WindowHost.h"
+#include "platform/Codec.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 
@@ -363,7 +364,7 @@ void TestTypedText::aKilledProgramsTypedTextComesBack()
     }
     QCOMPARE(m_world->messages.shown.size(), 1);
     const QString question = m_world->messages.shown[0].text;
-    QVERIFY2(question.contains(QStringLiteral(" into %1 was saved").arg(view.place)), qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral(" into %1 and did not save was kept").arg(view.place)), qPrintable(question));
     QVERIFY2(question.contains(QDir::toNativeSeparators(keptFolder() + QLatin1Char('/') + kept[0])),
              qPrintable(question));
     QCOMPARE(m_world->messages.shown[0].style, int(kStyleExclamationYesNoCancel));
@@ -480,6 +481,19 @@ void TestTypedText::aListWrittenSinceItsTextWasKeptIsAskedAbout()
                                 .arg(view.file)
                                 .arg(SplitCollectionLines(QString::fromLatin1(editors)).size())),
              qPrintable(offer));
+    // It names the lines of the file that the text does not hold.
+    QStringList typedLines = SplitCollectionLines(decodeWindows1252(kTypedBytes));
+    QStringList lacking;
+    for (const QString &line : SplitCollectionLines(decodeWindows1252(editors))) {
+        if (!typedLines.removeOne(line))
+            lacking << line;
+    }
+    const QString named = QStringLiteral("\n\n%1 holds %2 that the kept text does not:\n%3\n\nYes: ")
+                              .arg(view.file,
+                                   lacking.size() == 1 ? QStringLiteral("1 line")
+                                                       : QStringLiteral("%1 lines").arg(lacking.size()),
+                                   lacking.join(QLatin1Char('\n')));
+    QVERIFY2(offer.contains(named), qPrintable(offer));
     const bool known = kept == QLatin1String("killed");
     QCOMPARE(offer.contains(QStringLiteral("It was written after that text was kept")), known);
     QCOMPARE(offer.contains(QStringLiteral("and it asks first, as %1 was written since").arg(view.file)), known);
@@ -572,7 +586,7 @@ void TestTypedText::keptTextIsReadOnlyFromTheUsersOwnFile()
                          .arg(kept)),
                  qPrintable(m_world->messages.shown[0].text));
     if (offered) {
-        QVERIFY(m_world->messages.shown[0].text.contains(QStringLiteral(" into NES: Your Games was saved")));
+        QVERIFY(m_world->messages.shown[0].text.contains(QStringLiteral(" into NES: Your Games and did not save was kept")));
         QCOMPARE(keptFiles(), QStringList());
         return;
     }
@@ -627,7 +641,7 @@ void TestTypedText::aSignalKeepsTheTypingAndEndsTheProgram()
     m_world->messages.answers = {MessageAnswer::Yes};
     start();
     QCOMPARE(m_world->messages.shown.size(), 1);
-    QVERIFY2(m_world->messages.shown[0].text.contains(QStringLiteral(" into %1 was saved").arg(view.place)),
+    QVERIFY2(m_world->messages.shown[0].text.contains(QStringLiteral(" into %1 and did not save was kept").arg(view.place)),
              qPrintable(m_world->messages.shown[0].text));
     QVERIFY(fileTextOf(documentOf(box(view))).contains(QStringLiteral("BravO")));
 }
@@ -792,7 +806,7 @@ void TestTypedText::aQuestionAtTheStartOutlivesTheSplash()
     QVERIFY(m_frame->splash());
     m_frame->splash()->activateWindow();
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 30000);
-    QVERIFY(answered[0].contains(QStringLiteral(" into NES: Your Games was saved")));
+    QVERIFY(answered[0].contains(QStringLiteral(" into NES: Your Games and did not save was kept")));
     QVERIFY(!m_frame->splash());
     QVERIFY(m_frame->hoardlin()->isVisible());
     QVERIFY(fileTextOf(documentOf(box(kViews[0]))).contains(QStringLiteral("Zelda")));

@@ -290,7 +290,12 @@ void TestActions::restorePicksTheFirstCaseThatHolds()
     QCOMPARE(f->host.platformReloads.size(), 1);
     QCOMPARE(int(f->host.platformReloads[0].first), window);
     QCOMPARE(f->host.platformReloads[0].second, tab);
-    QCOMPARE(f->shownTexts(), (QStringList{kRestoreQuestion, message}));
+    // The question names, for each list it replaces, the lines its backup
+    // lacks.
+    QString question = kRestoreQuestion;
+    for (const QString &live : restored)
+        question += QStringLiteral("\r\n\r\n%1 holds 1 line that its backup does not:\r\nlive %1").arg(live);
+    QCOMPARE(f->shownTexts(), (QStringList{question, message}));
     QCOMPARE(f->messages.shown[0].style, int(kStyleExclamationOkCancelDefaultCancel));
     QCOMPARE(f->messages.shown[1].style, int(kStyleInformation));
 }
@@ -304,7 +309,8 @@ void TestActions::restoreCancelAndNoBackupTouchNothing()
     RestoreRun run = runRestoreFiles("GB", &button);
     QVERIFY(!run.filesChanged && !run.succeeded);
     QCOMPARE(f->read("GB.txt"), QByteArray("live"));
-    QCOMPARE(f->shownTexts(), QStringList{kRestoreQuestion});
+    QCOMPARE(f->shownTexts(), QStringList{kRestoreQuestion + QStringLiteral("\r\n\r\nGB.txt holds 1 line that its "
+                                                                            "backup does not:\r\nlive")});
     QCOMPARE(button.text(), QStringLiteral("Restore Backup"));
     QVERIFY(looksFaceColoured(button));
 

@@ -24,6 +24,7 @@
 #include "ActionDoubles.h"
 #include "PageTestSupport.h"
 #include "collection/CollectionFile.h"
+#include "collection/KeptTexts.h"
 #include "platform/DataFolder.h"
 #include "pages/AmiiboWindow.h"
 #include "pages/CollectionView.h"
@@ -57,8 +58,12 @@ private slots:
     void addKeepsTheOtherWritersLines();
     void saveAsksBeforeWritingOverThem_data();
     void saveAsksBeforeWritingOverThem();
+    void aQuestionThatDropsLinesNamesThem_data();
+    void aQuestionThatDropsLinesNamesThem();
     void aChangeWhileAQuestionStandsIsAskedAbout_data();
     void aChangeWhileAQuestionStandsIsAskedAbout();
+    void aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside_data();
+    void aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside();
     void aLineAddedInTheLastInstantIsKept_data();
     void aLineAddedInTheLastInstantIsKept();
     void aListChangedAtEveryInstantIsNotAddedToForEver();
@@ -359,7 +364,8 @@ void TestOtherWriters::saveAsksBeforeWritingOverThem()
 
     QCOMPARE(m_boxes.shown.size(), 1);
     QCOMPARE(m_boxes.shown[0].text,
-             fileOf(target) + QStringLiteral(" has been changed by another program since it was shown here.\n\n"
+             fileOf(target) + QStringLiteral(" has been changed by another program since it was shown here.\n\n") +
+                 fileOf(target) + QStringLiteral(" holds 1 line that what is shown here does not:\nTheirs\n\n"
                                              "Yes: save what is shown here over it (the other program's changes "
                                              "are lost).\n"
                                              "No: show the file as it is now (the changes made here are lost).\n"
@@ -376,6 +382,64 @@ void TestOtherWriters::saveAsksBeforeWritingOverThem()
     }
 }
 
+void TestOtherWriters::aQuestionThatDropsLinesNamesThem_data()
+{
+    // Every question whose Yes or OK puts other lines in place of a list's
+    // names, from the list as it stands when asked, the lines it would drop:
+    // each line an entry (two equal lines, one of them kept: one dropped), a
+    // blank line too, the first three in the list's order, and how many more.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("action");
+    for (const char *target : {"list", "notes", "amiibo"})
+        QTest::addRow("%s, save", target) << target << "save";
+    for (const char *target : {"list", "amiibo"}) {
+        QTest::addRow("%s, add over typed text", target) << target << "add";
+        QTest::addRow("%s, restore", target) << target << "restore";
+    }
+}
+
+void TestOtherWriters::aQuestionThatDropsLinesNamesThem()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, action);
+    const QString name = fileOf(target);
+    const QByteArray theirs = "Alpha\r\nBravo\r\nBravo\r\n\r\nEcho\r\nFoxtrot\r\nKept\r\n";
+    QVERIFY(writeDataFile(name, "Earlier\r\n"));
+    if (action == QLatin1String("restore")) {
+        QVERIFY(writeDataFile(target == QLatin1String("amiibo") ? "Amiibobackup.txt" : "NESbackup.txt",
+                              "Bravo\r\nKept\r\n"));
+        QVERIFY(writeDataFile(name, theirs));
+        loadTarget(target);
+    } else {
+        loadTarget(target);
+        setShownText(target, QStringLiteral("Bravo\nKept"));
+        QVERIFY(writeDataFile(name, theirs));
+    }
+    m_boxes.shown.clear();
+    m_boxes.answers = {MessageAnswer::Cancel};
+    if (action == QLatin1String("save"))
+        pressSave(target);
+    else if (action == QLatin1String("add"))
+        pressAdd(target, QStringLiteral("Zelda"));
+    else
+        pressRestore(target);
+
+    QCOMPARE(m_boxes.shown.size(), 1);
+    const QString named = QStringLiteral("%1 holds 5 lines that %2 does not, among them:\nAlpha\nBravo\n"
+                                         "(a blank line)\n\u2026and 2 more.")
+                              .arg(name, action == QLatin1String("restore") ? QStringLiteral("its backup")
+                                                                            : QStringLiteral("what is shown here"));
+    const QString &question = m_boxes.shown[0].text;
+    if (action == QLatin1String("restore"))
+        QCOMPARE(question, QStringLiteral("You're about to delete your lists and replace them with your backups.\r\n"
+                                          "\r\nDediredo Hoardlin will now restore your backups.\r\n\r\n") +
+                               QString(named).replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+    else
+        QVERIFY2(question.contains(QStringLiteral(" since it was shown here.\n\n") + named + QStringLiteral("\n\nYes: ")),
+                 qPrintable(question));
+    QCOMPARE(readDataFile(name), theirs);
+}
+
 namespace {
 
 // Answers as told and, as the first question stands, lets another program
@@ -387,11 +451,14 @@ public:
         shown << text;
         if (meanwhile) {
             meanwhile();
-            meanwhile = nullptr;
+            if (!everyTime)
+                meanwhile = nullptr;
         }
         return answers.isEmpty() ? MessageAnswer::Cancel : answers.takeFirst();
     }
     std::function<void()> meanwhile;
+    // As every question stands, not only the first.
+    bool everyTime = false;
     QList<MessageAnswer> answers;
     QStringList shown;
 };
@@ -449,8 +516,17 @@ void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout()
         const QString changed = name + QStringLiteral(" has been changed by another program since it was shown "
                                                        "here.\n\n");
         QCOMPARE(box.shown.size(), 2);
-        QVERIFY(box.shown[0].startsWith(changed));
-        QCOMPARE(box.shown[1], box.shown[0]);
+        QVERIFY(box.shown[0].startsWith(changed + name + QStringLiteral(" holds 1 line that what is shown here does "
+                                                                        "not:\nTheirs\n\nYes: ")));
+        // The second question says why it comes again, and names the lines
+        // the list holds now.
+        QCOMPARE(box.shown[1],
+                 name + QStringLiteral(" was changed again while this question was open, so nothing was written.\n\n") +
+                     QString(box.shown[0])
+                         .replace(QStringLiteral("1 line that what is shown here does not:\nTheirs\n"),
+                                  notes ? QStringLiteral("1 line that what is shown here does not:\nLater\n")
+                                        : QStringLiteral("3 lines that what is shown here does not:\nAlpha\n"
+                                                         "Bravo\nLater\n")));
         QCOMPARE(readDataFile(name),
                  second == MessageAnswer::Yes ? QByteArray(notes ? "Mine" : "Mine\r\n") : later);
         return;
@@ -468,7 +544,9 @@ void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout()
                          "program since it was shown here.")
         : QStringLiteral("What is shown here holds changes that are not saved in %1.");
     QVERIFY2(box.shown[0].startsWith(first.arg(name)), qPrintable(box.shown[0]));
-    QVERIFY2(box.shown[1].startsWith(QStringLiteral("What is shown here holds changes that are not saved, and %1 "
+    QVERIFY2(box.shown[1].startsWith(QStringLiteral("%1 was changed again while this question was open, so nothing "
+                                                    "was written.\n\n"
+                                                    "What is shown here holds changes that are not saved, and %1 "
                                                     "has been changed by another program since it was shown here.")
                                           .arg(name)),
              qPrintable(box.shown[1]));
@@ -480,6 +558,78 @@ void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout()
     QVERIFY(after.contains("EDITED"));
     QVERIFY(after.contains("Delta"));
     QVERIFY(!after.contains("Later"));
+}
+
+void TestOtherWriters::aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside_data()
+{
+    // Another program writes the list while each question stands, and the
+    // user says Yes three times: the second and third questions say the list
+    // changed again; the fourth says another program keeps changing it, and
+    // its No shows the list as it is, with what was typed kept aside for the
+    // next start.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("action");
+    for (const char *target : {"list", "notes", "amiibo"})
+        QTest::addRow("%s, save", target) << target << "save";
+    for (const char *target : {"list", "amiibo"})
+        QTest::addRow("%s, add over typed text", target) << target << "add";
+}
+
+void TestOtherWriters::aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, action);
+    const QString name = fileOf(target);
+    QVERIFY(writeDataFile(name, "Earlier\r\n"));
+    loadTarget(target);
+    setShownText(target, QStringLiteral("Mine"));
+    QVERIFY(writeDataFile(name, "Theirs 0\r\n"));
+    int written = 0;
+    BoxWhileAnotherWrites box;
+    box.answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::No};
+    box.everyTime = true;
+    box.meanwhile = [&] { QVERIFY(writeDataFile(name, QStringLiteral("Theirs %1\r\n").arg(++written).toLatin1())); };
+    setMessageBox(&box);
+    const auto restore = qScopeGuard([this] { setMessageBox(&m_boxes); });
+
+    if (action == QLatin1String("save"))
+        pressSave(target);
+    else
+        pressAdd(target, QStringLiteral("Zelda"));
+
+    QCOMPARE(box.shown.size(), 4);
+    const QString again = name + QStringLiteral(" was changed again while this question was open, so nothing was "
+                                                "written.\n\n");
+    QVERIFY2(!box.shown[0].contains(QStringLiteral("changed again")), qPrintable(box.shown[0]));
+    for (int i = 1; i < 3; ++i) {
+        QVERIFY2(box.shown[i].startsWith(again), qPrintable(box.shown[i]));
+        QVERIFY2(box.shown[i].contains(name + QStringLiteral(" holds 1 line that what is shown here does not:\n"
+                                                              "Theirs %1\n\n")
+                                                  .arg(i)),
+                 qPrintable(box.shown[i]));
+    }
+    const QString fourth = box.shown[3];
+    QVERIFY2(fourth.startsWith(name + QStringLiteral(" was changed again while this question was open, 3 times in a "
+                                                     "row, so nothing was written: another program keeps changing "
+                                                     "it.\n\n")),
+             qPrintable(fourth));
+    const QString no = action == QLatin1String("save")
+        ? QStringLiteral("\nNo: show the file as it is now; what is shown here is kept aside, and the next start "
+                         "offers it back.\n")
+        : QStringLiteral("\nNo: show the file as it is now, without %1; what is shown here is kept aside, and the "
+                         "next start offers it back.\n")
+              .arg(target == QLatin1String("amiibo") ? QStringLiteral("the new amiibo")
+                                                     : QStringLiteral("the new game"));
+    QVERIFY2(fourth.contains(no), qPrintable(fourth));
+
+    // The list as the other program left it, shown; nothing of the user's
+    // written over it, and what was typed kept aside.
+    QCOMPARE(readDataFile(name), QByteArray("Theirs 4\r\n"));
+    QCOMPARE(shownText(target), QStringLiteral("Theirs 4\n"));
+    const QList<KeptText> kept = FindKeptTexts();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].view, name);
+    QCOMPARE(kept[0].text, QStringLiteral("Mine"));
 }
 
 namespace {
@@ -627,8 +777,13 @@ void TestOtherWriters::aRestoreAsksAgainWhereAListChangedMeanwhile()
     pressRestore(target);
 
     QVERIFY(box.shown.size() >= 2);
-    QVERIFY2(box.shown[0].startsWith(QStringLiteral("You're about to delete your lists")), qPrintable(box.shown[0]));
-    QCOMPARE(box.shown[1], box.shown[0]);
+    const QString question = QStringLiteral("You're about to delete your lists and replace them with your "
+                                            "backups.\r\n\r\nDediredo Hoardlin will now restore your backups.\r\n\r\n");
+    QCOMPARE(box.shown[0], question + name + QStringLiteral(" holds 1 line that its backup does not:\r\nEarlier"));
+    QCOMPARE(box.shown[1], question + name +
+                               QStringLiteral(" holds 1 line that its backup does not:\r\nLater\r\n\r\n") + name +
+                               QStringLiteral(" was changed again while this question was open, so nothing was "
+                                              "written."));
     QCOMPARE(readDataFile(name), second == MessageAnswer::Ok ? QByteArray("Backed up\r\n") : QByteArray("Later\r\n"));
 }
 
@@ -862,10 +1017,13 @@ void TestOtherWriters::typedTextGoesOnlyWhenTheUserSaysSo()
         QCOMPARE(m_boxes.shown.size(), 1);
         QCOMPARE(m_boxes.shown[0].text,
                  name + QStringLiteral(" could not be read when it was to be shown here, so what is shown here is "
-                                       "not the file: it may be text typed since. The file can be read now.\n\n"
-                                       "Yes: save what is shown here over it (what the file holds now is lost).\n"
-                                       "No: show the file as it is now (what is shown here is lost).\n"
-                                       "Cancel: change nothing; what is shown here stays."));
+                                       "not the file: it may be text typed since. The file can be read now.\n\n") +
+                     name + QStringLiteral(" holds 1 line that what is shown here does not:\n") +
+                     QString::fromLatin1(file).chopped(2) +
+                     QStringLiteral("\n\n"
+                                    "Yes: save what is shown here over it (what the file holds now is lost).\n"
+                                    "No: show the file as it is now (what is shown here is lost).\n"
+                                    "Cancel: change nothing; what is shown here stays."));
         QCOMPARE(m_boxes.shown[0].style, int(kStyleExclamationYesNoCancel));
         if (answer == int(MessageAnswer::Yes)) {
             QCOMPARE(readDataFile(name), target == QLatin1String("notes") ? QByteArray("Typed one\r\nTyped two")
@@ -895,6 +1053,7 @@ void TestOtherWriters::anAddAsksBeforeTypedTextGoes_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("asked");        // the question's first paragraph
+    QTest::addColumn<QString>("lacking");      // its second: the lines of the file a Yes drops
     QTest::addColumn<QByteArray>("fileAfter"); // the file after the add
     const struct {
         const char *answer;
@@ -916,17 +1075,22 @@ void TestOtherWriters::anAddAsksBeforeTypedTextGoes_data()
                                                   "shown here is not the file: it may be text typed since. The file "
                                                   "can be read now.")
                                        .arg(name);
+        const QString bravo = QStringLiteral("%1 holds 1 line that what is shown here does not:\nBravo").arg(name);
+        const QString three_lacking =
+            QStringLiteral("%1 holds 3 lines that what is shown here does not:\nAlpha\nBravo\nCharlie").arg(name);
         const struct {
             const char *typed;
             QString asked;
+            QString lacking;
             QByteArray yes, no, cancel;
         } cases[] = {
-            {"a line edited", notSaved, edited, three + added, three},
-            {"a line edited, and the file changed by another program", changed, edited,
+            {"a line edited", notSaved, bravo, edited, three + added, three},
+            {"a line edited, and the file changed by another program", changed,
+             QStringLiteral("%1 holds 2 lines that what is shown here does not:\nBravo\nEcho").arg(name), edited,
              three + added + "Echo\r\n", three + "Echo\r\n"},
-            {"typed while the file could not be read", unreadable, added + "Typed one\r\nTyped two\r\n",
-             three + added, three},
-            {"typed while the file could not be read, Save Changes cancelled", unreadable,
+            {"typed while the file could not be read", unreadable, three_lacking,
+             added + "Typed one\r\nTyped two\r\n", three + added, three},
+            {"typed while the file could not be read, Save Changes cancelled", unreadable, three_lacking,
              added + "Typed one\r\nTyped two\r\n", three + added, three},
         };
         for (const auto &c : cases) {
@@ -935,7 +1099,7 @@ void TestOtherWriters::anAddAsksBeforeTypedTextGoes_data()
                     : a.value == MessageAnswer::No                   ? c.no
                                                                      : c.cancel;
                 QTest::addRow("%s, %s, %s", target, c.typed, a.answer)
-                    << target << c.typed << int(a.value) << c.asked << after;
+                    << target << c.typed << int(a.value) << c.asked << c.lacking << after;
             }
         }
     }
@@ -949,6 +1113,7 @@ void TestOtherWriters::anAddAsksBeforeTypedTextGoes()
     QFETCH(QString, typed);
     QFETCH(int, answer);
     QFETCH(QString, asked);
+    QFETCH(QString, lacking);
     QFETCH(QByteArray, fileAfter);
     const bool amiibo = target == QLatin1String("amiibo");
     const QString name = fileOf(target);
@@ -984,10 +1149,11 @@ void TestOtherWriters::anAddAsksBeforeTypedTextGoes()
 
     QCOMPARE(m_boxes.shown.size(), 1);
     const QStringList question = m_boxes.shown[0].text.split(QStringLiteral("\n\n"));
-    QCOMPARE(question.size(), 2);
+    QCOMPARE(question.size(), 3);
     QCOMPARE(question[0], asked);
+    QCOMPARE(question[1], lacking);
     const QString entry = amiibo ? QStringLiteral("the new amiibo") : QStringLiteral("the new game");
-    const QStringList told = question[1].split(u'\n');
+    const QStringList told = question[2].split(u'\n');
     QCOMPARE(told.size(), 3);
     QVERIFY2(told[0].startsWith(QStringLiteral("Yes: save what is shown here, with %1, ").arg(entry)),
              qPrintable(told[0]));

@@ -1,0 +1,79 @@
+#include "collection/LinesLacking.h"
+
+#include <QHash>
+
+#include "collection/CollectionFile.h"
+
+namespace hoardlin {
+
+namespace {
+
+// A line is shown whole up to this many characters, and cut there beyond.
+constexpr qsizetype kLongestShown = 80;
+
+QString shown(const QString &line)
+{
+    if (line.isEmpty())
+        return QStringLiteral("(a blank line)");
+    if (line.size() <= kLongestShown)
+        return line;
+    return line.left(kLongestShown - 1) + QChar(0x2026);
+}
+
+} // namespace
+
+LinesLacking LinesLackingIn(const QStringList &list, const QStringList &replacement)
+{
+    QHash<QString, qsizetype> held;
+    held.reserve(replacement.size());
+    for (const QString &line : replacement)
+        ++held[line];
+    LinesLacking lacking;
+    for (const QString &line : list) {
+        const auto it = held.find(line);
+        if (it != held.end() && *it > 0) {
+            --*it;
+            continue;
+        }
+        ++lacking.count;
+        if (lacking.first.size() < LinesLacking::kLinesNamed)
+            lacking.first << line;
+    }
+    return lacking;
+}
+
+LinesLacking LinesLackingIn(const QString &listText, const QString &replacementText)
+{
+    return LinesLackingIn(SplitCollectionLines(listText), SplitCollectionLines(replacementText));
+}
+
+QString LinesLackingText(const QString &list, const LinesLacking &lacking, const QString &replacement)
+{
+    if (lacking.count == 0)
+        return {};
+    const QString lines = lacking.count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lacking.count);
+    QString text = QStringLiteral("%1 holds %2 that %3 does not%4\n")
+                       .arg(list, lines, replacement,
+                            lacking.count > lacking.first.size() ? QStringLiteral(", among them:")
+                                                                 : QStringLiteral(":"));
+    for (const QString &line : lacking.first)
+        text += shown(line) + QLatin1Char('\n');
+    if (lacking.count > lacking.first.size())
+        text += QStringLiteral("%1and %2 more.\n").arg(QChar(0x2026)).arg(lacking.count - lacking.first.size());
+    return text + QLatin1Char('\n');
+}
+
+QString ChangedAgainText(const QString &list, int again)
+{
+    if (again <= 0)
+        return {};
+    if (again < kKeepsChanging)
+        return QStringLiteral("%1 was changed again while this question was open, so nothing was written.\n\n")
+            .arg(list);
+    return QStringLiteral("%1 was changed again while this question was open, %2 times in a row, so nothing was "
+                          "written: another program keeps changing it.\n\n")
+        .arg(list)
+        .arg(again);
+}
+
+} // namespace hoardlin

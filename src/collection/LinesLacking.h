@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace hoardlin {
+
+// The lines of a list that other content put in its place would drop, and
+// how a question whose Yes puts it there names them.
+//
+// Lines count as entries: a line the list holds twice and the other content
+// once is one line lacking; a blank line is a line like any other.
+struct LinesLacking {
+    qsizetype count = 0;
+    // The first of them in the list's order, at most kLinesNamed.
+    QStringList first;
+    static constexpr qsizetype kLinesNamed = 3;
+};
+
+// The lines of `list` that `replacement` lacks (a hash of the replacement's
+// lines, then one pass over the list's).
+LinesLacking LinesLackingIn(const QStringList &list, const QStringList &replacement);
+// The same of two texts, each split into lines as a list file is read.
+LinesLacking LinesLackingIn(const QString &listText, const QString &replacementText);
+
+// The words that name them, a paragraph of their own ending in a blank line:
+// "NES.txt holds 5 lines that this copy does not, among them:" and the lines,
+// each on its own line; nothing where it lacks none.
+// `list` is the list's file name, `replacement` what would take its place
+// ("this copy", "what is shown here").
+QString LinesLackingText(const QString &list, const LinesLacking &lacking, const QString &replacement);
+
+// The words that open a question asked again because its list was changed
+// while it stood (`again` times in a row), a paragraph of their own; nothing
+// where it is asked the first time. From the third time on, they say that
+// another program keeps changing it.
+QString ChangedAgainText(const QString &list, int again);
+// From how many times in a row a question comes back another program is
+// told to keep changing its list.
+constexpr int kKeepsChanging = 3;
+
+} // namespace hoardlin
