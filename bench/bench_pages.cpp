@@ -22,12 +22,7 @@
 #include "pages/PlatformPage.h"
 #include "pages/WindowPages.h"
 #include "frame/PlatformWindow.h"
-#include "platform/Clock.h"
 #include "platform/DataFolder.h"
-#include "platform/MediaPlayer.h"
-#include "platform/MessageBox.h"
-#include "platform/SoundPlayer.h"
-#include "platform/UrlOpener.h"
 
 using namespace hoardlin;
 
@@ -74,15 +69,7 @@ void benchPages()
         std::printf("pages: %s\n", qPrintable(error));
         return;
     }
-    ScriptedMessageBoxService boxes;
-    RecordingSoundPlayer sound;
-    RecordingUrlOpener opener;
-    FixedClock clock(QDateTime(QDate(2017, 3, 5), QTime(13, 30, 15)));
-    setMessageBox(&boxes);
-    setSoundPlayer(&sound);
-    setUrlOpener(&opener);
-    setClock(&clock);
-    setMediaPlayerMaker([] { return std::make_unique<RecordingMediaPlayer>(); });
+    const bench::ProgramDoubles doubles;
 
     const QString nesPath = dataFilePath(QStringLiteral("NES.txt"));
     // The console window from its making until it has painted, NES in front.
@@ -180,10 +167,4 @@ void benchPages()
     settle(&handhelds, nullptr);
     settle(&window, view);
     std::printf("%-58s %10.1f MiB\n", "resident memory, fourteen lists of 32,767 lines", residentMiB());
-
-    setMessageBox(nullptr);
-    setSoundPlayer(nullptr);
-    setUrlOpener(nullptr);
-    setClock(nullptr);
-    setMediaPlayerMaker({});
 }
