@@ -55,6 +55,19 @@ QString documentTextOf(const QString &fileText)
     return text;
 }
 
+// The file's text to put into a document as a whole (see documentTextOf):
+// the document makes a paragraph of each CR LF and lone CR itself, so a text
+// without a lone LF goes in as it is, without a copy.
+QString asDocumentTakesIt(const QString &fileText)
+{
+    const QStringView in(fileText);
+    for (qsizetype lf = in.indexOf(u'\n'); lf >= 0; lf = in.indexOf(u'\n', lf + 1)) {
+        if (lf == 0 || in[lf - 1] != u'\r')
+            return documentTextOf(fileText);
+    }
+    return fileText;
+}
+
 // Every line runs left to right: the code page holds no right-to-left
 // script. Left to find out, the layout would read every line of a long list
 // again at every change of one.
@@ -212,7 +225,7 @@ void showCollectionText(QTextEdit *view, const QString &fileText)
         // goes in and so never looks for one at the far end. The styles of
         // the document are plain (the words' styles lie over it), so the
         // view's style at the caret gives the text nothing.
-        view->setPlainText(documentTextOf(fileText));
+        view->setPlainText(asDocumentTakesIt(fileText));
     } else {
         QTextCursor change(document);
         change.setPosition(int(head));
