@@ -55,6 +55,15 @@ QString documentTextOf(const QString &fileText)
     return text;
 }
 
+// How many characters a document makes of a file's text: a CR LF is one.
+qsizetype documentSizeOf(QStringView fileText)
+{
+    qsizetype size = fileText.size();
+    for (qsizetype cr = fileText.indexOf(u'\r'); cr >= 0 && cr + 1 < fileText.size(); cr = fileText.indexOf(u'\r', cr + 1))
+        size -= fileText[cr + 1] == u'\n';
+    return size;
+}
+
 // The file's text to put into a document as a whole (see documentTextOf):
 // the document makes a paragraph of each CR LF and lone CR itself, so a text
 // without a lone LF goes in as it is, without a copy.
@@ -214,8 +223,8 @@ void showCollectionText(QTextEdit *view, const QString &fileText)
         fileTailStart += taken;
         --tail;
     }
-    const QString between = documentTextOf(fileText.mid(fileHead, fileTailStart - fileHead));
-    const qsizetype wantedSize = head + between.size() + tail;
+    const QStringView between = QStringView(fileText).mid(fileHead, fileTailStart - fileHead);
+    const qsizetype wantedSize = head + documentSizeOf(between) + tail;
 
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
@@ -230,7 +239,7 @@ void showCollectionText(QTextEdit *view, const QString &fileText)
         QTextCursor change(document);
         change.setPosition(int(head));
         change.setPosition(int(shownSize - tail), QTextCursor::KeepAnchor);
-        change.insertText(between, QTextCharFormat());
+        change.insertText(documentTextOf(between.toString()), QTextCharFormat());
     }
     document->setUndoRedoEnabled(undo);
     caretToStart(view);
