@@ -2,7 +2,8 @@
 // lines, in the real console window, shown and laid out as a user has it.
 // Each operation is timed from the click until the window has handled every
 // event it caused and painted; beside them stands the floor: what the same
-// lines cost the disk and the sort alone. The window load also runs with a
+// lines cost the disk and the sort alone, and for the page, what showing the
+// same text in a plain view costs. The window load also runs with a
 // list just under the largest file the program reads, with its peak memory.
 #include <QApplication>
 #include <QComboBox>
@@ -124,6 +125,22 @@ void benchPages()
         list.insertAll(*lines);
         WriteCollectionLines(nesPath, list.items());
         (void)ReadCollectionText(nesPath);
+    });
+
+    // The least that shows the same lines: the file read and its text put
+    // into a plain view of the page's view's size, shown until painted (and
+    // gone again, as the window of the loads below). The large page's share
+    // of the window load stands beside this floor.
+    const QSize viewSize = [] {
+        PlatformWindow window(WindowKind::Consoles);
+        return window.windowPages()->page(QStringLiteral("NES"))->collectionView()->size();
+    }();
+    bench::report("page floor: read + shown in a plain view, 32,767 lines", 5, [&] {
+        QTextEdit view;
+        view.resize(viewSize);
+        view.show();
+        view.setPlainText(*ReadCollectionText(nesPath));
+        settle(&view, &view);
     });
 
     // The window load with and without the large list; the difference is the
