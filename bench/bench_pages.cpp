@@ -119,13 +119,18 @@ void benchPages()
 
     WriteCollectionLines(nesPath, bench::realisticRows(kLines));
 
-    bench::report("floor: read + sort + write + read back, 32,767 lines", 5, [&] {
+    const auto floorWork = [&] {
         const auto lines = ReadCollectionLines(nesPath);
         HiddenSortedList list;
         list.insertAll(*lines);
         WriteCollectionLines(nesPath, list.items());
         (void)ReadCollectionText(nesPath);
-    });
+    };
+    // Timed on the list in its sorted order, as every load, add and save
+    // below finds it on the disk: the first sort of the scrambled rows, many
+    // times the work of one over sorted lines, is no part of the floor.
+    floorWork();
+    bench::report("floor: read + sort + write + read back, 32,767 lines", 5, floorWork);
 
     // The least that shows the same lines: the file read and its text put
     // into a plain view of the page's view's size, shown until painted (and
