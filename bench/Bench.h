@@ -3,7 +3,30 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/Clock.h"
+#include "platform/MediaPlayer.h"
+#include "platform/MessageBox.h"
+#include "platform/SoundPlayer.h"
+#include "platform/UrlOpener.h"
+
 namespace hoardlin::bench {
+
+// The program's doubles for as long as it lives: scripted message boxes, a
+// silent sound player and media player, a url opener that opens nothing and
+// a clock standing at 5 March 2017, 13:30:15. Each is put back to the
+// program's own when it goes.
+class ProgramDoubles {
+public:
+    ProgramDoubles();
+    ~ProgramDoubles();
+    ProgramDoubles(const ProgramDoubles &) = delete;
+    ProgramDoubles &operator=(const ProgramDoubles &) = delete;
+
+    ScriptedMessageBoxService boxes;
+    RecordingSoundPlayer sound;
+    RecordingUrlOpener opener;
+    FixedClock clock;
+};
 
 // Realistic collection rows: about 60 characters with " | " and condition
 // words, in no particular order.

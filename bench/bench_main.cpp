@@ -21,6 +21,24 @@ QStringList realisticRows(int count)
     return rows;
 }
 
+ProgramDoubles::ProgramDoubles() : clock(QDateTime(QDate(2017, 3, 5), QTime(13, 30, 15)))
+{
+    setMessageBox(&boxes);
+    setSoundPlayer(&sound);
+    setUrlOpener(&opener);
+    setClock(&clock);
+    setMediaPlayerMaker([] { return std::make_unique<RecordingMediaPlayer>(); });
+}
+
+ProgramDoubles::~ProgramDoubles()
+{
+    setMediaPlayerMaker({});
+    setClock(nullptr);
+    setUrlOpener(nullptr);
+    setSoundPlayer(nullptr);
+    setMessageBox(nullptr);
+}
+
 } // namespace hoardlin::bench
 
 int main(int argc, char *argv[])

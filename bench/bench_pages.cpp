@@ -2,7 +2,8 @@
 // lines, in the real console window, shown and laid out as a user has it.
 // Each operation is timed from the click until the window has handled every
 // event it caused and painted; beside them stands the floor: what the same
-// lines cost the disk and the sort alone. The window load also runs with a
+// lines cost the disk and the sort alone, and for the page, what showing the
+// same text in a plain view costs. The window load also runs with a
 // list just under the largest file the program reads, with its peak memory.
 #include <QApplication>
 #include <QComboBox>
@@ -22,12 +23,7 @@
 #include "pages/PlatformPage.h"
 #include "pages/WindowPages.h"
 #include "frame/PlatformWindow.h"
-#include "platform/Clock.h"
 #include "platform/DataFolder.h"
-#include "platform/MediaPlayer.h"
-#include "platform/MessageBox.h"
-#include "platform/SoundPlayer.h"
-#include "platform/UrlOpener.h"
 
 using namespace hoardlin;
 
@@ -74,15 +70,7 @@ void benchPages()
         std::printf("pages: %s\n", qPrintable(error));
         return;
     }
-    ScriptedMessageBoxService boxes;
-    RecordingSoundPlayer sound;
-    RecordingUrlOpener opener;
-    FixedClock clock(QDateTime(QDate(2017, 3, 5), QTime(13, 30, 15)));
-    setMessageBox(&boxes);
-    setSoundPlayer(&sound);
-    setUrlOpener(&opener);
-    setClock(&clock);
-    setMediaPlayerMaker([] { return std::make_unique<RecordingMediaPlayer>(); });
+    const bench::ProgramDoubles doubles;
 
     const QString nesPath = dataFilePath(QStringLiteral("NES.txt"));
     // The console window from its making until it has painted, NES in front.
@@ -131,12 +119,33 @@ void benchPages()
 
     WriteCollectionLines(nesPath, bench::realisticRows(kLines));
 
-    bench::report("floor: read + sort + write + read back, 32,767 lines", 5, [&] {
+    const auto floorWork = [&] {
         const auto lines = ReadCollectionLines(nesPath);
         HiddenSortedList list;
         list.insertAll(*lines);
         WriteCollectionLines(nesPath, list.items());
         (void)ReadCollectionText(nesPath);
+    };
+    // Timed on the list in its sorted order, as every load, add and save
+    // below finds it on the disk: the first sort of the scrambled rows, many
+    // times the work of one over sorted lines, is no part of the floor.
+    floorWork();
+    bench::report("floor: read + sort + write + read back, 32,767 lines", 5, floorWork);
+
+    // The least that shows the same lines: the file read and its text put
+    // into a plain view of the page's view's size, shown until painted (and
+    // gone again, as the window of the loads below). The large page's share
+    // of the window load stands beside this floor.
+    const QSize viewSize = [] {
+        PlatformWindow window(WindowKind::Consoles);
+        return window.windowPages()->page(QStringLiteral("NES"))->collectionView()->size();
+    }();
+    bench::report("page floor: read + shown in a plain view, 32,767 lines", 5, [&] {
+        QTextEdit view;
+        view.resize(viewSize);
+        view.show();
+        view.setPlainText(*ReadCollectionText(nesPath));
+        settle(&view, &view);
     });
 
     // The window load with and without the large list; the difference is the
@@ -180,10 +189,4 @@ void benchPages()
     settle(&handhelds, nullptr);
     settle(&window, view);
     std::printf("%-58s %10.1f MiB\n", "resident memory, fourteen lists of 32,767 lines", residentMiB());
-
-    setMessageBox(nullptr);
-    setSoundPlayer(nullptr);
-    setUrlOpener(nullptr);
-    setClock(nullptr);
-    setMediaPlayerMaker({});
 }

@@ -22,12 +22,7 @@
 #include "frame/PlatformWindow.h"
 #include "pages/PlatformPage.h"
 #include "pages/WindowPages.h"
-#include "platform/Clock.h"
 #include "platform/DataFolder.h"
-#include "platform/MediaPlayer.h"
-#include "platform/MessageBox.h"
-#include "platform/SoundPlayer.h"
-#include "platform/UrlOpener.h"
 
 using namespace hoardlin;
 
@@ -101,20 +96,7 @@ void benchScreenReader()
         std::printf("screenreader: %s\n", qPrintable(error));
         return;
     }
-    ScriptedMessageBoxService boxes;
-    RecordingSoundPlayer sound;
-    RecordingUrlOpener opener;
-    FixedClock clock(QDateTime(QDate(2017, 3, 5), QTime(13, 30, 15)));
-    setMessageBox(&boxes);
-    setSoundPlayer(&sound);
-    setUrlOpener(&opener);
-    setClock(&clock);
-    setMediaPlayerMaker([] { return std::make_unique<RecordingMediaPlayer>(); });
+    const bench::ProgramDoubles doubles;
     for (const char *code : {"NES", "Wii", "DS"})
         measure(QString::fromLatin1(code));
-    setMediaPlayerMaker({});
-    setClock(nullptr);
-    setUrlOpener(nullptr);
-    setSoundPlayer(nullptr);
-    setMessageBox(nullptr);
 }

@@ -55,6 +55,28 @@ QString documentTextOf(const QString &fileText)
     return text;
 }
 
+// How many characters a document makes of a file's text: a CR LF is one.
+qsizetype documentSizeOf(QStringView fileText)
+{
+    qsizetype size = fileText.size();
+    for (qsizetype cr = fileText.indexOf(u'\r'); cr >= 0 && cr + 1 < fileText.size(); cr = fileText.indexOf(u'\r', cr + 1))
+        size -= fileText[cr + 1] == u'\n';
+    return size;
+}
+
+// The file's text to put into a document as a whole (see documentTextOf):
+// the document makes a paragraph of each CR LF and lone CR itself, so a text
+// without a lone LF goes in as it is, without a copy.
+QString asDocumentTakesIt(const QString &fileText)
+{
+    const QStringView in(fileText);
+    for (qsizetype lf = in.indexOf(u'\n'); lf >= 0; lf = in.indexOf(u'\n', lf + 1)) {
+        if (lf == 0 || in[lf - 1] != u'\r')
+            return documentTextOf(fileText);
+    }
+    return fileText;
+}
+
 // Every line runs left to right: the code page holds no right-to-left
 // script. Left to find out, the layout would read every line of a long list
 // again at every change of one.
@@ -201,8 +223,8 @@ void showCollectionText(QTextEdit *view, const QString &fileText)
         fileTailStart += taken;
         --tail;
     }
-    const QString between = documentTextOf(fileText.mid(fileHead, fileTailStart - fileHead));
-    const qsizetype wantedSize = head + between.size() + tail;
+    const QStringView between = QStringView(fileText).mid(fileHead, fileTailStart - fileHead);
+    const qsizetype wantedSize = head + documentSizeOf(between) + tail;
 
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
@@ -212,12 +234,12 @@ void showCollectionText(QTextEdit *view, const QString &fileText)
         // goes in and so never looks for one at the far end. The styles of
         // the document are plain (the words' styles lie over it), so the
         // view's style at the caret gives the text nothing.
-        view->setPlainText(documentTextOf(fileText));
+        view->setPlainText(asDocumentTakesIt(fileText));
     } else {
         QTextCursor change(document);
         change.setPosition(int(head));
         change.setPosition(int(shownSize - tail), QTextCursor::KeepAnchor);
-        change.insertText(between, QTextCharFormat());
+        change.insertText(documentTextOf(between.toString()), QTextCharFormat());
     }
     document->setUndoRedoEnabled(undo);
     caretToStart(view);

@@ -26,51 +26,68 @@ struct Hit {
 };
 using Hits = QVarLengthArray<Hit, 16>;
 
-// Where the words stand in a line: each word in turn, its occurrences in
-// order, none overlapping another of its own.
-void hitsIn(QStringView line, const QList<ViewWord> &words, Hits &hits)
-{
-    for (qsizetype w = 0; w < words.size(); ++w) {
-        const QString &word = words.at(w).word;
-        if (word.isEmpty())
-            continue;
-        for (qsizetype hit = 0; (hit = line.indexOf(word, hit, Qt::CaseSensitive)) >= 0; hit += word.size())
-            hits.append({hit, int(w)});
-    }
-}
-
 // The styles of one line of `size` characters with these hits, worked out
-// before the line is laid out: for every character the word whose colour it
-// takes (-1: none; a later word's wins) and whether it is bold.
-QList<QTextLayout::FormatRange> rangesOf(qsizetype size, const Hits &hits, const QList<ViewWord> &words,
-                                         const QList<QTextCharFormat> &formats)
+// before the line is laid out: every character a word covers is bold and
+// takes the colour of the last word with a colour that covers it (none: bold
+// alone, formats.last()); neighbouring characters of one style make one range.
+// *used gets the place in `formats` of each range's style.
+using Used = QVarLengthArray<int, 16>;
+QList<QTextLayout::FormatRange> rangesOf(qsizetype size, Hits &hits, const QList<ViewWord> &words,
+                                         const QList<QTextCharFormat> &formats, Used *used)
 {
     QList<QTextLayout::FormatRange> ranges;
+    used->clear();
     if (hits.isEmpty())
         return ranges;
-    QVarLengthArray<qint8, 256> colourOf(size);
-    QVarLengthArray<bool, 256> bold(size);
-    std::fill(colourOf.begin(), colourOf.end(), qint8(-1));
-    std::fill(bold.begin(), bold.end(), false);
+    // The style a word gives: its own colour, or bold alone (-1).
+    const auto styleOf = [&words](int word) { return words.at(word).colour ? word : -1; };
+    const auto formatOf = [&formats, used](int style) -> const QTextCharFormat & {
+        used->append(style >= 0 ? style : int(formats.size() - 1));
+        return formats.at(used->last());
+    };
+    // Most lines hold words that do not meet: their ranges follow from the
+    // hits in the order of the line.
+    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.at < b.at; });
+    bool apart = true;
+    for (qsizetype i = 1; i < hits.size() && apart; ++i)
+        apart = hits[i - 1].at + words.at(hits[i - 1].word).word.size() <= hits[i].at;
+    if (apart) {
+        ranges.reserve(hits.size());
+        int lastStyle = -2;
+        for (const Hit &hit : hits) {
+            const int start = int(hit.at);
+            const int length = int(words.at(hit.word).word.size());
+            const int style = styleOf(hit.word);
+            if (style == lastStyle && ranges.last().start + ranges.last().length == start) {
+                ranges.last().length += length;
+                continue;
+            }
+            ranges.append({start, length, formatOf(style)});
+            lastStyle = style;
+        }
+        return ranges;
+    }
+    // Words that meet: character by character, a later word's colour winning.
+    QVarLengthArray<int, 256> styleAt(size);
+    std::fill(styleAt.begin(), styleAt.end(), -2); // not bold
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.word < b.word; });
     for (const Hit &hit : hits) {
         const qsizetype end = hit.at + words.at(hit.word).word.size();
+        const int style = styleOf(hit.word);
         for (qsizetype i = hit.at; i < end; ++i) {
-            bold[i] = true;
-            if (words.at(hit.word).colour)
-                colourOf[i] = qint8(hit.word);
+            if (style >= 0 || styleAt[i] == -2)
+                styleAt[i] = style;
         }
     }
     for (qsizetype i = 0; i < size;) {
-        if (!bold[i]) {
+        if (styleAt[i] == -2) {
             ++i;
             continue;
         }
         qsizetype end = i + 1;
-        while (end < size && bold[end] && colourOf[end] == colourOf[i])
+        while (end < size && styleAt[end] == styleAt[i])
             ++end;
-        // A word without a colour of its own is bold alone: formats[size].
-        const QTextCharFormat &format = colourOf[i] >= 0 ? formats.at(colourOf[i]) : formats.last();
-        ranges.append({int(i), int(end - i), format});
+        ranges.append({int(i), int(end - i), formatOf(styleAt[i])});
         i = end;
     }
     return ranges;
@@ -159,52 +176,52 @@ QColor ViewColouring::shownColour(const QColor &colour) const
 
 void ViewColouring::colourLines(int from, int to)
 {
-    const QList<QTextCharFormat> formats = formatsOf(*this);
+    QList<QTextCharFormat> formats = formatsOf(*this);
+    // A layout keeps the styles it is given as the document's own copies; a
+    // style given as that copy is known to the document at once, without
+    // comparing it with the styles the document has.
+    QVarLengthArray<bool, 8> shared(formats.size());
+    std::fill(shared.begin(), shared.end(), false);
+    Used used;
     QTextBlock block = m_document->findBlock(from);
     const QTextBlock last = m_document->findBlock(to);
-    // Many lines: their text as stored (toPlainText would turn a no-break
-    // space into a blank) read once, and each word looked for in it, from
-    // one occurrence to the next (no word runs past a line's end), rather
-    // than in each line anew.
-    const bool many = to - from > 4096;
-    const QString text = many ? m_document->toRawText() : QString();
-    const QStringView all(text);
-    QVarLengthArray<qsizetype, 8> next(many ? m_words.size() : 0);
     // Each word's search made once (a one-character word is a character).
     std::vector<QStringMatcher> matchers;
-    for (qsizetype w = 0; w < next.size(); ++w)
-        matchers.emplace_back(m_words.at(w).word, Qt::CaseSensitive);
-    const auto nextOf = [&](qsizetype w, qsizetype after) -> qsizetype {
-        const QString &word = m_words.at(w).word;
-        if (word.isEmpty())
-            return -1;
-        return word.size() == 1 ? all.indexOf(word.front(), after) : matchers[size_t(w)].indexIn(all, after);
-    };
-    for (qsizetype w = 0; w < next.size(); ++w)
-        next[w] = nextOf(w, block.position());
+    for (const ViewWord &w : m_words)
+        matchers.emplace_back(w.word, Qt::CaseSensitive);
     Hits hits;
     while (block.isValid()) {
+        // The line as stored (toPlainText would turn a no-break space into
+        // a blank).
+        const QString line = block.text();
         hits.clear();
-        qsizetype size = 0;
-        if (many) {
-            const qsizetype start = block.position();
-            size = block.length() - 1;
-            for (qsizetype w = 0; w < next.size(); ++w) {
-                for (qsizetype &at = next[w]; at >= 0 && at < start + size;
-                     at = nextOf(w, at + m_words.at(w).word.size()))
-                    hits.append({at - start, int(w)});
-            }
-        } else {
-            const QString line = block.text();
-            size = line.size();
-            hitsIn(line, m_words, hits);
+        for (qsizetype w = 0; w < m_words.size(); ++w) {
+            const QString &word = m_words.at(w).word;
+            if (word.isEmpty())
+                continue;
+            const auto nextOf = [&](qsizetype after) {
+                return word.size() == 1 ? line.indexOf(word.front(), after) : matchers[size_t(w)].indexIn(line, after);
+            };
+            for (qsizetype at = nextOf(0); at >= 0; at = nextOf(at + word.size()))
+                hits.append({at, int(w)});
         }
-        QList<QTextLayout::FormatRange> ranges = rangesOf(size, hits, m_words, formats);
+        QList<QTextLayout::FormatRange> ranges = rangesOf(line.size(), hits, m_words, formats, &used);
         QTextLayout *layout = block.layout();
-        if (!layout->preeditAreaText().isEmpty())
+        const bool composing = !layout->preeditAreaText().isEmpty();
+        if (composing)
             ranges = aroundComposing(ranges, layout);
-        if (!ranges.isEmpty() || !layout->formats().isEmpty())
+        if (!ranges.isEmpty() || !layout->formats().isEmpty()) {
             layout->setFormats(ranges);
+            if (!composing) {
+                const QList<QTextLayout::FormatRange> laid = layout->formats();
+                for (qsizetype k = 0; k < used.size(); ++k) {
+                    if (!shared[used[k]]) {
+                        formats[used[k]] = laid.at(k).format;
+                        shared[used[k]] = true;
+                    }
+                }
+            }
+        }
         if (block == last)
             break;
         block = block.next();
