@@ -5,7 +5,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QInputMethod>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QResizeEvent>
@@ -180,7 +180,36 @@ int scrolledTo(int value, int length, int start, int end, std::optional<std::pai
     return start;
 }
 
-// Follows the focus and the caret in every window that holds a canvas.
+// A key that only changes how other keys act (Shift, Ctrl, …) moves
+// nothing.
+bool movesNothing(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Follows the keyboard in every window that holds a canvas: the control the
+// keyboard brings the focus to, and what the keys then change in the
+// focused control (its caret as the user types or moves it, a tab strip's
+// current tab). The pointer moves nothing: a click, or the wheel (which
+// gives a list the focus as it scrolls it, and moves its caret on the
+// screen), leaves the view where the user put it.
 class ViewFollower : public QObject {
 public:
     static ViewFollower *instance()
@@ -188,8 +217,6 @@ public:
         static ViewFollower *follower = [] {
             auto *f = new ViewFollower(qApp);
             qApp->installEventFilter(f);
-            connect(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged, f,
-                    &ViewFollower::caretMoved);
             return f;
         }();
         return follower;
@@ -198,22 +225,21 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::FocusIn)
-            return false;
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || widget->isWindow() || !canvasOf(widget->window()) || isBeingTakenApart(widget))
-            return false;
-        follow(widget);
-        switch (static_cast<QFocusEvent *>(event)->reason()) {
-        case Qt::MouseFocusReason: // what is clicked is in view
-        case Qt::PopupFocusReason: // back from a list that dropped down
-        case Qt::ActiveWindowFocusReason: // the window comes back as it was left
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            focusCame(watched, static_cast<QFocusEvent *>(event)->reason());
+            break;
+        case QEvent::KeyPress:
+            if (!movesNothing(static_cast<QKeyEvent *>(event)))
+                keyCame(watched);
+            break;
+        case QEvent::InputMethod:
+            keyCame(watched);
+            break;
+        case QEvent::Hide:
+            questionGoes(watched);
             break;
         default:
-            showInView(widget);
-            // Once more when what the focus brought (a tab's page, a
-            // layout) has settled.
-            showSoon();
             break;
         }
         return false;
@@ -222,23 +248,59 @@ protected:
 private:
     using QObject::QObject;
 
-    // A tab strip's current tab is what shows its focus: followed while
-    // the strip has it.
-    void follow(QWidget *widget)
+    static bool inCanvas(const QWidget *widget)
     {
-        if (m_followed == widget)
-            return;
-        disconnect(m_tabs);
-        m_followed = widget;
-        if (auto *bar = qobject_cast<QTabBar *>(widget))
-            m_tabs = connect(bar, &QTabBar::currentChanged, this, &ViewFollower::showSoon);
+        return widget && !widget->isWindow() && canvasOf(widget->window()) && !isBeingTakenApart(widget);
     }
 
-    void caretMoved()
+    void focusCame(QObject *watched, Qt::FocusReason reason)
     {
-        QWidget *focused = QApplication::focusWidget();
-        if (focused && !focused->isWindow() && canvasOf(focused->window()))
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!inCanvas(widget))
+            return;
+        m_followed = widget;
+        const bool answered = m_asked && m_asked == widget->window();
+        m_asked = nullptr;
+        switch (reason) {
+        case Qt::MouseFocusReason: // a click, or the wheel
+        case Qt::PopupFocusReason: // back from a list that dropped down
+            return;
+        case Qt::ActiveWindowFocusReason:
+            // The window comes back as it was left, but for a question
+            // it asked: the focus it gives back shows.
+            if (!answered)
+                return;
+            break;
+        default:
+            break;
+        }
+        showInView(widget);
+        // Once more when what the focus brought (a tab's page, a layout) has
+        // settled.
+        showSoon();
+    }
+
+    // A key reached the focused control: once it has done what it does,
+    // the control (or its caret, its current tab) shows.
+    void keyCame(QObject *watched)
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget == QApplication::focusWidget() && inCanvas(widget)) {
+            m_followed = widget;
             showSoon();
+        }
+    }
+
+    // A question (a modal box over a window that holds a canvas) goes: the
+    // focus its window gets back is shown.
+    void questionGoes(QObject *watched)
+    {
+        auto *box = qobject_cast<QWidget *>(watched);
+        if (!box || !box->isWindow() || !box->isModal() || !box->parentWidget() || isBeingTakenApart(box))
+            return;
+        QWidget *window = box->parentWidget()->window();
+        if (canvasOf(window))
+            m_asked = window;
     }
 
     void showSoon()
@@ -255,7 +317,8 @@ private:
     }
 
     QPointer<QWidget> m_followed;
-    QMetaObject::Connection m_tabs;
+    // The window a question stood over, until the focus comes back to it.
+    QPointer<QWidget> m_asked;
     bool m_pending = false;
 };
 
@@ -268,6 +331,7 @@ QScrollArea *holdCanvas(QWidget *window, QWidget *canvas)
     area->setObjectName(kAreaName);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(false);
+    area->setAlignment(Qt::AlignCenter);
     // The window's own back shows through; only the controls take the
     // focus, never the area around them.
     area->setFocusPolicy(Qt::NoFocus);
@@ -360,9 +424,10 @@ void fitOnScreen(QWidget *window, const std::optional<QPoint> &at)
             if (window->size() != fit.size || window->minimumSize() != fit.size || window->maximumSize() != fit.size)
                 window->setFixedSize(fit.size);
         } else {
-            // The user may make it larger, up to the design, or smaller.
+            // The user may make it smaller, or larger: maximized, it takes
+            // the whole room, the canvas centred where it is smaller.
             window->setMinimumSize(fit.size.boundedTo(designed / 3));
-            window->setMaximumSize(designed);
+            window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             if (window->size() != fit.size)
                 window->resize(fit.size);
         }

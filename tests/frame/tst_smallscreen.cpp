@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QWindow>
 #include <QtTest>
 
 #include "FrameTestSupport.h"
@@ -31,8 +32,18 @@
 #include "pages/AmiiboWindow.h"
 #include "pages/FocusRing.h"
 #include "pages/PlatformPage.h"
+#include "pages/ScreenFit.h"
 #include "pages/WindowPages.h"
 #include "platform/DataFolder.h"
+
+// Qt's entry for the window system's own events (part of its platform
+// layer, whose headers are not installed).
+class QWindowSystemInterface {
+public:
+    static bool handleWheelEvent(QWindow *window, const QPointF &local, const QPointF &global, QPoint pixelDelta,
+                                 QPoint angleDelta, Qt::KeyboardModifiers modifiers, Qt::ScrollPhase phase,
+                                 Qt::MouseEventSource source);
+};
 
 using namespace hoardlin;
 
@@ -79,6 +90,18 @@ QRect caretIn(QWidget *focused, QWidget *window)
     return QRect(focused->mapTo(window, caret.topLeft()), QSize(qMax(1, caret.width()), caret.height()));
 }
 
+// Turns the wheel over a point of a window, as the window system hands the
+// wheel to the program (only such a wheel gives a control the focus).
+void turnWheel(QWidget *window, const QPoint &at, int notches)
+{
+    QWindow *handle = window->windowHandle();
+    QVERIFY(handle);
+    QVERIFY(QWindowSystemInterface::handleWheelEvent(handle, at, handle->mapToGlobal(at), QPoint(),
+                                                     QPoint(0, -120 * notches), Qt::NoModifier,
+                                                     Qt::NoScrollPhase, Qt::MouseEventNotSynthesized));
+    QCoreApplication::processEvents();
+}
+
 QString named(QWidget *control)
 {
     if (qobject_cast<QTabBar *>(control))
@@ -94,10 +117,15 @@ private slots:
     void init();
     void cleanup();
 
+    // First: it needs the first window with a frame this program shows.
+    void aWindowFittedOnAGuessedFrameFitsItsOwn();
+
     void everyTabKeepsTheFocusInView_data();
     void everyTabKeepsTheFocusInView();
     void theCaretStaysInView_data();
     void theCaretStaysInView();
+    void thePointerLeavesTheViewWhereItIs_data();
+    void thePointerLeavesTheViewWhereItIs();
     void aScrolledWindowMaximizesToTheRoom_data();
     void aScrolledWindowMaximizesToTheRoom();
     void theSplashShowsWholeOnTheScreen();
@@ -188,6 +216,28 @@ void TestSmallScreen::checkFocusInView(QWidget *window)
         bar->setValue(was);
         QVERIFY2(stays, qPrintable(name + QStringLiteral(": the ring stays where the control was")));
     }
+}
+
+// The first window with a frame is fitted before the window system has told
+// any frame: on a guess (a title bar as tall as the text, with room to
+// spare). Opened maximized (as a window manager for small screens opens
+// every window), it is fitted once its frame is known, for when the user
+// restores it: larger than the screen both ways, it then takes the whole
+// room the screen leaves, no less.
+void TestSmallScreen::aWindowFittedOnAGuessedFrameFitsItsOwn()
+{
+    m_bench->startPastSplash();
+    PlatformWindow *window = m_frame->hoardlin();
+    const QSize guessed = window->size();
+    window->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(window->isMaximized());
+    window->showNormal();
+    const QRect room = roomOn(QGuiApplication::primaryScreen());
+    QTRY_VERIFY(!window->isMaximized());
+    QTRY_COMPARE(window->frameGeometry(), room);
+    if (window->size() == guessed)
+        QSKIP("A window was shown before this one: its frame was no longer a guess.");
 }
 
 void TestSmallScreen::everyTabKeepsTheFocusInView_data()
@@ -330,6 +380,87 @@ void TestSmallScreen::theCaretStaysInView()
     checkFocusInView(window);
 }
 
+void TestSmallScreen::thePointerLeavesTheViewWhereItIs_data()
+{
+    QTest::addColumn<QString>("where"); // the list, the notes
+    QTest::addColumn<bool>("wheel"); // else a click
+    QTest::newRow("the wheel over the list") << "list" << true;
+    QTest::newRow("the wheel over the notes") << "notes" << true;
+    QTest::newRow("a click into the list") << "list" << false;
+    QTest::newRow("a click into the notes") << "notes" << false;
+}
+
+// The window scrolled so that the bottom of the list (or the notes) and
+// what stands below it show; the wheel over the list scrolls the list, a
+// click puts the caret in it, and the window stays where it was, though the
+// list now has the focus. Tab then brings the next control into view.
+void TestSmallScreen::thePointerLeavesTheViewWhereItIs()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, wheel);
+    QByteArray lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "Game " + QByteArray::number(i) + " | Cart Only\r\n";
+    QVERIFY(test::writeBytes(dataFilePath(QStringLiteral("NES.txt")), lines));
+    QVERIFY(test::writeBytes(dataFilePath(QStringLiteral("NESstuff.txt")), lines));
+    m_bench->startPastSplash();
+    PlatformWindow *window = m_frame->hoardlin();
+    PlatformPage *nes = window->windowPages()->page(QStringLiteral("NES"));
+    window->tabs()->setCurrentWidget(nes);
+    QAbstractScrollArea *field = where == QLatin1String("notes") ? static_cast<QAbstractScrollArea *>(nes->accessoriesText())
+                                                                 : nes->collectionView();
+    test::bringForward(field);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    nes->catalogueCombo()->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+
+    // The view starts halfway down the field, and at its left.
+    auto *area = window->findChild<QScrollArea *>();
+    QWidget *canvas = area->widget();
+    const QRect onCanvas(field->mapTo(canvas, QPoint(0, 0)), field->size());
+    QScrollBar *across = area->horizontalScrollBar();
+    QScrollBar *down = area->verticalScrollBar();
+    QVERIFY(down->maximum() > 0);
+    across->setValue(onCanvas.left());
+    down->setValue(onCanvas.top() + onCanvas.height() / 2);
+    QVERIFY2(down->value() > onCanvas.top(), "the field's top is out of view");
+    const int wasAcross = across->value();
+    const int wasDown = down->value();
+    const QRect shown = QRect(field->mapTo(window, QPoint(0, 0)), field->size()) & viewIn(window);
+    QVERIFY(!shown.isEmpty());
+    const QPoint at = shown.center();
+
+    QScrollBar *fieldDown = field->verticalScrollBar();
+    QVERIFY(fieldDown->maximum() > 0);
+    const int fieldWas = fieldDown->value();
+    if (wheel) {
+        turnWheel(window, at, 1);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(fieldDown->value() > fieldWas);
+    } else {
+        QTest::mouseClick(field->viewport(), Qt::LeftButton, Qt::NoModifier, field->viewport()->mapFrom(window, at));
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+    }
+    // Whatever the focus and the caret did, in this turn of the event loop
+    // and those after it.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(across->value(), wasAcross);
+    QCOMPARE(down->value(), wasDown);
+    QCOMPARE(fieldDown->value() > fieldWas, wheel);
+
+    // The keyboard still moves the view: Tab from the field brings the
+    // next control whole into view.
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QVERIFY(QApplication::focusWidget() != field);
+    checkFocusInView(window);
+}
+
 void TestSmallScreen::aScrolledWindowMaximizesToTheRoom_data()
 {
     QTest::addColumn<QString>("windowName");
@@ -338,8 +469,9 @@ void TestSmallScreen::aScrolledWindowMaximizesToTheRoom_data()
     QTest::newRow("the help window") << "About";
 }
 
-// A window whose canvas scrolls can be resized, up to its design, and
-// maximized; maximized, it takes the screen's available area.
+// A window whose canvas scrolls can be resized and maximized; maximized, it
+// takes the screen's available area, nothing bounds it below that, and the
+// canvas stands in its middle on a side it does not fill.
 void TestSmallScreen::aScrolledWindowMaximizesToTheRoom()
 {
     QFETCH(QString, windowName);
@@ -355,13 +487,23 @@ void TestSmallScreen::aScrolledWindowMaximizesToTheRoom()
     const QSize designed = area->widget()->size();
     QVERIFY(area->verticalScrollBar()->maximum() > 0);
     QVERIFY(window->minimumSize().width() < window->width() || window->minimumSize().height() < window->height());
-    QCOMPARE(window->maximumSize(), designed);
     QVERIFY(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     const QSize before = area->viewport()->size();
 
     window->showMaximized();
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     QTRY_COMPARE(window->frameGeometry(), room);
+    // What a window manager gives a maximized window is bounded by the
+    // largest size the window asks for.
+    QVERIFY2(window->maximumWidth() >= window->width() && window->maximumHeight() >= window->height(),
+             qPrintable(QStringLiteral("at most %1 x %2").arg(window->maximumWidth()).arg(window->maximumHeight())));
+    QVERIFY(area->geometry() == window->rect());
+    const QRect canvas = area->widget()->geometry();
+    const QSize view = area->viewport()->size();
+    if (view.width() > designed.width())
+        QVERIFY2(qAbs(canvas.left() - (view.width() - designed.width()) / 2) <= 1, qPrintable(QString::number(canvas.left())));
+    if (view.height() > designed.height())
+        QVERIFY2(qAbs(canvas.top() - (view.height() - designed.height()) / 2) <= 1, qPrintable(QString::number(canvas.top())));
     QVERIFY(area->viewport()->height() > before.height());
     // Still every control can be reached.
     QVERIFY(area->viewport()->height() + area->verticalScrollBar()->maximum() >= designed.height());
