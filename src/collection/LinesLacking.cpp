@@ -8,16 +8,13 @@ namespace hoardlin {
 
 namespace {
 
-// A line is shown whole up to this many characters, and cut there beyond.
-constexpr qsizetype kLongestShown = 80;
-
+// A line is named whole: the question that shows it wraps it, and cuts
+// it only where the screen cannot hold it.
 QString shown(const QString &line)
 {
     if (line.isEmpty())
         return QStringLiteral("(a blank line)");
-    if (line.size() <= kLongestShown)
-        return line;
-    return line.left(kLongestShown - 1) + QChar(0x2026);
+    return line;
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTextLayout>
+#include <QtMath>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -54,9 +56,75 @@ void ignoreHeldKeys(QMessageBox *box)
         child->installEventFilter(guard);
 }
 
+// The height `line` takes wrapped at `width`, as the box wraps it at worst
+// (at word boundaries, a word wider than the box anywhere).
+int wrappedHeight(const QString &line, const QFont &font, int width)
+{
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(width);
+        height += row.height();
+    }
+    layout.endLayout();
+    return qCeil(height);
+}
+
+// A line of the text shows whole, wrapped at the box's width, where the
+// screen holds it wrapped (`height` pixels); a longer one is cut to what
+// the screen holds, ending in "…".
+QString cutToRoom(const QString &line, const QFont &font, int width, int height)
+{
+    const QString ellipsis(QChar(0x2026));
+    // No character is narrower than a pixel: what lies beyond this many
+    // could not show anyway (and a line of megabytes is not laid out).
+    const QFontMetrics metrics(font);
+    const qsizetype most = qsizetype(height / qMax(1, metrics.lineSpacing()) + 1) * (width + 1);
+    if (line.size() <= most && wrappedHeight(line, font, width) <= height)
+        return line;
+    const auto cutAt = [&line](qsizetype length) {
+        if (length > 0 && length < line.size() && line.at(length - 1).isHighSurrogate())
+            --length;
+        return line.left(length);
+    };
+    qsizetype fits = 0;
+    qsizetype tooLong = qMin(line.size(), most);
+    while (tooLong - fits > 1) {
+        const qsizetype middle = fits + (tooLong - fits) / 2;
+        if (wrappedHeight(cutAt(middle) + ellipsis, font, width) <= height)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return cutAt(fits) + ellipsis;
+}
+
+// The width the text takes in a box `width` wide: what stands beside it in
+// its row (the icon, the margins) takes the rest.
+int textWidthIn(QGridLayout *grid, QLabel *label, int width)
+{
+    const int at = grid->indexOf(label);
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    const QMargins margins = grid->contentsMargins();
+    int beside = margins.left() + margins.right();
+    for (int i = 0; i < grid->count(); ++i) {
+        int itemRow = 0, itemColumn = 0, itemRows = 1, itemColumns = 1;
+        grid->getItemPosition(i, &itemRow, &itemColumn, &itemRows, &itemColumns);
+        if (i != at && itemRow <= row && row < itemRow + itemRows)
+            beside += grid->itemAt(i)->sizeHint().width() + qMax(0, grid->horizontalSpacing());
+    }
+    return qMax(1, width - beside);
+}
+
 // A text taller than the screen's available area holds scrolls inside
 // the box, so that the box, its buttons and its title bar stay on the
-// screen at any text size.
+// screen at any text size; each of its lines shows whole where the box
+// holds it wrapped, else cut to that room.
 void fitTextOnScreen(QMessageBox *box)
 {
     const QWidget *over = box->parentWidget();
@@ -72,8 +140,22 @@ void fitTextOnScreen(QMessageBox *box)
     const QFontMetrics metrics(box->font());
     // A title bar, the buttons, the margins.
     const int around = 5 * metrics.height() + 80;
-    const int height = room.height() - around;
-    if (label->heightForWidth(width) <= height)
+    const int height = qMax(metrics.height() * 3, room.height() - around);
+    // Beside its icon, the box leaves its text less than its own width.
+    const int textWidth = textWidthIn(grid, label, width);
+    QStringList lines = box->text().split(QLatin1Char('\n'));
+    bool cut = false;
+    for (QString &line : lines) {
+        const bool returned = line.endsWith(QLatin1Char('\r'));
+        const QString shown = cutToRoom(returned ? line.chopped(1) : line, label->font(), textWidth, height);
+        if (shown.size() + (returned ? 1 : 0) != line.size()) {
+            line = returned ? shown + QLatin1Char('\r') : shown;
+            cut = true;
+        }
+    }
+    if (cut)
+        box->setText(lines.join(QLatin1Char('\n')));
+    if (label->heightForWidth(textWidth) <= room.height() - around)
         return;
     auto *area = new QScrollArea;
     area->setObjectName(QStringLiteral("MessageTextArea"));
@@ -83,7 +165,7 @@ void fitTextOnScreen(QMessageBox *box)
     delete grid->replaceWidget(label, area);
     area->setWidget(label);
     const int scrollBar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
-    area->setFixedSize(width + scrollBar, qMax(metrics.height() * 3, height));
+    area->setFixedSize(width + scrollBar, height);
 }
 
 } // namespace

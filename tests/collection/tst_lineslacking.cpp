@@ -81,10 +81,10 @@ void TestLinesLacking::namesUpToThreeLines_data()
         << "NES.txt holds 3 lines that this copy does not:\nZelda\n(a blank line)\nMetroid\n\n";
     QTest::newRow("five") << QStringList{"V", "W", "X", "Y", "Z"}
                           << "NES.txt holds 5 lines that this copy does not, among them:\nV\nW\nX\n\u2026and 2 more.\n\n";
-    const QString longLine = QString(100, u'x');
-    QTest::newRow("a very long one") << QStringList{longLine}
-                                     << "NES.txt holds 1 line that this copy does not:\n" + QString(79, u'x') +
-            QChar(0x2026) + "\n\n";
+    const QString longLine = QStringLiteral("\u2022 Teenage Mutant Ninja Turtles II: The Arcade Game | Ultra Games | "
+                                            "Dec. 1990 | Cart & Manual | Dediredo | Dec. 19, 2026");
+    QTest::newRow("a long one, named whole")
+        << QStringList{longLine} << "NES.txt holds 1 line that this copy does not:\n" + longLine + "\n\n";
 }
 
 void TestLinesLacking::namesUpToThreeLines()

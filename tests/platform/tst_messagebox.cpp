@@ -1,6 +1,7 @@
 // The real message box: which button a plain Enter presses, and that a key
 // held down answers nothing.
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +26,8 @@ private slots:
     void heldKeyAnswersNothing();
     void aLongTextStaysOnTheScreen_data();
     void aLongTextStaysOnTheScreen();
+    void eachLineShowsWholeWhereTheScreenHoldsIt_data();
+    void eachLineShowsWholeWhereTheScreenHoldsIt();
 
 private:
     // Shows a box of the style and runs `person` on it once it stands;
@@ -176,6 +179,63 @@ void TestMessageBox::aLongTextStaysOnTheScreen()
     QVERIFY(onScreen);
     QVERIFY(buttonShows);
     QCOMPARE(scrolls, lines > 60 || points > 0);
+}
+
+void TestMessageBox::eachLineShowsWholeWhereTheScreenHoldsIt_data()
+{
+    QTest::addColumn<qreal>("points"); // the desktop's font; 0: as it is
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("whole");
+    const QString entry = QStringLiteral("\u2022 Teenage Mutant Ninja Turtles II: The Arcade Game | Ultra Games | "
+                                         "Dec. 1990 | Cart & Manual | Dediredo | Dec. 19, 2026 | ");
+    QTest::newRow("a long line") << 0.0 << entry + entry << true;
+    QTest::newRow("a long line at 20 pt") << 20.0 << entry + entry << true;
+    QTest::newRow("a line of some thousand characters") << 0.0 << entry.repeated(25) << true;
+    QTest::newRow("a line the screen cannot hold") << 0.0 << entry.repeated(1000) << false;
+    QTest::newRow("a line without a blank the screen cannot hold") << 0.0 << QString(100000, u'x') << false;
+}
+
+// A question names a list's line whole, wrapped at the box's width, where
+// the screen holds it so; only a line too long for the screen is cut, to
+// what the screen holds, and ends in "…". The box stands wholly on the
+// screen either way.
+void TestMessageBox::eachLineShowsWholeWhereTheScreenHoldsIt()
+{
+    QFETCH(qreal, points);
+    QFETCH(QString, line);
+    QFETCH(bool, whole);
+    const QFont desktopFont = QApplication::font();
+    const auto restore = qScopeGuard([&desktopFont] { QApplication::setFont(desktopFont); });
+    if (points > 0) {
+        QFont font = desktopFont;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    const QString text = QStringLiteral("You're about to delete your lists and replace them with your backups.\r\n\r\n"
+                                        "NES.txt holds 1 line that its backup does not:\r\n") +
+                         line;
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QString shown;
+    bool onScreen = false;
+    answer(
+        kStyleExclamationOkCancel,
+        [&](QMessageBox *box) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            onScreen = room.contains(box->frameGeometry());
+            auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            shown = label->text().split(QLatin1Char('\n')).value(3);
+        },
+        text);
+    QVERIFY(onScreen);
+    if (whole) {
+        QCOMPARE(shown, line);
+    } else {
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown.right(20)));
+        QVERIFY(line.startsWith(shown.chopped(1)));
+        // Cut where the screen ends, not at some count of characters.
+        QVERIFY2(shown.size() > 2000 && shown.size() < line.size(), qPrintable(QString::number(shown.size())));
+    }
 }
 
 QTEST_MAIN(TestMessageBox)
