@@ -236,9 +236,6 @@ protected:
         case QEvent::InputMethod:
             keyCame(watched);
             break;
-        case QEvent::Hide:
-            questionGoes(watched);
-            break;
         default:
             break;
         }
@@ -250,7 +247,7 @@ private:
 
     static bool inCanvas(const QWidget *widget)
     {
-        return widget && !widget->isWindow() && canvasOf(widget->window()) && !isBeingTakenApart(widget);
+        return widget && !isBeingTakenApart(widget) && !widget->isWindow() && canvasOf(widget->window());
     }
 
     void focusCame(QObject *watched, Qt::FocusReason reason)
@@ -259,18 +256,11 @@ private:
         if (!inCanvas(widget))
             return;
         m_followed = widget;
-        const bool answered = m_asked && m_asked == widget->window();
-        m_asked = nullptr;
         switch (reason) {
         case Qt::MouseFocusReason: // a click, or the wheel
         case Qt::PopupFocusReason: // back from a list that dropped down
+        case Qt::ActiveWindowFocusReason: // the window comes back as it was left
             return;
-        case Qt::ActiveWindowFocusReason:
-            // The window comes back as it was left, but for a question
-            // it asked: the focus it gives back shows.
-            if (!answered)
-                return;
-            break;
         default:
             break;
         }
@@ -291,18 +281,6 @@ private:
         }
     }
 
-    // A question (a modal box over a window that holds a canvas) goes: the
-    // focus its window gets back is shown.
-    void questionGoes(QObject *watched)
-    {
-        auto *box = qobject_cast<QWidget *>(watched);
-        if (!box || !box->isWindow() || !box->isModal() || !box->parentWidget() || isBeingTakenApart(box))
-            return;
-        QWidget *window = box->parentWidget()->window();
-        if (canvasOf(window))
-            m_asked = window;
-    }
-
     void showSoon()
     {
         if (m_pending)
@@ -317,8 +295,6 @@ private:
     }
 
     QPointer<QWidget> m_followed;
-    // The window a question stood over, until the focus comes back to it.
-    QPointer<QWidget> m_asked;
     bool m_pending = false;
 };
 

@@ -32,7 +32,10 @@ public:
     virtual MessageAnswer show(const QString &text, int style, const QString &title) = 0;
 };
 
-// The real one, on QMessageBox.
+// The real one, on QMessageBox. It stands wholly on the screen: each line of
+// its text shows whole, wrapped, where the screen holds it so, and a longer
+// one is cut to what the screen holds, ending in "…"; a text taller than the
+// screen scrolls inside the box.
 class QtMessageBoxService : public MessageBoxService {
 public:
     MessageAnswer show(const QString &text, int style, const QString &title) override;
