@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include "collection/CollectionFile.h"
 
 namespace hoardlin {
@@ -11,13 +13,24 @@ namespace {
 // A line is shown whole up to this many characters, and cut there beyond.
 constexpr qsizetype kLongestShown = 80;
 
+// A line shown on one row of its own, seen whatever it holds, so that the
+// rows under a count are as many as it says: an empty line, and one of
+// blanks alone, say what they are; a control character (an LF, which does
+// not end a line, a tab, and the like) shows as its picture ("␊", "␉").
 QString shown(const QString &line)
 {
     if (line.isEmpty())
         return QStringLiteral("(a blank line)");
-    if (line.size() <= kLongestShown)
-        return line;
-    return line.left(kLongestShown - 1) + QChar(0x2026);
+    if (std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.category() == QChar::Separator_Space; }))
+        return line.size() == 1 ? QStringLiteral("(1 blank)") : QStringLiteral("(%1 blanks)").arg(line.size());
+    QString row = line.size() <= kLongestShown ? line : line.left(kLongestShown - 1) + QChar(0x2026);
+    for (QChar &c : row) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7f)
+            c = QChar(0x2421);
+    }
+    return row;
 }
 
 } // namespace

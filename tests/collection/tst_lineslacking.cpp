@@ -81,6 +81,17 @@ void TestLinesLacking::namesUpToThreeLines_data()
         << "NES.txt holds 3 lines that this copy does not:\nZelda\n(a blank line)\nMetroid\n\n";
     QTest::newRow("five") << QStringList{"V", "W", "X", "Y", "Z"}
                           << "NES.txt holds 5 lines that this copy does not, among them:\nV\nW\nX\n\u2026and 2 more.\n\n";
+    // One row for each line it counts, and every row seen.
+    QTest::newRow("an LF inside a line, a tab, blanks alone")
+        << QStringList{"A", "Zelda\nII", "\tMetroid ", "   "}
+        << "NES.txt holds 3 lines that this copy does not:\nZelda\u240aII\n\u2409Metroid \n(3 blanks)\n\n";
+    QTest::newRow("a blank alone") << QStringList{" "} << "NES.txt holds 1 line that this copy does not:\n(1 blank)\n\n";
+    QTest::newRow("other control characters")
+        << QStringList{QStringLiteral("Zelda\x7f\x0b") + QChar(0)}
+        << "NES.txt holds 1 line that this copy does not:\nZelda\u2421\u240b\u2400\n\n";
+    QTest::newRow("an LF beyond the cut") << QStringList{QString(79, u'x') + "\nII"}
+                                          << "NES.txt holds 1 line that this copy does not:\n" + QString(79, u'x') +
+            QChar(0x2026) + "\n\n";
     const QString longLine = QString(100, u'x');
     QTest::newRow("a very long one") << QStringList{longLine}
                                      << "NES.txt holds 1 line that this copy does not:\n" + QString(79, u'x') +
