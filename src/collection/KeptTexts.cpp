@@ -1,6 +1,7 @@
 #include "collection/KeptTexts.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -19,6 +20,7 @@
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Writer.h"
+#include "platform/Codec.h"
 #include "platform/DataFolder.h"
 
 namespace hoardlin {
@@ -150,6 +152,13 @@ bool unfinishedKept(int folder, const QByteArray &name, const QRegularExpression
     return isOwnOrdinaryFileAt(folder, name, usersOwn());
 }
 
+// Text as a list file written from it gives it back (a character the code
+// page cannot hold comes back as "?"), split into entries.
+QStringList storedEntries(const QString &text)
+{
+    return SplitCollectionLines(heldByWindows1252(text) ? text : decodeWindows1252(encodeWindows1252(text)));
+}
+
 } // namespace
 
 bool WrittenSinceKept(const KeptText &kept, const std::optional<FileStamp> &now)
@@ -227,6 +236,71 @@ QList<KeptText> FindKeptTexts(QStringList *unoffered)
     }
     std::sort(found.begin(), found.end(), [](const KeptText &a, const KeptText &b) { return a.kept > b.kept; });
     return found;
+}
+
+std::optional<KeptOffer> OfferKeptTexts(const QList<KeptText> &kept, const std::optional<QString> &file)
+{
+    const QStringList fileEntries = file ? SplitCollectionLines(*file) : QStringList();
+    KeptOffer offer;
+    for (const KeptText &text : kept) {
+        if (file && LinesLackingIn(storedEntries(text.text), fileEntries).count == 0)
+            DropKeptText(text.name);
+        else
+            offer.texts << text;
+    }
+    if (offer.texts.isEmpty())
+        return std::nullopt;
+    offer.shown = offer.texts.constFirst().text;
+    // How often the file and what the Yes shows so far hold each entry.
+    QHash<QString, qsizetype> inFile;
+    QHash<QString, qsizetype> inShown;
+    for (const QString &entry : fileEntries)
+        ++inFile[entry];
+    for (const QString &entry : storedEntries(offer.shown))
+        ++inShown[entry];
+    QStringList added;
+    for (qsizetype i = 1; i < offer.texts.size(); ++i) {
+        const QStringList entries = SplitCollectionLines(offer.texts[i].text);
+        const QStringList stored = storedEntries(offer.texts[i].text);
+        QHash<QString, qsizetype> inEarlier;
+        for (qsizetype e = 0; e < entries.size(); ++e) {
+            const qsizetype held = ++inEarlier[stored[e]];
+            if (held <= inFile.value(stored[e]) || held <= inShown.value(stored[e]))
+                continue;
+            ++inShown[stored[e]];
+            added << entries[e];
+        }
+    }
+    if (!added.isEmpty()) {
+        // Each a line of its own after the last one; a blank one last is
+        // ended, or it would be no entry.
+        if (!offer.shown.isEmpty() && !offer.shown.endsWith(QLatin1Char('\r')) &&
+            !offer.shown.endsWith(QLatin1String("\r\n")))
+            offer.shown += QLatin1String("\r\n");
+        offer.shown += added.join(QLatin1String("\r\n"));
+        if (added.constLast().isEmpty())
+            offer.shown += QLatin1String("\r\n");
+        offer.added = added.size();
+    }
+    if (file) {
+        const QStringList shownEntries = storedEntries(offer.shown);
+        offer.brought = LinesLackingIn(shownEntries, fileEntries);
+        offer.dropped = LinesLackingIn(fileEntries, shownEntries);
+    }
+    return offer;
+}
+
+bool TakeKeptOffer(const KeptOffer &offer, QString *reason)
+{
+    if (offer.texts.size() < 2)
+        return true;
+    const KeptText &latest = offer.texts.constFirst();
+    QString name = latest.name;
+    if (!KeepTypedText(latest.view, offer.shown, latest.shown, &name, reason))
+        return false;
+    for (qsizetype i = 1; i < offer.texts.size(); ++i)
+        DropKeptText(offer.texts[i].name);
+    return true;
 }
 
 } // namespace hoardlin

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "collection/CollectionFile.h"
+#include "collection/LinesLacking.h"
 
 namespace hoardlin {
 
@@ -68,5 +69,36 @@ bool WrittenSinceKept(const KeptText &kept, const std::optional<FileStamp> &now)
 // removed, and not read where it is not such a file), and its path goes to
 // *unoffered, so that the user can be told it is there.
 QList<KeptText> FindKeptTexts(QStringList *unoffered = nullptr);
+
+// The texts kept of one view as a start offers them back, in one question.
+struct KeptOffer {
+    // Those that hold an entry the view's file lacks, the latest first.
+    QList<KeptText> texts;
+    // What a Yes shows in the view: the latest text, and after its last line
+    // the entries that earlier ones hold and neither it nor the file does
+    // (each as often as an earlier text holds it more often than both), in
+    // the order the latest of those texts holds them.
+    QString shown;
+    qsizetype added = 0; // entries put after its last line
+    // Where the file can be read (or is not there): the entries of `shown`
+    // that the file lacks, which a Yes brings back, and those of the file
+    // that `shown` lacks, which a save of it would drop. Each as the code
+    // page stores it.
+    LinesLacking brought;
+    LinesLacking dropped;
+};
+
+// What a start offers back of the texts kept of one view (`kept`, the latest
+// first), against its file's text as it stands (`file`: empty where nothing
+// stands there, nothing where it cannot be read). A text that holds no entry
+// the file lacks, as the code page stores it, goes from the disk on the way
+// without a question; where the file cannot be read, every text stays.
+// Nothing where no text is left.
+std::optional<KeptOffer> OfferKeptTexts(const QList<KeptText> &kept, const std::optional<QString> &file);
+
+// Yes to an offer of several texts: the latest holds what the Yes shows,
+// under its own name, and then the earlier ones go. False, with why in
+// *reason, where that could not be kept; the earlier texts then stay.
+bool TakeKeptOffer(const KeptOffer &offer, QString *reason);
 
 } // namespace hoardlin

@@ -2,19 +2,34 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include "collection/CollectionFile.h"
 
 namespace hoardlin {
 
 namespace {
 
-// A line is named whole: the question that shows it wraps it, and cuts
-// it only where the screen cannot hold it.
+// A line is named whole (the question that shows it wraps it, and cuts it
+// only where the screen cannot hold it), on one row of its own, seen
+// whatever it holds, so that the rows under a count are as many as it says:
+// an empty line, and one of blanks alone, say what they are; a control
+// character (an LF, which does not end a line, a tab, and the like) shows
+// as its picture ("␊", "␉").
 QString shown(const QString &line)
 {
     if (line.isEmpty())
         return QStringLiteral("(a blank line)");
-    return line;
+    if (std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.category() == QChar::Separator_Space; }))
+        return line.size() == 1 ? QStringLiteral("(1 blank)") : QStringLiteral("(%1 blanks)").arg(line.size());
+    QString row = line;
+    for (QChar &c : row) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7f)
+            c = QChar(0x2421);
+    }
+    return row;
 }
 
 } // namespace

@@ -25,7 +25,10 @@ LinesLacking LinesLackingIn(const QString &listText, const QString &replacementT
 
 // The words that name them, a paragraph of their own ending in a blank line:
 // "NES.txt holds 5 lines that this copy does not, among them:" and the lines,
-// each on its own line; nothing where it lacks none.
+// each on one row of its own however it is made: "(a blank line)" for an
+// empty one, "(3 blanks)" for one of blanks alone, and a control character
+// in it (an LF, a tab) as its picture ("␊", "␉"); nothing where it lacks
+// none.
 // `list` is the list's file name, `replacement` what would take its place
 // ("this copy", "what is shown here").
 QString LinesLackingText(const QString &list, const LinesLacking &lacking, const QString &replacement);

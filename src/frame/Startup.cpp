@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <vector>
+#include <QHash>
 #include <QSet>
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,6 +42,9 @@ QString native(const QString &path)
 }
 
 const QString kProgramEnds = QStringLiteral("\n\nThe program ends.");
+
+// How many texts kept of one view a question names; it counts the rest.
+constexpr qsizetype kKeptTextsNamed = 3;
 
 // Says what kept the guard from being taken; the program goes on.
 void tellGuardFailed(const InstanceLock &lock)
@@ -339,18 +343,100 @@ KeptTextView keptTextViewOf(const Frame &frame, const QString &file)
     return {};
 }
 
+// The words that name when a kept text was kept, and what it held.
+QString keptWhen(const KeptText &kept)
+{
+    return QStringLiteral("as it stood on %1 at %2, with %3")
+        .arg(kept.kept.toString(QStringLiteral("yyyy-MM-dd")), kept.kept.toString(QStringLiteral("HH:mm:ss")),
+             linesText(encodeWindows1252(kept.text)));
+}
+
+// The question about the texts kept of one view (see offerKeptTexts).
+QString keptTextsQuestion(const QString &place, const KeptOffer &offer, const ListNow &list)
+{
+    const KeptText &latest = offer.texts.constFirst();
+    const QString &file = latest.view;
+    const bool several = offer.texts.size() > 1;
+    const std::optional<QString> &fileNow = list.text;
+    const bool writtenSince = fileNow && WrittenSinceKept(latest, list.seen);
+    QString text;
+    if (!several) {
+        text = QStringLiteral("Text you typed into %1 and did not save was kept. That text, %2, was kept in\n%3\n")
+                   .arg(place, keptWhen(latest), native(latest.path));
+    } else {
+        // Named by the file alone: they stand in one folder.
+        text = QStringLiteral("Text you typed into %1 and did not save was kept %2 times, each time as it stood "
+                              "then, in\n%3\nthe latest first:\n")
+                   .arg(place)
+                   .arg(offer.texts.size())
+                   .arg(native(QFileInfo(latest.path).path()));
+        for (qsizetype i = 0; i < offer.texts.size() && i < kKeptTextsNamed; ++i)
+            text += offer.texts[i].name + QStringLiteral(", ") + keptWhen(offer.texts[i]) + QLatin1Char('\n');
+        if (offer.texts.size() > kKeptTextsNamed)
+            text += QStringLiteral("%1and %2 more.\n").arg(QChar(0x2026)).arg(offer.texts.size() - kKeptTextsNamed);
+    }
+    if (fileNow)
+        text += QStringLiteral("%1 now holds %2.").arg(file, linesText(encodeWindows1252(*fileNow)));
+    else if (!list.missing)
+        text += QStringLiteral("%1 cannot be read now.").arg(file);
+    else
+        text += QStringLiteral("%1 is not there now.").arg(file);
+    const QString that = several ? QStringLiteral("the latest of them") : QStringLiteral("that text");
+    const QString those = several ? QStringLiteral("they do not") : QStringLiteral("that text does not");
+    if (writtenSince && !latest.shown)
+        text += QStringLiteral(" What it held when %1 was kept is not known, so it may hold lines that %2.")
+                    .arg(that, those);
+    else if (writtenSince)
+        text += QStringLiteral(" It was written after %1 was kept, so it may hold lines that %2.").arg(that, those);
+    text += QStringLiteral("\n\n");
+    // Named from the file as it is: the lines that a Yes brings back, and
+    // those that what it shows lacks, which Save Changes would drop.
+    const QString shown = several ? QStringLiteral("what Yes shows") : QStringLiteral("the kept text");
+    if (fileNow || list.missing)
+        text += LinesLackingText(several ? QStringLiteral("What Yes shows") : QStringLiteral("The kept text"),
+                                 offer.brought, file);
+    if (fileNow)
+        text += LinesLackingText(file, offer.dropped, shown);
+    QString yes = several ? QStringLiteral("Yes: show the latest of them in %1 again")
+                          : QStringLiteral("Yes: show that text in %1 again");
+    if (offer.added > 0)
+        yes += QStringLiteral(", with the %1 added after its last line that earlier ones hold and neither it nor "
+                              "%2 does,")
+                   .arg(offer.added == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(offer.added),
+                        file);
+    yes += QStringLiteral(" not saved: only Save Changes puts it into %2");
+    if (writtenSince && !latest.shown)
+        yes += QStringLiteral(", and it asks first, as what %2 held then is not known");
+    else if (writtenSince)
+        yes += QStringLiteral(", and it asks first, as %2 was written since");
+    yes += QStringLiteral(".");
+    if (several && offer.added > 0)
+        yes += QStringLiteral(" The earlier ones are deleted.");
+    else if (several)
+        yes += QStringLiteral(" The earlier ones are deleted: each line of theirs that %2 lacks, the latest holds "
+                              "too.");
+    text += yes.replace(QLatin1String("%2"), file).replace(QLatin1String("%1"), place) + QLatin1Char('\n');
+    if (several)
+        return text + QStringLiteral("No: delete the kept texts; %1 stays as it is.\n"
+                                     "Cancel: leave them all as they are; you will be asked again at the next start.")
+                          .arg(file);
+    return text + QStringLiteral("No: delete the kept text; %1 stays as it is.\n"
+                                 "Cancel: leave both as they are; you will be asked again at the next start.")
+                      .arg(file);
+}
+
 // Offers back the text an earlier run kept of what was typed and not saved
-// (a crash, a kill, a power cut, a log-out that let nothing be asked), the
-// latest first, once the loads have shown the files: Yes shows it in its
-// view again, not saved; No deletes it; Cancel leaves it for the next
-// start. Text the file holds already goes without a question. A file
-// written after its text was kept is told as such, and after Yes the view
-// counts as showing the file as it was then: Save Changes asks before it
-// writes over the newer file. A view takes one text a start: an older one
-// of it is asked about at the next.
+// (a crash, a kill, a power cut, a log-out that let nothing be asked, a list
+// that another program kept changing), once the loads have shown the files:
+// one question for each view, its texts the latest first. Yes shows the
+// latest again, not saved, with what only earlier ones hold after it; No
+// deletes them; Cancel leaves them for the next start, which asks again in
+// one question. A text that holds no line its file lacks goes without a
+// question. A file written after the latest text was kept is told as such,
+// and after Yes the view counts as showing the file as it was then: Save
+// Changes asks before it writes over the newer file.
 void offerKeptTexts(Frame &frame)
 {
-    QStringList shownIn;
     QStringList unoffered;
     const QList<KeptText> found = FindKeptTexts(&unoffered);
     // What cannot be offered is named, all in one message, with what to do.
@@ -367,64 +453,42 @@ void offerKeptTexts(Frame &frame)
                 .arg(paths.join(QLatin1Char('\n'))),
             kStyleExclamation, kAppTitle);
     }
+    // Each view's texts, the latest first; the views in the order of their
+    // latest.
+    QStringList files;
+    QHash<QString, QList<KeptText>> ofFile;
     for (const KeptText &kept : found) {
-        const KeptTextView view = keptTextViewOf(frame, kept.view);
-        if (view.place.isEmpty() || shownIn.contains(kept.view))
+        if (!ofFile.contains(kept.view))
+            files << kept.view;
+        ofFile[kept.view] << kept;
+    }
+    for (const QString &file : std::as_const(files)) {
+        const KeptTextView view = keptTextViewOf(frame, file);
+        if (view.place.isEmpty())
             continue;
-        const ListNow list = ListAsItStands(dataFilePath(kept.view));
-        const std::optional<QString> &fileNow = list.text;
-        if (fileNow && *fileNow == asStored(kept.text)) {
-            DropKeptText(kept.name);
+        const ListNow list = ListAsItStands(dataFilePath(file));
+        const std::optional<KeptOffer> offer =
+            OfferKeptTexts(ofFile.value(file), list.missing ? std::optional<QString>(QString()) : list.text);
+        if (!offer)
             continue;
-        }
-        const bool writtenSince = fileNow && WrittenSinceKept(kept, list.seen);
-        QString now;
-        if (fileNow)
-            now = QStringLiteral("%1 now holds %2.").arg(kept.view, linesText(encodeWindows1252(*fileNow)));
-        else if (!list.missing)
-            now = QStringLiteral("%1 cannot be read now.").arg(kept.view);
-        else
-            now = QStringLiteral("%1 is not there now.").arg(kept.view);
-        if (writtenSince && !kept.shown)
-            now += QStringLiteral(" What it held when that text was kept is not known, so it may hold lines that "
-                                  "text does not.");
-        else if (writtenSince)
-            now += QStringLiteral(" It was written after that text was kept, so it may hold lines that text does not.");
-        const QString yes = writtenSince && !kept.shown
-            ? QStringLiteral("Yes: show that text in %1 again, not saved: only Save Changes puts it into %2, and it "
-                             "asks first, as what %2 held then is not known.\n")
-            : writtenSince
-            ? QStringLiteral("Yes: show that text in %1 again, not saved: only Save Changes puts it into %2, and it "
-                             "asks first, as %2 was written since.\n")
-            : QStringLiteral("Yes: show that text in %1 again, not saved: only Save Changes puts it into %2.\n");
-        // Named from the file as it is: the lines that text lacks, which
-        // Save Changes would drop.
-        if (fileNow) {
-            QString lacking = LinesLackingText(kept.view, LinesLackingIn(*fileNow, asStored(kept.text)),
-                                               QStringLiteral("the kept text"));
-            lacking.chop(2);
-            if (!lacking.isEmpty())
-                now += QStringLiteral("\n\n") + lacking;
-        }
-        // Kept as the program ended, or set aside while another program kept
-        // changing its file.
-        const QString question =
-            QStringLiteral("Text you typed into %1 and did not save was kept. That text, as it stood on %2 at %3, "
-                           "with %4, was kept in\n%5\n%6\n\n")
-                .arg(view.place, kept.kept.toString(QStringLiteral("yyyy-MM-dd")),
-                     kept.kept.toString(QStringLiteral("HH:mm:ss")), linesText(encodeWindows1252(kept.text)),
-                     native(kept.path), now) +
-            yes.arg(view.place, kept.view) +
-            QStringLiteral("No: delete the kept text; %1 stays as it is.\n"
-                           "Cancel: leave both as they are; you will be asked again at the next start.")
-                .arg(kept.view);
-        switch (messageBox().show(question, kStyleExclamationYesNoCancel, kAppTitle)) {
-        case MessageAnswer::Yes:
-            view.show(kept);
-            shownIn << kept.view;
+        switch (messageBox().show(keptTextsQuestion(view.place, *offer, list), kStyleExclamationYesNoCancel,
+                                  kAppTitle)) {
+        case MessageAnswer::Yes: {
+            KeptText shown = offer->texts.constFirst();
+            shown.text = offer->shown;
+            QString reason;
+            if (!TakeKeptOffer(*offer, &reason))
+                messageBox().show(
+                    QStringLiteral("What is shown in %1 again could not be kept in place of the latest text kept of "
+                                   "it, so the earlier ones were not deleted: the next start offers them again.\n\n%2")
+                        .arg(view.place, reason),
+                    kStyleExclamation, kAppTitle);
+            view.show(shown);
             break;
+        }
         case MessageAnswer::No:
-            DropKeptText(kept.name);
+            for (const KeptText &kept : offer->texts)
+                DropKeptText(kept.name);
             break;
         default:
             break;

@@ -85,6 +85,17 @@ void TestLinesLacking::namesUpToThreeLines_data()
                                             "Dec. 1990 | Cart & Manual | Dediredo | Dec. 19, 2026");
     QTest::newRow("a long one, named whole")
         << QStringList{longLine} << "NES.txt holds 1 line that this copy does not:\n" + longLine + "\n\n";
+    // One row for each line it counts, and every row seen.
+    QTest::newRow("an LF inside a line, a tab, blanks alone")
+        << QStringList{"A", "Zelda\nII", "\tMetroid ", "   "}
+        << "NES.txt holds 3 lines that this copy does not:\nZelda\u240aII\n\u2409Metroid \n(3 blanks)\n\n";
+    QTest::newRow("a blank alone") << QStringList{" "} << "NES.txt holds 1 line that this copy does not:\n(1 blank)\n\n";
+    QTest::newRow("other control characters")
+        << QStringList{QStringLiteral("Zelda\x7f\x0b") + QChar(0)}
+        << "NES.txt holds 1 line that this copy does not:\nZelda\u2421\u240b\u2400\n\n";
+    QTest::newRow("an LF in a long line, named whole")
+        << QStringList{QString(79, u'x') + "\nII"}
+        << "NES.txt holds 1 line that this copy does not:\n" + QString(79, u'x') + "\u240aII\n\n";
 }
 
 void TestLinesLacking::namesUpToThreeLines()

@@ -126,6 +126,8 @@ private slots:
     void typingThatCannotBeKeptIsToldOnce();
     void aListWrittenSinceItsTextWasKeptIsAskedAbout_data();
     void aListWrittenSinceItsTextWasKeptIsAskedAbout();
+    void textsKeptOfOneListMakeOneQuestion_data();
+    void textsKeptOfOneListMakeOneQuestion();
     void keptTextIsReadOnlyFromTheUsersOwnFile_data();
     void keptTextIsReadOnlyFromTheUsersOwnFile();
     void aSignalKeepsTheTypingAndEndsTheProgram_data();
@@ -494,6 +496,19 @@ void TestTypedText::aListWrittenSinceItsTextWasKeptIsAskedAbout()
                                                        : QStringLiteral("%1 lines").arg(lacking.size()),
                                    lacking.join(QLatin1Char('\n')));
     QVERIFY2(offer.contains(named), qPrintable(offer));
+    // And the lines of the text that the file does not hold, which Yes
+    // brings back, just before.
+    QStringList fileLines = SplitCollectionLines(decodeWindows1252(editors));
+    QStringList brought;
+    for (const QString &line : SplitCollectionLines(decodeWindows1252(kTypedBytes))) {
+        if (!fileLines.removeOne(line))
+            brought << line;
+    }
+    const QString bringsBack = QStringLiteral("\n\nThe kept text holds %1 that %2 does not:\n%3\n\n%2 holds ")
+                                   .arg(brought.size() == 1 ? QStringLiteral("1 line")
+                                                            : QStringLiteral("%1 lines").arg(brought.size()),
+                                        view.file, brought.join(QLatin1Char('\n')));
+    QVERIFY2(offer.contains(bringsBack), qPrintable(offer));
     const bool known = kept == QLatin1String("killed");
     QCOMPARE(offer.contains(QStringLiteral("It was written after that text was kept")), known);
     QCOMPARE(offer.contains(QStringLiteral("and it asks first, as %1 was written since").arg(view.file)), known);
@@ -521,6 +536,99 @@ void TestTypedText::aListWrittenSinceItsTextWasKeptIsAskedAbout()
     const QString shown = fileTextOf(documentOf(box(view)));
     QCOMPARE(shown.contains(QStringLiteral("BravO")), atSave != MessageAnswer::No);
     QCOMPARE(keptFiles(), atSave == MessageAnswer::Cancel ? keptNames : QStringList());
+}
+
+void TestTypedText::textsKeptOfOneListMakeOneQuestion_data()
+{
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::newRow("Yes") << MessageAnswer::Yes;
+    QTest::newRow("No") << MessageAnswer::No;
+    QTest::newRow("Cancel") << MessageAnswer::Cancel;
+}
+
+void TestTypedText::textsKeptOfOneListMakeOneQuestion()
+{
+    // Four texts kept of the NES list, as another program that kept changing
+    // it leaves them, with what the list held when each was typed: three
+    // hold lines the list lacks (one with an LF inside a line, one with a
+    // line of blanks alone), one holds nothing the list lacks and goes
+    // without a question. The three make one question, the latest first,
+    // that names what Yes brings back and what it drops, each line on a
+    // row of its own.
+    const View &view = kViews[0];
+    FileStamp stamp;
+    QVERIFY(ReadCollectionText(dataFilePath(view.file), nullptr, &stamp));
+    const struct {
+        const char *text;
+        int minutesAgo;
+    } texts[] = {
+        {"\xe2\x80\xa2 Alpha\r\n\xe2\x80\xa2 BravO", 1},
+        {"\xe2\x80\xa2 Alpha\r\n\xe2\x80\xa2 Zelda\nII\r\n\xe2\x80\xa2 BravO", 2},
+        {"   \r\n\xe2\x80\xa2 Alpha\r\n\xe2\x80\xa2 Bravo\r\n", 3},
+        {"\xe2\x80\xa2 Bravo\r\n\xe2\x80\xa2 Alpha", 4},
+    };
+    QStringList names;
+    for (const auto &t : texts) {
+        QString name;
+        QString reason;
+        QVERIFY2(KeepTypedText(view.file, QString::fromUtf8(t.text), stamp, &name, &reason), qPrintable(reason));
+        QFile kept(keptFolder() + QLatin1Char('/') + name);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.setFileTime(QDateTime::currentDateTime().addSecs(-60 * t.minutesAgo),
+                                 QFileDevice::FileModificationTime));
+        names << name;
+    }
+    QFETCH(MessageAnswer, answer);
+    m_world->messages.answers = {answer};
+    start();
+    QCOMPARE(m_world->messages.shown.size(), 1);
+    const QString question = m_world->messages.shown[0].text;
+    QVERIFY2(question.startsWith(QStringLiteral("Text you typed into %1 and did not save was kept 3 times, each time "
+                                                "as it stood then, in\n%2\nthe latest first:\n%3, as it stood on ")
+                                     .arg(view.place, keptFolder(), names[0])),
+             qPrintable(question));
+    const qsizetype second = question.indexOf(QLatin1Char('\n') + names[1] + QStringLiteral(", as it stood on "));
+    const qsizetype third = question.indexOf(QLatin1Char('\n') + names[2] + QStringLiteral(", as it stood on "));
+    QVERIFY2(second > 0 && third > second, qPrintable(question));
+    QVERIFY2(!question.contains(names[3]), qPrintable(question));
+    QVERIFY2(question.contains(
+                 QStringLiteral("\nNES.txt now holds 2 lines.\n\n"
+                                "What Yes shows holds 3 lines that NES.txt does not:\n"
+                                "\u2022 BravO\n\u2022 Zelda\u240aII\n(3 blanks)\n\n"
+                                "NES.txt holds 1 line that what Yes shows does not:\n\u2022 Bravo\n\n"
+                                "Yes: show the latest of them in NES: Your Games again, with the 2 lines added after "
+                                "its last line that earlier ones hold and neither it nor NES.txt does, not saved: only "
+                                "Save Changes puts it into NES.txt. The earlier ones are deleted.\n"
+                                "No: delete the kept texts; NES.txt stays as it is.\n")),
+             qPrintable(question));
+    QCOMPARE(test::readBytes(dataFilePath(view.file)), kFileBytes);
+    const QString shown = fileTextOf(documentOf(box(view)));
+    if (answer != MessageAnswer::Yes)
+        QCOMPARE(SplitCollectionLines(shown), SplitCollectionLines(decodeWindows1252(kFileBytes)));
+    if (answer == MessageAnswer::Cancel) {
+        QStringList left = keptFiles();
+        left.sort();
+        QStringList asked = names.first(3);
+        asked.sort();
+        QCOMPARE(left, asked);
+        // One question again at the next start.
+        m_world->messages.shown.clear();
+        start();
+        QCOMPARE(m_world->messages.shown.size(), 1);
+        QCOMPARE(m_world->messages.shown[0].text, question);
+        return;
+    }
+    if (answer == MessageAnswer::No) {
+        QCOMPARE(keptFiles(), QStringList());
+        return;
+    }
+    // The latest, with what only earlier ones hold after its last line; kept
+    // under the latest's name before the earlier ones go.
+    const QString together = QStringLiteral("\u2022 Alpha\r\n\u2022 BravO\r\n\u2022 Zelda\nII\r\n   ");
+    QCOMPARE(shown, together);
+    QCOMPARE(keptFiles(), QStringList{names[0]});
+    QVERIFY(test::readBytes(keptFolder() + QLatin1Char('/') + names[0]).endsWith('\n' + together.toUtf8()));
+    QVERIFY(m_frame->unsavedTextsLostByReload(WindowKind::Consoles).contains(view.place));
 }
 
 void TestTypedText::keptTextIsReadOnlyFromTheUsersOwnFile_data()
