@@ -159,11 +159,18 @@ bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullpt
 bool NoLongerAsked(const InterruptedSave &save);
 
 // Removes from the folder what a write cut off before its new file took its
-// place left behind: the working files (see workingNameOf) of the given files,
-// and, for a file that is a link, those beside the file it names (followed
-// as the writer follows it, from the folder walked once and held), where
-// they are ordinary files of the running user; a link, a pipe, another
-// user's file or a name of another shape stays.
-void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames);
+// place left behind: the working files (see workingNameOf) of the given files
+// and `otherFiles`, and, for a file that is a link, those beside the file it
+// names (followed as the writer follows it, from the folder walked once and
+// held), where they are ordinary files of the running user; a link, a pipe,
+// another user's file or a name of another shape stays. A working file of
+// one of `fileNames` (lists) may hold another program's version of the list
+// (a write cut off between the swap of names and the swap back, or another
+// program's file that a swap back put there): it goes only where every entry
+// of it stands in the list; otherwise it takes a copy's name in the folder
+// (see KeepAsCopy), and FindInterruptedSaves offers it back, naming what the
+// list lacks. Beside the file a link names, such a working file stays.
+void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames,
+                           const QStringList &otherFiles = {});
 
 } // namespace hoardlin

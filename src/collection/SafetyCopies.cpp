@@ -382,6 +382,23 @@ QString WroteOf(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(kWroteLength));
 }
 
+bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName)
+{
+    // Names tried before it gives up on a folder where every one is taken.
+    constexpr int kNameAttempts = 100;
+    const QByteArray stem = native(nameStart(fileName, kCopyMark, place.tag));
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        if (giveName(place.handle.get(), name, stem + uniqueEnding(), Naming::ReplacingNothing)) {
+            QString unsynced;
+            folderSynced(place.handle.get(), &unsynced);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 bool RemoveFromPlace(const CopyPlace &place, const QString &name)
 {
     return removeName(place.handle.get(), native(name)) || errno == ENOENT;

@@ -128,6 +128,13 @@ private:
 // What a write was putting in its file, as a copy's name records it.
 QString WroteOf(const QByteArray &bytes);
 
+// Gives the file `name` in a place (a working file a write cut off left that
+// holds lines its file `fileName` lacks) a copy's name there, never in place
+// of anything, so that the start offers it back as a copy of a save cut off
+// (whose name does not tell what its write was putting in the file), and
+// syncs the place. False, with errno, where it cannot.
+bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName);
+
 // Removes a name from a place; true also where it was gone already.
 bool RemoveFromPlace(const CopyPlace &place, const QString &name);
 
