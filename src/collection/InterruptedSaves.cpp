@@ -490,7 +490,8 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
             continue;
         found.append(InterruptedSave{files->path + QLatin1Char('/') + left->fileName,
                                      place->path + QLatin1Char('/') + name,
-                                     maker.lastWritten, *bytes, left->wrote, maker.owner, place, name, files, native(left->fileName), {}, {}, {}, {}});
+                                     maker.lastWritten, *bytes, left->wrote, maker.owner, left->anotherVersion,
+                                     place, name, files, native(left->fileName), {}, {}, {}, {}});
     }
     return found;
 }
@@ -750,14 +751,16 @@ bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteAr
 namespace {
 
 // The bytes of a leftover working file of the user's own; nothing where it
-// is no such file or cannot be read.
-std::optional<QByteArray> workingFileBytes(int folder, const QByteArray &name)
+// is no such file or cannot be read. *unnamed tells whether it is a write's
+// new file that never took its name (see isUnnamedNewFile).
+std::optional<QByteArray> workingFileBytes(int folder, const QByteArray &name, bool *unnamed)
 {
     const FileHandle handle = openOwnFile(folder, name, {.oneName = false, .othersMayWrite = true, .largest = kLargestFileRead});
     QByteArray bytes;
     QString ignored;
     if (!handle.isOpen() || !readAll(handle.get(), bytes, &ignored))
         return std::nullopt;
+    *unnamed = isUnnamedNewFile(handle.get(), name);
     return bytes;
 }
 
@@ -832,17 +835,20 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames, 
                 continue;
             if (!isOwnOrdinaryFileAt(handle, name, kAnyOwnFile))
                 continue;
-            // A working file may hold another program's version of its list
-            // (swapped out by a write cut off before it swapped back, or put
-            // there by its swap back): it goes only where every entry of it
-            // stands in the list; otherwise it is offered back as the copy of
-            // a save cut off is, and where it cannot be (it stands beside the
-            // file a link names), it stays.
+            // The new file of a write cut off before it took its name goes:
+            // the list was not touched. Any other working file may hold
+            // another program's version of its list (swapped out by a write
+            // cut off before it swapped back, or put there by a swap back):
+            // it goes only where every entry of it stands in the list;
+            // otherwise it is offered back as the copy of a save cut off is,
+            // and where it cannot be (it stands beside the file a link
+            // names), it stays.
             if (!each.others.contains(*file)) {
-                const std::optional<QByteArray> bytes = workingFileBytes(handle, name);
+                bool unnamed = false;
+                const std::optional<QByteArray> bytes = workingFileBytes(handle, name, &unnamed);
                 if (!bytes)
                     continue;
-                if (!everyEntryStandsIn(*bytes, listBytes(handle, *file))) {
+                if (!unnamed && !everyEntryStandsIn(*bytes, listBytes(handle, *file))) {
                     if (each.isFilesFolder)
                         KeepAsCopy(*files, name, QFile::decodeName(*file));
                     continue;

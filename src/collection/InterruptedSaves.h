@@ -33,6 +33,9 @@ struct InterruptedSave {
     QByteArray bytes;
     QString wrote;
     uid_t owner = 0;
+    // Another program's version of the file that a write left under its
+    // working name, kept as a copy (see RemoveUnfinishedSaves).
+    bool anotherVersion = false;
     // The folder it was found in, held open, and its name there.
     std::shared_ptr<const CopyPlace> place;
     QString copyName;
@@ -163,8 +166,9 @@ bool NoLongerAsked(const InterruptedSave &save);
 // and `otherFiles`, and, for a file that is a link, those beside the file it
 // names (followed as the writer follows it, from the folder walked once and
 // held), where they are ordinary files of the running user; a link, a pipe,
-// another user's file or a name of another shape stays. A working file of
-// one of `fileNames` (lists) may hold another program's version of the list
+// another user's file or a name of another shape stays. Any other working
+// file of one of `fileNames` (lists) than a write's new file that never took
+// its name (see isUnnamedNewFile) may hold another program's version of the list
 // (a write cut off between the swap of names and the swap back, or another
 // program's file that a swap back put there): it goes only where every entry
 // of it stands in the list; otherwise it takes a copy's name in the folder

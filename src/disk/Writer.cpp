@@ -61,6 +61,10 @@ void beforeReplacing()
     step(beforeReplacingCall());
 }
 
+// What a new file bears while it stands under its working name: that name,
+// so that a start tells it from a file a swap put there.
+const QByteArray kUnnamedMark = QByteArrayLiteral("user.hoardlin.unnamed");
+
 bool sameFile(const struct stat &one, const struct stat &other)
 {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
@@ -530,6 +534,8 @@ Replaced filledAndNamed(int folder, int handle, const QByteArray &working, const
         // A file that appeared where none was decided on was not decided on.
         return old ? Replaced::Refused : decidedOn && failed == EEXIST ? Replaced::Changed : Replaced::Failed;
     }
+    // Named: it is no unnamed new file any more.
+    removeAttribute(handle, kUnnamedMark);
     if (written)
         *written = stampOfRenamed(folder, name, bytes, made);
     folderSynced(folder, unsynced);
@@ -583,6 +589,10 @@ Replaced replaceThroughNewFile(const WriteTarget &target, const QByteArray &byte
         way.witness->made(numberOf(madeFile));
     const bool given = old && rule.kind != NewFileRule::Like ? inheritFrom(handle.get(), *old, reason)
                                                              : giveAsTheRuleSays(handle.get(), folder.get(), rule, reason);
+    // (Where the file system keeps no such mark, a start goes by what it
+    // holds.)
+    if (given)
+        setAttribute(handle.get(), kUnnamedMark, working);
     // Written in place, the file keeps all it is; a file that is new is not
     // written.
     const Replaced result = given ? filledAndNamed(folder.get(), handle.get(), working, name, bytes, old,
@@ -912,6 +922,11 @@ bool writeFully(int handle, const QByteArray &bytes, QString *reason)
         done += n;
     }
     return true;
+}
+
+bool isUnnamedNewFile(int handle, const QByteArray &workingName)
+{
+    return attributeValue(handle, kUnnamedMark) == workingName;
 }
 
 void SetLookedAtCallForTesting(StepCall call)

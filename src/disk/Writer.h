@@ -245,6 +245,14 @@ std::optional<QByteArray> writeNewUniqueFile(int folder, const QByteArray &worki
 // syncs it; false, with why in *reason.
 bool writeHeldFile(int handle, const QByteArray &bytes, QString *reason);
 
+// Whether the file open as `handle`, found under the working name
+// `workingName`, is the new file of a write through a new file that never
+// took its name (a write cut off before it): while it stands under its
+// working name, such a file bears that name as a mark (an extended
+// attribute, removed once it is named). False where the file system keeps
+// no such marks, and for a file a swap of names put there.
+bool isUnnamedNewFile(int handle, const QByteArray &workingName);
+
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);
 

@@ -122,9 +122,8 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
         text += LinesLackingText(
             name, LinesLackingIn(decodeWindows1252(*fileNow), decodeWindows1252(save.bytes)), QStringLiteral("this copy"));
     // Where the copy is another program's version of the file that a save
-    // cut off left under its working name (its name tells nothing of the
-    // save), the lines a No would drop too.
-    if (save.wrote.isEmpty())
+    // left under its working name, the lines a No would drop too.
+    if (save.anotherVersion)
         text += LinesLackingText(QStringLiteral("The copy"),
                                  LinesLackingIn(decodeWindows1252(save.bytes),
                                                 fileNow ? decodeWindows1252(*fileNow) : QString()),

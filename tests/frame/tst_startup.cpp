@@ -2077,8 +2077,13 @@ void TestStartup::leftoversThatAreNoQuestion()
     const QString privateFile = home.path() + "/private.txt";
     QVERIFY(test::writeBytes(privateFile, "\x95 A private line\r\n"));
     QVERIFY(QFile::setPermissions(privateFile, QFile::ReadOwner | QFile::WriteOwner));
+    // A working file that holds lines the list lacks is offered back (see
+    // aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt): these hold none.
+    const bool working = name.contains(QLatin1String(".saving-")) || name.contains(QLatin1String(".making-"));
     QVERIFY(plantLeftover(kind, left, privateFile,
-                          kind == QLatin1String("same") ? listBytes : QByteArray("\x95 Contra\r\n\x95 Metroid\r\n")));
+                          kind == QLatin1String("same") ? listBytes
+                              : working                 ? QByteArray()
+                                                        : QByteArray("\x95 Contra\r\n\x95 Metroid\r\n")));
     if (kind.endsWith(QLatin1String("huge")))
         QCOMPARE(::truncate(native.constData(), off_t(100) * 1024 * 1024 * 1024), 0);
     if (kind.startsWith(QLatin1String("another user's"))) {
@@ -2163,7 +2168,8 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart()
         name = left[0];
     } else {
         const QString planted = elsewhere + '/' + name;
-        QVERIFY(plantLeftover(kind, planted, privateFile, "\x95 Tetris\r\n"));
+        // (Lines the list holds: one it lacks would keep it, to be offered.)
+        QVERIFY(plantLeftover(kind, planted, privateFile, old));
         if (kind == QLatin1String("another user's"))
             QCOMPARE(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
     }
@@ -3958,7 +3964,7 @@ void TestStartup::aFolderInTheGuardsPlaceIsMovedAside()
     // What a save cut off before its rename left: the start removes it
     // only while it holds the guard.
     const QString leftover = folder + QFile::decodeName(workingNameOf("NES.txt"));
-    QVERIFY(test::writeBytes(leftover, "\x95 Contra\r\n"));
+    QVERIFY(test::writeBytes(leftover, QByteArray()));
     const QString aside = asideName(earlier + 1);
     const bool full = earlier == 100;
     for (int start = 0; start < 2; ++start) {
