@@ -216,6 +216,7 @@ private slots:
     void aCopyWhoseBytesStoodInTheListGoesQuietly_data();
     void aCopyWhoseBytesStoodInTheListGoesQuietly();
     void aPutBackCutOffMidwayIsOfferedAgain();
+    void aSaveKilledAfterTheSwapOffersTheOtherVersion();
     void leftoversThatAreNoQuestion_data();
     void leftoversThatAreNoQuestion();
     void aLinkedListsNewFileGoesAtTheNextStart_data();
@@ -1764,6 +1765,61 @@ void TestStartup::aCopyWhoseBytesStoodInTheListGoesQuietly()
     QCOMPARE(shown, QStringList());
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
     QCOMPARE(test::readBytes(list), newer);
+}
+
+namespace {
+
+// An editor that appends a line to NES.txt right before a save's new bytes
+// take its name; and the end of the process that saves, right after the
+// swap.
+void editorAppendsToNes()
+{
+    const int handle = ::open(QFile::encodeName(dataFilePath("NES.txt")).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const QByteArray line = "\x95 Editor's\r\n";
+    if (handle < 0 || ::write(handle, line.constData(), size_t(line.size())) != line.size())
+        ::_exit(4);
+    ::close(handle);
+}
+
+void endRightHere()
+{
+    ::_exit(0);
+}
+
+} // namespace
+
+void TestStartup::aSaveKilledAfterTheSwapOffersTheOtherVersion()
+{
+    // An add decided on NES.txt; an editor appends a line to it before the
+    // add's new file takes its name, and the program is killed right after
+    // the swap: the editor's version stands under the working name. The next
+    // start offers it back, naming the editor's line (No would drop it) and
+    // the added one (Yes drops it); Yes puts the editor's version back.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n");
+    QVERIFY(test::writeBytes(list, old));
+    QString failure;
+    const QByteArray told = test::returnedByAChild([&] {
+        SetBeforeReplacingCallForTesting(&editorAppendsToNes);
+        SetAfterSwapCallForTesting(&endRightHere);
+        WriteCollectionLinesOver(list, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Tetris")},
+                                 stampOfBytes(old));
+        return QByteArray("not killed");
+    }, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(told, QByteArray());
+    QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral(".NES.txt.saving-")).size(), 1);
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(QStringLiteral("The copy holds 1 line that NES.txt does not")), qPrintable(shown[0]));
+    QVERIFY2(shown[0].contains(QStringLiteral("\u2022 Editor's")), qPrintable(shown[0]));
+    QVERIFY2(shown[0].contains(QStringLiteral("NES.txt holds 1 line that this copy does not")), qPrintable(shown[0]));
+    QCOMPARE(test::readBytes(list), old + "\x95 Editor's\r\n");
+    QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral(".NES.txt.")), QStringList());
 }
 
 void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
