@@ -201,7 +201,7 @@ CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies, const QH
             run.failedFrom = copies[i].from;
             run.failedTo = copies[i].to;
             run.error = error;
-            run.changed = over == WriteOver::ChangedSince;
+            run.changed = changedSince(over);
             break;
         }
         if (!error.isEmpty())

@@ -10,11 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "collection/CollectionFile.h"
+#include "collection/LinesLacking.h"
 #include "disk/Access.h"
 #include "disk/Ownership.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
 #include "disk/Writer.h"
+#include "platform/Codec.h"
 
 namespace hoardlin {
 
@@ -487,7 +490,8 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
             continue;
         found.append(InterruptedSave{files->path + QLatin1Char('/') + left->fileName,
                                      place->path + QLatin1Char('/') + name,
-                                     maker.lastWritten, *bytes, left->wrote, maker.owner, place, name, files, native(left->fileName), {}, {}, {}, {}});
+                                     maker.lastWritten, *bytes, left->wrote, maker.owner, left->anotherVersion,
+                                     place, name, files, native(left->fileName), {}, {}, {}, {}});
     }
     return found;
 }
@@ -685,7 +689,7 @@ WriteOver putBack(const InterruptedSave &save, const std::optional<ListSeen> &as
         note(save, *noted, true);
     else if (marked)
         forgetNote(save);
-    if (over == WriteOver::ChangedSince && fileNow)
+    if (changedSince(over) && fileNow)
         *fileNow = fileNowOf(save);
     return over;
 }
@@ -744,7 +748,48 @@ bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteAr
                     [&](const ListSeen &later) { return listChangedSince(later, now); });
 }
 
-void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
+namespace {
+
+// The bytes of a leftover working file of the user's own; nothing where it
+// is no such file or cannot be read. *unnamed tells whether it is a write's
+// new file that never took its name (see isUnnamedNewFile).
+std::optional<QByteArray> workingFileBytes(int folder, const QByteArray &name, bool *unnamed)
+{
+    const FileHandle handle = openOwnFile(folder, name, {.oneName = false, .othersMayWrite = true, .largest = kLargestFileRead});
+    QByteArray bytes;
+    QString ignored;
+    if (!handle.isOpen() || !readAll(handle.get(), bytes, &ignored))
+        return std::nullopt;
+    *unnamed = isUnnamedNewFile(handle.get(), name);
+    return bytes;
+}
+
+// What the file `name` in `folder` (a link followed) holds; nothing where it
+// is not there or cannot be read.
+std::optional<QByteArray> listBytes(int folder, const QByteArray &name)
+{
+    const FileHandle handle(::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const std::optional<struct stat> info = handle.isOpen() ? infoOf(handle.get()) : std::nullopt;
+    QByteArray bytes;
+    QString ignored;
+    if (!info || !isOrdinaryFile(*info) || !readAll(handle.get(), bytes, &ignored))
+        return std::nullopt;
+    return bytes;
+}
+
+// Whether every entry of a leftover working file stands in its list (which
+// holds `list`; nothing: it cannot be read, or is not there).
+bool everyEntryStandsIn(const QByteArray &working, const std::optional<QByteArray> &list)
+{
+    const QStringList entries = SplitCollectionLines(decodeWindows1252(working));
+    if (entries.isEmpty())
+        return true;
+    return list && LinesLackingIn(entries, SplitCollectionLines(decodeWindows1252(*list))).count == 0;
+}
+
+} // namespace
+
+void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames, const QStringList &otherFiles)
 {
     const Place files = OpenedCopyPlace(folder);
     if (!files)
@@ -755,9 +800,11 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
     struct Folder {
         HeldFolder held;
         QList<QByteArray> names;
+        QList<QByteArray> others;
+        bool isFilesFolder = false;
     };
     std::map<std::pair<quint64, quint64>, Folder> folders;
-    const auto add = [&](int held, const QByteArray &name) {
+    const auto add = [&](int held, const QByteArray &name, bool list) {
         const std::optional<FileIdentity> identity = identityOf(held);
         if (!identity)
             return;
@@ -765,15 +812,20 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
         if (!entry.held.handle.isOpen())
             entry.held = heldFolderOf(held, {});
         entry.names.append(name);
+        if (!list)
+            entry.others.append(name);
+        if (held == files->handle.get())
+            entry.isFilesFolder = true;
     };
-    for (const QString &fileName : fileNames) {
+    for (const QString &fileName : fileNames + otherFiles) {
+        const bool list = !otherFiles.contains(fileName);
         const QByteArray name = native(fileName);
-        add(files->handle.get(), name);
+        add(files->handle.get(), name, list);
         if (!isLinkAt(files->handle.get(), name))
             continue;
         QString unfollowed;
         if (const std::optional<WalkedPath> target = walkPathFrom(files->handle.get(), files->followed, name, &unfollowed))
-            add(target->folder.get(), target->name);
+            add(target->folder.get(), target->name, list);
     }
     for (const auto &[identity, each] : folders) {
         const int handle = each.held.handle.get();
@@ -781,8 +833,28 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames)
             const std::optional<QByteArray> file = fileOfWorkingName(name);
             if (handle < 0 || !file || !each.names.contains(*file))
                 continue;
-            if (isOwnOrdinaryFileAt(handle, name, kAnyOwnFile))
-                removeWorkingFileUnlessHeld(handle, name);
+            if (!isOwnOrdinaryFileAt(handle, name, kAnyOwnFile))
+                continue;
+            // The new file of a write cut off before it took its name goes:
+            // the list was not touched. Any other working file may hold
+            // another program's version of its list (swapped out by a write
+            // cut off before it swapped back, or put there by a swap back):
+            // it goes only where every entry of it stands in the list;
+            // otherwise it is offered back as the copy of a save cut off is,
+            // and where it cannot be (it stands beside the file a link
+            // names), it stays.
+            if (!each.others.contains(*file)) {
+                bool unnamed = false;
+                const std::optional<QByteArray> bytes = workingFileBytes(handle, name, &unnamed);
+                if (!bytes)
+                    continue;
+                if (!unnamed && !everyEntryStandsIn(*bytes, listBytes(handle, *file))) {
+                    if (each.isFilesFolder)
+                        KeepAsCopy(*files, name, QFile::decodeName(*file));
+                    continue;
+                }
+            }
+            removeWorkingFileUnlessHeld(handle, name);
         }
     }
 }

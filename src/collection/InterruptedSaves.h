@@ -33,6 +33,9 @@ struct InterruptedSave {
     QByteArray bytes;
     QString wrote;
     uid_t owner = 0;
+    // Another program's version of the file that a write left under its
+    // working name, kept as a copy (see RemoveUnfinishedSaves).
+    bool anotherVersion = false;
     // The folder it was found in, held open, and its name there.
     std::shared_ptr<const CopyPlace> place;
     QString copyName;
@@ -159,11 +162,19 @@ bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullpt
 bool NoLongerAsked(const InterruptedSave &save);
 
 // Removes from the folder what a write cut off before its new file took its
-// place left behind: the working files (see workingNameOf) of the given files,
-// and, for a file that is a link, those beside the file it names (followed
-// as the writer follows it, from the folder walked once and held), where
-// they are ordinary files of the running user; a link, a pipe, another
-// user's file or a name of another shape stays.
-void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames);
+// place left behind: the working files (see workingNameOf) of the given files
+// and `otherFiles`, and, for a file that is a link, those beside the file it
+// names (followed as the writer follows it, from the folder walked once and
+// held), where they are ordinary files of the running user; a link, a pipe,
+// another user's file or a name of another shape stays. Any other working
+// file of one of `fileNames` (lists) than a write's new file that never took
+// its name (see isUnnamedNewFile) may hold another program's version of the list
+// (a write cut off between the swap of names and the swap back, or another
+// program's file that a swap back put there): it goes only where every entry
+// of it stands in the list; otherwise it takes a copy's name in the folder
+// (see KeepAsCopy), and FindInterruptedSaves offers it back, naming what the
+// list lacks. Beside the file a link names, such a working file stays.
+void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames,
+                           const QStringList &otherFiles = {});
 
 } // namespace hoardlin

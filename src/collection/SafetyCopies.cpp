@@ -28,7 +28,8 @@ namespace {
 
 using Place = std::shared_ptr<const CopyPlace>;
 
-// Names: "." and the file's name, then ".before-saving-" for a copy or
+// Names: "." and the file's name, then ".before-saving-" for a copy,
+// ".another-version-" for another program's version kept as one, or
 // ".copying-" for a working file, then (in the state folder) the tag of the
 // file's folder and "-", then (for a copy) what its write was putting in the
 // file and "-", then six letters or digits that make the name unique. A new
@@ -36,6 +37,9 @@ using Place = std::shared_ptr<const CopyPlace>;
 // ".saving-", beside its file.
 const QString kCopyMark = QStringLiteral(".before-saving-");
 const QString kWorkingMark = QStringLiteral(".copying-");
+// A copy that is another program's version of the file, kept from what a
+// write left under its file's working name (see KeepAsCopy).
+const QString kKeptMark = QStringLiteral(".another-version-");
 constexpr qsizetype kUniqueLength = 6;
 // What a write was putting in the file: the start of its SHA-256, in hex.
 constexpr qsizetype kWroteLength = 32;
@@ -78,7 +82,8 @@ QString folderTag(const QByteArray &followed)
 QString nameStart(const QString &fileName, const QString &mark, const QString &tag)
 {
     const QString tail = tag.isEmpty() ? QString() : tag + QLatin1Char('-');
-    const qsizetype longestEnd = std::max(kCopyMark.size() + kWroteLength + 1, kWorkingMark.size()) + tail.size() +
+    const qsizetype longestEnd =
+        std::max({kCopyMark.size() + kWroteLength + 1, kWorkingMark.size(), kKeptMark.size()}) + tail.size() +
         kUniqueLength;
     const qsizetype room = kLongestName - 1 - longestEnd;
     QString name = fileName;
@@ -95,8 +100,9 @@ QString nameStart(const QString &fileName, const QString &mark, const QString &t
 QRegularExpression leftoverName(const QString &tag)
 {
     return QRegularExpression(
-        QStringLiteral("^\\.(.+)(%1|%2)%3(?:([0-9a-f]{%4})-)?[A-Za-z0-9]{%5}$")
+        QStringLiteral("^\\.(.+)(%1|%2|%3)%4(?:([0-9a-f]{%5})-)?[A-Za-z0-9]{%6}$")
             .arg(QRegularExpression::escape(kCopyMark), QRegularExpression::escape(kWorkingMark),
+                 QRegularExpression::escape(kKeptMark),
                  tag.isEmpty() ? QString() : QRegularExpression::escape(tag + QLatin1Char('-')))
             .arg(kWroteLength)
             .arg(kUniqueLength));
@@ -374,12 +380,30 @@ std::optional<LeftoverName> LeftoverNames::read(const QString &name) const
     const QRegularExpressionMatch match = m_pattern.match(name);
     if (!match.hasMatch())
         return std::nullopt;
-    return LeftoverName{match.captured(1), match.captured(2) == kWorkingMark, match.captured(3)};
+    return LeftoverName{match.captured(1), match.captured(2) == kWorkingMark, match.captured(3),
+                        match.captured(2) == kKeptMark};
 }
 
 QString WroteOf(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(kWroteLength));
+}
+
+bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName)
+{
+    // Names tried before it gives up on a folder where every one is taken.
+    constexpr int kNameAttempts = 100;
+    const QByteArray stem = native(nameStart(fileName, kKeptMark, place.tag));
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        if (giveName(place.handle.get(), name, stem + uniqueEnding(), Naming::ReplacingNothing)) {
+            QString unsynced;
+            folderSynced(place.handle.get(), &unsynced);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 bool RemoveFromPlace(const CopyPlace &place, const QString &name)

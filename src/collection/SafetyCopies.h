@@ -108,6 +108,8 @@ struct LeftoverName {
     QString fileName;
     bool working = false;
     QString wrote;
+    // Another program's version of the file, kept as a copy (see KeepAsCopy).
+    bool anotherVersion = false;
 };
 
 // Reads the names of one place's leftovers.
@@ -127,6 +129,13 @@ private:
 
 // What a write was putting in its file, as a copy's name records it.
 QString WroteOf(const QByteArray &bytes);
+
+// Gives the file `name` in a place (a working file a write cut off left that
+// holds lines its file `fileName` lacks) a copy's name there (with
+// ".another-version-" in place of ".before-saving-", and nothing of what a
+// write was putting in the file), never in place of anything, so that the
+// start offers it back as a copy of a save cut off, and syncs the place. False, with errno, where it cannot.
+bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName);
 
 // Removes a name from a place; true also where it was gone already.
 bool RemoveFromPlace(const CopyPlace &place, const QString &name);

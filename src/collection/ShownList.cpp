@@ -1,6 +1,11 @@
 #include "collection/ShownList.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
+#include <QThread>
+
+#include <algorithm>
 
 #include "platform/DataFolder.h"
 
@@ -12,6 +17,19 @@ namespace {
 bool endsWithLineEnd(const QString &text)
 {
     return text.isEmpty() || text.endsWith(u'\r') || text.endsWith(QLatin1String("\r\n"));
+}
+
+// Waits, drawing what the windows were to draw meanwhile, and taking no
+// input, nor any other event, so that nothing else runs in the middle of a
+// write.
+void waitDrawingOnly(std::chrono::milliseconds wait)
+{
+    const QDeadlineTimer until(wait);
+    while (!until.hasExpired()) {
+        if (QCoreApplication::instance())
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QThread::msleep(ulong(std::clamp<qint64>(until.remainingTime(), 0, 15)));
+    }
 }
 
 } // namespace
@@ -43,28 +61,51 @@ ListNow ListAsItStands(const QString &path)
     return now;
 }
 
-SaveOutcome WriteAsDecided(const std::function<Decision(int again)> &decide, const std::function<WriteOver()> &write)
+SaveOutcome WriteAsDecided(const std::function<Decision(int again)> &decide, const std::function<WriteOver()> &write,
+                           QString *gaveUp)
 {
     // A list another program changes at every instant a write could take
     // its place is not written over without a question, however often it
-    // is tried: the write then fails, saying so.
-    constexpr int kUnaskedTries = 20;
+    // is tried: the write then fails, saying so. Where the new bytes stood
+    // in its place and were taken back, the next try waits, longer each
+    // time, so that a program that rewrites the list all the time is not
+    // raced (and shown a list that it may keep) again at once.
     int unasked = 0;
+    int takenBack = 0;
+    std::chrono::milliseconds wait = kFirstWaitAfterTakenBack;
     for (int again = 0;;) {
         const Decision decision = decide(again);
         if (decision == Decision::Declined)
             return SaveOutcome::Declined;
-        switch (write()) {
+        const WriteOver over = write();
+        switch (over) {
         case WriteOver::Written:
             return SaveOutcome::Written;
         case WriteOver::Failed:
             return SaveOutcome::Failed;
         case WriteOver::ChangedSince:
+        case WriteOver::TakenBack:
             break;
         }
         unasked = decision == Decision::Unasked ? unasked + 1 : 0;
-        if (unasked == kUnaskedTries)
+        takenBack = decision == Decision::Unasked ? takenBack + (over == WriteOver::TakenBack ? 1 : 0) : 0;
+        if (unasked == kUnaskedTries) {
+            if (gaveUp) {
+                *gaveUp += QStringLiteral("\n\nIt was tried %1 times, and each time another program had changed it "
+                                          "first.")
+                               .arg(kUnaskedTries);
+                // (The last try's own words say so of it.)
+                if (takenBack > 0 && over != WriteOver::TakenBack)
+                    *gaveUp += QStringLiteral(" In %1 of those tries the new version stood in its place for a "
+                                              "moment, so that program may have seen it, before it was taken back.")
+                                   .arg(takenBack);
+            }
             return SaveOutcome::Failed;
+        }
+        if (over == WriteOver::TakenBack) {
+            waitDrawingOnly(wait);
+            wait = std::min(wait * 2, kLongestWaitAfterTakenBack);
+        }
         again = decision == Decision::Answered ? again + 1 : 0;
     }
 }
@@ -263,7 +304,8 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
             const WriteOver over = write(&updated, nullptr, decidedOn, change, written);
             readAgain = true;
             return over;
-        });
+        },
+        &change.error);
     if (change.outcome != SaveOutcome::Written) {
         // A view that never showed the file stays out of step with it until
         // it is shown or written over.
@@ -335,7 +377,8 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
             tried = true;
             return m_form == Form::Lines ? write(&updated, nullptr, decidedOn, change, written)
                                          : write(nullptr, &content.text, decidedOn, change, written);
-        });
+        },
+        &change.error);
     if (change.outcome != SaveOutcome::Written)
         return change;
     if (m_form == Form::Lines) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -87,7 +89,18 @@ enum class Decision {
 // instant its new bytes take its name with the list the decision was made on
 // (see WriteWay::decidedOn); where they differ nothing is written, and it is
 // decided again.
-SaveOutcome WriteAsDecided(const std::function<Decision(int again)> &decide, const std::function<WriteOver()> &write);
+// A write found changed since without a question in between is tried
+// kUnaskedTries times in all; then it fails, and where `gaveUp` is given,
+// words that say so are added to it. Where the new bytes stood in the list's
+// place and were taken back (WriteOver::TakenBack), the next try waits first:
+// kFirstWaitAfterTakenBack, twice that each time after, at most
+// kLongestWaitAfterTakenBack (the windows are drawn meanwhile, and take no
+// input).
+SaveOutcome WriteAsDecided(const std::function<Decision(int again)> &decide, const std::function<WriteOver()> &write,
+                           QString *gaveUp = nullptr);
+inline constexpr int kUnaskedTries = 8;
+inline constexpr std::chrono::milliseconds kFirstWaitAfterTakenBack{50};
+inline constexpr std::chrono::milliseconds kLongestWaitAfterTakenBack{400};
 
 // Why what is shown holds text that its file does not.
 enum class TypedText {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -31,11 +32,38 @@ StepCall &beforeReplacingCall()
     return call;
 }
 
-void beforeReplacing()
+StepCall &beforeSwapCall()
 {
-    if (StepCall call = beforeReplacingCall())
+    static StepCall call = nullptr;
+    return call;
+}
+
+StepCall &afterSwapCall()
+{
+    static StepCall call = nullptr;
+    return call;
+}
+
+StepCall &beforeCutCall()
+{
+    static StepCall call = nullptr;
+    return call;
+}
+
+void step(StepCall call)
+{
+    if (call)
         call();
 }
+
+void beforeReplacing()
+{
+    step(beforeReplacingCall());
+}
+
+// What a new file bears while it stands under its working name: that name,
+// so that a start tells it from a file a swap put there.
+const QByteArray kUnnamedMark = QByteArrayLiteral("user.hoardlin.unnamed");
 
 bool sameFile(const struct stat &one, const struct stat &other)
 {
@@ -167,18 +195,19 @@ FileHandle reopenToWrite(const WriteTarget &target, const HeldFile &held, QStrin
 
 // After a write in place failed: the old bytes go back, and the copy with
 // them; where they cannot, the copy stays and the message says where.
-void putBackAfterFailure(int handle, const QByteArray &old, const std::optional<OldBytesCopy> &copy,
+bool putBackAfterFailure(int handle, const QByteArray &old, const std::optional<OldBytesCopy> &copy,
                          QString *reason)
 {
     QString ignored;
     const bool putBack = overwrite(handle, old, &ignored);
     if (!copy)
-        return;
+        return putBack;
     if (putBack)
         copy->remove();
     else
         *reason += QStringLiteral("\nIts old content could not be put back; a copy of it is kept in ") +
             QDir::toNativeSeparators(shownPath(copy->path));
+    return putBack;
 }
 
 // Writes the file itself, so that it keeps all it is and every name it has
@@ -223,7 +252,34 @@ WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const 
             copy->remove();
         return WriteOver::Failed;
     }
-    if (!overwrite(handle.get(), bytes, reason)) {
+    if (!writeFully(handle.get(), bytes, reason)) {
+        putBackAfterFailure(handle.get(), old, copy, reason);
+        return WriteOver::Failed;
+    }
+    // Looked at once more right before the cut: another writer's bytes that
+    // came in since the look before the write (an append lands past the
+    // longer of the old bytes and the new) put the old bytes back, with
+    // what came in after them, and it is decided again.
+    if (way.decidedOn) {
+        const std::optional<struct stat> wrote = infoOf(handle.get());
+        step(beforeCutCall());
+        const std::optional<struct stat> now = infoOf(handle.get());
+        const qint64 end = std::max(qint64(old.size()), qint64(bytes.size()));
+        if (!wrote || !now || qint64(wrote->st_size) != end || !untouchedBetween(*wrote, *now)) {
+            QByteArray after;
+            QString unread;
+            if (now && qint64(now->st_size) > end && !readAll(handle.get(), after, &unread))
+                after.clear();
+            if (!putBackAfterFailure(handle.get(), old + after.mid(end), copy, reason)) {
+                *reason = QStringLiteral("Another program changed it while it was being written.") +
+                    (reason->isEmpty() ? QStringLiteral(" Its old content could not be put back.") : *reason);
+                return WriteOver::Failed;
+            }
+            return WriteOver::TakenBack;
+        }
+    }
+    if (::ftruncate(handle.get(), off_t(bytes.size())) != 0 || syncData(handle.get()) != 0) {
+        *reason = systemError();
         putBackAfterFailure(handle.get(), old, copy, reason);
         return WriteOver::Failed;
     }
@@ -240,6 +296,7 @@ enum class Replaced {
     Refused, // nothing written: the file is to be written in place
     Failed,  // nothing written, and writing in place would fail the same way
     Changed, // nothing written: the file holds something else than was decided on
+    TakenBack, // as Changed, but the new file stood under the name for a moment
     Kept,    // nothing written, and the file another writer left stands under the working name
 };
 
@@ -280,13 +337,130 @@ FileStamp stampOfRenamed(int folder, const QByteArray &name, const QByteArray &b
     return stamp;
 }
 
+// Whether what stands under `working` in `folder`, where a swap back has
+// put it, may go: the new file the write made (`made`), as it made it, or a
+// file that holds exactly the new bytes or what the decision was made on.
+// Anything else is another writer's: it stays.
+bool ownOrDecided(int folder, const QByteArray &working, const struct stat &made, const QByteArray &bytes,
+                  const FileStamp &decidedOn)
+{
+    const FileHandle standing = openChild(folder, working, Access::Read);
+    const std::optional<struct stat> info = standing.isOpen() ? infoOf(standing.get()) : std::nullopt;
+    if (!info || !S_ISREG(info->st_mode))
+        return false;
+    if (sameFile(*info, made) && info->st_size == made.st_size &&
+        nanoseconds(info->st_mtim) == nanoseconds(made.st_mtim))
+        return true;
+    QByteArray held;
+    QString unread;
+    if (!readAll(standing.get(), held, &unread))
+        return false;
+    const FileStamp read = stampOfBytes(held);
+    return held == bytes || (decidedOn.exists && read.size == decidedOn.size && read.digest == decidedOn.digest);
+}
+
+// Whether the file open as `handle` holds what the decision was made on
+// (see holdsDecided), with nothing written into it while it was looked at:
+// *looked gets it as it was then.
+bool holdsDecidedStill(int handle, const FileStamp &decidedOn, const struct stat *beforeSwap, struct stat *looked)
+{
+    const std::optional<struct stat> before = infoOf(handle);
+    if (!before || !holdsDecided(handle, decidedOn, beforeSwap))
+        return false;
+    const std::optional<struct stat> after = infoOf(handle);
+    *looked = *before;
+    return after && untouchedBetween(*before, *after);
+}
+
+// Whether the file open as `handle` is as it was at a look (`looked`).
+bool stillAsLooked(int handle, const struct stat &looked)
+{
+    const std::optional<struct stat> now = infoOf(handle);
+    return now && untouchedBetween(looked, *now);
+}
+
+// A working name of `name` under which nothing stands now (the rename to it
+// replaces nothing all the same).
+QByteArray freeWorkingName(int folder, const QByteArray &name)
+{
+    constexpr int kNameAttempts = 100;
+    QByteArray tried = workingNameOf(name);
+    for (int attempt = 1; attempt < kNameAttempts && infoAt(folder, tried); ++attempt)
+        tried = workingNameOf(name);
+    return tried;
+}
+
+// Where names cannot be swapped: the old file is moved aside under a working
+// name (the program's), looked at there, and the new file named with a
+// rename that replaces nothing. Where it is not what was decided on, it goes
+// back; where a file appeared under the name meanwhile, that one stays, and
+// so does the old one where it may hold lines no one else holds (a start
+// offers them back). Once the new file has its name, the old one is looked at
+// again (another writer that holds it open writes into it there) before it
+// goes; written into, it takes its name back.
+Replaced nameOverMovingAside(int folder, const QByteArray &working, const QByteArray &name, const FileStamp &decidedOn,
+                             const struct stat &made, QString *reason)
+{
+    const QByteArray aside = freeWorkingName(folder, name);
+    if (!giveName(folder, name, aside, Naming::ReplacingNothing)) {
+        if (errno != ENOENT) {
+            *reason = systemError();
+            return Replaced::Refused;
+        }
+        // The file went since the walk: it holds no one's lines.
+        return giveName(folder, working, name, Naming::ReplacingNothing) ? Replaced::Done
+            : errno == EEXIST                                          ? Replaced::Changed
+                                                                       : (*reason = systemError(), Replaced::Failed);
+    }
+    step(afterSwapCall());
+    const FileHandle moved = openChild(folder, aside, Access::Read);
+    struct stat looked {};
+    const bool decided = moved.isOpen() && holdsDecidedStill(moved.get(), decidedOn, nullptr, &looked);
+    const auto keepAside = [&] {
+        *reason = QStringLiteral("Another program changed it while it was being saved, and its version could not "
+                                 "be put back in its place: it is kept beside it, as %1.")
+                      .arg(QFile::decodeName(aside));
+    };
+    if (!decided) {
+        if (giveName(folder, aside, name, Naming::ReplacingNothing))
+            return Replaced::Changed;
+        if (errno != EEXIST) {
+            keepAside();
+            return Replaced::Kept;
+        }
+        // A file appeared under the name meanwhile: both stay.
+        return Replaced::Changed;
+    }
+    if (!giveName(folder, working, name, Naming::ReplacingNothing)) {
+        const int failed = errno;
+        // What was decided on, untouched, holds no line of anyone's that the
+        // file now under the name was not written over.
+        if (failed == EEXIST && stillAsLooked(moved.get(), looked))
+            removeName(folder, aside);
+        else if (failed != EEXIST && !giveName(folder, aside, name, Naming::ReplacingNothing))
+            keepAside();
+        return failed == EEXIST ? Replaced::Changed : (reason->isEmpty() ? Replaced::Refused : Replaced::Kept);
+    }
+    if (stillAsLooked(moved.get(), looked)) {
+        removeName(folder, aside);
+        return Replaced::Done;
+    }
+    // Written into where it stands aside: it takes its name back from the new
+    // file, as long as the new file still has it.
+    const std::optional<struct stat> named = infoAt(folder, name);
+    if (named && sameFile(*named, made) && giveName(folder, aside, name, Naming::Replacing))
+        return Replaced::TakenBack;
+    return Replaced::TakenBack; // it stays aside, for a start to offer back
+}
+
 // Gives the new file `working` the name `name` in place of the file there
 // (`old`, as the write's walk held it), as long as that file still holds what
 // the decision was made on: where names can be swapped in one step, they
 // are, and what was swapped out is looked at (swapped back where it is not
-// what was decided on); elsewhere it is looked at right before the rename.
+// what was decided on, or was written into meanwhile); elsewhere, see
+// nameOverMovingAside. `made` is the new file as made, holding `bytes`.
 Replaced nameOverDecided(int folder, const QByteArray &working, const QByteArray &name, const HeldFile &old,
-                         const FileStamp &decidedOn, QString *reason)
+                         const FileStamp &decidedOn, const QByteArray &bytes, const struct stat &made, QString *reason)
 {
     // Held locked while it stands under the working name, so that no
     // clean-up takes it meanwhile (see removeWorkingFileUnlessHeld); and
@@ -297,17 +471,26 @@ Replaced nameOverDecided(int folder, const QByteArray &working, const QByteArray
     struct stat beforeSwap {};
     if (const std::optional<struct stat> looked = infoOf(old.held.get()))
         beforeSwap = *looked;
+    step(beforeSwapCall());
     if (giveName(folder, working, name, Naming::Exchanging)) {
+        step(afterSwapCall());
         const FileHandle swapped = openChild(folder, working, Access::Read);
-        if (swapped.isOpen() && holdsDecided(swapped.get(), decidedOn, &beforeSwap)) {
+        struct stat looked {};
+        if (swapped.isOpen() && holdsDecidedStill(swapped.get(), decidedOn, &beforeSwap, &looked) &&
+            stillAsLooked(swapped.get(), looked)) {
             removeName(folder, working);
             return Replaced::Done;
         }
         // Another writer's lines came in: their file takes its name back,
-        // and the new file its working name.
-        if (giveName(folder, working, name, Naming::Exchanging) ||
-            giveName(folder, working, name, Naming::Replacing))
-            return Replaced::Changed;
+        // and what the swap back puts under the working name goes only
+        // where it is the new file (or holds what was decided on); another
+        // writer's file that took the name meanwhile stays there, for a
+        // start to offer back.
+        if (giveName(folder, working, name, Naming::Exchanging)) {
+            if (ownOrDecided(folder, working, made, bytes, decidedOn))
+                removeName(folder, working);
+            return Replaced::TakenBack;
+        }
         *reason = QStringLiteral("Another program changed it while it was being saved, and its version could not "
                                  "be put back in its place: it is kept beside it, as %1.")
                       .arg(QFile::decodeName(working));
@@ -321,17 +504,7 @@ Replaced nameOverDecided(int folder, const QByteArray &working, const QByteArray
         *reason = systemError();
         return Replaced::Refused;
     }
-    // Names cannot be swapped here: the look right before the rename.
-    const FileHandle now = openChild(folder, name, Access::Read);
-    if (!now.isOpen() && errno == ENOENT)
-        return giveName(folder, working, name, Naming::ReplacingNothing) ? Replaced::Done : Replaced::Changed;
-    if (!now.isOpen() || !holdsDecided(now.get(), decidedOn, nullptr))
-        return Replaced::Changed;
-    if (!giveName(folder, working, name, Naming::Replacing)) {
-        *reason = systemError();
-        return Replaced::Refused;
-    }
-    return Replaced::Done;
+    return nameOverMovingAside(folder, working, name, decidedOn, made, reason);
 }
 
 // Fills a new file given all it is to have (`working` in `folder`), syncs
@@ -352,7 +525,7 @@ Replaced filledAndNamed(int folder, int handle, const QByteArray &working, const
     // The new file is whole and on the disk; only its name can fail now.
     beforeReplacing();
     if (old && decidedOn) {
-        if (const Replaced named = nameOverDecided(folder, working, name, *old, *decidedOn, reason);
+        if (const Replaced named = nameOverDecided(folder, working, name, *old, *decidedOn, bytes, made, reason);
             named != Replaced::Done)
             return named;
     } else if (!giveName(folder, working, name, old ? Naming::Replacing : Naming::ReplacingNothing)) {
@@ -361,6 +534,8 @@ Replaced filledAndNamed(int folder, int handle, const QByteArray &working, const
         // A file that appeared where none was decided on was not decided on.
         return old ? Replaced::Refused : decidedOn && failed == EEXIST ? Replaced::Changed : Replaced::Failed;
     }
+    // Named: it is no unnamed new file any more.
+    removeAttribute(handle, kUnnamedMark);
     if (written)
         *written = stampOfRenamed(folder, name, bytes, made);
     folderSynced(folder, unsynced);
@@ -414,12 +589,17 @@ Replaced replaceThroughNewFile(const WriteTarget &target, const QByteArray &byte
         way.witness->made(numberOf(madeFile));
     const bool given = old && rule.kind != NewFileRule::Like ? inheritFrom(handle.get(), *old, reason)
                                                              : giveAsTheRuleSays(handle.get(), folder.get(), rule, reason);
+    // (Where the file system keeps no such mark, a start goes by what it
+    // holds.)
+    if (given)
+        setAttribute(handle.get(), kUnnamedMark, working);
     // Written in place, the file keeps all it is; a file that is new is not
     // written.
     const Replaced result = given ? filledAndNamed(folder.get(), handle.get(), working, name, bytes, old,
                                                    way.decidedOn, reason, unsynced, written)
                                   : old ? Replaced::Refused : Replaced::Failed;
-    if (result != Replaced::Done && result != Replaced::Kept)
+    // (What a swap back put under the working name was seen to already.)
+    if (result != Replaced::Done && result != Replaced::Kept && result != Replaced::TakenBack)
         removeName(folder.get(), working);
     return result;
 }
@@ -587,6 +767,11 @@ WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByte
             *error = describe(QStringLiteral("The file could not be written:"), shown,
                               QStringLiteral("Another program changed it while it was being saved, so nothing was "
                                              "written."));
+        if (over == WriteOver::TakenBack && error)
+            *error = describe(QStringLiteral("The file could not be written:"), shown,
+                              QStringLiteral("Another program changed it while it was being saved. The new version "
+                                             "stood in its place for a moment, so that program may have seen it, "
+                                             "and was then taken back: the file is as that program left it."));
         return over == WriteOver::Failed ? fail() : over;
     };
     HeldFile old;
@@ -618,6 +803,8 @@ WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByte
         return replacing ? tell(writeInPlace(target, old, bytes, way, &reason, written)) : fail();
     case Replaced::Changed:
         return tell(WriteOver::ChangedSince);
+    case Replaced::TakenBack:
+        return tell(WriteOver::TakenBack);
     case Replaced::Failed:
     case Replaced::Kept:
         break;
@@ -737,6 +924,11 @@ bool writeFully(int handle, const QByteArray &bytes, QString *reason)
     return true;
 }
 
+bool isUnnamedNewFile(int handle, const QByteArray &workingName)
+{
+    return attributeValue(handle, kUnnamedMark) == workingName;
+}
+
 void SetLookedAtCallForTesting(StepCall call)
 {
     lookedAtCall() = call;
@@ -745,6 +937,21 @@ void SetLookedAtCallForTesting(StepCall call)
 void SetBeforeReplacingCallForTesting(StepCall call)
 {
     beforeReplacingCall() = call;
+}
+
+void SetBeforeSwapCallForTesting(StepCall call)
+{
+    beforeSwapCall() = call;
+}
+
+void SetAfterSwapCallForTesting(StepCall call)
+{
+    afterSwapCall() = call;
+}
+
+void SetBeforeCutCallForTesting(StepCall call)
+{
+    beforeCutCall() = call;
 }
 
 } // namespace hoardlin

@@ -30,11 +30,25 @@
 //   btrfs, tmpfs), the new file and the old swap names, and what was swapped
 //   out, now under the working name, is looked at (held locked meanwhile;
 //   its look where that tells for sure, else its bytes, read and digested).
-//   Where it is not what the decision was made on, the two swap back, the new
-//   file goes, and nothing was written (ChangedSince): the caller decides
-//   again. Where names cannot be swapped, the file is looked at the same way
-//   right before the rename. A file that appeared where none was decided on
-//   is no file that was decided on either.
+//   Where it is not what the decision was made on (or was written into while
+//   it was looked at), the two swap back, and the write is taken back
+//   (TakenBack: the new bytes stood under the name for a moment): the caller
+//   decides again. What the swap back puts under the working name is removed
+//   only where it is the new file as made, or holds exactly the new bytes or
+//   what was decided on; anything else is another writer's (its rename
+//   landed between the swap and the swap back) and stays there, for a start
+//   to offer back. Where names cannot be swapped, the old file is moved aside
+//   under a working name and looked at there, and the new file named with a
+//   rename that replaces nothing: changed, the old file goes back
+//   (ChangedSince), unless a file appeared under the name meanwhile, which
+//   stays (so does the old one, for a start to offer back, unless it holds
+//   what was decided on); once the new file has the name, the old one is
+//   looked at again (a writer that holds it open writes into it there) and,
+//   written into, takes its name back (TakenBack). A file that appeared
+//   where none was decided on is no file that was decided on either. Not
+//   closed without the other writer's help: a write between the last look
+//   and the swap that keeps the size and sets the times back, and writes
+//   through a handle held open on the old file once it has no name.
 // - In place after a copy: where the old file cannot be replaced (a second
 //   name, another user's file, rights a new file cannot be given, a folder
 //   that refuses the new file), its old bytes first stand in a named, synced
@@ -42,8 +56,10 @@
 //   cut and synced; the copy goes once the new bytes are on the disk, or
 //   the old bytes are put back. With WriteWay::decidedOn, the old bytes read
 //   are compared with it before the copy is made, and the file is looked at
-//   again right before it is cut: changed since, it is not written (and the
-//   copy goes).
+//   again right before it is written: changed since, it is not written (and
+//   the copy goes); and once more right before it is cut: bytes another
+//   writer added since (past the longer of the old and new bytes) put the old
+//   bytes back, followed by them (TakenBack).
 // - A new file only (makeFileForFolder, writeNewUniqueFile): never over
 //   anything. A file so made that its maker holds open may be written again
 //   whole, longer each time, by writeHeldFile.
@@ -145,8 +161,17 @@ public:
 
 // What a write over a file that must still hold what a decision was made on
 // did: written, failed (nothing written; *error says why), or nothing
-// written because the file holds something else now.
-enum class WriteOver { Written, Failed, ChangedSince };
+// written because the file holds something else now: before the new bytes
+// took its place (ChangedSince), or seen once they had, so that they stood
+// in its place for a moment (another program may have read them) and were
+// taken back (TakenBack).
+enum class WriteOver { Written, Failed, ChangedSince, TakenBack };
+
+// Whether nothing was written because the file holds something else now.
+inline bool changedSince(WriteOver over)
+{
+    return over == WriteOver::ChangedSince || over == WriteOver::TakenBack;
+}
 
 // How a write may go.
 struct WriteWay {
@@ -220,6 +245,14 @@ std::optional<QByteArray> writeNewUniqueFile(int folder, const QByteArray &worki
 // syncs it; false, with why in *reason.
 bool writeHeldFile(int handle, const QByteArray &bytes, QString *reason);
 
+// Whether the file open as `handle`, found under the working name
+// `workingName`, is the new file of a write through a new file that never
+// took its name (a write cut off before it): while it stands under its
+// working name, such a file bears that name as a mark (an extended
+// attribute, removed once it is named). False where the file system keeps
+// no such marks, and for a file a swap of names put there.
+bool isUnnamedNewFile(int handle, const QByteArray &workingName);
+
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);
 
@@ -234,5 +267,16 @@ void SetLookedAtCallForTesting(StepCall call);
 // right before it is cut), which tests set to change the file in that
 // moment; nullptr takes it away.
 void SetBeforeReplacingCallForTesting(StepCall call);
+
+// Calls made, with WriteWay::decidedOn, right after the last look at the old
+// file and before the names swap (where names cannot be swapped, before the
+// old file is moved aside); right after the swap (or the move aside), before
+// what was swapped out is looked at; and, written in place, once the new
+// bytes are written, right before the file is cut. Tests set them to change
+// the file in that moment, or to end the process there; nullptr takes one
+// away.
+void SetBeforeSwapCallForTesting(StepCall call);
+void SetAfterSwapCallForTesting(StepCall call);
+void SetBeforeCutCallForTesting(StepCall call);
 
 } // namespace hoardlin

@@ -125,6 +125,13 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
     if (fileNow)
         text += LinesLackingText(
             name, LinesLackingIn(decodeWindows1252(*fileNow), decodeWindows1252(save.bytes)), QStringLiteral("this copy"));
+    // Where the copy is another program's version of the file that a save
+    // left under its working name, the lines a No would drop too.
+    if (save.anotherVersion)
+        text += LinesLackingText(QStringLiteral("The copy"),
+                                 LinesLackingIn(decodeWindows1252(save.bytes),
+                                                fileNow ? decodeWindows1252(*fileNow) : QString()),
+                                 name);
     const QString cancel = again >= kKeepsChanging
         ? QStringLiteral("Cancel: leave both as they are, and see %1 as it is once the program has started; you will "
                          "be asked again at the next start.")
@@ -256,7 +263,7 @@ void offerInterruptedSaves(QSet<QString> *asked)
     QStringList written = requiredDataFiles();
     for (const QString &name : requiredDataFiles())
         written << backupNameOf(name);
-    RemoveUnfinishedSaves(dataFolder(), written + QStringList{InstanceLock::guardName()});
+    RemoveUnfinishedSaves(dataFolder(), written, {InstanceLock::guardName()});
     offerBack(FindInterruptedSaves(dataFolder(), written), Written::DataFiles, asked);
 }
 

@@ -1937,9 +1937,14 @@ void writeInTheLastInstant()
 
 void TestCollectionFile::aListChangedInTheLastInstantIsNotWrittenOver_data()
 {
-    QTest::addColumn<bool>("swapped"); // the names swapped in one step, or the list looked at before the rename
-    QTest::newRow("names swapped") << true;
-    QTest::newRow("no swap of names here") << false;
+    QTest::addColumn<bool>("swapped"); // the names swapped in one step, or the list moved aside and looked at there
+    // When the other writer writes: before the last look at the list, or
+    // between that look and the swap (or the move aside).
+    QTest::addColumn<bool>("afterTheLastLook");
+    QTest::newRow("names swapped") << true << false;
+    QTest::newRow("no swap of names here") << false << false;
+    QTest::newRow("names swapped, after the last look") << true << true;
+    QTest::newRow("no swap of names here, after the last look") << false << true;
 }
 
 void TestCollectionFile::aListChangedInTheLastInstantIsNotWrittenOver()
@@ -1951,6 +1956,7 @@ void TestCollectionFile::aListChangedInTheLastInstantIsNotWrittenOver()
     // gone holds no one's lines; what is no ordinary file now, nor one that
     // appeared where none was, was not decided on.
     QFETCH(bool, swapped);
+    QFETCH(bool, afterTheLastLook);
     QTemporaryDir dir;
     for (const OutsideWrite &w : kOutsideWrites)
         QVERIFY(test::writeBytes(dir.filePath(QString::fromLatin1(w.name)), kStamped));
@@ -1962,15 +1968,22 @@ void TestCollectionFile::aListChangedInTheLastInstantIsNotWrittenOver()
         QVERIFY(stamp.settled);
         stamps.insert(QString::fromLatin1(w.name), stamp);
     }
-    SetBeforeReplacingCallForTesting(&writeInTheLastInstant);
+    (afterTheLastLook ? SetBeforeSwapCallForTesting : SetBeforeReplacingCallForTesting)(&writeInTheLastInstant);
     SetExchangeUnsupportedForTesting(!swapped);
     const auto restore = qScopeGuard([] {
         SetBeforeReplacingCallForTesting(nullptr);
+        SetBeforeSwapCallForTesting(nullptr);
         SetExchangeUnsupportedForTesting(false);
     });
     const QByteArray mine("\x95 Mine\r\n");
     for (const OutsideWrite &w : kOutsideWrites) {
         const QString name = QString::fromLatin1(w.name);
+        // Bytes changed in place with the times set back, once the list was
+        // looked at right before the swap: the swap moves its status time,
+        // and nothing but its bytes could tell then (not read, so that a
+        // write reads no list twice).
+        if (afterTheLastLook && swapped && name == QLatin1String("the same size and times, other bytes"))
+            continue;
         const QString path = dir.filePath(name);
         g_lastInstantPath = path;
         g_lastInstantWrite = name;
@@ -1978,7 +1991,10 @@ void TestCollectionFile::aListChangedInTheLastInstantIsNotWrittenOver()
         QString error;
         const WriteOver over = WriteCollectionLinesOver(path, {QStringLiteral("\u2022 Mine")}, stamps.value(name), &error);
         QVERIFY2(g_lastInstantWrite.isEmpty(), w.name);
-        QVERIFY2(over == (w.changed || folder ? WriteOver::ChangedSince : WriteOver::Written), w.name);
+        // Seen once the names were swapped, the new bytes stood in the
+        // list's place for a moment.
+        const WriteOver notWritten = swapped ? WriteOver::TakenBack : WriteOver::ChangedSince;
+        QVERIFY2(over == (w.changed || folder ? notWritten : WriteOver::Written), w.name);
         if (over == WriteOver::Written)
             QVERIFY2(test::readBytes(path) == mine, w.name);
         else if (!folder)

@@ -34,6 +34,7 @@
 #include "platform/DataFolder.h"
 #include "disk/Folder.h"
 #include "disk/Sync.h"
+#include "disk/Writer.h"
 
 using namespace hoardlin;
 
@@ -59,6 +60,8 @@ private slots:
     void aRefusedStateFolderIsNeverMade();
     void copiesOfOthersAreTrustedOnlyFromTheListsWriters_data();
     void copiesOfOthersAreTrustedOnlyFromTheListsWriters();
+    void aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt_data();
+    void aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt();
 };
 
 void TestSafetyCopies::copiesStandWhereNoOtherUserPutsFiles_data()
@@ -998,3 +1001,89 @@ void TestSafetyCopies::aRefusedStateFolderIsNeverMade()
 }
 
 #include "tst_safetycopies.moc"
+
+namespace {
+
+// An editor that appends a line to the list right before a save's new bytes
+// take its name.
+QString g_editedList;
+void editorAppends()
+{
+    const int handle = ::open(QFile::encodeName(g_editedList).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const QByteArray line = "\x95 Editor's\r\n";
+    if (handle < 0 || ::write(handle, line.constData(), size_t(line.size())) != line.size())
+        ::_exit(4);
+    ::close(handle);
+}
+
+void endHere()
+{
+    ::_exit(0);
+}
+
+} // namespace
+
+void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt_data()
+{
+    // What stands under a list's working name at a start: left by hand, or
+    // by a save killed right after the names swapped, once an editor had
+    // appended a line (its version of the list stands there then). It goes
+    // where every entry of it stands in the list; else it is offered back as
+    // the copy of a save cut off.
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QByteArray>("working"); // empty with "killed"
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<QByteArray>("offered"); // empty: nothing
+    const QByteArray list = "\x95 Contra\r\n\x95 Metroid\r\n";
+    QTest::newRow("its lines all in the list")
+        << list << QByteArray("\x95 Metroid\r\n") << false << QByteArray();
+    QTest::newRow("empty") << list << QByteArray() << false << QByteArray();
+    QTest::newRow("a line the list lacks")
+        << list << QByteArray("\x95 Metroid\r\n\x95 Zelda\r\n") << false
+        << QByteArray("\x95 Metroid\r\n\x95 Zelda\r\n");
+    QTest::newRow("the list gone") << QByteArray() << QByteArray("\x95 Zelda\r\n") << false
+                                   << QByteArray("\x95 Zelda\r\n");
+    QTest::newRow("killed after the swap")
+        << list << QByteArray() << true << QByteArray(list + "\x95 Editor's\r\n");
+}
+
+void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QByteArray, working);
+    QFETCH(bool, killed);
+    QFETCH(QByteArray, offered);
+    const test::TempStateHome state;
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("NES.txt"));
+    if (!list.isEmpty())
+        QVERIFY(test::writeBytes(path, list));
+    if (killed) {
+        QString failure;
+        const QByteArray told = test::returnedByAChild([&] {
+            g_editedList = path;
+            SetBeforeReplacingCallForTesting(&editorAppends);
+            SetAfterSwapCallForTesting(&endHere);
+            WriteCollectionLinesOver(path, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Metroid"),
+                                            QStringLiteral("\u2022 Tetris")},
+                                     stampOfBytes(list));
+            return QByteArray("not killed");
+        }, &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(told, QByteArray());
+        if (test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-")).isEmpty())
+            QSKIP("this file system does not swap two names in one step");
+    } else {
+        QVERIFY(test::writeBytes(dir.filePath(QStringLiteral(".NES.txt.saving-Ab12Cd")), working));
+    }
+    const QByteArray before = test::readBytes(path);
+
+    RemoveUnfinishedSaves(dir.path(), {QStringLiteral("NES.txt")});
+    const QList<InterruptedSave> saves = FindInterruptedSaves(dir.path(), {QStringLiteral("NES.txt")});
+
+    QCOMPARE(test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-")), QStringList());
+    QCOMPARE(saves.size(), offered.isEmpty() ? 0 : 1);
+    if (!offered.isEmpty())
+        QCOMPARE(saves[0].bytes, offered);
+    QCOMPARE(test::readBytes(path), before);
+}

@@ -60,6 +60,45 @@ bool lockFree(int folder, const QByteArray &name)
     return free;
 }
 
+// Another writer of a list, acting at the instant a write comes to.
+struct OtherWriter {
+    static inline QString list;
+    static inline int heldOpen = -1; // the list, open to append, since before the write
+    static inline const QByteArray kLine = "Theirs\r\n";
+    static inline const QByteArray kNewest = "Theirs, newest\r\n";
+    static void append()
+    {
+        const int handle = ::open(native(list).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (handle < 0 || ::write(handle, kLine.constData(), size_t(kLine.size())) != kLine.size())
+            qFatal("the other writer could not append");
+        ::close(handle);
+    }
+    static void appendThroughHeld()
+    {
+        if (::write(heldOpen, kLine.constData(), size_t(kLine.size())) != kLine.size())
+            qFatal("the other writer could not append");
+    }
+    static void renameOver()
+    {
+        const QString fresh = list + QStringLiteral(".theirs");
+        if (!test::writeBytes(fresh, kNewest) || ::rename(native(fresh).constData(), native(list).constData()) != 0)
+            qFatal("the other writer could not rename");
+    }
+};
+
+// Whether this folder's file system swaps two names in one step.
+bool exchangeWorksIn(const QString &folder)
+{
+    const QString one = folder + QStringLiteral("/one");
+    const QString other = folder + QStringLiteral("/other");
+    const FileHandle held = holdFolder(AT_FDCWD, native(folder), Links::NotFollowed);
+    const bool works = test::writeBytes(one, "1") && test::writeBytes(other, "2") &&
+        giveName(held.get(), "one", "other", Naming::Exchanging);
+    QFile::remove(one);
+    QFile::remove(other);
+    return works;
+}
+
 } // namespace
 
 class TestWorkingFiles : public QObject {
@@ -70,10 +109,16 @@ private slots:
     void aCleanUpRemovesOnlyTheFileItLocked();
     void aFileOfTheProgramsOwnIsNeverWrittenThroughALink_data();
     void aFileOfTheProgramsOwnIsNeverWrittenThroughALink();
+    void noVersionOfAnotherWritersIsRemoved_data();
+    void noVersionOfAnotherWritersIsRemoved();
 };
 
 void TestWorkingFiles::cleanup()
 {
+    SetBeforeReplacingCallForTesting(nullptr);
+    SetAfterSwapCallForTesting(nullptr);
+    SetBeforeCutCallForTesting(nullptr);
+    SetExchangeUnsupportedForTesting(false);
     SetBeforeWorkingFileLockedCallForTesting(nullptr);
     SetUniqueEndingCallForTesting(nullptr);
     BeforeTheLock::act = nullptr;
@@ -167,6 +212,94 @@ void TestWorkingFiles::aFileOfTheProgramsOwnIsNeverWrittenThroughALink()
     QCOMPARE(test::readBytes(users), QByteArray("the user's own"));
     QVERIFY(QFileInfo(record).isSymLink());
     QCOMPARE(test::everyFileIn(dir.path()), (QStringList{"record", "users.txt"}));
+}
+
+void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved_data()
+{
+    // A write over a list decided on "Alpha, Bravo": another writer changes
+    // the list at one instant of it. What the list holds after, and the
+    // working file left beside it with another writer's version (for the
+    // next start to offer back); nothing of the write's own stays.
+    QTest::addColumn<QString>("way"); // "swapped", "moved aside" (no swap of names), "second name" (in place)
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("over");
+    QTest::addColumn<QByteArray>("mine");
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QByteArray>("left");
+    const QByteArray base = "Alpha\r\nBravo\r\n";
+    const QByteArray longer = base + "Mine\r\n";
+    const QByteArray shorter = "Alpha\r\n";
+    const QByteArray appended = base + OtherWriter::kLine;
+    // Its append is seen after the swap; its rename over the list, between
+    // the swap and the swap back, leaves its newest version under the
+    // working name, where the swap back put it.
+    QTest::newRow("swapped, renamed over before the swap back")
+        << "swapped" << "append, then rename after the swap" << int(WriteOver::TakenBack) << longer << appended
+        << OtherWriter::kNewest;
+    // The old list is moved aside and looked at there: its rename lands
+    // under the list's name while the list stands aside, and stays.
+    QTest::newRow("moved aside, renamed over meanwhile")
+        << "moved aside" << "rename after the move" << int(WriteOver::ChangedSince) << longer << OtherWriter::kNewest
+        << QByteArray();
+    // Its append through a file it held open lands in the list moved aside,
+    // which goes back.
+    QTest::newRow("moved aside, appended through a file held open")
+        << "moved aside" << "append through the held file after the move" << int(WriteOver::ChangedSince) << longer
+        << appended << QByteArray();
+    // Written in place: its append between the write and the cut puts the
+    // old bytes back, with the append, whether the new bytes are longer or
+    // shorter.
+    QTest::newRow("second name, appended before the cut, longer")
+        << "second name" << "append before the cut" << int(WriteOver::TakenBack) << longer << appended << QByteArray();
+    QTest::newRow("second name, appended before the cut, shorter")
+        << "second name" << "append before the cut" << int(WriteOver::TakenBack) << shorter << appended
+        << QByteArray();
+}
+
+void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, what);
+    QFETCH(int, over);
+    QFETCH(QByteArray, mine);
+    QFETCH(QByteArray, list);
+    QFETCH(QByteArray, left);
+    const QTemporaryDir dir;
+    if (way == QLatin1String("swapped") && !exchangeWorksIn(dir.path()))
+        QSKIP("this file system does not swap two names in one step");
+    const QByteArray base = "Alpha\r\nBravo\r\n";
+    OtherWriter::list = dir.filePath(QStringLiteral("NES.txt"));
+    QVERIFY(test::writeBytes(OtherWriter::list, base));
+    if (way == QLatin1String("second name"))
+        QCOMPARE(::link(native(OtherWriter::list).constData(), native(dir.filePath("NES 2.txt")).constData()), 0);
+    SetExchangeUnsupportedForTesting(way == QLatin1String("moved aside"));
+    FileHandle held(::open(native(OtherWriter::list).constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    OtherWriter::heldOpen = held.get();
+    if (what.startsWith(QLatin1String("append, then rename"))) {
+        SetBeforeReplacingCallForTesting(&OtherWriter::append);
+        SetAfterSwapCallForTesting(&OtherWriter::renameOver);
+    } else if (what == QLatin1String("rename after the move")) {
+        SetAfterSwapCallForTesting(&OtherWriter::renameOver);
+    } else if (what == QLatin1String("append through the held file after the move")) {
+        SetAfterSwapCallForTesting(&OtherWriter::appendThroughHeld);
+    } else {
+        SetBeforeCutCallForTesting(&OtherWriter::append);
+    }
+
+    WriteWay writeWay;
+    writeWay.inPlace = WriteWay::InPlace::WithoutCopy;
+    writeWay.decidedOn = stampOfBytes(base);
+    QString error;
+    QCOMPARE(int(writeFileOver(OtherWriter::list, mine, writeWay, &error)), over);
+    QVERIFY2(!error.contains(QLatin1String("nothing was written")) || over == int(WriteOver::ChangedSince),
+             qPrintable(error));
+    QCOMPARE(test::readBytes(OtherWriter::list), list);
+    if (way == QLatin1String("second name"))
+        QCOMPARE(test::readBytes(dir.filePath("NES 2.txt")), list);
+    const QStringList working = test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-"));
+    QCOMPARE(working.size(), left.isEmpty() ? 0 : 1);
+    if (!left.isEmpty())
+        QCOMPARE(test::readBytes(dir.filePath(working[0])), left);
 }
 
 QTEST_GUILESS_MAIN(TestWorkingFiles)

@@ -216,6 +216,7 @@ private slots:
     void aCopyWhoseBytesStoodInTheListGoesQuietly_data();
     void aCopyWhoseBytesStoodInTheListGoesQuietly();
     void aPutBackCutOffMidwayIsOfferedAgain();
+    void aSaveKilledAfterTheSwapOffersTheOtherVersion();
     void leftoversThatAreNoQuestion_data();
     void leftoversThatAreNoQuestion();
     void aLinkedListsNewFileGoesAtTheNextStart_data();
@@ -1766,6 +1767,61 @@ void TestStartup::aCopyWhoseBytesStoodInTheListGoesQuietly()
     QCOMPARE(test::readBytes(list), newer);
 }
 
+namespace {
+
+// An editor that appends a line to NES.txt right before a save's new bytes
+// take its name; and the end of the process that saves, right after the
+// swap.
+void editorAppendsToNes()
+{
+    const int handle = ::open(QFile::encodeName(dataFilePath("NES.txt")).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const QByteArray line = "\x95 Editor's\r\n";
+    if (handle < 0 || ::write(handle, line.constData(), size_t(line.size())) != line.size())
+        ::_exit(4);
+    ::close(handle);
+}
+
+void endRightHere()
+{
+    ::_exit(0);
+}
+
+} // namespace
+
+void TestStartup::aSaveKilledAfterTheSwapOffersTheOtherVersion()
+{
+    // An add decided on NES.txt; an editor appends a line to it before the
+    // add's new file takes its name, and the program is killed right after
+    // the swap: the editor's version stands under the working name. The next
+    // start offers it back, naming the editor's line (No would drop it) and
+    // the added one (Yes drops it); Yes puts the editor's version back.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n");
+    QVERIFY(test::writeBytes(list, old));
+    QString failure;
+    const QByteArray told = test::returnedByAChild([&] {
+        SetBeforeReplacingCallForTesting(&editorAppendsToNes);
+        SetAfterSwapCallForTesting(&endRightHere);
+        WriteCollectionLinesOver(list, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Tetris")},
+                                 stampOfBytes(old));
+        return QByteArray("not killed");
+    }, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(told, QByteArray());
+    QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral(".NES.txt.saving-")).size(), 1);
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Yes}, &shown);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(QStringLiteral("The copy holds 1 line that NES.txt does not")), qPrintable(shown[0]));
+    QVERIFY2(shown[0].contains(QStringLiteral("\u2022 Editor's")), qPrintable(shown[0]));
+    QVERIFY2(shown[0].contains(QStringLiteral("NES.txt holds 1 line that this copy does not")), qPrintable(shown[0]));
+    QCOMPARE(test::readBytes(list), old + "\x95 Editor's\r\n");
+    QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral(".NES.txt.")), QStringList());
+}
+
 void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
 {
     // The copy being put back is the only safety net: cut off halfway, the
@@ -2077,8 +2133,13 @@ void TestStartup::leftoversThatAreNoQuestion()
     const QString privateFile = home.path() + "/private.txt";
     QVERIFY(test::writeBytes(privateFile, "\x95 A private line\r\n"));
     QVERIFY(QFile::setPermissions(privateFile, QFile::ReadOwner | QFile::WriteOwner));
+    // A working file that holds lines the list lacks is offered back (see
+    // aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt): these hold none.
+    const bool working = name.contains(QLatin1String(".saving-")) || name.contains(QLatin1String(".making-"));
     QVERIFY(plantLeftover(kind, left, privateFile,
-                          kind == QLatin1String("same") ? listBytes : QByteArray("\x95 Contra\r\n\x95 Metroid\r\n")));
+                          kind == QLatin1String("same") ? listBytes
+                              : working                 ? QByteArray()
+                                                        : QByteArray("\x95 Contra\r\n\x95 Metroid\r\n")));
     if (kind.endsWith(QLatin1String("huge")))
         QCOMPARE(::truncate(native.constData(), off_t(100) * 1024 * 1024 * 1024), 0);
     if (kind.startsWith(QLatin1String("another user's"))) {
@@ -2163,7 +2224,8 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart()
         name = left[0];
     } else {
         const QString planted = elsewhere + '/' + name;
-        QVERIFY(plantLeftover(kind, planted, privateFile, "\x95 Tetris\r\n"));
+        // (Lines the list holds: one it lacks would keep it, to be offered.)
+        QVERIFY(plantLeftover(kind, planted, privateFile, old));
         if (kind == QLatin1String("another user's"))
             QCOMPARE(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
     }
@@ -3958,7 +4020,7 @@ void TestStartup::aFolderInTheGuardsPlaceIsMovedAside()
     // What a save cut off before its rename left: the start removes it
     // only while it holds the guard.
     const QString leftover = folder + QFile::decodeName(workingNameOf("NES.txt"));
-    QVERIFY(test::writeBytes(leftover, "\x95 Contra\r\n"));
+    QVERIFY(test::writeBytes(leftover, QByteArray()));
     const QString aside = asideName(earlier + 1);
     const bool full = earlier == 100;
     for (int start = 0; start < 2; ++start) {

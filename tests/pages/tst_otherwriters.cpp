@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -66,6 +67,7 @@ private slots:
     void aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside();
     void aLineAddedInTheLastInstantIsKept_data();
     void aLineAddedInTheLastInstantIsKept();
+    void aListChangedAtEveryInstantIsNotAddedToForEver_data();
     void aListChangedAtEveryInstantIsNotAddedToForEver();
     void aRestoreAsksAgainWhereAListChangedMeanwhile_data();
     void aRestoreAsksAgainWhereAListChangedMeanwhile();
@@ -662,8 +664,11 @@ void TestOtherWriters::aLineAddedInTheLastInstantIsKept_data()
     // again right then, so the save asks and the add takes the line in.
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("list"); // "swapped", "renamed" (no swap of names there), "second name"
+    // A list written in place is looked at once more between the write and
+    // the cut: an append then puts the old bytes back, with it, and the
+    // save asks, the add takes the line in.
     for (const char *button : {"save", "add"}) {
-        for (const char *list : {"swapped", "renamed", "second name"})
+        for (const char *list : {"swapped", "renamed", "second name", "second name, before the cut"})
             QTest::addRow("%s, %s", button, list) << button << list;
     }
 }
@@ -674,7 +679,8 @@ void TestOtherWriters::aLineAddedInTheLastInstantIsKept()
     QFETCH(QString, list);
     const QByteArray earlier = "Alpha\r\nBravo\r\n";
     QVERIFY(writeDataFile("NES.txt", earlier));
-    if (list == QLatin1String("second name"))
+    const bool secondName = list.startsWith(QLatin1String("second name"));
+    if (secondName)
         QCOMPARE(::link(QFile::encodeName(dataFilePath("NES.txt")).constData(),
                         QFile::encodeName(dataFilePath("NES-second.txt")).constData()),
                  0);
@@ -682,10 +688,12 @@ void TestOtherWriters::aLineAddedInTheLastInstantIsKept()
     if (button == QLatin1String("save"))
         typeAtEndOfLine("list", 1, QStringLiteral(" EDITED"));
     g_appended = false;
-    SetBeforeReplacingCallForTesting(&appendOnce);
+    (list.endsWith(QLatin1String("before the cut")) ? SetBeforeCutCallForTesting
+                                                    : SetBeforeReplacingCallForTesting)(&appendOnce);
     SetExchangeUnsupportedForTesting(list == QLatin1String("renamed"));
     const auto restore = qScopeGuard([] {
         SetBeforeReplacingCallForTesting(nullptr);
+        SetBeforeCutCallForTesting(nullptr);
         SetExchangeUnsupportedForTesting(false);
     });
 
@@ -708,7 +716,7 @@ void TestOtherWriters::aLineAddedInTheLastInstantIsKept()
         QCOMPARE(readDataFile("NES.txt"), earlier + "Editor's line\r\nZelda\r\n");
     }
     QCOMPARE(fileTextOf(m_page->collectionView()->document()), QString::fromLatin1(readDataFile("NES.txt")));
-    if (list == QLatin1String("second name"))
+    if (secondName)
         QCOMPARE(readDataFile("NES-second.txt"), readDataFile("NES.txt"));
     // Nothing of the write stays beside the list.
     QCOMPARE(QDir(dataFolder()).entryList({QStringLiteral(".NES*")}, QDir::Files | QDir::Hidden), QStringList());
@@ -716,35 +724,67 @@ void TestOtherWriters::aLineAddedInTheLastInstantIsKept()
 
 namespace {
 
+int g_appends = 0;
 void appendEveryTime()
 {
+    ++g_appends;
     g_appended = false;
     appendOnce();
 }
 
 } // namespace
 
+void TestOtherWriters::aListChangedAtEveryInstantIsNotAddedToForEver_data()
+{
+    QTest::addColumn<bool>("swapped"); // the names swapped, or the list moved aside (no swap of names there)
+    QTest::newRow("swapped") << true;
+    QTest::newRow("moved aside") << false;
+}
+
 void TestOtherWriters::aListChangedAtEveryInstantIsNotAddedToForEver()
 {
     // Another program appends a line at every instant an add's new bytes
-    // are about to take the list's name: the add gives up, saying so, and
-    // every line of the other program's stays.
+    // are about to take the list's name: the add gives up after as many
+    // tries as it says, saying what is so, and every line of the other
+    // program's stays. Where the names swapped, its new bytes stood in the
+    // list's place each time for a moment: nothing says that nothing was
+    // written.
+    QFETCH(bool, swapped);
     QVERIFY(writeDataFile("NES.txt", "Alpha\r\n"));
     loadTarget("list");
+    g_appends = 0;
     SetBeforeReplacingCallForTesting(&appendEveryTime);
-    const auto restore = qScopeGuard([] { SetBeforeReplacingCallForTesting(nullptr); });
+    SetExchangeUnsupportedForTesting(!swapped);
+    const auto restore = qScopeGuard([] {
+        SetBeforeReplacingCallForTesting(nullptr);
+        SetExchangeUnsupportedForTesting(false);
+    });
 
     m_boxes.shown.clear();
     pressAdd("list", QStringLiteral("Zelda"));
 
     QCOMPARE(m_boxes.shown.size(), 1);
-    QCOMPARE(m_boxes.shown[0].text,
-             QStringLiteral("The game could not be added; the view keeps its text.\n\nThe file could not be written:\n"
-                            "%1\nAnother program changed it while it was being saved, so nothing was written.")
-                 .arg(QDir::toNativeSeparators(dataFilePath("NES.txt"))));
+    const QString told = m_boxes.shown[0].text;
+    const QString lead = QStringLiteral("The game could not be added; the view keeps its text.\n\nThe file could not be "
+                                        "written:\n%1\nAnother program changed it while it was being saved")
+                             .arg(QDir::toNativeSeparators(dataFilePath("NES.txt")));
+    QVERIFY2(told.startsWith(lead), qPrintable(told));
+    if (swapped) {
+        QVERIFY2(!told.contains(QLatin1String("nothing was written")), qPrintable(told));
+        QVERIFY2(told.contains(QLatin1String("may have seen it")), qPrintable(told));
+        QVERIFY2(told.contains(QLatin1String("the file is as that program left it")), qPrintable(told));
+    }
+    const QRegularExpressionMatch tries =
+        QRegularExpression(QStringLiteral("It was tried (\\d+) times, and each time another program had changed it "
+                                          "first\\.$"))
+            .match(told);
+    QVERIFY2(tries.hasMatch(), qPrintable(told));
+    QCOMPARE(tries.captured(1).toInt(), g_appends);
     const QByteArray file = readDataFile("NES.txt");
     QVERIFY(file.startsWith("Alpha\r\nEditor's line\r\n"));
+    QCOMPARE(file.count("Editor's line"), g_appends);
     QVERIFY(!file.contains("Zelda"));
+    QCOMPARE(QDir(dataFolder()).entryList({QStringLiteral(".NES*")}, QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(m_page->addButton()->text(), QStringLiteral("Add To Collection"));
 }
 
