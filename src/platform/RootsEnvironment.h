@@ -4,8 +4,8 @@
 
 namespace hoardlin {
 
-// For the start of main(), where root started the program and its folders
-// were found root's alone (see whyRootMayNotGoOn), before any library has
+// A step of the start (see frame/RootsStart.h), where root started the
+// program and its folders were found root's alone, before any library has
 // read the environment: keeps only the variables the program and the
 // libraries beneath it need, by name, and takes every other one away, so
 // that nothing in an environment another user handed on (`su` without -l,

@@ -4498,7 +4498,8 @@ void TestStartup::rootsLibrariesAreLedByNothingOfAUsers_data()
                           "PATH's @/bin, QT_PLUGIN_PATH, XDG_DATA_DIRS's @/share.\n");
     // A library that reads the environment as it loads, before main()
     // (Qt's media library reads the logging settings so on Debian 13): it
-    // finds none of what root was handed.
+    // finds none of what root was handed, and past the end of the
+    // environment it finds the auxiliary vector as the system put it.
     QTest::newRow("a library that reads the environment as it loads")
         << QStringList{QStringLiteral("LD_PRELOAD=" HOARDLIN_READS_AS_IT_LOADS), "HOARDLIN_READ_AS_IT_LOADS=@"}
         << QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment what it has "
