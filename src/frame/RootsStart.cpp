@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "disk/RootsAlone.h"
+#include "disk/Users.h"
 #include "frame/CommandLine.h"
 #include "platform/DataFolder.h"
 #include "platform/RootsEnvironment.h"
@@ -118,7 +119,10 @@ QString whyRootMayNotGoOn()
         if (!home.isEmpty())
             programs << home + "/DediredoHoardlin";
     const QList<NotRootsAlone> found = notRootsAlone(homes + programs, programs);
-    return found.isEmpty() ? QString() : rootsRefusal(found);
+    if (found.isEmpty())
+        return {};
+    return rootsRefusal(found, {named.home, QList<QByteArray>{named.data, named.state} + programs,
+                                homeOfRunningUser()});
 }
 
 void settleLocaleVariables()
