@@ -1,83 +1,34 @@
 #include <QApplication>
 #include <QLoggingCategory>
 
-#include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 #include "pages/ProgramIcon.h"
 #include "pages/WindowHost.h"
 #include "frame/CommandLine.h"
 #include "frame/EndingSignals.h"
 #include "frame/Frame.h"
+#include "frame/RootsStart.h"
 #include "frame/Startup.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
-#include "platform/LocaleVariables.h"
 #include "platform/MediaPlayer.h"
-#include "platform/RootsEnvironment.h"
 
+// Root's start begins here, before the start-up code of the libraries the
+// program is linked with: only an executable's preinit functions run that
+// early (see frame/RootsStart.h for what it does, what it cannot keep out,
+// and the steps that follow in main()).
 namespace {
-
-// The environment root was started with, set aside until main() looks at it:
-// the list of its variables, and the first of them, where the list now ends.
-char **g_rootsHandedEnvironment = nullptr;
-char *g_rootsFirstVariable = nullptr;
-
-// Runs before the start-up code of every library the program is linked
-// with, the C library's own included: an executable's preinit functions come
-// first. Some of those libraries read the environment as they load, before
-// main() (Qt's media library on Debian 13 logs as it loads, and so reads the
-// logging settings of whoever HOME names), so for root they see none, only
-// root's own defaults: the list the C library is about to take as the
-// environment ends at its start until main() takes it back. What root makes
-// from here on, the libraries' files included, no one else may change,
-// whatever umask it was started with.
-void beforeAnyLibrary(int, char **, char **handed)
-{
-    if (::geteuid() != 0)
-        return;
-    ::umask(022);
-    if (!handed || !handed[0])
-        return;
-    g_rootsHandedEnvironment = handed;
-    g_rootsFirstVariable = handed[0];
-    handed[0] = nullptr;
-}
-
-[[gnu::section(".preinit_array"), gnu::used]] void (*g_beforeAnyLibrary)(int, char **, char **) = beforeAnyLibrary;
-
-// Root's environment back as it was handed (the strings themselves, in
-// their order, and nothing a library set before main()), for main() to look
-// at before anything else reads it.
-void takeBackRootsEnvironment()
-{
-    if (!g_rootsHandedEnvironment)
-        return;
-    g_rootsHandedEnvironment[0] = g_rootsFirstVariable;
-    ::clearenv();
-    for (char **entry = g_rootsHandedEnvironment; *entry; ++entry)
-        ::putenv(*entry);
-}
-
+[[gnu::section(".preinit_array"), gnu::used]] void (*g_beforeAnyLibrary)(int, char **, char **) =
+    hoardlin::beforeAnyLibrary;
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    takeBackRootsEnvironment();
-    hoardlin::settleHomeVariable();
-    // Root goes on only where every folder it would use is root's alone,
-    // decided before anything (a library among them) has read the
-    // environment, made or loaded a file.
-    if (const QString refused = hoardlin::whyRootMayNotGoOn(); !refused.isEmpty()) {
-        std::fputs(qPrintable(hoardlin::terminalMessage(refused) + QLatin1Char('\n')), stderr);
-        return 1;
-    }
-    // Then root's libraries read only what the program has looked at.
-    if (const QString setAside = hoardlin::keepRootsEnvironment(); !setAside.isEmpty())
-        std::fputs(qPrintable(hoardlin::terminalMessage(setAside) + QLatin1Char('\n')), stderr);
-    hoardlin::settleLocaleVariables();
+    // The environment, root's folders and session, the locale: settled
+    // before anything else reads them (see frame/RootsStart.h).
+    if (const std::optional<int> refused = hoardlin::settleTheStart())
+        return *refused;
     // --help, --version and --box-art-names answer in the terminal and end,
     // as does a command line with a mistake in it, before anything needs a
     // display.

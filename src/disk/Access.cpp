@@ -24,15 +24,22 @@ void newFileStepDone()
         call();
 }
 
-// Calls `byHandle`, and where the handle opens nothing (EBADF), `byPath`
-// with the path the system shows it under.
+// Calls `byHandle`, and where the handle opens nothing (EBADF): for a
+// folder, `byHandle` again on the folder opened for reading from that
+// handle (the same folder, whatever its name leads to now, and no /proc
+// needed: a chroot without it reads as any other tree); for anything else,
+// or a folder the user may not read, `byPath` with the path the system
+// shows it under.
 template <typename ByHandle, typename ByPath>
 auto throughHandle(int handle, ByHandle byHandle, ByPath byPath)
 {
     auto result = byHandle(handle);
-    if (result < 0 && errno == EBADF)
-        result = byPath(handlePath(handle));
-    return result;
+    if (result >= 0 || errno != EBADF)
+        return result;
+    const FileHandle opened(::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (opened.isOpen())
+        return byHandle(opened.get());
+    return byPath(handlePath(handle));
 }
 
 // The handle through which a held file's attributes are reached.
@@ -296,7 +303,10 @@ std::optional<QList<AccessEntry>> accessListOf(int handle, const char *attribute
     const std::optional<QByteArray> bytes = attributeValue(handle, attribute);
     if (!bytes)
         return errno == ENODATA || noAttributesKept(errno) ? std::optional(QList<AccessEntry>()) : std::nullopt;
-    return decodedAccessList(*bytes);
+    std::optional<QList<AccessEntry>> entries = decodedAccessList(*bytes);
+    if (!entries)
+        errno = EBADMSG;
+    return entries;
 }
 
 bool hasAccessList(int handle)

@@ -16,8 +16,9 @@
 namespace hoardlin {
 
 // --- Extended attributes ---------------------------------------------------
-// Through a handle, which may be one that opens nothing (O_PATH: then
-// through the path the system shows it under), or through a file held (its
+// Through a handle, which may be one that opens nothing (O_PATH: then, for
+// a folder, through the folder opened for reading from it, else through
+// the path the system shows it under), or through a file held (its
 // readable handle where it has one).
 
 // The names of a file's extended attributes; none where the file system
@@ -68,7 +69,7 @@ std::optional<QList<AccessEntry>> decodedAccessList(const QByteArray &bytes);
 
 // The entries of a file's access list or default access list (`attribute`
 // one of the two names above): none where it has none; nothing, with errno,
-// where it cannot be read or is of another shape.
+// where it cannot be read or is of another shape (EBADMSG).
 std::optional<QList<AccessEntry>> accessListOf(int handle, const char *attribute);
 
 // Whether a file has an access list beyond its mode (or it cannot be told).

@@ -9,7 +9,6 @@
 
 #include "disk/Folder.h"
 #include "disk/PathWalk.h"
-#include "disk/RootsAlone.h"
 #include "disk/Users.h"
 #include "disk/Writer.h"
 
@@ -89,19 +88,11 @@ void settleHomeVariable()
         qputenv("HOME", home);
 }
 
-QString whyRootMayNotGoOn()
+NamedHomes namedHomes()
 {
-    const QList<QByteArray> homes{homeBytes(),
-                                  xdgFolderBytes("XDG_DATA_HOME", "/.local/share"),
-                                  xdgFolderBytes("XDG_STATE_HOME", "/.local/state"),
-                                  xdgFolderBytes("XDG_CACHE_HOME", "/.cache"),
-                                  xdgFolderBytes("XDG_CONFIG_HOME", "/.config")};
-    QList<QByteArray> programs;
-    for (const QByteArray &home : {homes.at(1), homes.at(2)})
-        if (!home.isEmpty())
-            programs << home + "/DediredoHoardlin";
-    const QList<NotRootsAlone> found = notRootsAlone(homes + programs, programs);
-    return found.isEmpty() ? QString() : rootsRefusal(found);
+    return {homeBytes(), xdgFolderBytes("XDG_DATA_HOME", "/.local/share"),
+            xdgFolderBytes("XDG_STATE_HOME", "/.local/state"), xdgFolderBytes("XDG_CACHE_HOME", "/.cache"),
+            xdgFolderBytes("XDG_CONFIG_HOME", "/.config")};
 }
 
 QString GetSpecialFolderA(int folderNumber)

@@ -20,21 +20,24 @@ QString homeFolder();
 // Puts the home folder the program uses into HOME where HOME is not an
 // absolute path (or takes HOME away where there is none), so that the
 // libraries beneath it (the media back end's cache, say), which make folders
-// under HOME too, make none relative to the working folder. For the start of
-// main(), before any library has looked at HOME.
+// under HOME too, make none relative to the working folder. A step of the
+// start (see frame/RootsStart.h), before any library has looked at HOME.
 void settleHomeVariable();
 
-// For the start of main(), once HOME is settled and before anything else
-// (the window system, its plugins, the media back end) has read the
-// environment, made or loaded a thing: where root started the program,
-// whether every folder it would use is root's alone: the home; the data,
-// state, cache and config homes (an XDG_ variable that is no absolute path
-// counts as unset, as it is for the libraries once keepRootsEnvironment()
-// took it away); the program's data and state folders and what stands in
-// them; every folder and link on the way (see notRootsAlone). Empty where
-// the program goes on (root's alone, or not root); else what to tell in the
-// terminal before it ends (see rootsRefusal).
-QString whyRootMayNotGoOn();
+// The folders the environment names for the program and the libraries
+// beneath it, as the system names them (its bytes): the home (see homeFolder), and the data, state, cache and config
+// homes, each where its XDG_ variable is an absolute path, else under the
+// home (as the libraries take it once a relative one is gone). Empty where
+// not known. What root's look at its folders looks at (see
+// whyRootMayNotGoOn).
+struct NamedHomes {
+    QByteArray home;
+    QByteArray data;
+    QByteArray state;
+    QByteArray cache;
+    QByteArray config;
+};
+NamedHomes namedHomes();
 
 // Why no folder of the program's could be found, where homeFolder() (or the
 // data or state folder) is empty: a folder named in bytes that are not UTF-8

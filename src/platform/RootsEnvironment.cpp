@@ -46,6 +46,33 @@ const char *const kLanguage[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_ADDRESS", "LC
                                  "LC_IDENTIFICATION", "LC_MEASUREMENT", "LC_MESSAGES", "LC_MONETARY", "LC_NAME",
                                  "LC_NUMERIC", "LC_PAPER", "LC_TELEPHONE", "LC_TIME"};
 
+// What the dynamic loader and the C library act on as the program starts,
+// before any of its code runs: left out for what root starts, but already
+// used (see frame/RootsStart.h).
+bool theLoaders(const QByteArray &name)
+{
+    return name.startsWith("LD_") || name == "GLIBC_TUNABLES";
+}
+
+// Read by the program's libraries (the C library, Qt, the media back end
+// and what it loads, the display's and the desktop's libraries): set aside,
+// each would have changed what they do, and so is named. Any other
+// variable a shell or a container sets (SHLVL, OLDPWD, HOSTNAME...) is read
+// by none of them: set aside too, but not named.
+const char *const kToolkitPrefixes[] = {
+    "MALLOC_", "GCONV_", "LOCPATH", "NLSPATH", "TZDIR", "QT_", "QTWEBENGINE_", "QML", "QSG_", "GTK", "GDK_",
+    "GSK_", "GIO_", "GSETTINGS_", "G_", "GST_", "GVFS_", "DBUS_", "AT_SPI_", "NO_AT_BRIDGE", "XDG_", "XCURSOR_",
+    "XKB_", "XCOMPOSE", "XLOCALEDIR", "XMODIFIERS", "XAUTH", "ICEAUTHORITY", "WAYLAND_", "FONTCONFIG_", "FC_",
+    "PULSE_", "ALSA_", "PIPEWIRE_", "SPA_", "JACK_", "LIBGL_", "MESA_", "__GL", "__EGL", "EGL_", "GBM_", "VK_",
+    "LIBVA_", "VDPAU_", "OPENSSL_", "SSL_CERT_", "GNUTLS_", "LIBPROXY_", "FFREPORT", "AV_LOG_", "ICU_",
+    "KDE_", "PLASMA_", "GNOME_", "TMPDIR", "LANG", "LC_", "TZ"};
+
+bool namedWhenSetAside(const QByteArray &name)
+{
+    return theLoaders(name) || std::any_of(std::begin(kToolkitPrefixes), std::end(kToolkitPrefixes),
+                                           [&](const char *prefix) { return name.startsWith(prefix); });
+}
+
 bool oneOf(const QByteArray &name, const auto &names)
 {
     return std::any_of(std::begin(names), std::end(names), [&](const char *kept) { return name == kept; });
@@ -81,6 +108,7 @@ QString keepRootsEnvironment()
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     QStringList setAside;
+    QStringList usedByTheLoader;
     for (const QByteArray &name : std::as_const(names)) {
         const QByteArray value = qgetenv(name.constData());
         const bool kept = oneOf(name, kKept) || (oneOf(name, kXdgHomes) && value.startsWith('/')) ||
@@ -107,13 +135,26 @@ QString keepRootsEnvironment()
         if (kept)
             continue;
         qunsetenv(name.constData());
-        setAside << shownPath(name);
+        if (namedWhenSetAside(name))
+            setAside << shownPath(name);
+        if (theLoaders(name))
+            usedByTheLoader << shownPath(name);
     }
     if (setAside.isEmpty())
         return {};
-    return QStringLiteral("Started by root, Dediredo Hoardlin leaves out of its environment what it has no need "
-                          "of: %1.")
-        .arg(setAside.join(QStringLiteral(", ")));
+    QString line = QStringLiteral("Started by root, Dediredo Hoardlin leaves out of its environment what would "
+                                  "change what it or its libraries do: %1.")
+                       .arg(setAside.join(QStringLiteral(", ")));
+    if (usedByTheLoader.size() == 1)
+        line += QStringLiteral(" The system's loader acted on %1 as it started the program, before the program "
+                               "could leave it out: only a start without it keeps it out.")
+                    .arg(usedByTheLoader.constFirst());
+    else if (!usedByTheLoader.isEmpty())
+        line += QStringLiteral(" The system's loader acted on %1 and %2 as it started the program, before the "
+                               "program could leave them out: only a start without them keeps them out.")
+                    .arg(usedByTheLoader.mid(0, usedByTheLoader.size() - 1).join(QStringLiteral(", ")),
+                         usedByTheLoader.constLast());
+    return line;
 }
 
 } // namespace hoardlin

@@ -4,8 +4,8 @@
 
 namespace hoardlin {
 
-// For the start of main(), where root started the program and its folders
-// were found root's alone (see whyRootMayNotGoOn), before any library has
+// A step of the start (see frame/RootsStart.h), where root started the
+// program and its folders were found root's alone, before any library has
 // read the environment: keeps only the variables the program and the
 // libraries beneath it need, by name, and takes every other one away, so
 // that nothing in an environment another user handed on (`su` without -l,
@@ -33,9 +33,14 @@ namespace hoardlin {
 //   GTK_THEME, XCURSOR_THEME, XCURSOR_SIZE;
 // - the sanitizers' settings of a test build (ASAN_OPTIONS, LSAN_OPTIONS,
 //   UBSAN_OPTIONS), which they read before main() and nothing else reads.
-// Returns the one line to tell in the terminal where anything was taken
-// away (the variables' names, and PATH's folders left out), else nothing;
-// for another user it changes nothing.
+// Every other variable goes (for what root starts too). Returns the one
+// line to tell in the terminal where something went that would have
+// changed what the program or its libraries do (a path-like variable, the
+// loader's, the toolkit's and the desktop's: their names, and PATH's and
+// XDG_DATA_DIRS's folders left out), saying of the loader's (LD_*,
+// GLIBC_TUNABLES) that the loader acted on them before the program could
+// leave them out; else nothing (a shell's or a container's own variables
+// go unnamed). For another user it changes nothing.
 QString keepRootsEnvironment();
 
 } // namespace hoardlin

@@ -260,6 +260,11 @@ private slots:
     void rootsLibrariesAreLedByNothingOfAUsers_data();
     void rootsLibrariesAreLedByNothingOfAUsers();
     void rootsOwnEarlierStartIsNoReasonToRefuse();
+    void rootsRefusalNamesEveryPlaceAndAdvisesAsFits_data();
+    void rootsRefusalNamesEveryPlaceAndAdvisesAsFits();
+    void rootLooksAtItsFoldersWithoutProc_data();
+    void rootLooksAtItsFoldersWithoutProc();
+    void aShellsOwnVariablesAreNotNamedToRoot();
     void aChainOfLinksThroughASharedFolderLeadsNowhere_data();
     void aChainOfLinksThroughASharedFolderLeadsNowhere();
     void aRecordIsNeverWrittenThroughALink_data();
@@ -4181,16 +4186,24 @@ struct RootsStart {
     QByteArray out;
     QByteArray err;
 };
+// With `inOwnMounts`, a shell command run first in mounts of the program's
+// own, which nothing outside sees (see ownMountsUnavailable).
 RootsStart startAsRoot(const QProcessEnvironment &environment, const QString &working = {},
-                       const QString &umask = QStringLiteral("022"))
+                       const QString &umask = QStringLiteral("022"), const QString &inOwnMounts = {})
 {
     QProcess program;
     program.setProcessEnvironment(environment);
     if (!working.isEmpty())
         program.setWorkingDirectory(working);
     program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("umask %1 && exec \"$0\"").arg(umask),
-                                         test::realProgram()});
+    const QString umaskAndExec = QStringLiteral("umask %1 && exec \"$0\"").arg(umask);
+    if (inOwnMounts.isEmpty())
+        program.start(QStringLiteral("sh"), {QStringLiteral("-c"), umaskAndExec, test::realProgram()});
+    else
+        program.start(QStringLiteral("unshare"),
+                      {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                       QStringLiteral("sh"), QStringLiteral("-c"), inOwnMounts + QStringLiteral(" && ") + umaskAndExec,
+                       test::realProgram()});
     RootsStart start;
     if (!program.waitForStarted(20000))
         return start;
@@ -4215,6 +4228,21 @@ RootsStart startAsRoot(const QProcessEnvironment &environment, const QString &wo
     start.out = program.readAllStandardOutput();
     start.err = program.readAllStandardError();
     return start;
+}
+
+// Why a program cannot be given mounts of its own here, else empty: where
+// / is no mount point (a plain chroot), they cannot be made private.
+QString ownMountsUnavailable()
+{
+    QProcess mounts;
+    mounts.setProcessChannelMode(QProcess::MergedChannels);
+    mounts.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                             QStringLiteral("private"), QStringLiteral("true")});
+    if (!mounts.waitForFinished(20000))
+        return QStringLiteral("unshare did not end");
+    if (mounts.exitStatus() == QProcess::NormalExit && mounts.exitCode() == 0)
+        return {};
+    return QStringLiteral("mounts of the program's own: ") + QString::fromLocal8Bit(mounts.readAll()).trimmed();
 }
 
 // A start's environment with root's own folders under `home` and nothing
@@ -4262,6 +4290,20 @@ const QString kRootsOwn = QStringLiteral("Start it as root with folders of root'
                                          "at such a folder (sudo -H, without -E, starts it with root's own home).");
 const QString kGroupsMembers = QStringLiteral(" A collection a group shares is for its members: start it as one of "
                                               "them, without sudo.");
+// Where root's own home is at fault, "sudo -H" would lead back to it.
+const QString kRootsOwnNotItsHome = QStringLiteral("Start it as root with folders of root's own that no one else may "
+                                                   "change: HOME, and the XDG_ folder that names one of these where "
+                                                   "one does, pointed at such a folder.");
+const QString kRootsOwnHomeAtFault = QStringLiteral(" Root's own home, %1, as the system's user database names it, is "
+                                                    "to be root's alone, and so is every folder on the way to it; %1 "
+                                                    "is not: make it so (chmod go-w takes away the write of its "
+                                                    "group and of every user, setfacl -b an access list, setfacl -k "
+                                                    "a default one).");
+const QString kSetAside = QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment "
+                                         "what would change what it or its libraries do: ");
+const QString kUsedByTheLoader = QStringLiteral(" The system's loader acted on %1 as it started the program, before "
+                                                "the program could leave it out: only a start without it keeps it "
+                                                "out.");
 
 } // namespace
 
@@ -4295,11 +4337,15 @@ void TestStartup::whatKeepsAFolderFromBeingRootsAlone_data()
                                                                    << QStringList{"group group"};
     QTest::newRow("root's folder root's own group may change") << "roots-group/x" << false << QStringList();
     QTest::newRow("root's folder a user's access entry lets change")
-        << "access/x" << false << QStringList{"access access list"};
+        << "access/x" << false << QStringList{"access access list: daemon"};
     QTest::newRow("still to be made in root's folder whose default entries let a user change it")
-        << "defaults/.local" << false << QStringList{"defaults default access list"};
+        << "defaults/.local" << false << QStringList{"defaults default access list: daemon"};
     QTest::newRow("root's folder whose default entries let a user change what is made in it")
-        << "defaults" << false << QStringList{"defaults default access list"};
+        << "defaults" << false << QStringList{"defaults default access list: daemon"};
+    // Every place at fault, not only the first: the look goes on past a
+    // folder others may change.
+    QTest::newRow("a member's file in a folder a group may change")
+        << "group-data" << true << QStringList{"group-data group", "group-data/NESbackup.txt daemon"};
     QTest::newRow("a member's file in root's folder") << "shared-data" << true
                                                       << QStringList{"shared-data/NESbackup.txt daemon"};
     QTest::newRow("root's link in root's folder, to a user's file")
@@ -4324,11 +4370,13 @@ void TestStartup::whatKeepsAFolderFromBeingRootsAlone()
     const auto native = [&](const QString &name) { return QFile::encodeName(top.filePath(name)); };
     const auto mode = [&](const QString &name, mode_t bits) { return ::chmod(native(name).constData(), bits) == 0; };
     for (const char *made : {"roots", "open/roots-inner", "group/x", "roots-group/x", "access/x", "defaults",
-                             "shared-data", "links-out"})
+                             "shared-data", "links-out", "group-data"})
         QVERIFY(top.mkpath(QString::fromLatin1(made)));
     QVERIFY(mode("open", 01777) && mode("group", 02775) && mode("roots-group", 02775) && mode("shared-data", 0700) &&
-            mode("links-out", 0700));
+            mode("links-out", 0700) && mode("group-data", 02775));
     QCOMPARE(::chown(native("group").constData(), 0, group), 0);
+    QCOMPARE(::chown(native("group-data").constData(), 0, group), 0);
+    QVERIFY(users.give(top.filePath("group-data/NESbackup.txt"), QByteArray("a member's\r\n")));
     // Entries that let the user write, the mask letting them.
     QVERIFY(test::setAccessList(top.filePath("access"), test::accessList(0775, {{users.user, 7}})));
     QCOMPARE(::setxattr(native("defaults").constData(), "system.posix_acl_default",
@@ -4358,10 +4406,19 @@ void TestStartup::whatKeepsAFolderFromBeingRootsAlone()
             why = QStringLiteral("every user");
             break;
         case NotRootsAlone::Why::AccessList:
-            why = QStringLiteral("access list");
+        case NotRootsAlone::Why::DefaultAccessList: {
+            QStringList named;
+            for (const uid_t user : place.users)
+                named << QString::fromLocal8Bit(::getpwuid(user)->pw_name);
+            why = QStringLiteral("%1access list: %2")
+                      .arg(place.why == NotRootsAlone::Why::DefaultAccessList ? QStringLiteral("default ")
+                                                                               : QString(),
+                           named.join(','));
             break;
-        case NotRootsAlone::Why::DefaultAccessList:
-            why = QStringLiteral("default access list");
+        }
+        case NotRootsAlone::Why::AccessListNotRead:
+        case NotRootsAlone::Why::DefaultAccessListNotRead:
+            why = QStringLiteral("not read");
             break;
         }
         told << top.relativeFilePath(QFile::decodeName(place.path)) + QLatin1Char(' ') + why;
@@ -4403,7 +4460,9 @@ void TestStartup::rootEndsWhereAFolderIsNotRootsAlone_data()
         << kRootsOwn;
     QTest::newRow("root's home whose default entries let a user change what is made in it")
         << "defaults"
-        << "\n@/roots (root's, but its default access list lets other users change what is made in it)" << kRootsOwn;
+        << "\n@/roots (root's, but its default access list lets other users change what is made in it: the user "
+           "daemon)"
+        << kRootsOwn;
 }
 
 void TestStartup::rootEndsWhereAFolderIsNotRootsAlone()
@@ -4549,22 +4608,25 @@ void TestStartup::rootsLibrariesAreLedByNothingOfAUsers_data()
     QTest::newRow("relative XDG folders")
         << QStringList{"XDG_DATA_HOME=data", "XDG_CACHE_HOME=cache", "XDG_CONFIG_HOME=config",
                        "XDG_STATE_HOME=state"}
-        << QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment what it has "
-                          "no need of: XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME.\n");
+        << kSetAside + QStringLiteral("XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME.\n");
+    // What the loader acts on is named as used already.
     QTest::newRow("the media back end's variables naming the user's folder")
         << QStringList{"GST_PLUGIN_PATH=@/data/gstreamer-1.0/plugins", "GST_PLUGIN_SCANNER=@/scanner",
                        "GST_REGISTRY=@/registry.bin", "QT_PLUGIN_PATH=@/plugins", "LD_LIBRARY_PATH=@",
                        "XDG_DATA_DIRS=@/share:/usr/share", "PATH=@/bin:/usr/bin:/bin"}
-        << QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment what it has "
-                          "no need of: GST_PLUGIN_PATH, GST_PLUGIN_SCANNER, GST_REGISTRY, LD_LIBRARY_PATH, "
-                          "PATH's @/bin, QT_PLUGIN_PATH, XDG_DATA_DIRS's @/share.\n");
+        << kSetAside +
+            QStringLiteral("GST_PLUGIN_PATH, GST_PLUGIN_SCANNER, GST_REGISTRY, LD_LIBRARY_PATH, PATH's @/bin, "
+                           "QT_PLUGIN_PATH, XDG_DATA_DIRS's @/share.") +
+            kUsedByTheLoader.arg("LD_LIBRARY_PATH") + '\n';
     // A library that reads the environment as it loads, before main()
     // (Qt's media library reads the logging settings so on Debian 13): it
-    // finds none of what root was handed.
+    // finds none of what root was handed, and past the end of the
+    // environment it finds the auxiliary vector as the system put it. Its
+    // own variable, which none of the program's libraries reads, goes
+    // unnamed.
     QTest::newRow("a library that reads the environment as it loads")
         << QStringList{QStringLiteral("LD_PRELOAD=" HOARDLIN_READS_AS_IT_LOADS), "HOARDLIN_READ_AS_IT_LOADS=@"}
-        << QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment what it has "
-                          "no need of: HOARDLIN_READ_AS_IT_LOADS, LD_PRELOAD.\n");
+        << kSetAside + QStringLiteral("LD_PRELOAD.") + kUsedByTheLoader.arg("LD_PRELOAD") + '\n';
 }
 
 void TestStartup::rootsLibrariesAreLedByNothingOfAUsers()
@@ -4628,6 +4690,161 @@ void TestStartup::rootsOwnEarlierStartIsNoReasonToRefuse()
                      qPrintable(made));
         }
     }
+}
+
+void TestStartup::rootsRefusalNamesEveryPlaceAndAdvisesAsFits_data()
+{
+    // The real program started by root on folders that are not root's
+    // alone: one message names every one at fault, and advises as fits
+    // each: as the user whose folder it is; a collection a group shares, as
+    // one of its members; root's own home (as the user database names it),
+    // where it is at fault itself, made root's alone, never "sudo -H", which
+    // leads back to it. An access list's entries are named.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("lines");   // what the message names, "@" the test's folder, "~" root's own home
+    QTest::addColumn<QString>("instead"); // how to start instead
+    QTest::newRow("a home open to all, a group's data home, a user's cache home")
+        << "several"
+        << "\n@/open (root's, but every user may put files in it)"
+           "\n@/group (root's, but the group %1 may change it: its members are %2)"
+           "\n@/home (the user daemon's)"
+        << kAsTheUser.arg("daemon") + kGroupsMembers;
+    QTest::newRow("root's own home a group may change")
+        << "own home" << "\n~ (root's, but the group %1 may change it: its members are %2)"
+        << kRootsOwnNotItsHome + kRootsOwnHomeAtFault;
+    QTest::newRow("a home whose access list lets a user change it")
+        << "access list" << "\n@/roots (root's, but its access list lets other users change it: the user daemon)"
+        << kRootsOwn;
+}
+
+void TestStartup::rootsRefusalNamesEveryPlaceAndAdvisesAsFits()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, lines);
+    QFETCH(QString, instead);
+    if (::geteuid() != 0)
+        QSKIP("folders of other users need root");
+    const UsersHome users;
+    QVERIFY(users.made);
+    gid_t group = 0;
+    QString groupName;
+    QString members;
+    if (kind != QLatin1String("access list") && !aGroupWithMembers(&group, &groupName, &members))
+        QSKIP("the user database has no group with members");
+    const struct passwd *root = ::getpwuid(0);
+    QVERIFY(root && root->pw_dir[0] == '/');
+    const QString rootsOwnHome = QFile::decodeName(root->pw_dir);
+    QString inOwnMounts;
+    if (kind == QLatin1String("own home")) {
+        // Root's own home is hidden behind the test's folder, in the
+        // program's own mounts.
+        if (const QString why = ownMountsUnavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        inOwnMounts = QStringLiteral("mount --bind '%1' '%2'").arg(users.dir.filePath("group"), rootsOwnHome);
+    }
+    const QDir top(users.dir.path());
+    QVERIFY(top.mkpath("roots") && top.mkpath("open") && top.mkpath("group"));
+    QCOMPARE(::chmod(QFile::encodeName(top.filePath("roots")).constData(), 0770), 0);
+    QCOMPARE(::chmod(QFile::encodeName(top.filePath("open")).constData(), 01777), 0);
+    QCOMPARE(::chown(QFile::encodeName(top.filePath("group")).constData(), 0, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(top.filePath("group")).constData(), 02775), 0);
+    QProcessEnvironment environment = rootsEnvironment(top.filePath("roots"));
+    if (kind == QLatin1String("several")) {
+        environment.insert(QStringLiteral("HOME"), top.filePath("open"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), top.filePath("group"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), users.home + "/.cache");
+    } else if (kind == QLatin1String("own home")) {
+        environment.insert(QStringLiteral("HOME"), rootsOwnHome);
+    } else {
+        QVERIFY(test::setAccessList(top.filePath("roots"), test::accessList(0770, {{users.user, 7}})));
+    }
+    const QStringList before = everythingUnder(top.path());
+    const RootsStart start = startAsRoot(environment, {}, QStringLiteral("022"), inOwnMounts);
+    QCOMPARE(start.status, 1);
+    QString named = QString(lines).replace(QLatin1Char('@'), top.path()).replace(QLatin1Char('~'), rootsOwnHome);
+    if (named.contains(QLatin1String("%1")))
+        named = named.arg(groupName, members);
+    QCOMPARE(QString::fromLocal8Bit(start.err),
+             kRefusalStart + named + kRefusalEnd.arg(QString(instead).replace(QLatin1String("%1"), rootsOwnHome)));
+    QCOMPARE(everythingUnder(top.path()), before);
+}
+
+void TestStartup::rootLooksAtItsFoldersWithoutProc_data()
+{
+    // Root in a tree without /proc (a plain chroot, a container that
+    // mounts none): its look at its folders reads their access lists all
+    // the same, through the folders it holds. Its own folders: it starts,
+    // and says nothing; a home whose access list lets a user change it:
+    // that user is named, not that the list could not be read.
+    QTest::addColumn<bool>("accessList");
+    QTest::newRow("root's own folders") << false;
+    QTest::newRow("a home whose access list lets a user change it") << true;
+}
+
+void TestStartup::rootLooksAtItsFoldersWithoutProc()
+{
+    QFETCH(bool, accessList);
+    if (::geteuid() != 0)
+        QSKIP("taking /proc away needs root");
+    if (const QString why = ownMountsUnavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const UsersHome users;
+    QVERIFY(users.made);
+    const QString roots = users.dir.filePath("roots");
+    QVERIFY(QDir().mkpath(roots));
+    QCOMPARE(::chmod(QFile::encodeName(roots).constData(), 0770), 0);
+    if (accessList)
+        QVERIFY(test::setAccessList(roots, test::accessList(0770, {{users.user, 7}})));
+    const RootsStart start = startAsRoot(rootsEnvironment(roots), {}, QStringLiteral("022"),
+                                         QStringLiteral("umount -l /proc && test ! -e /proc/self"));
+    if (!accessList) {
+        QVERIFY2(start.status == -1, start.err.constData()); // running, on root's own folders
+        QVERIFY(QFileInfo(roots + "/.local/share/DediredoHoardlin/NES.txt").isFile());
+        QVERIFY2(!start.err.contains("hoardlin:"), start.err.constData());
+        return;
+    }
+    QCOMPARE(start.status, 1);
+    QCOMPARE(QString::fromLocal8Bit(start.err),
+             kRefusalStart +
+                 QStringLiteral("\n%1 (root's, but its access list lets other users change it: the user daemon)")
+                     .arg(roots) +
+                 kRefusalEnd.arg(kRootsOwn));
+}
+
+void TestStartup::aShellsOwnVariablesAreNotNamedToRoot()
+{
+    // Root's everyday shell, a container's: forty variables none of the
+    // program's libraries reads. They go, unnamed: a start says nothing of
+    // them, and a wrong command line gets its one line alone.
+    if (::geteuid() != 0)
+        QSKIP("a start as root needs root");
+    const test::SystemTempDir roots;
+    QProcessEnvironment environment = rootsEnvironment(roots.path());
+    const QStringList shells{"SHLVL=1", "OLDPWD=/", "_=/usr/bin/hoardlin", "HOSTNAME=builder", "container=podman",
+                             "DEBIAN_FRONTEND=noninteractive", "HISTSIZE=1000", "HISTFILESIZE=2000",
+                             "HISTCONTROL=ignoreboth", "LS_COLORS=rs=0:di=01;34:ln=01;36",
+                             "LESSOPEN=| /usr/bin/lesspipe %s", "LESSCLOSE=/usr/bin/lesspipe %s %s",
+                             "MAIL=/var/mail/root", "SHELL=/bin/bash", "EDITOR=vi", "PAGER=less",
+                             "JAVA_HOME=/usr/lib/jvm/default", "GOPATH=/go", "CARGO_HOME=/usr/local/cargo",
+                             "RUSTUP_HOME=/usr/local/rustup", "CI=true", "SSH_CLIENT=10.0.0.1 5000 22",
+                             "SSH_CONNECTION=10.0.0.1 5000 10.0.0.2 22", "SSH_TTY=/dev/pts/0", "COLUMNS=120",
+                             "LINES=40", "PS1=# ", "VIRTUAL_ENV=/opt/venv", "NODE_VERSION=20", "YARN_VERSION=1"};
+    for (const QString &variable : shells)
+        environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    for (int i = environment.keys().size(); i < 60; ++i)
+        environment.insert(QStringLiteral("BUILD_STEP_%1").arg(i), QStringLiteral("/builds/step/%1").arg(i));
+
+    QProcess wrong;
+    wrong.setProcessEnvironment(environment);
+    wrong.start(test::realProgram(), {QStringLiteral("--bogus")});
+    QVERIFY(wrong.waitForFinished(20000));
+    QCOMPARE(wrong.exitCode(), 2);
+    QCOMPARE(QString::fromLocal8Bit(wrong.readAllStandardError()),
+             QStringLiteral("hoardlin: Unknown option 'bogus'. \"hoardlin --help\" lists the options.\n"));
+
+    const RootsStart start = startAsRoot(environment);
+    QVERIFY2(start.status == -1, start.err.constData());
+    QVERIFY2(!start.err.contains("Started by root"), start.err.constData());
 }
 
 void TestStartup::aChainOfLinksThroughASharedFolderLeadsNowhere_data()

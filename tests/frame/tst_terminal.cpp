@@ -18,7 +18,7 @@
 #include "frame/CommandLine.h"
 #include "platform/AppInfo.h"
 #include "platform/DataFolder.h"
-#include "platform/LocaleVariables.h"
+#include "frame/RootsStart.h"
 
 using namespace hoardlin;
 
