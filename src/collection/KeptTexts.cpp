@@ -1,8 +1,8 @@
 #include "collection/KeptTexts.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 

@@ -72,12 +72,13 @@ QList<KeptText> FindKeptTexts(QStringList *unoffered = nullptr);
 
 // The texts kept of one view as a start offers them back, in one question.
 struct KeptOffer {
-    // Those that hold an entry the view's file lacks, the latest first.
+    // Those left to ask about, the latest first.
     QList<KeptText> texts;
     // What a Yes shows in the view: the latest text, and after its last line
     // the entries that earlier ones hold and neither it nor the file does
-    // (each as often as an earlier text holds it more often than both), in
-    // the order the latest of those texts holds them.
+    // (an entry an earlier text holds more often than both, as often as that
+    // text holds it), from the latest of the earlier texts to the earliest,
+    // each in its own order.
     QString shown;
     qsizetype added = 0; // entries put after its last line
     // Where the file can be read (or is not there): the entries of `shown`

@@ -416,9 +416,12 @@ Replaced nameOverMovingAside(int folder, const QByteArray &working, const QByteA
     const FileHandle moved = openChild(folder, aside, Access::Read);
     struct stat looked {};
     const bool decided = moved.isOpen() && holdsDecidedStill(moved.get(), decidedOn, nullptr, &looked);
+    // (The new file, never named, goes.)
     const auto keepAside = [&] {
+        removeName(folder, working);
         *reason = QStringLiteral("Another program changed it while it was being saved, and its version could not "
-                                 "be put back in its place: it is kept beside it, as %1.")
+                                 "be put back in its place: it is kept beside it, as %1. The next start offers "
+                                 "it back where it holds lines that the file does not.")
                       .arg(QFile::decodeName(aside));
     };
     if (!decided) {
@@ -492,7 +495,8 @@ Replaced nameOverDecided(int folder, const QByteArray &working, const QByteArray
             return Replaced::TakenBack;
         }
         *reason = QStringLiteral("Another program changed it while it was being saved, and its version could not "
-                                 "be put back in its place: it is kept beside it, as %1.")
+                                 "be put back in its place: it is kept beside it, as %1. The next start offers "
+                                 "it back where it holds lines that the file does not.")
                       .arg(QFile::decodeName(working));
         return Replaced::Kept;
     }

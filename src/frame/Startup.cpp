@@ -43,9 +43,6 @@ QString native(const QString &path)
 
 const QString kProgramEnds = QStringLiteral("\n\nThe program ends.");
 
-// How many texts kept of one view a question names; it counts the rest.
-constexpr qsizetype kKeptTextsNamed = 3;
-
 // Says what kept the guard from being taken; the program goes on.
 void tellGuardFailed(const InstanceLock &lock)
 {
@@ -349,6 +346,9 @@ KeptTextView keptTextViewOf(const Frame &frame, const QString &file)
     }
     return {};
 }
+
+// How many texts kept of one view a question names; it counts the rest.
+constexpr qsizetype kKeptTextsNamed = 3;
 
 // The words that name when a kept text was kept, and what it held.
 QString keptWhen(const KeptText &kept)

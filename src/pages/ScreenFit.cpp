@@ -236,6 +236,9 @@ protected:
         case QEvent::InputMethod:
             keyCame(watched);
             break;
+        case QEvent::Hide:
+            questionGoes(watched);
+            break;
         default:
             break;
         }
@@ -256,11 +259,18 @@ private:
         if (!inCanvas(widget))
             return;
         m_followed = widget;
+        const bool answered = m_asked && m_asked == widget->window();
+        m_asked = nullptr;
         switch (reason) {
         case Qt::MouseFocusReason: // a click, or the wheel
         case Qt::PopupFocusReason: // back from a list that dropped down
-        case Qt::ActiveWindowFocusReason: // the window comes back as it was left
             return;
+        case Qt::ActiveWindowFocusReason:
+            // The window comes back as it was left; but where a question
+            // it asked gives the focus back, that shows.
+            if (!answered)
+                return;
+            break;
         default:
             break;
         }
@@ -281,6 +291,18 @@ private:
         }
     }
 
+    // A question (a modal box over a window that holds a canvas) goes: the
+    // focus its window gets back next is shown.
+    void questionGoes(QObject *watched)
+    {
+        auto *box = qobject_cast<QWidget *>(watched);
+        if (!box || isBeingTakenApart(box) || !box->isWindow() || !box->isModal() || !box->parentWidget())
+            return;
+        QWidget *window = box->parentWidget()->window();
+        if (canvasOf(window))
+            m_asked = window;
+    }
+
     void showSoon()
     {
         if (m_pending)
@@ -295,6 +317,9 @@ private:
     }
 
     QPointer<QWidget> m_followed;
+    // The window a question stood over, until the focus comes into a
+    // window again.
+    QPointer<QWidget> m_asked;
     bool m_pending = false;
 };
 

@@ -20,11 +20,11 @@ namespace hoardlin {
 // size the area holds and scrolls the canvas, so that every control can
 // still be reached. Such a window can be resized and maximized by the user;
 // where it is larger than the canvas, the canvas stands in its middle.
-// Wherever the focus goes by the keyboard (Tab, Shift+Tab, a shortcut), the
-// window shows the focused control whole where it fits
-// (else its top), and as keys act on the control, the caret of a text field
-// or the current tab of a tab strip. A click or the wheel leaves the view
-// where the user put it.
+// Wherever the focus goes by the keyboard (Tab, Shift+Tab, a shortcut, a
+// question that gives it back), the window shows the focused control whole
+// where it fits (else its top), and as keys act on the control, the caret
+// of a text field or the current tab of a tab strip. A click or the wheel
+// leaves the view where the user put it.
 
 // The room the desktop's panels leave free on a screen, on a session that
 // tells the screen's full size only (the available area is the whole

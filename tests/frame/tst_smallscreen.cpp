@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
@@ -35,6 +38,7 @@
 #include "pages/ScreenFit.h"
 #include "pages/WindowPages.h"
 #include "platform/DataFolder.h"
+#include "platform/MessageBox.h"
 
 // Qt's entry for the window system's own events (part of its platform
 // layer, whose headers are not installed).
@@ -126,6 +130,7 @@ private slots:
     void theCaretStaysInView();
     void thePointerLeavesTheViewWhereItIs_data();
     void thePointerLeavesTheViewWhereItIs();
+    void aQuestionGivesTheFocusBackInView();
     void aScrolledWindowMaximizesToTheRoom_data();
     void aScrolledWindowMaximizesToTheRoom();
     void theSplashShowsWholeOnTheScreen();
@@ -458,6 +463,46 @@ void TestSmallScreen::thePointerLeavesTheViewWhereItIs()
     QTest::keyClick(field, Qt::Key_Tab);
     QCoreApplication::processEvents();
     QVERIFY(QApplication::focusWidget() != field);
+    checkFocusInView(window);
+}
+
+// A question over the window, answered with the mouse, gives the focus
+// back to the control that had it: the window shows it again, though the
+// view had been scrolled away from it.
+void TestSmallScreen::aQuestionGivesTheFocusBackInView()
+{
+    m_bench->startPastSplash();
+    PlatformWindow *window = m_frame->hoardlin();
+    PlatformPage *nes = window->windowPages()->page(QStringLiteral("NES"));
+    window->tabs()->setCurrentWidget(nes);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget *button = nes->createBackupButton();
+    test::bringForward(button);
+    button->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    auto *area = window->findChild<QScrollArea *>();
+    const QRect onCanvas(button->mapTo(area->widget(), QPoint(0, 0)), button->size());
+    QScrollBar *down = area->verticalScrollBar();
+    down->setValue(onCanvas.top() > down->maximum() / 2 ? 0 : down->maximum());
+    QVERIFY(!viewIn(window).intersects(focusedPart(button, window)));
+
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, this, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Ok)->click();
+    });
+    answering.start(20);
+    setMessageBox(nullptr);
+    QCOMPARE(int(messageBox().show(QStringLiteral("Question?"), kStyleExclamationOkCancel, QStringLiteral("Title"))),
+             int(MessageAnswer::Ok));
+    answering.stop();
+    // The window system makes the window active again (the offscreen one
+    // leaves that to the program).
+    window->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), button);
+    QTRY_VERIFY(viewIn(window).contains(focusedPart(button, window)));
     checkFocusInView(window);
 }
 
