@@ -17,6 +17,7 @@
 #include "platform/LocaleVariables.h"
 #include "platform/MediaPlayer.h"
 #include "platform/RootsEnvironment.h"
+#include "platform/RootsSession.h"
 
 namespace {
 
@@ -71,6 +72,12 @@ int main(int argc, char *argv[])
     // decided before anything (a library among them) has read the
     // environment, made or loaded a file.
     if (const QString refused = hoardlin::whyRootMayNotGoOn(); !refused.isEmpty()) {
+        std::fputs(qPrintable(hoardlin::terminalMessage(refused) + QLatin1Char('\n')), stderr);
+        return 1;
+    }
+    // Nor where the display its windows would be shown on is not root's
+    // alone.
+    if (const QString refused = hoardlin::whyRootsDisplayIsNotItsOwn(); !refused.isEmpty()) {
         std::fputs(qPrintable(hoardlin::terminalMessage(refused) + QLatin1Char('\n')), stderr);
         return 1;
     }

@@ -100,7 +100,16 @@ QString whyRootMayNotGoOn()
     for (const QByteArray &home : {homes.at(1), homes.at(2)})
         if (!home.isEmpty())
             programs << home + "/DediredoHoardlin";
-    const QList<NotRootsAlone> found = notRootsAlone(homes + programs, programs);
+    // And what the libraries beneath read in root's homes (fonts' and
+    // Qt's settings, caches, plugins, icons, cursor and toolkit themes),
+    // looked into as deep as the look goes.
+    QList<QByteArray> readByLibraries;
+    for (const QByteArray &home : {homes.at(1), homes.at(3), homes.at(4)})
+        if (!home.isEmpty())
+            readByLibraries << home;
+    if (!homes.at(0).isEmpty())
+        readByLibraries << homes.at(0) + "/.icons" << homes.at(0) + "/.themes";
+    const QList<NotRootsAlone> found = notRootsAlone(homes + programs, programs + readByLibraries);
     return found.isEmpty() ? QString() : rootsRefusal(found);
 }
 

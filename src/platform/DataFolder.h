@@ -31,7 +31,10 @@ void settleHomeVariable();
 // state, cache and config homes (an XDG_ variable that is no absolute path
 // counts as unset, as it is for the libraries once keepRootsEnvironment()
 // took it away); the program's data and state folders and what stands in
-// them; every folder and link on the way (see notRootsAlone). Empty where
+// them; what stands in the data, cache and config homes, ~/.icons and
+// ~/.themes, which the libraries beneath read (as deep as notRootsAlone
+// looks into a folder); every folder and link on the way (see
+// notRootsAlone). Empty where
 // the program goes on (root's alone, or not root); else what to tell in the
 // terminal before it ends (see rootsRefusal).
 QString whyRootMayNotGoOn();
