@@ -249,9 +249,11 @@ private:
     Server m_rootsX;
     Server m_herX;
     Server m_rootsBus;
+    Server m_herBus;
     QString m_rootsDisplay;      // ":N"
     QString m_herDisplay;
     QString m_rootsBusAddress;
+    QString m_herBusAddress;
     QString m_noXServer;         // why there is no X server to start on, where there is none
     QString m_noBus;             // why root has no bus of its own, where it has none
 };
@@ -286,8 +288,8 @@ void TestRootSession::initTestCase()
         return;
     }
     const QStringList xServer{QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x1024x24")};
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                              QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")};
     QString why;
     QString number;
     if (!m_rootsX.start(xServer, &number, &why)) {
@@ -311,15 +313,18 @@ void TestRootSession::initTestCase()
         m_noBus = QStringLiteral("dbus-daemon is not installed");
         return;
     }
-    QVERIFY2(m_rootsBus.start({QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
-                               QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
-                               QStringLiteral("--address=unix:path=") + m_folder.filePath(QStringLiteral("bus"))},
-                              &m_rootsBusAddress, &why),
-             qPrintable(why));
+    const auto bus = [](const QString &socket) {
+        return QStringList{QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
+                           QStringLiteral("--address=unix:path=") + socket};
+    };
+    QVERIFY2(m_rootsBus.start(bus(m_folder.filePath(QStringLiteral("bus"))), &m_rootsBusAddress, &why), qPrintable(why));
+    QVERIFY2(m_herBus.start(m_her.as(bus(m_hers + QStringLiteral("/bus"))), &m_herBusAddress, &why), qPrintable(why));
 }
 
 void TestRootSession::cleanupTestCase()
 {
+    m_herBus.stop();
     m_rootsBus.stop();
     m_herX.stop();
     m_rootsX.stop();
@@ -328,7 +333,7 @@ void TestRootSession::cleanupTestCase()
 void TestRootSession::rootIsLedByNothingOfHers_data()
 {
     QTest::addColumn<QStringList>("variables"); // NAME=value: "@" her folder, "%D" root's display, "%H" hers,
-                                                // "%B" root's bus, "%P" a free port
+                                                // "%B" root's bus, "%b" hers, "%P" a free port
     QTest::addColumn<QString>("rootsHome");     // what of hers stands in root's home
     QTest::addColumn<int>("status");            // -1 where it runs
     QTest::addColumn<QString>("told");          // all it prints ("@" her folder, "%H" her display), or with
@@ -336,10 +341,14 @@ void TestRootSession::rootIsLedByNothingOfHers_data()
     QTest::addColumn<QString>("untouched");     // what of hers it must not have opened, run or listened for
 
     // Buses.
-    QTest::newRow("a unixexec: bus address") << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=unixexec:path=@/program"}
-                                             << QString() << -1 << kSetAside.arg(kNoBus) << "it-ran";
-    QTest::newRow("a tcp: bus address") << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=tcp:host=127.0.0.1,port=1"}
-                                        << QString() << -1 << kSetAside.arg(kNoBus) << QString();
+    QTest::newRow("a unixexec: bus address")
+        << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=unixexec:path=@/program"} << QString() << -1
+        << kSetAside.arg(kNoBus) << "it-ran";
+    QTest::newRow("a tcp: bus address")
+        << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=tcp:host=127.0.0.1,port=1"} << QString() << -1
+        << kSetAside.arg(kNoBus) << QString();
+    QTest::newRow("her session bus") << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=%b"} << QString() << -1
+                                     << kSetAside.arg(kNoBus) << QString();
     // Her display: an accessibility bus named on it as her program, no
     // session bus (the bus library would ask her display for one).
     QTest::newRow("her display naming her program as the accessibility bus")
@@ -371,8 +380,9 @@ void TestRootSession::rootIsLedByNothingOfHers_data()
         << kSetAside.arg(QStringLiteral("DESKTOP_SESSION, QT_QPA_PLATFORMTHEME, XDG_CURRENT_DESKTOP, "
                                         "XDG_SESSION_DESKTOP"))
         << QString();
-    QTest::newRow("the platform with her screen's settings") << QStringList{"DISPLAY=%D", "QT_QPA_PLATFORM=offscreen:configfile=@/screen.json"}
-        << QString() << -1 << kSetAside.arg(QStringLiteral("QT_QPA_PLATFORM")) << "screen.json";
+    QTest::newRow("the platform with her screen's settings")
+        << QStringList{"DISPLAY=%D", "QT_QPA_PLATFORM=offscreen:configfile=@/screen.json"} << QString() << -1
+        << kSetAside.arg(QStringLiteral("QT_QPA_PLATFORM")) << "screen.json";
     QTest::newRow("the platform listening on a port") << QStringList{"DISPLAY=%D", "QT_QPA_PLATFORM=vnc:port=%P"}
                                                       << QString() << -1
                                                       << kSetAside.arg(QStringLiteral("QT_QPA_PLATFORM")) << "%P";
@@ -415,13 +425,14 @@ void TestRootSession::rootIsLedByNothingOfHers()
     const bool needsX = variables.join(QLatin1Char(' ')).contains(QLatin1Char('%'));
     if (needsX && !m_noXServer.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
-    if (variables.join(QLatin1Char(' ')).contains(QStringLiteral("%B")) && !m_noBus.isEmpty())
+    if (variables.join(QLatin1Char(' ')).contains(QRegularExpression(QStringLiteral("%[Bb]"))) && !m_noBus.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no bus of root's own: ") + m_noBus));
     const quint16 port = freePort();
     const auto filled = [&](QString text) {
         return text.replace(QStringLiteral("%D"), m_rootsDisplay)
             .replace(QStringLiteral("%H"), m_herDisplay)
             .replace(QStringLiteral("%B"), m_rootsBusAddress)
+            .replace(QStringLiteral("%b"), m_herBusAddress)
             .replace(QStringLiteral("%P"), QString::number(port))
             .replace(QLatin1Char('@'), m_hers);
     };
