@@ -241,6 +241,7 @@ private slots:
     void cleanupTestCase();
     void rootIsLedByNothingOfHers_data();
     void rootIsLedByNothingOfHers();
+    void aScreenReaderOnRootsOwnBusReachesItsWindow();
 
 private:
     Her m_her;
@@ -318,7 +319,8 @@ void TestRootSession::initTestCase()
                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
                            QStringLiteral("--address=unix:path=") + socket};
     };
-    QVERIFY2(m_rootsBus.start(bus(m_folder.filePath(QStringLiteral("bus"))), &m_rootsBusAddress, &why), qPrintable(why));
+    QVERIFY2(m_rootsBus.start(bus(m_folder.filePath(QStringLiteral("bus"))), &m_rootsBusAddress, &why),
+             qPrintable(why));
     QVERIFY2(m_herBus.start(m_her.as(bus(m_hers + QStringLiteral("/bus"))), &m_herBusAddress, &why), qPrintable(why));
 }
 
@@ -492,6 +494,109 @@ void TestRootSession::rootIsLedByNothingOfHers()
     if (status != -1)
         QCOMPARE(everythingUnder(roots.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
     QCOMPARE(everythingUnder(m_hers), before);
+}
+
+namespace {
+
+// What a bus answers, as dbus-send prints it; empty where it does not.
+QByteArray asked(const QString &bus, const QStringList &call)
+{
+    QProcess send;
+    send.start(QStringLiteral("dbus-send"),
+               QStringList{QStringLiteral("--bus=") + bus, QStringLiteral("--print-reply")} + call);
+    if (!send.waitForFinished(20000) || send.exitStatus() != QProcess::NormalExit || send.exitCode() != 0)
+        return {};
+    return send.readAllStandardOutput();
+}
+
+} // namespace
+
+void TestRootSession::aScreenReaderOnRootsOwnBusReachesItsWindow()
+{
+    // Root's own session bus says accessibility is on: the program, on
+    // root's own display, is among the applications the accessibility
+    // registry (what a screen reader asks) knows, by its name.
+    if (!m_noXServer.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
+    if (!m_noBus.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no bus of root's own: ") + m_noBus));
+    const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+    if (!QFileInfo(launcher).isExecutable() || QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
+        QSKIP("the accessibility bus launcher (at-spi2-core) or dbus-send is not installed");
+    test::SystemTempDir session;
+    test::SystemTempDir roots;
+    QVERIFY(session.isValid() && roots.isValid());
+    Server bus;
+    QString address;
+    QString why;
+    QVERIFY2(bus.start({QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
+                        QStringLiteral("--address=unix:path=") + session.filePath(QStringLiteral("bus"))},
+                       &address, &why),
+             qPrintable(why));
+    QProcess accessibility;
+    QProcessEnvironment launched = QProcessEnvironment::systemEnvironment();
+    launched.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    launched.insert(QStringLiteral("DISPLAY"), m_rootsDisplay);
+    launched.insert(QStringLiteral("HOME"), session.path());
+    launched.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.path());
+    // Its settings' schemas are the system's.
+    launched.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+    accessibility.setProcessEnvironment(launched);
+    accessibility.start(launcher, {QStringLiteral("--launch-immediately")});
+    const auto stop = qScopeGuard([&accessibility] {
+        accessibility.kill();
+        accessibility.waitForFinished(10000);
+    });
+    const QStringList bus11y{QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus")};
+    QString a11y;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QByteArray reply =
+                         asked(address, bus11y + QStringList{QStringLiteral("org.a11y.Bus.GetAddress")});
+                     a11y = QString::fromUtf8(reply.mid(reply.indexOf('"') + 1)).section(QLatin1Char('"'), 0, 0);
+                     return !a11y.isEmpty();
+                 },
+                 30000),
+             accessibility.readAllStandardError().constData());
+    QVERIFY(!asked(address, bus11y + QStringList{QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                                                 QStringLiteral("string:org.a11y.Status"),
+                                                 QStringLiteral("string:IsEnabled"),
+                                                 QStringLiteral("variant:boolean:true")})
+                 .isEmpty());
+
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("HOME"), roots.path());
+    environment.insert(QStringLiteral("DISPLAY"), m_rootsDisplay);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    // The applications the registry knows, by name, once the window shows.
+    const auto names = [&] {
+        QStringList found;
+        (void)QTest::qWaitFor(
+            [&] {
+                found.clear();
+                const QByteArray children =
+                    asked(a11y, {QStringLiteral("--dest=org.a11y.atspi.Registry"),
+                                 QStringLiteral("/org/a11y/atspi/accessible/root"),
+                                 QStringLiteral("org.a11y.atspi.Accessible.GetChildren")});
+                static const QRegularExpression application(QStringLiteral("string \"(:[0-9.]+)\""));
+                for (const QRegularExpressionMatch &match : application.globalMatch(QString::fromUtf8(children))) {
+                    const QByteArray name = asked(
+                        a11y, {QStringLiteral("--dest=") + match.captured(1),
+                               QStringLiteral("/org/a11y/atspi/accessible/root"),
+                               QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                               QStringLiteral("string:org.a11y.atspi.Accessible"), QStringLiteral("string:Name")});
+                    found << QString::fromUtf8(name.mid(name.indexOf('"') + 1)).section(QLatin1Char('"'), 0, 0);
+                }
+                return found.contains(QStringLiteral("Dediredo Hoardlin"));
+            },
+            30000);
+        return found;
+    };
+    const RootsStart start = startAsRoot(environment, m_rootsDisplay, names);
+    QVERIFY2(start.status == -1 && start.shown, start.err.constData());
+    QVERIFY2(start.touched.contains(QStringLiteral("Dediredo Hoardlin")), qPrintable(start.touched.join(", ")));
 }
 
 QTEST_MAIN(TestRootSession)
