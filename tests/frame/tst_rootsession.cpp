@@ -367,6 +367,10 @@ void TestRootSession::rootIsLedByNothingOfHers_data()
         << QStringList{"DISPLAY=%D", "XAUTHORITY=@/Xauthority"} << QString() << 1
         << kNotRootsDisplay.arg(QStringLiteral("XAUTHORITY=@/Xauthority: @ is the user daemon's"), kAsHer)
         << QString();
+    QTest::newRow("her Wayland display, in her runtime folder")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=@", "WAYLAND_DISPLAY=wayland-0"} << QString() << 1
+        << kNotRootsDisplay.arg(QStringLiteral("WAYLAND_DISPLAY=wayland-0: @ is the user daemon's"), kAsHer)
+        << QString();
     QTest::newRow("a display over the network") << QStringList{"DISPLAY=localhost%D"} << QString() << 1
                                                 << kNotRootsDisplay.arg(
                                                        QStringLiteral("DISPLAY=localhost%D: not a local display "
