@@ -548,9 +548,13 @@ void TestRootSession::aScreenReaderOnRootsOwnBusReachesItsWindow()
     launched.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
     accessibility.setProcessEnvironment(launched);
     accessibility.start(launcher, {QStringLiteral("--launch-immediately")});
+    // Asked to end, the launcher ends the accessibility bus it started too.
     const auto stop = qScopeGuard([&accessibility] {
-        accessibility.kill();
-        accessibility.waitForFinished(10000);
+        accessibility.terminate();
+        if (!accessibility.waitForFinished(10000)) {
+            accessibility.kill();
+            accessibility.waitForFinished(10000);
+        }
     });
     const QStringList bus11y{QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus")};
     QString a11y;
