@@ -9,6 +9,10 @@
 # Wayland session with no X server (the package recommends it too);
 # weston: the compositor the test of such a start runs the program under,
 # headless.
+# xvfb, x11-utils, dbus-daemon, dbus-bin, at-spi2-core: the tests of root's
+# start on an X server and a session bus of its own and on another user's
+# display (Xvfb, xwininfo, xprop, dbus-send, the accessibility bus
+# launcher); without them those cases skip.
 # locales: the locales' sources, from which .ci/run makes the German locale
 # its second run of the suite is in (localedef).
 # The GStreamer plugins only where Qt has its GStreamer media back end, which
@@ -16,7 +20,8 @@
 # FFmpeg, which comes with Qt Multimedia.
 set -euo pipefail
 packages=(cmake g++ ninja-build fonts-dejavu-core fonts-dejavu-extra qt6-base-dev qt6-multimedia-dev tzdata
-          dpkg-dev file desktop-file-utils appstream qt6-wayland weston locales)
+          dpkg-dev file desktop-file-utils appstream qt6-wayland weston locales xvfb x11-utils dbus-daemon
+          dbus-bin at-spi2-core)
 gstreamer=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 
 sudo_cmd=()

@@ -15,6 +15,7 @@
 #include "frame/CommandLine.h"
 #include "platform/DataFolder.h"
 #include "platform/RootsEnvironment.h"
+#include "platform/RootsSession.h"
 
 extern char **environ;
 
@@ -118,7 +119,16 @@ QString whyRootMayNotGoOn()
     for (const QByteArray &home : {named.data, named.state})
         if (!home.isEmpty())
             programs << home + "/DediredoHoardlin";
-    const QList<NotRootsAlone> found = notRootsAlone(homes + programs, programs);
+    // And what the libraries beneath read in root's homes (fonts' and Qt's
+    // settings, caches, plugins, icons, cursor and toolkit themes), looked
+    // into as deep as the look goes.
+    QList<QByteArray> readByLibraries;
+    for (const QByteArray &home : {named.data, named.cache, named.config})
+        if (!home.isEmpty())
+            readByLibraries << home;
+    if (!named.home.isEmpty())
+        readByLibraries << named.home + "/.icons" << named.home + "/.themes";
+    const QList<NotRootsAlone> found = notRootsAlone(homes + programs, programs + readByLibraries);
     if (found.isEmpty())
         return {};
     return rootsRefusal(found, {named.home, QList<QByteArray>{named.data, named.state} + programs,
@@ -153,9 +163,12 @@ std::optional<int> settleTheStart()
         tell(refused);
         return 1;
     }
-    // 4. Root's session: the checks of the display and the buses root would
-    // use are called here, where the environment is still as handed; one
-    // that refuses prints its refusal and ends the start with 1, as above.
+    // 4. Nor where the display its windows would be shown on is not root's
+    // alone (the buses are settled with the environment, in step 5).
+    if (const QString refused = whyRootsDisplayIsNotItsOwn(); !refused.isEmpty()) {
+        tell(refused);
+        return 1;
+    }
 
     // 5. Then root's libraries read only what the program has looked at.
     if (const QString setAside = keepRootsEnvironment(); !setAside.isEmpty())

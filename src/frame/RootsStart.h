@@ -20,12 +20,14 @@
 //  3. Root: the look at its folders (whyRootMayNotGoOn here, the walk and
 //     the words in disk/RootsAlone). Where one is not root's alone, the
 //     refusal, status 1, nothing made.
-//  4. Root: its session, the display and the buses it would use. Their
-//     checks are called at this step of settleTheStart(), between the look
-//     and the environment kept; a refusal ends the start as in step 3.
+//  4. Root: the display its windows would be shown on, root's alone
+//     (whyRootsDisplayIsNotItsOwn, platform/RootsSession); another user's
+//     ends the start as in step 3.
 //  5. Root: the environment kept (keepRootsEnvironment,
 //     platform/RootsEnvironment): only what the program and its libraries
-//     need, and the one line naming what was set aside.
+//     need, a session bus of root's own or none and Qt's own look
+//     (keepRootsSessionAlone, platform/RootsSession), and the one line
+//     naming what was set aside.
 //  6. settleLocaleVariables, for everyone: a locale with UTF-8.
 //
 // Only then is the command line read and Qt started: nothing before step 5

@@ -9,6 +9,7 @@
 
 #include "disk/Handle.h"
 #include "disk/RootsAlone.h"
+#include "platform/RootsSession.h"
 
 extern char **environ;
 
@@ -90,7 +91,7 @@ bool namesNoFile(const QByteArray &name, const QByteArray &value)
         const QByteArray zone = value.startsWith(':') ? value.mid(1) : value;
         return !zone.startsWith('/') && !zone.contains("..");
     }
-    return !value.contains('/');
+    return !value.contains('/') && !value.contains("..");
 }
 
 } // namespace
@@ -140,6 +141,10 @@ QString keepRootsEnvironment()
         if (theLoaders(name))
             usedByTheLoader << shownPath(name);
     }
+    // Then root's session and look (see RootsSession.h); what that changes
+    // is named among the rest.
+    for (const QString &changed : keepRootsSessionAlone())
+        setAside.insert(std::lower_bound(setAside.begin(), setAside.end(), changed), changed);
     if (setAside.isEmpty())
         return {};
     QString line = QStringLiteral("Started by root, Dediredo Hoardlin leaves out of its environment what would "

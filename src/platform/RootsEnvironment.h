@@ -18,7 +18,7 @@ namespace hoardlin {
 //   XDG_RUNTIME_DIR where it names a folder of root's alone;
 // - the language and the time zone: LANG, LANGUAGE, LC_ALL and the other
 //   LC_ variables, TZ, where none of them names a file (a locale or a zone
-//   read from elsewhere than the system's own);
+//   read from elsewhere than the system's own, a "/" or a ".." in it);
 // - HOME, and XDG_DATA_HOME, XDG_STATE_HOME, XDG_CACHE_HOME and
 //   XDG_CONFIG_HOME where they are absolute (the look has found them root's
 //   alone; where one is relative, the look took the folder under the home,
@@ -33,7 +33,10 @@ namespace hoardlin {
 //   GTK_THEME, XCURSOR_THEME, XCURSOR_SIZE;
 // - the sanitizers' settings of a test build (ASAN_OPTIONS, LSAN_OPTIONS,
 //   UBSAN_OPTIONS), which they read before main() and nothing else reads.
-// Every other variable goes (for what root starts too). Returns the one
+// Every other variable goes (for what root starts too). Then root's session
+// and look are settled (keepRootsSessionAlone(): the session bus, the
+// platform, the theme variables), and what that takes away or changes is
+// named too. Returns the one
 // line to tell in the terminal where something went that would have
 // changed what the program or its libraries do (a path-like variable, the
 // loader's, the toolkit's and the desktop's: their names, and PATH's and

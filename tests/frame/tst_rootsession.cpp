@@ -1,0 +1,611 @@
+// Root's session: the real program started by root in what another user
+// handed on (su without -l, sudo -E) or set up: her display, a bus address
+// that runs her program, her desktop's theme, options to the window system,
+// theme, cursor, zone and language names that climb into her folder, her
+// folders in root's homes. Root runs, loads, opens and listens to nothing of
+// hers: it goes on without what it cannot trust and says so in its one line,
+// or ends naming her, having made nothing. On its own X server and bus,
+// with nothing odd, it starts and shows its window, and says nothing.
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <functional>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FrameTestSupport.h"
+#include "TestSupport.h"
+
+using namespace hoardlin;
+
+namespace {
+
+// Another user: "daemon", as every Debian system has.
+struct Her {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool known = false;
+    Her()
+    {
+        if (const struct passwd *entry = ::getpwnam("daemon")) {
+            uid = entry->pw_uid;
+            gid = entry->pw_gid;
+            known = true;
+        }
+    }
+    // The command that runs `program` as her.
+    QStringList as(const QStringList &program) const
+    {
+        return QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(uid),
+                           QStringLiteral("--regid=%1").arg(gid), QStringLiteral("--clear-groups")} +
+            program;
+    }
+    bool give(const QString &path, mode_t mode) const
+    {
+        const QByteArray native = QFile::encodeName(path);
+        return ::lchown(native.constData(), uid, gid) == 0 && (mode == 0 || ::chmod(native.constData(), mode) == 0);
+    }
+};
+
+// A program kept running while the cases need it (a display server, a
+// bus), ended with them.
+class Server {
+public:
+    ~Server() { stop(); }
+    // Starts the command and reads the first line it prints (a display's
+    // number, a bus's address); false, with why, where it gives none.
+    bool start(const QStringList &command, QString *line, QString *why)
+    {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(command.first(), command.mid(1));
+        if (!m_process.waitForStarted(20000)) {
+            *why = command.first() + QStringLiteral(" did not start: ") + m_process.errorString();
+            return false;
+        }
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(20000);
+        if (!m_process.canReadLine()) {
+            *why = command.first() + QStringLiteral(" gave no address: ") +
+                QString::fromLocal8Bit(m_process.readAllStandardError());
+            stop();
+            return false;
+        }
+        *line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        return true;
+    }
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+bool runs(const QStringList &command)
+{
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Whether a window whose title ends so stands on the display.
+bool windowShown(const QString &display, const QString &title)
+{
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display, QStringLiteral("-root"),
+                                            QStringLiteral("-tree")});
+    return tree.waitForFinished(20000) && tree.readAllStandardOutput().contains((title + '"').toUtf8());
+}
+
+// Whether a reader holds the pipe open, or waits to: a writer that does not
+// wait then finds one.
+bool pipeOpenedByAReader(const QString &path)
+{
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return errno != ENXIO;
+    ::close(handle);
+    return true;
+}
+
+// A port of this computer's that no one listens on now.
+quint16 freePort()
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    quint16 port = 0;
+    if (::bind(listener, reinterpret_cast<struct sockaddr *>(&address), sizeof address) == 0 &&
+        ::getsockname(listener, reinterpret_cast<struct sockaddr *>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(listener);
+    return port;
+}
+
+bool somethingListensOn(quint16 port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool connected = ::connect(socket, reinterpret_cast<struct sockaddr *>(&address), sizeof address) == 0;
+    ::close(socket);
+    return connected;
+}
+
+// Every name under a folder with its owner, its mode and its bytes: what
+// "nothing made or changed there" compares.
+QStringList everythingUnder(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        found << QStringLiteral("%1 %2 %3 %4")
+                     .arg(QDir(folder).relativeFilePath(path))
+                     .arg(info.st_uid)
+                     .arg(info.st_mode, 0, 8)
+                     .arg(S_ISREG(info.st_mode) ? QString::fromLatin1(test::readBytes(path).toHex()) : QString());
+    }
+    found.sort();
+    return found;
+}
+
+// The real program started by root, to its end where it ends by itself:
+// its status (-1 where it still ran once it had made its files, and shown
+// its window where it has a display, then killed), what it printed, and
+// whether its window stood on the display, and what `touched` found while
+// it ran.
+struct RootsStart {
+    int status = -1;
+    QByteArray err;
+    bool shown = false;
+    QStringList touched;
+};
+RootsStart startAsRoot(const QProcessEnvironment &environment, const QString &display,
+                       const std::function<QStringList()> &touched)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("umask 022 && exec \"$0\""),
+                                         test::realProgram()});
+    RootsStart start;
+    if (!program.waitForStarted(20000))
+        return start;
+    const QString made =
+        environment.value(QStringLiteral("HOME")) + QStringLiteral("/.local/share/DediredoHoardlin/Amiibo3ds.txt");
+    const auto shown = [&] { return !display.isEmpty() && windowShown(display, QStringLiteral(" - Consoles")); };
+    (void)QTest::qWaitFor(
+        [&] {
+            return program.state() != QProcess::Running ||
+                (QFileInfo::exists(made) && (display.isEmpty() || shown()));
+        },
+        60000);
+    start.shown = shown();
+    start.touched = touched();
+    if (program.state() == QProcess::Running) {
+        program.kill();
+        program.waitForFinished(10000);
+    } else {
+        start.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+    }
+    start.err = program.readAllStandardError();
+    return start;
+}
+
+const QString kSetAside = QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment "
+                                         "what it has no need of: %1.\n");
+const QString kNoBus = QStringLiteral("DBUS_SESSION_BUS_ADDRESS (not a bus of root's: the program goes on without a "
+                                      "session bus)");
+const QString kNotRootsDisplay =
+    QStringLiteral("hoardlin: Dediredo Hoardlin was started by root, but the display it would show its windows on "
+                   "is not root's alone:\n%1\n\nAs root the program shows its windows only on a display of root's "
+                   "own, reached through nothing of another user's: another user's display can type into its "
+                   "windows and lead it to run a program of theirs. %2\n\nThe program ends without making "
+                   "anything.\n");
+const QString kAsHer = QStringLiteral("Start it as the user daemon, without sudo or su, or as root on a display of "
+                                      "root's own.");
+const QString kAsWhoever = QStringLiteral("Start it as the user whose display it is, without sudo or su, or as root "
+                                          "on a display of root's own.");
+
+} // namespace
+
+class TestRootSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void rootIsLedByNothingOfHers_data();
+    void rootIsLedByNothingOfHers();
+    void aScreenReaderOnRootsOwnBusReachesItsWindow();
+
+private:
+    Her m_her;
+    test::SystemTempDir m_folder;
+    QString m_hers;              // her folder, with her program and pipes
+    Server m_rootsX;
+    Server m_herX;
+    Server m_rootsBus;
+    Server m_herBus;
+    QString m_rootsDisplay;      // ":N"
+    QString m_herDisplay;
+    QString m_rootsBusAddress;
+    QString m_herBusAddress;
+    QString m_noXServer;         // why there is no X server to start on, where there is none
+    QString m_noBus;             // why root has no bus of its own, where it has none
+};
+
+void TestRootSession::initTestCase()
+{
+    if (::geteuid() != 0)
+        QSKIP("starting the program as root needs root");
+    QVERIFY(m_her.known);
+    QVERIFY(m_folder.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(m_folder.path()).constData(), 0755), 0);
+    // Her folder: her program, which marks that it ran; pipes in the place
+    // of a zone, a screen's settings and a cursor theme's files, which
+    // whoever opens them to read waits at.
+    m_hers = m_folder.filePath(QStringLiteral("hers"));
+    const QString program = m_hers + QStringLiteral("/program");
+    QVERIFY(QDir().mkpath(m_hers + QStringLiteral("/theme/cursors")) && m_her.give(m_hers, 0755) &&
+            m_her.give(m_hers + QStringLiteral("/theme"), 0755) &&
+            m_her.give(m_hers + QStringLiteral("/theme/cursors"), 0755));
+    QVERIFY(test::writeBytes(program, "#!/bin/sh\nid -u >> \"$(dirname \"$0\")/it-ran\"\nexit 1\n") &&
+            m_her.give(program, 0755));
+    for (const char *pipe : {"zone", "screen.json", "theme/index.theme", "theme/cursors/left_ptr",
+                             "theme/cursors/xterm", "theme/cursors/ibeam", "theme/cursors/text"}) {
+        const QString path = m_hers + QLatin1Char('/') + QLatin1String(pipe);
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0 && m_her.give(path, 0));
+    }
+
+    // Root's X server, hers, and root's session bus.
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
+        m_noXServer = QStringLiteral("Xvfb and xwininfo are not installed (apt-get install xvfb x11-utils)");
+        return;
+    }
+    const QStringList xServer{QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                              QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")};
+    QString why;
+    QString number;
+    if (!m_rootsX.start(xServer, &number, &why)) {
+        m_noXServer = why;
+        return;
+    }
+    m_rootsDisplay = QLatin1Char(':') + number;
+    // Her server lays its socket in the folder root's made, and makes none
+    // of its own.
+    struct stat sockets {};
+    QVERIFY(::lstat("/tmp/.X11-unix", &sockets) == 0 && sockets.st_uid == 0);
+    QVERIFY2(m_herX.start(m_her.as(xServer), &number, &why), qPrintable(why));
+    m_herDisplay = QLatin1Char(':') + number;
+    // On her display, the accessibility bus named as her program, which Qt
+    // would run to reach it.
+    QVERIFY(runs(m_her.as({QStringLiteral("xprop"), QStringLiteral("-display"), m_herDisplay, QStringLiteral("-root"),
+                           QStringLiteral("-f"), QStringLiteral("AT_SPI_BUS"), QStringLiteral("8s"),
+                           QStringLiteral("-set"), QStringLiteral("AT_SPI_BUS"),
+                           QStringLiteral("unixexec:path=") + program})));
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+        m_noBus = QStringLiteral("dbus-daemon is not installed");
+        return;
+    }
+    const auto bus = [](const QString &socket) {
+        return QStringList{QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
+                           QStringLiteral("--address=unix:path=") + socket};
+    };
+    QVERIFY2(m_rootsBus.start(bus(m_folder.filePath(QStringLiteral("bus"))), &m_rootsBusAddress, &why),
+             qPrintable(why));
+    QVERIFY2(m_herBus.start(m_her.as(bus(m_hers + QStringLiteral("/bus"))), &m_herBusAddress, &why), qPrintable(why));
+}
+
+void TestRootSession::cleanupTestCase()
+{
+    m_herBus.stop();
+    m_rootsBus.stop();
+    m_herX.stop();
+    m_rootsX.stop();
+}
+
+void TestRootSession::rootIsLedByNothingOfHers_data()
+{
+    QTest::addColumn<QStringList>("variables"); // NAME=value: "@" her folder, "%D" root's display, "%H" hers,
+                                                // "%B" root's bus, "%b" hers, "%P" a free port
+    QTest::addColumn<QString>("rootsHome");     // what of hers stands in root's home
+    QTest::addColumn<int>("status");            // -1 where it runs
+    QTest::addColumn<QString>("told");          // all it prints ("@" her folder, "%H" her display), or with
+                                                // "~" first, what its message names ("~" root's home)
+    QTest::addColumn<QString>("untouched");     // what of hers it must not have opened, run or listened for
+
+    // Buses.
+    QTest::newRow("a unixexec: bus address")
+        << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=unixexec:path=@/program"} << QString() << -1
+        << kSetAside.arg(kNoBus) << "it-ran";
+    QTest::newRow("a tcp: bus address")
+        << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=tcp:host=127.0.0.1,port=1"} << QString() << -1
+        << kSetAside.arg(kNoBus) << QString();
+    QTest::newRow("her session bus") << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=%b"} << QString() << -1
+                                     << kSetAside.arg(kNoBus) << QString();
+    // Her display: an accessibility bus named on it as her program, no
+    // session bus (the bus library would ask her display for one).
+    QTest::newRow("her display naming her program as the accessibility bus")
+        << QStringList{"DISPLAY=%H"} << QString() << 1
+        << kNotRootsDisplay.arg(QStringLiteral("DISPLAY=%H: an X server that the user daemon runs"), kAsHer)
+        << "it-ran";
+    QTest::newRow("her display in her GNOME session")
+        << QStringList{"DISPLAY=%H", "XDG_CURRENT_DESKTOP=GNOME", "DESKTOP_SESSION=gnome",
+                       "DBUS_SESSION_BUS_ADDRESS=unixexec:path=@/program"}
+        << QString() << 1
+        << kNotRootsDisplay.arg(QStringLiteral("DISPLAY=%H: an X server that the user daemon runs"), kAsHer)
+        << "it-ran";
+    QTest::newRow("her authority file for root's display")
+        << QStringList{"DISPLAY=%D", "XAUTHORITY=@/Xauthority"} << QString() << 1
+        << kNotRootsDisplay.arg(QStringLiteral("XAUTHORITY=@/Xauthority: @ is the user daemon's"), kAsHer)
+        << QString();
+    QTest::newRow("her Wayland display, in her runtime folder")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=@", "WAYLAND_DISPLAY=wayland-0"} << QString() << 1
+        << kNotRootsDisplay.arg(QStringLiteral("WAYLAND_DISPLAY=wayland-0: @ is the user daemon's"), kAsHer)
+        << QString();
+    QTest::newRow("a display over the network") << QStringList{"DISPLAY=localhost%D"} << QString() << 1
+                                                << kNotRootsDisplay.arg(
+                                                       QStringLiteral("DISPLAY=localhost%D: not a local display "
+                                                                      "(\":0\" or \"unix:0\"), so whose it is cannot "
+                                                                      "be told"),
+                                                       kAsWhoever)
+                                                << QString();
+    // The look: Qt's own.
+    QTest::newRow("a GNOME session's variables on root's display")
+        << QStringList{"DISPLAY=%D", "XDG_CURRENT_DESKTOP=GNOME", "DESKTOP_SESSION=gnome", "QT_QPA_PLATFORMTHEME=gtk3",
+                       "XDG_SESSION_DESKTOP=gnome"}
+        << QString() << -1
+        << kSetAside.arg(QStringLiteral("DESKTOP_SESSION, QT_QPA_PLATFORMTHEME, XDG_CURRENT_DESKTOP, "
+                                        "XDG_SESSION_DESKTOP"))
+        << QString();
+    QTest::newRow("the platform with her screen's settings")
+        << QStringList{"DISPLAY=%D", "QT_QPA_PLATFORM=offscreen:configfile=@/screen.json"} << QString() << -1
+        << kSetAside.arg(QStringLiteral("QT_QPA_PLATFORM")) << "screen.json";
+    QTest::newRow("the platform listening on a port") << QStringList{"DISPLAY=%D", "QT_QPA_PLATFORM=vnc:port=%P"}
+                                                      << QString() << -1
+                                                      << kSetAside.arg(QStringLiteral("QT_QPA_PLATFORM")) << "%P";
+    QTest::newRow("theme and cursor names climbing to her folder")
+        << QStringList{"DISPLAY=%D", "GTK_THEME=../../../..@/theme", "XCURSOR_THEME=../../..@/theme"}
+        << QString() << -1 << kSetAside.arg(QStringLiteral("GTK_THEME, XCURSOR_THEME"))
+        << "theme/cursors/left_ptr theme/cursors/xterm theme/cursors/ibeam theme/cursors/text theme/index.theme";
+    // The zone (read by the time its window shows) and the language.
+    QTest::newRow("a zone climbing to her folder") << QStringList{"DISPLAY=%D", "TZ=:../../..@/zone"} << QString()
+                                                   << -1 << kSetAside.arg(QStringLiteral("TZ")) << "zone";
+    QTest::newRow("a zone climbing to her folder, without a colon")
+        << QStringList{"DISPLAY=%D", "TZ=../../..@/zone"} << QString() << -1 << kSetAside.arg(QStringLiteral("TZ"))
+        << "zone";
+    QTest::newRow("a language climbing out of the system's") << QStringList{"LANGUAGE=..", "LC_MESSAGES=.."}
+                                                             << QString() << -1
+                                                             << kSetAside.arg(QStringLiteral("LANGUAGE, LC_MESSAGES"))
+                                                             << QString();
+    // Her folders in root's homes, which the libraries read.
+    QTest::newRow("her toolkit settings in root's config") << QStringList() << ".config/gtk-3.0" << 1
+                                                           << "~\n~/.config/gtk-3.0 (the user daemon's)" << QString();
+    QTest::newRow("her cursor theme in root's ~/.icons") << QStringList() << ".icons/default" << 1
+                                                         << "~\n~/.icons/default (the user daemon's)" << QString();
+    QTest::newRow("her fonts' settings in root's config, two folders down")
+        << QStringList() << ".config/fontconfig/conf.d" << 1 << "~\n~/.config/fontconfig/conf.d (the user daemon's)"
+        << QString();
+    // Root's own, with nothing odd: it starts, shows its window, says nothing.
+    QTest::newRow("root's own display and bus") << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=%B"}
+                                                << QString() << -1 << QString() << QString();
+    QTest::newRow("root's own display, no bus named") << QStringList{"DISPLAY=%D"} << QString() << -1 << QString()
+                                                      << QString();
+}
+
+void TestRootSession::rootIsLedByNothingOfHers()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(QString, rootsHome);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    QFETCH(QString, untouched);
+    const bool needsX = variables.join(QLatin1Char(' ')).contains(QLatin1Char('%'));
+    if (needsX && !m_noXServer.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
+    if (variables.join(QLatin1Char(' ')).contains(QRegularExpression(QStringLiteral("%[Bb]"))) && !m_noBus.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no bus of root's own: ") + m_noBus));
+    const quint16 port = freePort();
+    const auto filled = [&](QString text) {
+        return text.replace(QStringLiteral("%D"), m_rootsDisplay)
+            .replace(QStringLiteral("%H"), m_herDisplay)
+            .replace(QStringLiteral("%B"), m_rootsBusAddress)
+            .replace(QStringLiteral("%b"), m_herBusAddress)
+            .replace(QStringLiteral("%P"), QString::number(port))
+            .replace(QLatin1Char('@'), m_hers);
+    };
+    // Her authority file, with a cookie of hers.
+    const QString authority = m_hers + QStringLiteral("/Xauthority");
+    QVERIFY(test::writeBytes(authority, QByteArray(16, 'x')) && m_her.give(authority, 0600));
+    test::SystemTempDir roots;
+    QVERIFY(roots.isValid());
+    if (!rootsHome.isEmpty()) {
+        QVERIFY(QDir(roots.path()).mkpath(rootsHome));
+        QVERIFY(m_her.give(roots.filePath(rootsHome), 0755));
+        QVERIFY(test::writeBytes(roots.filePath(rootsHome) + QStringLiteral("/settings.ini"),
+                                 "[Settings]\ngtk-modules=hers\n"));
+        QVERIFY(m_her.give(roots.filePath(rootsHome) + QStringLiteral("/settings.ini"), 0644));
+    }
+    QProcessEnvironment environment = test::programEnvironment();
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        environment.remove(QString::fromLatin1(variable));
+    environment.insert(QStringLiteral("HOME"), roots.path());
+    if (needsX)
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const QString &variable : variables) {
+        const qsizetype equals = variable.indexOf(QLatin1Char('='));
+        environment.insert(variable.left(equals), filled(variable.mid(equals + 1)));
+    }
+    // Each case on its own: no mark of an earlier one's.
+    QFile::remove(m_hers + QStringLiteral("/it-ran"));
+    const QStringList before = everythingUnder(m_hers);
+    const QString shownOn = environment.value(QStringLiteral("DISPLAY")) == m_rootsDisplay ? m_rootsDisplay : QString();
+
+    // Nothing of hers run, opened or listened for while it runs.
+    const auto touched = [&] {
+        QStringList found;
+        for (const QString &kept : untouched.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (kept == QLatin1String("%P") ? somethingListensOn(port)
+                : kept == QLatin1String("it-ran") ? QFileInfo::exists(m_hers + QStringLiteral("/it-ran"))
+                                                  : pipeOpenedByAReader(m_hers + QLatin1Char('/') + kept))
+                found << filled(kept);
+        }
+        return found;
+    };
+    const RootsStart start = startAsRoot(environment, status == -1 ? shownOn : QString(), touched);
+    // What it prints, without the sound library's own line where it finds
+    // no sound server.
+    QString err = QString::fromLocal8Bit(start.err);
+    err.remove(QRegularExpression(QStringLiteral("^PulseAudioService: [^\n]*\n"),
+                                  QRegularExpression::MultilineOption));
+    QCOMPARE(start.touched, QStringList());
+    QVERIFY2(!QFileInfo::exists(m_hers + QStringLiteral("/it-ran")), "her program ran");
+    QCOMPARE(start.status, status);
+    if (told.startsWith(QLatin1Char('~')))
+        QVERIFY2(err.contains(QString(told.mid(1)).replace(QLatin1Char('~'), roots.path())), qPrintable(err));
+    else
+        QCOMPARE(err, filled(told));
+    if (status == -1 && !shownOn.isEmpty())
+        QVERIFY(start.shown);
+    if (status != -1)
+        QCOMPARE(everythingUnder(roots.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
+    QCOMPARE(everythingUnder(m_hers), before);
+}
+
+namespace {
+
+// What a bus answers, as dbus-send prints it; empty where it does not.
+QByteArray asked(const QString &bus, const QStringList &call)
+{
+    QProcess send;
+    send.start(QStringLiteral("dbus-send"),
+               QStringList{QStringLiteral("--bus=") + bus, QStringLiteral("--print-reply")} + call);
+    if (!send.waitForFinished(20000) || send.exitStatus() != QProcess::NormalExit || send.exitCode() != 0)
+        return {};
+    return send.readAllStandardOutput();
+}
+
+} // namespace
+
+void TestRootSession::aScreenReaderOnRootsOwnBusReachesItsWindow()
+{
+    // Root's own session bus says accessibility is on: the program, on
+    // root's own display, is among the applications the accessibility
+    // registry (what a screen reader asks) knows, by its name.
+    if (!m_noXServer.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
+    if (!m_noBus.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no bus of root's own: ") + m_noBus));
+    const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+    if (!QFileInfo(launcher).isExecutable() || QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
+        QSKIP("the accessibility bus launcher (at-spi2-core) or dbus-send is not installed");
+    test::SystemTempDir session;
+    test::SystemTempDir roots;
+    QVERIFY(session.isValid() && roots.isValid());
+    Server bus;
+    QString address;
+    QString why;
+    QVERIFY2(bus.start({QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
+                        QStringLiteral("--address=unix:path=") + session.filePath(QStringLiteral("bus"))},
+                       &address, &why),
+             qPrintable(why));
+    QProcess accessibility;
+    QProcessEnvironment launched = QProcessEnvironment::systemEnvironment();
+    launched.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    launched.insert(QStringLiteral("DISPLAY"), m_rootsDisplay);
+    launched.insert(QStringLiteral("HOME"), session.path());
+    launched.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.path());
+    // Its settings' schemas are the system's.
+    launched.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+    accessibility.setProcessEnvironment(launched);
+    accessibility.start(launcher, {QStringLiteral("--launch-immediately")});
+    // Asked to end, the launcher ends the accessibility bus it started too.
+    const auto stop = qScopeGuard([&accessibility] {
+        accessibility.terminate();
+        if (!accessibility.waitForFinished(10000)) {
+            accessibility.kill();
+            accessibility.waitForFinished(10000);
+        }
+    });
+    const QStringList bus11y{QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus")};
+    QString a11y;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QByteArray reply =
+                         asked(address, bus11y + QStringList{QStringLiteral("org.a11y.Bus.GetAddress")});
+                     a11y = QString::fromUtf8(reply.mid(reply.indexOf('"') + 1)).section(QLatin1Char('"'), 0, 0);
+                     return !a11y.isEmpty();
+                 },
+                 30000),
+             accessibility.readAllStandardError().constData());
+    QVERIFY(!asked(address, bus11y + QStringList{QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                                                 QStringLiteral("string:org.a11y.Status"),
+                                                 QStringLiteral("string:IsEnabled"),
+                                                 QStringLiteral("variant:boolean:true")})
+                 .isEmpty());
+
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("HOME"), roots.path());
+    environment.insert(QStringLiteral("DISPLAY"), m_rootsDisplay);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    // The applications the registry knows, by name, once the window shows.
+    const auto names = [&] {
+        QStringList found;
+        (void)QTest::qWaitFor(
+            [&] {
+                found.clear();
+                const QByteArray children =
+                    asked(a11y, {QStringLiteral("--dest=org.a11y.atspi.Registry"),
+                                 QStringLiteral("/org/a11y/atspi/accessible/root"),
+                                 QStringLiteral("org.a11y.atspi.Accessible.GetChildren")});
+                static const QRegularExpression application(QStringLiteral("string \"(:[0-9.]+)\""));
+                for (const QRegularExpressionMatch &match : application.globalMatch(QString::fromUtf8(children))) {
+                    const QByteArray name = asked(
+                        a11y, {QStringLiteral("--dest=") + match.captured(1),
+                               QStringLiteral("/org/a11y/atspi/accessible/root"),
+                               QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                               QStringLiteral("string:org.a11y.atspi.Accessible"), QStringLiteral("string:Name")});
+                    found << QString::fromUtf8(name.mid(name.indexOf('"') + 1)).section(QLatin1Char('"'), 0, 0);
+                }
+                return found.contains(QStringLiteral("Dediredo Hoardlin"));
+            },
+            30000);
+        return found;
+    };
+    const RootsStart start = startAsRoot(environment, m_rootsDisplay, names);
+    QVERIFY2(start.status == -1 && start.shown, start.err.constData());
+    QVERIFY2(start.touched.contains(QStringLiteral("Dediredo Hoardlin")), qPrintable(start.touched.join(", ")));
+}
+
+QTEST_MAIN(TestRootSession)
+#include "tst_rootsession.moc"
