@@ -217,7 +217,7 @@ RootsStart startAsRoot(const QProcessEnvironment &environment, const QString &di
 }
 
 const QString kSetAside = QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment "
-                                         "what it has no need of: %1.\n");
+                                         "what would change what it or its libraries do: %1.\n");
 const QString kNoBus = QStringLiteral("DBUS_SESSION_BUS_ADDRESS (not a bus of root's: the program goes on without a "
                                       "session bus)");
 const QString kNotRootsDisplay =
