@@ -24,6 +24,7 @@
 #include "TestSupport.h"
 #include "collection/BackupStore.h"
 #include "collection/CollectionFile.h"
+#include "ListFixtures.h"
 #include "collection/SafetyCopies.h"
 #include "platform/DataFolder.h"
 #include "collection/InterruptedSaves.h"

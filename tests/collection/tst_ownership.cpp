@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "collection/BackupStore.h"
 #include "collection/CollectionFile.h"
+#include "ListFixtures.h"
 #include "disk/Sync.h"
 #include "disk/Users.h"
 

@@ -28,6 +28,7 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
+#include "ListFixtures.h"
 #include "collection/ExportNotes.h"
 #include "collection/InterruptedSaves.h"
 #include "collection/SafetyCopies.h"

@@ -44,6 +44,7 @@
 #include "collection/BackupStore.h"
 #include "disk/RootsAlone.h"
 #include "collection/CollectionFile.h"
+#include "ListFixtures.h"
 #include "collection/ExportNotes.h"
 #include "collection/InterruptedSaves.h"
 #include "collection/KeptTexts.h"
