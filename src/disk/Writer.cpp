@@ -14,26 +14,15 @@
 #include "disk/Locks.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
+#include "disk/TestSeams.h"
 #include "disk/Users.h"
 
 namespace hoardlin {
 namespace {
 
-StepCall &lookedAtCall()
-{
-    static StepCall call = nullptr;
-    return call;
-}
-
-StepCall &beforeReplacingCall()
-{
-    static StepCall call = nullptr;
-    return call;
-}
-
 void beforeReplacing()
 {
-    if (StepCall call = beforeReplacingCall())
+    if (StepCall call = testSeams().beforeReplacing)
         call();
 }
 
@@ -599,7 +588,7 @@ WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByte
         return tell(WriteOver::ChangedSince);
     if (replacing && !oldFileWritable(target, old, way, &reason))
         return fail();
-    if (StepCall call = lookedAtCall())
+    if (StepCall call = testSeams().writeLookedAt)
         call();
     // Only the super-user may give a new file to another user.
     const bool anew = way.rule.kind == NewFileRule::Like;
@@ -735,16 +724,6 @@ bool writeFully(int handle, const QByteArray &bytes, QString *reason)
         done += n;
     }
     return true;
-}
-
-void SetLookedAtCallForTesting(StepCall call)
-{
-    lookedAtCall() = call;
-}
-
-void SetBeforeReplacingCallForTesting(StepCall call)
-{
-    beforeReplacingCall() = call;
 }
 
 } // namespace hoardlin

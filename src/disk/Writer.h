@@ -223,16 +223,4 @@ bool writeHeldFile(int handle, const QByteArray &bytes, QString *reason);
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);
 
-// A call made once a file to be written has been looked at (what it is, its
-// owner, its flags, its folder) and before it is opened to be written,
-// which tests set to change what stands on the way in between; nullptr
-// takes it away.
-void SetLookedAtCallForTesting(StepCall call);
-
-// A call made once a file's new bytes are on the disk, right before they take
-// its name (or, written in place, once its old bytes stand in their copy,
-// right before it is cut), which tests set to change the file in that
-// moment; nullptr takes it away.
-void SetBeforeReplacingCallForTesting(StepCall call);
-
 } // namespace hoardlin

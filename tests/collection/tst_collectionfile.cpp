@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "disk/TestSeams.h"
 #include "FailingSync.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"

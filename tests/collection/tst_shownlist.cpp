@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "collection/ShownList.h"
-#include "disk/Writer.h"
+#include "disk/TestSeams.h"
 #include "platform/DataFolder.h"
 
 using namespace hoardlin;

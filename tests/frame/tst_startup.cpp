@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include "AccessList.h"
+#include "disk/TestSeams.h"
 #include "ChildProcess.h"
 #include "FailingSync.h"
 #include "FrameTestSupport.h"
