@@ -302,8 +302,11 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
     HiddenSortedList updated;
     if (m_form == Form::Lines) {
         updated = m_list;
-        updated.clear();
-        updated.insertAll(content.lines);
+        // Lines that are the list's, in its order, are sorted already.
+        if (content.lines != m_list.items()) {
+            updated.clear();
+            updated.insertAll(content.lines);
+        }
     }
     FileStamp written;
     WriteTries tries;
