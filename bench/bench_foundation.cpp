@@ -5,6 +5,7 @@
 
 #include "Bench.h"
 #include "collection/CollectionFile.h"
+#include "ListFixtures.h"
 #include "collection/HiddenSortedList.h"
 #include "pages/CollectionView.h"
 

@@ -18,6 +18,7 @@
 
 #include "Bench.h"
 #include "collection/CollectionFile.h"
+#include "ListFixtures.h"
 #include "collection/HiddenSortedList.h"
 #include "collection/PageSpec.h"
 #include "pages/PlatformPage.h"

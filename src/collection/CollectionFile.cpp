@@ -88,16 +88,6 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error, F
     return decoded(path, *bytes, error, [](const QByteArray &b) { return decodeWindows1252(b); });
 }
 
-bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error, FileStamp *written)
-{
-    return writeFile(path, encodeWindows1252Lines(items), WayWithSafetyCopies(), error, written);
-}
-
-bool WriteCollectionText(const QString &path, const QString &text, QString *error, FileStamp *written)
-{
-    return writeFile(path, encodeWindows1252(text), WayWithSafetyCopies(), error, written);
-}
-
 namespace {
 
 WriteWay wayOver(const std::optional<FileStamp> &decidedOn)
@@ -119,16 +109,6 @@ WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std:
                                   QString *error, FileStamp *written)
 {
     return writeFileOver(path, encodeWindows1252(text), wayOver(decidedOn), error, written);
-}
-
-std::optional<FileStamp> StampNow(const QString &path)
-{
-    if (!SomethingStandsAt(path))
-        return FileStamp();
-    FileStamp stamp;
-    if (!readFile(path, nullptr, &stamp))
-        return std::nullopt;
-    return stamp;
 }
 
 bool WriteExportText(const QString &path, const QString &text, QString *error)

@@ -44,38 +44,26 @@ std::optional<QStringList> ReadCollectionLines(const QString &path, QString *err
 std::optional<QString> ReadCollectionText(const QString &path, QString *error = nullptr, FileStamp *stamp = nullptr);
 
 // Writes every item followed by CR LF, as the writer writes a file (see
-// disk/Writer.h: a new file then a rename, else in place after a safety copy,
-// see SafetyCopies.h); a file that is new gets its folder's defaults. False,
-// with a message in *error, where nothing was written; on success the stamp
-// of the new content in *written, and in *error a warning where the folder
-// could not be put on the disk.
-bool WriteCollectionLines(const QString &path, const QStringList &items, QString *error = nullptr,
-                          FileStamp *written = nullptr);
-
-// Writes the items as WriteCollectionLines does, as long as the list still
-// holds what `decidedOn` stamps at the instant the new bytes take its name
-// (see WriteWay::decidedOn): where another writer has changed it since,
-// nothing is written and ChangedSince returned, so that the caller decides
-// again (Failed, with *error, where nothing was written otherwise). Nothing
-// for `decidedOn`: the user chose to write over whatever the list holds.
+// disk/Writer.h: a new file then a rename, else in place after a safety
+// copy, see SafetyCopies.h); a file that is new gets its folder's defaults.
+// It is written only as long as the list still holds what `decidedOn`
+// stamps at the instant the new bytes take its name (see
+// WriteWay::decidedOn): where another writer has changed it since, nothing
+// is written and ChangedSince returned, so that the caller decides again
+// (Failed, with *error, where nothing was written otherwise). Nothing for
+// `decidedOn`: the user chose to write over whatever the list holds. Once
+// written, the stamp of the new content is in *written, and in *error a
+// warning where the folder could not be put on the disk. Every write over a
+// list goes through WriteAsDecided (see ShownList.h).
 WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
                                    QString *error = nullptr, FileStamp *written = nullptr);
-// The same for the exact text (see WriteCollectionText).
+// The same for the text exactly as given (Windows-1252, nothing added).
 WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std::optional<FileStamp> decidedOn,
                                   QString *error = nullptr, FileStamp *written = nullptr);
 
-// What the list holds as it stands, to make a decision on: its stamp; a
-// file that is not there, one that does not exist; nothing where it cannot
-// be read.
-std::optional<FileStamp> StampNow(const QString &path);
-
-// Writes the text exactly as given (Windows-1252, nothing added), with the
-// same all-or-nothing replacement (and the same *error on success).
-bool WriteCollectionText(const QString &path, const QString &text, QString *error = nullptr,
-                         FileStamp *written = nullptr);
-
-// Writes the text as WriteCollectionText does, for a file the user chose
-// outside the data folder (a phone's storage, say). A file above
+// Writes the text exactly as given (Windows-1252, nothing added), as
+// WriteCollectionTextOver does over whatever stands there, for a file the
+// user chose outside the data folder (a phone's storage, say). A file above
 // kLargestFileRead is replaced all the same where a new file can take its
 // place; only one that would have to be written in place is refused. A file
 // that is new has the mode the umask leaves; made by root in a folder of

@@ -26,7 +26,7 @@ struct CopyPlace : HeldFolder {
 };
 
 // Copies of a file's old bytes, made before the file is written in place
-// (see WriteCollectionLines); what the next start does with those that a
+// (see WriteCollectionLinesOver); what the next start does with those that a
 // write left behind is in InterruptedSaves.h.
 //
 // A copy is written and synced under a working name, then given its copy

@@ -61,52 +61,55 @@ ListNow ListAsItStands(const QString &path)
     return now;
 }
 
+std::optional<SaveOutcome> WriteTries::next(Decision decision, WriteOver written, QString *gaveUp)
+{
+    ++m_passes;
+    switch (written) {
+    case WriteOver::Written:
+        return SaveOutcome::Written;
+    case WriteOver::Failed:
+        return SaveOutcome::Failed;
+    case WriteOver::ChangedSince:
+    case WriteOver::TakenBack:
+        break;
+    }
+    m_unasked = decision == Decision::Unasked ? m_unasked + 1 : 0;
+    m_takenBack = decision == Decision::Unasked ? m_takenBack + (written == WriteOver::TakenBack ? 1 : 0) : 0;
+    if (m_unasked == kUnaskedTries) {
+        if (gaveUp) {
+            *gaveUp += QStringLiteral("\n\nIt was tried %1 times, and each time another program had changed it "
+                                      "first.")
+                           .arg(kUnaskedTries);
+            // (The last try's own words say so of it.)
+            if (m_takenBack > 0 && written != WriteOver::TakenBack)
+                *gaveUp += QStringLiteral(" In %1 of those tries the new version stood in its place for a "
+                                          "moment, so that program may have seen it, before it was taken back.")
+                               .arg(m_takenBack);
+        }
+        return SaveOutcome::Failed;
+    }
+    // Where the new bytes stood in the list's place and were taken back, the
+    // next try waits, longer each time, so that a program that rewrites the
+    // list all the time is not raced (and shown a list that it may keep)
+    // again at once.
+    if (written == WriteOver::TakenBack) {
+        waitDrawingOnly(m_wait);
+        m_wait = std::min(m_wait * 2, kLongestWaitAfterTakenBack);
+    }
+    m_again = decision == Decision::Answered ? m_again + 1 : 0;
+    return std::nullopt;
+}
+
 SaveOutcome WriteAsDecided(const std::function<Decision(int again)> &decide, const std::function<WriteOver()> &write,
                            QString *gaveUp)
 {
-    // A list another program changes at every instant a write could take
-    // its place is not written over without a question, however often it
-    // is tried: the write then fails, saying so. Where the new bytes stood
-    // in its place and were taken back, the next try waits, longer each
-    // time, so that a program that rewrites the list all the time is not
-    // raced (and shown a list that it may keep) again at once.
-    int unasked = 0;
-    int takenBack = 0;
-    std::chrono::milliseconds wait = kFirstWaitAfterTakenBack;
-    for (int again = 0;;) {
-        const Decision decision = decide(again);
+    WriteTries tries;
+    for (;;) {
+        const Decision decision = decide(tries.again());
         if (decision == Decision::Declined)
             return SaveOutcome::Declined;
-        const WriteOver over = write();
-        switch (over) {
-        case WriteOver::Written:
-            return SaveOutcome::Written;
-        case WriteOver::Failed:
-            return SaveOutcome::Failed;
-        case WriteOver::ChangedSince:
-        case WriteOver::TakenBack:
-            break;
-        }
-        unasked = decision == Decision::Unasked ? unasked + 1 : 0;
-        takenBack = decision == Decision::Unasked ? takenBack + (over == WriteOver::TakenBack ? 1 : 0) : 0;
-        if (unasked == kUnaskedTries) {
-            if (gaveUp) {
-                *gaveUp += QStringLiteral("\n\nIt was tried %1 times, and each time another program had changed it "
-                                          "first.")
-                               .arg(kUnaskedTries);
-                // (The last try's own words say so of it.)
-                if (takenBack > 0 && over != WriteOver::TakenBack)
-                    *gaveUp += QStringLiteral(" In %1 of those tries the new version stood in its place for a "
-                                              "moment, so that program may have seen it, before it was taken back.")
-                                   .arg(takenBack);
-            }
-            return SaveOutcome::Failed;
-        }
-        if (over == WriteOver::TakenBack) {
-            waitDrawingOnly(wait);
-            wait = std::min(wait * 2, kLongestWaitAfterTakenBack);
-        }
-        again = decision == Decision::Answered ? again + 1 : 0;
+        if (const std::optional<SaveOutcome> outcome = tries.next(decision, write(), gaveUp))
+            return *outcome;
     }
 }
 
@@ -257,55 +260,53 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         return change;
     }
     const bool typedWhileUnreadable = !wasInStep && m_held.exists;
-    AddOverTypedText choice = AddOverTypedText::DropIt;
-    std::optional<FileStamp> decidedOn;
     HiddenSortedList updated;
     FileStamp written;
-    bool first = true;
-    // The list as the window holds it is written where the file still holds
-    // it at the instant of the write; where it does not, it is read again.
-    bool readAgain = false;
-    change.outcome = WriteAsDecided(
-        [&](int again) {
-            choice = AddOverTypedText::DropIt;
-            if (!typed)
-                return Decision::Unasked;
-            const TypedText why = first && typedWhileUnreadable ? TypedText::TypedWhileUnreadable
-                : ChangedSince(path(), m_shown)                 ? TypedText::NotSavedFileChanged
-                                                                : TypedText::NotSaved;
-            first = false;
-            // A Yes writes over the list as it stood when asked, with what
-            // is shown and the new entries.
-            const Asked asked = askedNow(again, view.content().lines + entries);
-            decidedOn = asked.list.seen;
+    WriteTries tries;
+    std::optional<SaveOutcome> outcome;
+    while (!outcome) {
+        // Decide: only text typed into the view is asked about. A Yes
+        // writes over the list as it stood when asked, with what is shown
+        // and the new entries.
+        AddOverTypedText choice = AddOverTypedText::DropIt;
+        std::optional<FileStamp> decidedOn;
+        if (typed) {
+            const TypedText why = tries.passes() == 0 && typedWhileUnreadable ? TypedText::TypedWhileUnreadable
+                : ChangedSince(path(), m_shown)                               ? TypedText::NotSavedFileChanged
+                                                                              : TypedText::NotSaved;
+            const Asked asked = askedNow(tries.again(), view.content().lines + entries);
             choice = ask(why, asked);
-            return choice == AddOverTypedText::Nothing ? Decision::Declined : Decision::Answered;
-        },
-        [&] {
-            if (choice == AddOverTypedText::SaveWithIt) {
-                updated = m_list;
-                updated.clear();
-                updated.insertAll(view.content().lines);
-            } else {
-                // Another writer's lines are taken first, so that none of
-                // them is lost: the list is read again where the user chose
-                // to add to the file as it is now, or the write found it
-                // changed.
-                if ((typed || readAgain) && !holdAsItStands(&change.error)) {
-                    change.unreadable = true;
-                    return WriteOver::Failed;
-                }
-                updated = m_list;
-                decidedOn = m_held;
+            if (choice == AddOverTypedText::Nothing) {
+                outcome = SaveOutcome::Declined;
+                break;
             }
-            change.places.clear();
-            for (const QString &entry : entries)
-                change.places.append(updated.insert(entry));
-            const WriteOver over = write(&updated, nullptr, decidedOn, change, written);
-            readAgain = true;
-            return over;
-        },
-        &change.error);
+            decidedOn = asked.list.seen;
+        }
+        // The lines to write. Unless what is shown is saved with the new
+        // entries, another writer's lines are taken first, so that none of
+        // them is lost: the list is read again where the user chose to add
+        // to the file as it is now, or the last write found it changed.
+        if (choice == AddOverTypedText::SaveWithIt) {
+            updated = m_list;
+            updated.clear();
+            updated.insertAll(view.content().lines);
+        } else {
+            if ((typed || tries.passes() > 0) && !holdAsItStands(&change.error)) {
+                change.unreadable = true;
+                outcome = SaveOutcome::Failed;
+                break;
+            }
+            updated = m_list;
+            decidedOn = m_held;
+        }
+        change.places.clear();
+        for (const QString &entry : entries)
+            change.places.append(updated.insert(entry));
+        // Write, where the list still is as decided on.
+        const WriteOver over = write(&updated, nullptr, decidedOn, change, written);
+        outcome = tries.next(typed ? Decision::Answered : Decision::Unasked, over, &change.error);
+    }
+    change.outcome = *outcome;
     if (change.outcome != SaveOutcome::Written) {
         // A view that never showed the file stays out of step with it until
         // it is shown or written over.
@@ -314,7 +315,7 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         return change;
     }
     const bool viewTakesEntries = !typed && m_viewIsList;
-    m_list = updated;
+    m_list = std::move(updated);
     change.entries = entries;
     change.show = viewTakesEntries ? Change::Show::Entries : Change::Show::File;
     showWritten(change, written);
@@ -341,48 +342,50 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
     HiddenSortedList updated;
     if (m_form == Form::Lines) {
         updated = m_list;
-        updated.clear();
-        updated.insertAll(content.lines);
+        // Lines that are the list's, in its order, are sorted already.
+        if (content.lines != m_list.items()) {
+            updated.clear();
+            updated.insertAll(content.lines);
+        }
     }
-    std::optional<FileStamp> decidedOn;
     FileStamp written;
-    // The view's text is written where the file still holds what the view
-    // showed at the instant of the write; where it does not, the user is
-    // asked.
-    bool tried = false;
-    change.outcome = WriteAsDecided(
-        [&](int again) {
-            decidedOn = m_shown;
-            SaveOver why = SaveOver::ReadableAgain;
-            if (!readableAgain) {
-                if (!tried || !ChangedSince(path(), m_shown))
-                    return Decision::Unasked;
-                why = SaveOver::ChangedSinceShown;
-            }
+    WriteTries tries;
+    std::optional<SaveOutcome> outcome;
+    while (!outcome) {
+        // Decide: the view's text goes over the file where it still holds
+        // what the view showed. Where another writer has changed it since,
+        // or the view never showed it, the user is asked first; a Yes is
+        // for the list as it stood when asked. One that cannot be read then
+        // is written over as the user said; the write tells where it cannot
+        // be.
+        std::optional<FileStamp> decidedOn = m_shown;
+        Decision decision = Decision::Unasked;
+        if (readableAgain || ChangedSince(path(), m_shown)) {
+            const SaveOver why = readableAgain ? SaveOver::ReadableAgain : SaveOver::ChangedSinceShown;
             readableAgain = false;
             const Asked asked =
-                askedNow(again, m_form == Form::Lines ? content.lines : SplitCollectionLines(content.text));
-            if (!ask(why, asked))
-                return Decision::Declined;
-            // The Yes is for the list as it stood when asked. One that
-            // cannot be read now is written over as the user said; the write
-            // tells where it cannot be.
+                askedNow(tries.again(), m_form == Form::Lines ? content.lines : SplitCollectionLines(content.text));
+            if (!ask(why, asked)) {
+                outcome = SaveOutcome::Declined;
+                break;
+            }
             decidedOn = asked.list.seen;
             if (decidedOn)
                 m_shown = *decidedOn;
             m_inStep = true;
-            return Decision::Answered;
-        },
-        [&] {
-            tried = true;
-            return m_form == Form::Lines ? write(&updated, nullptr, decidedOn, change, written)
-                                         : write(nullptr, &content.text, decidedOn, change, written);
-        },
-        &change.error);
+            decision = Decision::Answered;
+        }
+        // Write, where the list still is as decided on (the last guard: it
+        // may change between the look above and the write).
+        const WriteOver over = m_form == Form::Lines ? write(&updated, nullptr, decidedOn, change, written)
+                                                     : write(nullptr, &content.text, decidedOn, change, written);
+        outcome = tries.next(decision, over, &change.error);
+    }
+    change.outcome = *outcome;
     if (change.outcome != SaveOutcome::Written)
         return change;
     if (m_form == Form::Lines) {
-        m_list = updated;
+        m_list = std::move(updated);
         // The view showed the lines in order, as the file now holds them.
         change.show = content.linesAsWritten && m_list.items() == content.lines ? Change::Show::Kept
                                                                               : Change::Show::File;

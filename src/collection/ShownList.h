@@ -39,6 +39,31 @@
 //
 // No widget reads or writes the list: the window tells what the user did
 // and shows what it is given back.
+//
+// A ShownList is in one of three states; its fields hold, in each:
+//
+//   field         not held             held, view shows the file   kept text shown
+//                 (before the first    (load, add, save)           (showsKeptText)
+//                 load; unreadable)
+//   m_inStep      false                true                        true (false: as
+//                                                                  not held)
+//   m_list        the list as last     the file's lines, as read   as held
+//                 read, or empty       or written
+//   m_held        its stamp, or none   the file as read or         as held
+//                                      written
+//   m_shown       not used             the file as the view        what the text was
+//                                      showed it: m_held, or       typed against
+//                                      older where an add took     (unknownListStamp:
+//                                      another writer's lines      not known)
+//   m_viewIsList  false                the view shows m_list line  false
+//                                      by line, each CR LF ended
+//   m_shownPrint  the view's print when it was last given text to show (load,
+//                 add, save): any other print means typed text
+//
+// load() leads to "held" (a file that cannot be read: "not held"); add() and
+// save() that write lead to "held"; an add or save that does not write
+// leaves the state as it was (a save asked about a list the view never
+// showed, declined, leaves it "not held", with the list as then read).
 namespace hoardlin {
 
 // What a view showed at one moment, to tell later whether anything was typed
@@ -83,24 +108,51 @@ enum class Decision {
 
 // The compare-and-ask that every write putting other content in place of a
 // list goes through (a view's add or save, kept text saved, a copy put back,
-// a backup restored). `decide` decides on the list as it stands, asking the
-// user where it must (`again`: how many times in a row a question was
-// answered and the list changed before the write could go). `write` writes, comparing the list at the
-// instant its new bytes take its name with the list the decision was made on
-// (see WriteWay::decidedOn); where they differ nothing is written, and it is
-// decided again.
-// A write found changed since without a question in between is tried
-// kUnaskedTries times in all; then it fails, and where `gaveUp` is given,
+// a backup restored), pass by pass:
+//
+//   decide  on the list as it stands, asking the user where it must
+//           (`again()`: how many times in a row a question was answered and
+//           the list changed before the write could go); a Declined
+//           decision ends it.
+//   write   comparing the list at the instant its new bytes take its name
+//           with the list the decision was made on (see WriteWay::decidedOn).
+//   next    with the decision and how the write went: the outcome, or
+//           nothing where the list had changed and it is decided again.
+//
+// A list another program changes at every instant a write could take its
+// place is not written over without a question, however often it is tried:
+// after kUnaskedTries such tries the write fails, and where `gaveUp` is given,
 // words that say so are added to it. Where the new bytes stood in the list's
 // place and were taken back (WriteOver::TakenBack), the next try waits first:
 // kFirstWaitAfterTakenBack, twice that each time after, at most
 // kLongestWaitAfterTakenBack (the windows are drawn meanwhile, and take no
 // input).
+class WriteTries {
+public:
+    static constexpr int kUnaskedTries = 8;
+    static constexpr std::chrono::milliseconds kFirstWaitAfterTakenBack{50};
+    static constexpr std::chrono::milliseconds kLongestWaitAfterTakenBack{400};
+    // The passes made so far.
+    int passes() const { return m_passes; }
+    // How many times in a row a question was answered and the list changed
+    // before the write could go.
+    int again() const { return m_again; }
+    // After a pass whose decision let the write go, with how the write
+    // went: the outcome, or nothing where it is decided again.
+    std::optional<SaveOutcome> next(Decision decision, WriteOver written, QString *gaveUp = nullptr);
+
+private:
+    int m_passes = 0;
+    int m_again = 0;
+    int m_unasked = 0;
+    int m_takenBack = 0; // of the unasked tries in a row
+    std::chrono::milliseconds m_wait = kFirstWaitAfterTakenBack;
+};
+
+// WriteTries for a caller whose decision and write each fit in one call:
+// `decide` is given again(), and `write` writes.
 SaveOutcome WriteAsDecided(const std::function<Decision(int again)> &decide, const std::function<WriteOver()> &write,
                            QString *gaveUp = nullptr);
-inline constexpr int kUnaskedTries = 8;
-inline constexpr std::chrono::milliseconds kFirstWaitAfterTakenBack{50};
-inline constexpr std::chrono::milliseconds kLongestWaitAfterTakenBack{400};
 
 // Why what is shown holds text that its file does not.
 enum class TypedText {

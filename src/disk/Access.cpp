@@ -7,20 +7,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "disk/TestSeams.h"
 #include "disk/Users.h"
 
 namespace hoardlin {
 namespace {
 
-StepCall &newFileStepCall()
-{
-    static StepCall call = nullptr;
-    return call;
-}
-
 void newFileStepDone()
 {
-    if (StepCall call = newFileStepCall())
+    if (StepCall call = testSeams().newFileStep)
         call();
 }
 
@@ -456,11 +451,6 @@ bool matchRightsOf(int handle, const HeldFile &like, QString *reason)
         return false;
     }
     return true;
-}
-
-void SetNewFileStepCallForTesting(StepCall call)
-{
-    newFileStepCall() = call;
 }
 
 } // namespace hoardlin

@@ -137,11 +137,4 @@ bool inheritFrom(int handle, const HeldFile &old, QString *reason);
 // what it has: false, with why in *reason, where it is more open than `like`.
 bool matchRightsOf(int handle, const HeldFile &like, QString *reason);
 
-// A call made after each step of inheritFrom that changes who may open the
-// new file (made, owner and group given, attributes given, mode given),
-// which tests set to widen the moments between those steps; nullptr takes
-// it away.
-using StepCall = void (*)();
-void SetNewFileStepCallForTesting(StepCall call);
-
 } // namespace hoardlin

@@ -14,6 +14,7 @@
 #include "disk/Access.h"
 #include "disk/Locks.h"
 #include "disk/Sync.h"
+#include "disk/TestSeams.h"
 
 namespace hoardlin {
 namespace {
@@ -42,40 +43,10 @@ QString randomEnding()
     return ending;
 }
 
-UniqueEndingCall &uniqueEndingCall()
-{
-    static UniqueEndingCall call = &randomEnding;
-    return call;
-}
-
-BeforeNamingCall &beforeNamingCall()
-{
-    static BeforeNamingCall call = nullptr;
-    return call;
-}
-
-bool &unnamedUnsupported()
-{
-    static bool unsupported = false;
-    return unsupported;
-}
-
-WorkingFileCall &beforeWorkingFileLockedCall()
-{
-    static WorkingFileCall call = nullptr;
-    return call;
-}
-
 void beforeWorkingFileLocked(int folder, const QByteArray &name)
 {
-    if (WorkingFileCall call = beforeWorkingFileLockedCall())
+    if (WorkingFileCall call = testSeams().beforeWorkingFileLocked)
         call(folder, name);
-}
-
-bool &exchangeUnsupportedForTests()
-{
-    static bool unsupported = false;
-    return unsupported;
 }
 
 // Whether two looks are at one file.
@@ -105,7 +76,7 @@ bool givenBeforeNaming(int handle, const QByteArray &name, const GiveCall &give)
 {
     if (give && !give(handle))
         return false;
-    if (BeforeNamingCall call = beforeNamingCall())
+    if (BeforeNamingCall call = testSeams().beforeNaming)
         call(name);
     return true;
 }
@@ -115,7 +86,7 @@ bool givenBeforeNaming(int handle, const QByteArray &name, const GiveCall &give)
 // make or name such a file, which is then made under a working name.
 FileHandle madeUnnamed(int folder, const QByteArray &name, const GiveCall &give)
 {
-    if (unnamedUnsupported()) {
+    if (testSeams().unnamedFilesUnsupported) {
         errno = EOPNOTSUPP;
         return {};
     }
@@ -246,7 +217,8 @@ std::optional<struct stat> infoOfPath(const QByteArray &path, Links links)
 
 QByteArray uniqueEnding()
 {
-    return uniqueEndingCall()().toLatin1();
+    const UniqueEndingCall call = testSeams().uniqueEnding;
+    return (call ? call() : randomEnding()).toLatin1();
 }
 
 QByteArray workingNameOf(const QByteArray &name)
@@ -326,7 +298,7 @@ bool giveName(int folder, const QByteArray &from, const QByteArray &to, Naming n
     if (naming == Naming::Replacing)
         return ::renameat(folder, from.constData(), folder, to.constData()) == 0;
     if (naming == Naming::Exchanging) {
-        if (exchangeUnsupportedForTests()) {
+        if (testSeams().exchangeUnsupported) {
             errno = EINVAL;
             return false;
         }
@@ -401,31 +373,6 @@ QList<QByteArray> namesInFolder(int folder)
         names.append(QByteArray(entry->d_name));
     ::closedir(listing);
     return names;
-}
-
-void SetUniqueEndingCallForTesting(UniqueEndingCall call)
-{
-    uniqueEndingCall() = call ? call : &randomEnding;
-}
-
-void SetBeforeNamingCallForTesting(BeforeNamingCall call)
-{
-    beforeNamingCall() = call;
-}
-
-void SetUnnamedFilesUnsupportedForTesting(bool unsupported)
-{
-    unnamedUnsupported() = unsupported;
-}
-
-void SetBeforeWorkingFileLockedCallForTesting(WorkingFileCall call)
-{
-    beforeWorkingFileLockedCall() = call;
-}
-
-void SetExchangeUnsupportedForTesting(bool unsupported)
-{
-    exchangeUnsupportedForTests() = unsupported;
 }
 
 } // namespace hoardlin

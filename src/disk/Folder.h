@@ -182,32 +182,4 @@ bool removeNameSynced(int folder, const QByteArray &name);
 // own; none where the folder cannot be read.
 QList<QByteArray> namesInFolder(int folder);
 
-// --- Test seams ------------------------------------------------------------
-
-// The call that gives the unique endings, which tests replace to make names
-// meet; nullptr restores the random one.
-using UniqueEndingCall = QString (*)();
-void SetUniqueEndingCallForTesting(UniqueEndingCall call);
-
-// A call made once a file that makeNamedFile makes has all `give` gives it,
-// before it gets its name, which tests set to widen that moment; it gets the
-// name the file is to have. nullptr takes it away.
-using BeforeNamingCall = void (*)(const QByteArray &name);
-void SetBeforeNamingCallForTesting(BeforeNamingCall call);
-
-// Makes makeNamedFile act as on a file system that cannot make a file
-// unnamed (no O_TMPFILE), for tests; false restores the real one.
-void SetUnnamedFilesUnsupportedForTesting(bool unsupported);
-
-// A call made between the making of a working file (see makeWorkingFile)
-// and its lock, and between a clean-up's opening of one (see
-// removeWorkingFileUnlessHeld) and its lock, with the folder and the name,
-// which tests set to act in that moment; nullptr takes it away.
-using WorkingFileCall = void (*)(int folder, const QByteArray &name);
-void SetBeforeWorkingFileLockedCallForTesting(WorkingFileCall call);
-
-// Makes giveName act as on a file system that cannot swap two names in one
-// step (EINVAL), for tests; false restores the real one.
-void SetExchangeUnsupportedForTesting(bool unsupported);
-
 } // namespace hoardlin

@@ -14,6 +14,7 @@
 #include "disk/Access.h"
 #include "disk/Folder.h"
 #include "disk/Sync.h"
+#include "disk/TestSeams.h"
 
 namespace hoardlin {
 namespace {
@@ -23,12 +24,6 @@ constexpr int kMostLinks = 40;
 // The most times a part is looked at again because what stood there changed
 // between the look and the open.
 constexpr int kMostLooksAgain = 40;
-
-WalkLookedAtCall &lookedAtCall()
-{
-    static WalkLookedAtCall call = nullptr;
-    return call;
-}
 
 QList<QByteArray> partsOf(const QByteArray &path)
 {
@@ -238,7 +233,7 @@ std::optional<WalkedPath> Walk::run()
             }
             return fail(next, error);
         }
-        if (WalkLookedAtCall call = lookedAtCall())
+        if (WalkLookedAtCall call = testSeams().walkLookedAt)
             call(part);
         if (way.watcher) {
             const std::optional<struct stat> holder = held();
@@ -354,11 +349,6 @@ QByteArray parentPath(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-void SetWalkLookedAtCallForTesting(WalkLookedAtCall call)
-{
-    lookedAtCall() = call;
 }
 
 } // namespace hoardlin

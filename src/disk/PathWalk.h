@@ -93,10 +93,4 @@ QByteArray joinedPath(const QByteArray &folder, const QByteArray &name);
 // "/a" and "/" give "/".
 QByteArray parentPath(const QByteArray &path);
 
-// A call made each time the walk has looked at a part of the path (whether
-// it is a link, a folder or the last part) and before it opens it, which
-// tests set to change what stands there in between; nullptr takes it away.
-using WalkLookedAtCall = void (*)(const QByteArray &part);
-void SetWalkLookedAtCallForTesting(WalkLookedAtCall call);
-
 } // namespace hoardlin

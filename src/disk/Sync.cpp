@@ -4,32 +4,23 @@
 #include <unistd.h>
 
 #include "disk/Folder.h"
+#include "disk/TestSeams.h"
 
 namespace hoardlin {
 namespace {
-
-SyncCall &syncCall()
-{
-    static SyncCall call = &::fdatasync;
-    return call;
-}
-
-FolderSyncCall &folderSyncCall()
-{
-    static FolderSyncCall call = &::fsync;
-    return call;
-}
 
 } // namespace
 
 int syncData(int handle)
 {
-    return syncCall()(handle);
+    const SyncCall call = testSeams().sync;
+    return call ? call(handle) : ::fdatasync(handle);
 }
 
 int syncFolderEntries(int handle)
 {
-    return folderSyncCall()(handle);
+    const FolderSyncCall call = testSeams().folderSync;
+    return call ? call(handle) : ::fsync(handle);
 }
 
 bool folderSynced(int handle, QString *reason)
@@ -50,16 +41,6 @@ bool heldFolderSynced(int held, QString *reason, bool unreadableIsSynced)
         return false;
     }
     return folderSynced(folder.get(), reason);
-}
-
-void SetSyncCallForTesting(SyncCall call)
-{
-    syncCall() = call ? call : &::fdatasync;
-}
-
-void SetFolderSyncCallForTesting(FolderSyncCall call)
-{
-    folderSyncCall() = call ? call : &::fsync;
 }
 
 } // namespace hoardlin

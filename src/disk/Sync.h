@@ -24,11 +24,4 @@ bool folderSynced(int handle, QString *reason);
 // it is left to the system.
 bool heldFolderSynced(int held, QString *reason, bool unreadableIsSynced = false);
 
-// The calls behind them, which tests replace to make them fail; nullptr
-// restores the real ones.
-using SyncCall = int (*)(int handle);
-void SetSyncCallForTesting(SyncCall call);
-using FolderSyncCall = int (*)(int handle);
-void SetFolderSyncCallForTesting(FolderSyncCall call);
-
 } // namespace hoardlin

@@ -15,40 +15,11 @@
 #include "disk/Locks.h"
 #include "disk/Reading.h"
 #include "disk/Sync.h"
+#include "disk/TestSeams.h"
 #include "disk/Users.h"
 
 namespace hoardlin {
 namespace {
-
-StepCall &lookedAtCall()
-{
-    static StepCall call = nullptr;
-    return call;
-}
-
-StepCall &beforeReplacingCall()
-{
-    static StepCall call = nullptr;
-    return call;
-}
-
-StepCall &beforeSwapCall()
-{
-    static StepCall call = nullptr;
-    return call;
-}
-
-StepCall &afterSwapCall()
-{
-    static StepCall call = nullptr;
-    return call;
-}
-
-StepCall &beforeCutCall()
-{
-    static StepCall call = nullptr;
-    return call;
-}
 
 void step(StepCall call)
 {
@@ -58,7 +29,7 @@ void step(StepCall call)
 
 void beforeReplacing()
 {
-    step(beforeReplacingCall());
+    step(testSeams().beforeReplacing);
 }
 
 // What a new file bears while it stands under its working name: that name,
@@ -262,7 +233,7 @@ WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const 
     // what came in after them, and it is decided again.
     if (way.decidedOn) {
         const std::optional<struct stat> wrote = infoOf(handle.get());
-        step(beforeCutCall());
+        step(testSeams().beforeCut);
         const std::optional<struct stat> now = infoOf(handle.get());
         const qint64 end = std::max(qint64(old.size()), qint64(bytes.size()));
         if (!wrote || !now || qint64(wrote->st_size) != end || !untouchedBetween(*wrote, *now)) {
@@ -412,7 +383,7 @@ Replaced nameOverMovingAside(int folder, const QByteArray &working, const QByteA
             : errno == EEXIST                                          ? Replaced::Changed
                                                                        : (*reason = systemError(), Replaced::Failed);
     }
-    step(afterSwapCall());
+    step(testSeams().afterSwap);
     const FileHandle moved = openChild(folder, aside, Access::Read);
     struct stat looked {};
     const bool decided = moved.isOpen() && holdsDecidedStill(moved.get(), decidedOn, nullptr, &looked);
@@ -474,9 +445,9 @@ Replaced nameOverDecided(int folder, const QByteArray &working, const QByteArray
     struct stat beforeSwap {};
     if (const std::optional<struct stat> looked = infoOf(old.held.get()))
         beforeSwap = *looked;
-    step(beforeSwapCall());
+    step(testSeams().beforeSwap);
     if (giveName(folder, working, name, Naming::Exchanging)) {
-        step(afterSwapCall());
+        step(testSeams().afterSwap);
         const FileHandle swapped = openChild(folder, working, Access::Read);
         struct stat looked {};
         if (swapped.isOpen() && holdsDecidedStill(swapped.get(), decidedOn, &beforeSwap, &looked) &&
@@ -788,7 +759,7 @@ WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByte
         return tell(WriteOver::ChangedSince);
     if (replacing && !oldFileWritable(target, old, way, &reason))
         return fail();
-    if (StepCall call = lookedAtCall())
+    if (StepCall call = testSeams().writeLookedAt)
         call();
     // Only the super-user may give a new file to another user.
     const bool anew = way.rule.kind == NewFileRule::Like;
@@ -931,31 +902,6 @@ bool writeFully(int handle, const QByteArray &bytes, QString *reason)
 bool isUnnamedNewFile(int handle, const QByteArray &workingName)
 {
     return attributeValue(handle, kUnnamedMark) == workingName;
-}
-
-void SetLookedAtCallForTesting(StepCall call)
-{
-    lookedAtCall() = call;
-}
-
-void SetBeforeReplacingCallForTesting(StepCall call)
-{
-    beforeReplacingCall() = call;
-}
-
-void SetBeforeSwapCallForTesting(StepCall call)
-{
-    beforeSwapCall() = call;
-}
-
-void SetAfterSwapCallForTesting(StepCall call)
-{
-    afterSwapCall() = call;
-}
-
-void SetBeforeCutCallForTesting(StepCall call)
-{
-    beforeCutCall() = call;
 }
 
 } // namespace hoardlin

@@ -256,27 +256,4 @@ bool isUnnamedNewFile(int handle, const QByteArray &workingName);
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);
 
-// A call made once a file to be written has been looked at (what it is, its
-// owner, its flags, its folder) and before it is opened to be written,
-// which tests set to change what stands on the way in between; nullptr
-// takes it away.
-void SetLookedAtCallForTesting(StepCall call);
-
-// A call made once a file's new bytes are on the disk, right before they take
-// its name (or, written in place, once its old bytes stand in their copy,
-// right before it is cut), which tests set to change the file in that
-// moment; nullptr takes it away.
-void SetBeforeReplacingCallForTesting(StepCall call);
-
-// Calls made, with WriteWay::decidedOn, right after the last look at the old
-// file and before the names swap (where names cannot be swapped, before the
-// old file is moved aside); right after the swap (or the move aside), before
-// what was swapped out is looked at; and, written in place, once the new
-// bytes are written, right before the file is cut. Tests set them to change
-// the file in that moment, or to end the process there; nullptr takes one
-// away.
-void SetBeforeSwapCallForTesting(StepCall call);
-void SetAfterSwapCallForTesting(StepCall call);
-void SetBeforeCutCallForTesting(StepCall call);
-
 } // namespace hoardlin

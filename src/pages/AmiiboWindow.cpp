@@ -18,6 +18,7 @@
 #include "pages/CatalogueCombo.h"
 #include "pages/ButtonLook.h"
 #include "pages/FeedbackTimer.h"
+#include "pages/ListInView.h"
 #include "pages/OutsideChange.h"
 #include "collection/CollectionFile.h"
 #include "collection/ListRecord.h"
@@ -258,6 +259,12 @@ void AmiiboWindow::openFrom(QWidget *caller)
     activateWindow();
 }
 
+ListInView AmiiboWindow::listInView()
+{
+    return {m_shownList, kAmiiboFile, [this](QString *reason) { return m_keeper->setAside(reason); },
+            [this] { loadCollection(); }};
+}
+
 void AmiiboWindow::showWritten(const ShownList::Change &change)
 {
     // Should the file not read back, the list gives the same text, so the
@@ -327,21 +334,10 @@ void AmiiboWindow::addToCollection()
 {
     // The button says it was added only once the add has gone through.
     setButtonLook(m_add, kAddCaption, kSilver);
-    // The list holds what the file will give back: a line end pasted into
-    // the combo or the note ends an entry there. Text typed into the view
-    // and not saved goes only if the user says so.
+    // Text typed into the view and not saved goes only if the user says so.
     const QString line = collectionLine(m_combo->currentText(), m_note->text(), m_sealed->isChecked());
-    // The view shows the file afresh only once the add is over.
-    bool showFile = false;
-    const ShownList::Change change = m_shownList.add(
-        SplitCollectionLines(asStored(line) + QLatin1String("\r\n")), viewNowOf(m_view),
-        [&](TypedText why, const Asked &asked) {
-            return askBeforeAddOverTypedText(
-                kAmiiboFile, QStringLiteral("the new amiibo"), why, asked, [&] { showFile = true; },
-                [this](QString *reason) { return m_keeper->setAside(reason); });
-        });
-    if (showFile)
-        loadCollection();
+    const ShownList::Change change =
+        AddToListInView(listInView(), line, viewNowOf(m_view), QStringLiteral("the new amiibo"));
     if (!tellHowWritten(change, QStringLiteral("Your amiibo collection could not be read, so nothing was added; the "
                                                "view keeps its text.\n\n")))
         return;
@@ -356,11 +352,7 @@ void AmiiboWindow::saveChanges()
 {
     // Where the view never showed the file, or another program has changed
     // it since, what is shown is written over it only if the user says so.
-    const ShownList::Change change =
-        m_shownList.save(viewNowOf(m_view), [this](SaveOver why, const Asked &asked) {
-            return askBeforeSaveOver(kAmiiboFile, why, asked, [this] { loadCollection(); },
-                                     [this](QString *reason) { return m_keeper->setAside(reason); });
-        });
+    const ShownList::Change change = SaveListInView(listInView(), viewNowOf(m_view));
     if (!tellHowWritten(change, QStringLiteral("Your amiibo collection could not be read, so nothing was saved; the "
                                                "view keeps its text.\n\n")))
         return;

@@ -23,6 +23,7 @@ namespace hoardlin {
 
 class CatalogueCombo;
 class TypedTextKeeper;
+struct ListInView;
 
 // The amiibo window ("Amiibo"): its own catalogue, one condition box, its
 // collection "Amiibo.txt" and the sorted list of it.
@@ -83,6 +84,8 @@ private:
     // Shows the file in the view; where it cannot be read, the view stays as
     // it is and the user is told so, `lead` first (false).
     bool showFromFile(const QString &lead = kCannotReadLead);
+    // The amiibo list as the view shows it, for the add and the save.
+    ListInView listInView();
     // Shows in the view what a written add or save gives it, colours it and
     // puts the caret at the start.
     void showWritten(const ShownList::Change &change);

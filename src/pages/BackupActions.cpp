@@ -1,8 +1,7 @@
 #include "pages/BackupActions.h"
 
 #include "collection/BackupStore.h"
-#include "collection/CollectionFile.h"
-#include "collection/LinesLacking.h"
+#include "collection/RestoreQuestion.h"
 #include "collection/ShownList.h"
 #include "pages/ButtonLook.h"
 #include "pages/FeedbackTimer.h"
@@ -69,64 +68,26 @@ RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button, const Q
     RestoreRun result;
     const QString folder = dataFolder();
     setButtonLook(button, kCaution, kCautionRed);
-    QString question = QStringLiteral("You're about to delete your lists and replace them with your backups.\r\n\r\n"
-                                      "Dediredo Hoardlin will now restore your backups.");
-    if (!unsaved.isEmpty())
-        question += QStringLiteral("\r\n\r\nThese hold changes that are not saved, which will be lost: the "
-                                   "restore shows them afresh from their files.\r\n") +
-                    unsaved.join(QStringLiteral("\r\n"));
     // The lists are replaced as they stood when the user said OK: one that
     // another program changes while the question stands is asked about
     // again.
-    QHash<QString, ListSeen> decidedOn;
+    RestoreQuestion question(folder, code, unsaved);
     RestorePlan plan;
     CopyRun run;
     const SaveOutcome outcome = WriteAsDecided(
         [&](int again) {
-            // The list that changed while the last question stood.
-            QString changed;
-            QHash<QString, ListNow> lists;
-            for (const QList<FileCopy> &set : restoreCases(code)) {
-                for (const FileCopy &copy : set) {
-                    if (lists.contains(copy.to))
-                        continue;
-                    const ListNow now = ListAsItStands(folder + copy.to);
-                    if (again && changed.isEmpty() && listChangedSince(decidedOn.value(copy.to), now.seen))
-                        changed = copy.to;
-                    lists.insert(copy.to, now);
-                    decidedOn.insert(copy.to, now.seen);
-                }
-            }
-            // Each list the restore would replace, as it stands, names the
-            // lines its backup lacks.
-            QString words;
-            const RestorePlan planned = planRestore(folder, code);
-            if (planned.kind == RestorePlan::Ready) {
-                for (const FileCopy &copy : planned.copies) {
-                    const std::optional<QString> &list = lists.value(copy.to).text;
-                    const std::optional<QString> backup = ReadCollectionText(folder + copy.from);
-                    if (list && backup)
-                        words += LinesLackingText(copy.to, LinesLackingIn(*list, *backup),
-                                                  QStringLiteral("its backup"));
-                }
-            }
-            if (again)
-                words += ChangedAgainText(changed.isEmpty() ? restoreCases(code).constFirst().constFirst().to : changed,
-                                          again);
-            words.chop(2);
-            words.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
             // OK writes over the lists: a key that is still held from the
             // press that asked must not answer it.
-            if (messageBox().show(words.isEmpty() ? question : question + QStringLiteral("\r\n\r\n") + words,
-                                  kStyleExclamationOkCancelDefaultCancel, kAppTitle) != MessageAnswer::Ok)
-                return Decision::Declined;
-            return Decision::Answered;
+            return messageBox().show(question.textNow(again), kStyleExclamationOkCancelDefaultCancel, kAppTitle) ==
+                    MessageAnswer::Ok
+                ? Decision::Answered
+                : Decision::Declined;
         },
         [&] {
             plan = planRestore(folder, code);
             if (plan.kind != RestorePlan::Ready)
                 return WriteOver::Failed;
-            run = copyFiles(folder, plan.copies, decidedOn);
+            run = copyFiles(folder, plan.copies, question.decidedOn());
             if (run.changed && run.done == 0)
                 return WriteOver::ChangedSince;
             return run.ok() ? WriteOver::Written : WriteOver::Failed;

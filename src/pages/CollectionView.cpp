@@ -291,6 +291,9 @@ QStringList storedLinesOf(const QTextDocument *document, bool *shownAsWritten)
     const QString raw = document->toRawText();
     QStringList lines;
     bool asShown = true;
+    // A line break within an entry is rare: looked for line by line only
+    // where the text holds one.
+    const bool lineBreaks = raw.contains(QChar::LineSeparator);
     qsizetype start = 0;
     while (start < raw.size()) {
         qsizetype end = raw.indexOf(QChar::ParagraphSeparator, start);
@@ -300,7 +303,8 @@ QStringList storedLinesOf(const QTextDocument *document, bool *shownAsWritten)
             asShown = false; // the last line has no line end yet
         }
         QString line = raw.mid(start, end - start);
-        line.replace(QChar::LineSeparator, u'\n');
+        if (lineBreaks)
+            line.replace(QChar::LineSeparator, u'\n');
         if (!heldByWindows1252(line)) {
             line = asStored(line);
             asShown = false;

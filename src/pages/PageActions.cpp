@@ -10,7 +10,6 @@
 
 #include "pages/BackupActions.h"
 #include "collection/CollectionFile.h"
-#include "collection/ShownList.h"
 #include "pages/CollectionView.h"
 #include "collection/PageActionTexts.h"
 #include "pages/PlatformPage.h"
@@ -39,12 +38,10 @@ const PageActionTexts *wordsAndAmiiboSection(const PlatformPage &page, std::opti
     section.reset();
     if (!texts || !texts->amiiboSection)
         return texts;
-    ShownList amiibo(QStringLiteral("Amiibo.txt"), ShownList::Form::Text);
-    const ShownList::Loaded loaded = amiibo.load(ShownList::MissingFile::Unreadable);
-    if (loaded.read == ListRead::Read)
-        section = loaded.text;
+    QString error;
+    section = ReadCollectionText(dataFilePath(QStringLiteral("Amiibo.txt")), &error);
     if (!section) {
-        messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + loaded.error,
+        messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error,
                           kStyleExclamation, kAppTitle);
         return nullptr;
     }

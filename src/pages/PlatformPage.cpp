@@ -26,6 +26,7 @@
 #include "imaging/DevicePixels.h"
 #include "pages/CollectionView.h"
 #include "pages/FeedbackTimer.h"
+#include "pages/ListInView.h"
 #include "pages/OutsideChange.h"
 #include "pages/PageActions.h"
 #include "pages/PageTexts.h"
@@ -404,7 +405,7 @@ void PlatformPage::loadViewFromFile()
     noteViewShowsFile();
 }
 
-void PlatformPage::loadListFromFile(const QString &lead)
+void PlatformPage::tellIfListUnread(const QString &lead)
 {
     if (!m_shownList.inStep())
         tell(lead + m_unreadReason + kNothingWrittenUntilRead);
@@ -423,7 +424,7 @@ void PlatformPage::colourView()
 void PlatformPage::reloadFromFiles()
 {
     loadViewFromFile();
-    loadListFromFile();
+    tellIfListUnread();
     showLoadCount();
     colourView();
 }
@@ -475,22 +476,9 @@ void PlatformPage::addToCollection()
         line += QStringLiteral(" | ") + note;
     if (ticked >= 0)
         line += QStringLiteral(" | ") + m_spec.conditionWord(ticked);
-    // The list holds what the file will give back: a character the code page
-    // cannot hold comes back as "?", and a line end pasted into the combo or
-    // the note ends an entry there.
-    const QStringList entries = SplitCollectionLines(asStored(line) + QLatin1String("\r\n"));
-
     // Text typed into the view and not saved goes only if the user says so.
-    // The view shows the file afresh only once the add is over.
-    bool showFile = false;
     const ShownList::Change change =
-        m_shownList.add(entries, viewNowOf(m_collectionView), [&](TypedText why, const Asked &asked) {
-            return askBeforeAddOverTypedText(
-                m_spec.collectionFile(), QStringLiteral("the new game"), why, asked, [&] { showFile = true; },
-                [this](QString *reason) { return m_viewKeeper->setAside(reason); });
-        });
-    if (showFile)
-        reloadFromFiles();
+        AddToListInView(listInView(), line, viewNowOf(m_collectionView), QStringLiteral("the new game"));
     if (change.outcome != SaveOutcome::Written) {
         if (change.outcome == SaveOutcome::Failed)
             tell(kGameNotAdded + change.error + (change.unreadable && !m_shownList.inStep() ? kNothingWrittenUntilRead
@@ -509,12 +497,7 @@ void PlatformPage::addToCollection()
 
 void PlatformPage::saveChanges()
 {
-    const QString name = m_spec.code + QStringLiteral(".txt");
-    const ShownList::Change change =
-        m_shownList.save(viewNowOf(m_collectionView), [&](SaveOver why, const Asked &asked) {
-            return askBeforeSaveOver(name, why, asked, [this] { reloadFromFiles(); },
-                                     [this](QString *reason) { return m_viewKeeper->setAside(reason); });
-        });
+    const ShownList::Change change = SaveListInView(listInView(), viewNowOf(m_collectionView));
     if (change.outcome == SaveOutcome::Declined)
         return;
     if (change.outcome == SaveOutcome::Failed) {
@@ -531,17 +514,15 @@ void PlatformPage::saveChanges()
 
 void PlatformPage::saveNotes()
 {
-    const QString name = m_spec.code + QStringLiteral("stuff.txt");
-    const QTextDocument *notes = m_accessoriesText->document();
-    const ShownList::ViewNow now{shownTextOf(notes), [this] {
+    const ShownList::ViewNow now{shownTextOf(m_accessoriesText->document()), [this] {
                                      ShownList::ViewContent content;
                                      content.text = notesFileText(m_accessoriesText);
                                      return content;
                                  }};
-    const ShownList::Change change = m_notes.save(now, [&](SaveOver why, const Asked &asked) {
-        return askBeforeSaveOver(name, why, asked, [this] { readNotes(); },
-                                 [this](QString *reason) { return m_notesKeeper->setAside(reason); });
-    });
+    const ShownList::Change change = SaveListInView(
+        {m_notes, m_spec.notesFile(), [this](QString *reason) { return m_notesKeeper->setAside(reason); },
+         [this] { readNotes(); }},
+        now);
     if (change.outcome == SaveOutcome::Declined)
         return;
     if (change.outcome == SaveOutcome::Failed) {
@@ -553,6 +534,12 @@ void PlatformPage::saveNotes()
     paintButton(m_saveNotesButton, kFeedbackGreen);
     startFeedback();
     tellIfAny(change.error);
+}
+
+ListInView PlatformPage::listInView()
+{
+    return {m_shownList, m_spec.collectionFile(), [this](QString *reason) { return m_viewKeeper->setAside(reason); },
+            [this] { reloadFromFiles(); }};
 }
 
 void PlatformPage::showWritten(const ShownList::Change &change)

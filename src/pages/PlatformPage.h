@@ -27,6 +27,7 @@ namespace hoardlin {
 class CatalogueCombo;
 class FeedbackTimer;
 class TypedTextKeeper;
+struct ListInView;
 
 
 // One platform page (tabs 1 to 7 of a platform window), built from its row.
@@ -72,10 +73,11 @@ public:
 
     // The steps of the window load for this page, in the order the load runs
     // them across its pages. A file that cannot be read leaves the view as it
-    // is; the user is told, `lead` first, that nothing will be written over
-    // the file until it can be read.
+    // is (loadViewFromFile reads it, the view and the list at once); the
+    // list's step tells the user so, `lead` first, and that nothing will be
+    // written over the file until it can be read.
     void loadViewFromFile();
-    void loadListFromFile(const QString &lead = QString());
+    void tellIfListUnread(const QString &lead = QString());
     void showLoadCount();
     void colourView();
     // All four in a row.
@@ -125,6 +127,8 @@ private:
     // its controls.
     void orderTabStops();
     void nameControls();
+    // The page's list as its view shows it, for the add and the save.
+    ListInView listInView();
     // Shows in the view what a written add or save gives it, colours it and
     // puts the caret at the start.
     void showWritten(const ShownList::Change &change);

@@ -7,7 +7,6 @@
 
 #include "pages/CatalogueCombo.h"
 #include "collection/CollectionFile.h"
-#include "collection/ShownList.h"
 #include "pages/FeedbackTimer.h"
 #include "pages/PageTexts.h"
 #include "pages/PlatformPage.h"
@@ -71,14 +70,12 @@ void WindowPages::load()
         appendExtraRows();
 
     for (PlatformPage *p : ordered)
-        p->loadListFromFile();
+        p->tellIfListUnread();
     if (m_kind == WindowKind::Handhelds) {
         // In the file's order; nothing where it is not there or cannot be read.
         m_amiibo3ds.clear();
-        ShownList amiibo3ds(QStringLiteral("Amiibo3ds.txt"), ShownList::Form::Text);
-        const ShownList::Loaded loaded = amiibo3ds.load();
-        if (loaded.read == ListRead::Read)
-            m_amiibo3ds = SplitCollectionLines(loaded.text);
+        if (std::optional<QStringList> lines = ReadCollectionLines(dataFilePath(QStringLiteral("Amiibo3ds.txt"))))
+            m_amiibo3ds = std::move(*lines);
     }
     for (PlatformPage *p : ordered)
         p->showLoadCount();

@@ -50,6 +50,23 @@ inline bool heldAsItself(char16_t c)
     return c == u'?' || encodeOne(c) != '?';
 }
 
+// How many characters of plain ASCII (the most of any list) `src` begins
+// with among its first `n`, looked at eight at a time, rounded down to eight.
+inline qsizetype asciiRun(const char16_t *src, qsizetype n)
+{
+    constexpr qsizetype kBlock = 8;
+    qsizetype run = 0;
+    while (run + kBlock <= n) {
+        char16_t any = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            any |= src[run + k];
+        if (any >= 0x80)
+            break;
+        run += kBlock;
+    }
+    return run;
+}
+
 // Encodes the text at `dst`; returns the end of what it wrote (at most one
 // byte a character).
 char *encodeInto(char *dst, QStringView text)
@@ -57,6 +74,15 @@ char *encodeInto(char *dst, QStringView text)
     const char16_t *src = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
+        // Plain ASCII is its own byte.
+        if (const qsizetype run = asciiRun(src + i, n - i)) {
+            for (qsizetype k = 0; k < run; ++k)
+                dst[k] = char(src[i + k]);
+            dst += run;
+            i += run;
+            if (i == n)
+                break;
+        }
         const char16_t c = src[i];
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
             // One character outside the basic plane: one "?".
@@ -106,8 +132,11 @@ QByteArray encodeWindows1252(const QString &text)
 
 bool heldByWindows1252(QStringView text)
 {
-    for (const QChar c : text) {
-        if (!heldAsItself(c.unicode()))
+    const char16_t *src = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        i += asciiRun(src + i, n - i);
+        if (i < n && !heldAsItself(src[i]))
             return false;
     }
     return true;

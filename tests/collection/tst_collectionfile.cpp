@@ -19,11 +19,13 @@
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "disk/TestSeams.h"
 #include "FailingSync.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "collection/BackupStore.h"
 #include "collection/CollectionFile.h"
+#include "ListFixtures.h"
 #include "collection/SafetyCopies.h"
 #include "platform/DataFolder.h"
 #include "collection/InterruptedSaves.h"

@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "disk/TestSeams.h"
 #include "TestSupport.h"
 #include "collection/BackupStore.h"
 #include "collection/CollectionFile.h"
+#include "ListFixtures.h"
 #include "disk/Sync.h"
 #include "disk/Users.h"
 

@@ -23,11 +23,13 @@
 #include <unistd.h>
 
 #include "AccessList.h"
+#include "disk/TestSeams.h"
 #include "ChildProcess.h"
 #include "FailingSync.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "collection/CollectionFile.h"
+#include "ListFixtures.h"
 #include "collection/ExportNotes.h"
 #include "collection/InterruptedSaves.h"
 #include "collection/SafetyCopies.h"

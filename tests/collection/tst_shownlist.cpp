@@ -2,10 +2,22 @@
 
 #include "TestSupport.h"
 #include "collection/ShownList.h"
+#include "disk/TestSeams.h"
 #include "platform/DataFolder.h"
 
 using namespace hoardlin;
 using namespace hoardlin::test;
+
+namespace {
+
+// How many writes came as far as their new bytes taking the list's name.
+int g_writesTried = 0;
+void countWriteTried()
+{
+    ++g_writesTried;
+}
+
+} // namespace
 
 // A list as a window holds and shows it, driven without a window: what it
 // reads, when it sees another writer's change, and that a write never puts
@@ -149,7 +161,8 @@ void TestShownList::saveAsksBeforeWritingOverAChangedList_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QByteArray>("file");
 
-    const QByteArray theirs("a\r\nb\r\nfrom elsewhere\r\n");
+    // Of the list's size: only its bytes tell it from what was shown.
+    const QByteArray theirs("a\r\nz\r\n");
     const QByteArray mine("a\r\nmine\r\n");
     QTest::newRow("unchanged: written, unasked")
         << false << false << false << int(SaveOutcome::Written) << mine;
@@ -170,14 +183,23 @@ void TestShownList::saveAsksBeforeWritingOverAChangedList()
     ShownList shown(QStringLiteral("NES.txt"));
     QCOMPARE(loadShown(shown).read, ListRead::Read);
     if (changed)
-        QVERIFY(writeBytes(listPath(), "a\r\nb\r\nfrom elsewhere\r\n"));
+        QVERIFY(writeBytes(listPath(), "a\r\nz\r\n"));
 
     bool wasAsked = false;
+    // A changed list is asked about before anything is written: no write
+    // is tried and thrown away first.
+    int writesBeforeAsked = -1;
+    g_writesTried = 0;
+    SetBeforeReplacingCallForTesting(countWriteTried);
     const ShownList::Change change = shown.save(view(true, {"mine", "a"}), [&](SaveOver why, const Asked &) {
         wasAsked = why == SaveOver::ChangedSinceShown;
+        writesBeforeAsked = g_writesTried;
         return answer;
     });
+    SetBeforeReplacingCallForTesting(nullptr);
     QCOMPARE(wasAsked, asked);
+    QCOMPARE(writesBeforeAsked, asked ? 0 : -1);
+    QCOMPARE(g_writesTried, change.outcome == SaveOutcome::Written ? 1 : 0);
     QCOMPARE(int(change.outcome), outcome);
     QCOMPARE(readBytes(listPath()), file);
     if (change.outcome == SaveOutcome::Written) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "disk/Sync.h"
+#include "disk/TestSeams.h"
 
 namespace hoardlin::test {
 

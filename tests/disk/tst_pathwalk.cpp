@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "disk/TestSeams.h"
 #include "disk/PathWalk.h"
 
 using namespace hoardlin;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "disk/TestSeams.h"
 #include "disk/Folder.h"
 #include "disk/Writer.h"
 

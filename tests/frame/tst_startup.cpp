@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include "AccessList.h"
+#include "disk/TestSeams.h"
 #include "ChildProcess.h"
 #include "FailingSync.h"
 #include "FrameTestSupport.h"
@@ -44,6 +45,7 @@
 #include "collection/BackupStore.h"
 #include "disk/RootsAlone.h"
 #include "collection/CollectionFile.h"
+#include "ListFixtures.h"
 #include "collection/ExportNotes.h"
 #include "collection/InterruptedSaves.h"
 #include "collection/KeptTexts.h"

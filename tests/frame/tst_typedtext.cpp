@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "FailingSync.h"
+#include "disk/TestSeams.h"
 #include "FrameTestSupport.h"
 #include "TestSupport.h"
 #include "collection/KeptTexts.h"

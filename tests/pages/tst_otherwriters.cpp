@@ -23,6 +23,7 @@
 #include <QTextEdit>
 
 #include "ActionDoubles.h"
+#include "disk/TestSeams.h"
 #include "PageTestSupport.h"
 #include "collection/CollectionFile.h"
 #include "collection/KeptTexts.h"

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "disk/TestSeams.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "disk/Folder.h"
