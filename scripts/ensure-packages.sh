@@ -9,6 +9,8 @@
 # Wayland session with no X server (the package recommends it too);
 # weston: the compositor the test of such a start runs the program under,
 # headless.
+# libxcb1-dev: the X connection's event layout, through which the program
+# reads each key's presses and releases as X sends them.
 # locales: the locales' sources, from which .ci/run makes the German locale
 # its second run of the suite is in (localedef).
 # The GStreamer plugins only where Qt has its GStreamer media back end, which
@@ -16,7 +18,7 @@
 # FFmpeg, which comes with Qt Multimedia.
 set -euo pipefail
 packages=(cmake g++ ninja-build fonts-dejavu-core fonts-dejavu-extra qt6-base-dev qt6-multimedia-dev tzdata
-          dpkg-dev file desktop-file-utils appstream qt6-wayland weston locales)
+          dpkg-dev file desktop-file-utils appstream qt6-wayland weston locales libxcb1-dev)
 gstreamer=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 
 sudo_cmd=()
