@@ -10,8 +10,18 @@ namespace hoardlin {
 // longer on its parent's list is going, with all it holds; whatever is done
 // on its behalf then works on a tree that is half gone. (While a window's
 // own destructor runs, before it destroys what it holds, its tree is still
-// whole.) Every program-wide or window event filter asks this before it
-// looks at the widget an event came to, or at its window.
+// whole.)
+//
+// Every filter that sees events of widgets it did not make, at any moment
+// of their lives, asks this before it looks at the widget an event came to
+// or at its window: the program-wide ones (the focus band's, ScreenFit's,
+// and EnterPresses' key watcher and Enter presser) and those put on a
+// window or a field to follow what happens to it (ScreenFit's,
+// Accessible's). The others need not: the Frame's filter on each top-level
+// window (only its own close, which never comes while it is taken apart),
+// the filters a widget puts on parts of its own for one event of theirs (a
+// clock's show, a view's palette, a field's digits), and the message box's
+// guard, which looks at the key event alone, never at the widget.
 inline bool isBeingTakenApart(const QObject *object)
 {
     for (const QObject *o = object; o && o->parent(); o = o->parent()) {

@@ -49,7 +49,7 @@ protected:
 
 void ignoreHeldKeys(QMessageBox *box)
 {
-    watchKeyPresses();
+    recordKeyPresses();
     auto *guard = new HeldKeyGuard(box);
     box->installEventFilter(guard);
     for (QWidget *child : box->findChildren<QWidget *>())

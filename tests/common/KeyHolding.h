@@ -2,9 +2,16 @@
 
 // A person at the keyboard who holds a key down, as the window system hands
 // the key's events to the program: each to the widget that has the focus at
-// that moment, with its time stamp.
+// that moment, with its time stamp; or under X, each event first on the X
+// connection (where the program's record of it sees it), and what reaches
+// the widgets either the toolkit's own event or a screen reader's bridge's
+// copy of it, posted later.
 
 #include <functional>
+
+#include <xcb/xproto.h>
+
+#include <QAbstractEventDispatcher>
 
 #include <QApplication>
 #include <QDialog>
@@ -14,14 +21,52 @@
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <memory>
 
 namespace hoardlin::test {
 
 // How a held key's repeats come: marked as repeats by the toolkit (Wayland,
 // or X when the toolkit saw the release and its press together), or as X
 // sends them otherwise: a plain release and a plain press with one time
-// stamp.
-enum class Repeats { Marked, OneStamp };
+// stamp. Both with nothing on an X connection (a platform without one).
+// Under X, each event also comes off the X connection first: `Recorded`,
+// the toolkit's events then reach the widgets with their time stamps, as
+// OneStamp; `Copied`, a screen reader's bridge takes each of them and
+// posts a copy later, with no time stamp and no repeat mark, to the window
+// the key went to; `Kept`, the screen reader keeps them all (a command of
+// its own) and nothing of them reaches the widgets.
+enum class Repeats { Marked, OneStamp, Recorded, Copied, Kept };
+
+// X's key codes for the three keys on a PC keyboard.
+inline quint32 xKeyCode(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+        return 36;
+    case Qt::Key_Enter:
+        return 104;
+    case Qt::Key_Space:
+        return 65;
+    default:
+        return 0;
+    }
+}
+
+// One key event as it comes off the X connection, shown to the program's
+// native event filters as the X connection shows it.
+inline void xKeyEvent(QEvent::Type type, int key, quint64 stamp, const QWindow *to)
+{
+    xcb_key_press_event_t event{};
+    event.response_type = type == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+    event.detail = xcb_keycode_t(xKeyCode(key));
+    event.time = xcb_timestamp_t(stamp);
+    event.event = to ? xcb_window_t(to->winId()) : 0;
+    event.same_screen = 1;
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &event, nullptr);
+}
 
 // Plays steps, one each time the event loop turns, in whatever loop runs
 // then (a question's own loop too), so that a question a step opens meets
@@ -48,14 +93,14 @@ public:
     // The key goes down, repeats `count` times, and comes up.
     void holdKey(int key, Repeats repeats, int count = 8)
     {
-        keyDown(key);
+        keyDown(key, repeats);
         for (int i = 0; i < count; ++i)
             keyRepeat(key, repeats);
-        keyUp(key);
+        keyUp(key, repeats);
     }
-    void keyDown(int key)
+    void keyDown(int key, Repeats way = Repeats::OneStamp)
     {
-        add([key] { return sendToFocus(QEvent::KeyPress, key, nextStamp(500), false); });
+        add([key, way] { return deliver(QEvent::KeyPress, key, nextStamp(500), false, way); });
     }
     void keyRepeat(int key, Repeats repeats)
     {
@@ -65,14 +110,58 @@ public:
             const quint64 stamp = nextStamp(33);
             const bool marked = repeats == Repeats::Marked;
             // One after the other, as X sends them.
-            sendToFocus(QEvent::KeyRelease, key, stamp, marked);
-            sendToFocus(QEvent::KeyPress, key, stamp, marked);
+            deliver(QEvent::KeyRelease, key, stamp, marked, repeats);
+            deliver(QEvent::KeyPress, key, stamp, marked, repeats);
             return true;
         });
     }
-    void keyUp(int key)
+    void keyUp(int key, Repeats way = Repeats::OneStamp)
     {
-        add([key] { return sendToFocus(QEvent::KeyRelease, key, nextStamp(20), false); });
+        add([key, way] { return deliver(QEvent::KeyRelease, key, nextStamp(20), false, way); });
+    }
+    // A key goes up and another goes down in the same millisecond.
+    void keyUpAndDown(int up, int down, Repeats way)
+    {
+        add([up, down, way] {
+            if (!focusTarget())
+                return false;
+            const quint64 stamp = nextStamp(40);
+            deliver(QEvent::KeyRelease, up, stamp, false, way);
+            deliver(QEvent::KeyPress, down, stamp, false, way);
+            return true;
+        });
+    }
+    // A key goes up, and down again `after` milliseconds later.
+    void keyUpAndDownAfter(int key, quint64 after, Repeats way)
+    {
+        add([key, after, way] {
+            if (!focusTarget())
+                return false;
+            deliver(QEvent::KeyRelease, key, nextStamp(40), false, way);
+            deliver(QEvent::KeyPress, key, nextStamp(after), false, way);
+            return true;
+        });
+    }
+
+    // One key event as `way` brings it to the program; false when nothing
+    // has the focus to take it.
+    static bool deliver(QEvent::Type type, int key, quint64 stamp, bool marked, Repeats way)
+    {
+        if (way != Repeats::Recorded && way != Repeats::Copied && way != Repeats::Kept)
+            return sendToFocus(type, key, stamp, marked);
+        QWidget *to = focusTarget();
+        if (!to)
+            return false;
+        QWindow *window = to->window()->windowHandle();
+        xKeyEvent(type, key, stamp, window);
+        if (way == Repeats::Kept)
+            return true;
+        if (way == Repeats::Recorded)
+            return sendToFocus(type, key, stamp, marked, xKeyCode(key));
+        if (!window)
+            return false;
+        QCoreApplication::postEvent(window, keyEvent(type, key, 0, false, xKeyCode(key)).release());
+        return true;
     }
 
     void start() { step(); }
@@ -94,17 +183,23 @@ public:
 
     // One key event as the window system hands it over; false when nothing
     // has the focus to take it.
-    static bool sendToFocus(QEvent::Type type, int key, quint64 stamp, bool marked)
+    static bool sendToFocus(QEvent::Type type, int key, quint64 stamp, bool marked, quint32 code = 0)
     {
         QWidget *to = focusTarget();
         if (!to)
             return false;
+        const std::unique_ptr<QKeyEvent> event = keyEvent(type, key, stamp, marked, code);
+        QApplication::sendEvent(to, event.get());
+        return true;
+    }
+
+    static std::unique_ptr<QKeyEvent> keyEvent(QEvent::Type type, int key, quint64 stamp, bool marked, quint32 code)
+    {
         const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
         const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
-        QKeyEvent event(type, key, modifiers, text, marked);
-        event.setTimestamp(stamp);
-        QApplication::sendEvent(to, &event);
-        return true;
+        auto event = std::make_unique<QKeyEvent>(type, key, modifiers, code, 0, 0, text, marked);
+        event->setTimestamp(stamp);
+        return event;
     }
 
     // Closes every dialog that stands (as Escape would), so that each loop

@@ -1,8 +1,9 @@
 // Return, the keypad's Enter and Space held down on the windows' buttons and
 // questions: one action per time the key goes down, whether the toolkit
 // marks the repeats or X sends them unmarked, a release and a press with one
-// time stamp.
+// time stamp, and whether a screen reader's bridge passes on copies of them.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -58,15 +59,24 @@ private:
     QTimer m_looking;
 };
 
+// Each way a held key's events come (see Repeats).
+const std::pair<const char *, Repeats> kWays[] = {
+    {"unmarked repeats with one stamp", Repeats::OneStamp},
+    {"marked repeats", Repeats::Marked},
+    {"X's events recorded", Repeats::Recorded},
+    {"a screen reader's copies", Repeats::Copied},
+};
+
 void addKeyRows(bool bothRepeats)
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<Repeats>("repeats");
     for (const auto &[name, key] : {std::pair{"Return", int(Qt::Key_Return)}, std::pair{"keypad Enter", int(Qt::Key_Enter)},
                                     std::pair{"Space", int(Qt::Key_Space)}}) {
-        QTest::addRow("%s, unmarked repeats with one stamp", name) << key << Repeats::OneStamp;
-        if (bothRepeats)
-            QTest::addRow("%s, marked repeats", name) << key << Repeats::Marked;
+        for (const auto &[how, repeats] : kWays) {
+            if (bothRepeats || repeats != Repeats::Marked)
+                QTest::addRow("%s, %s", name, how) << key << repeats;
+        }
     }
 }
 
@@ -82,6 +92,14 @@ private slots:
     void aHeldKeyAddsOnce();
     void aHeldKeyAsksOnce_data();
     void aHeldKeyAsksOnce();
+    void aHeldKeyAnswersNoQuestion_data();
+    void aHeldKeyAnswersNoQuestion();
+    void aCheckBoxHeldWithSpaceTogglesOnce_data();
+    void aCheckBoxHeldWithSpaceTogglesOnce();
+    void eachPressActs_data();
+    void eachPressActs();
+    void aKeyTheScreenReaderKeepsDoesNothing_data();
+    void aKeyTheScreenReaderKeepsDoesNothing();
     void aHeldKeyOpensOneSaveDialog_data();
     void aHeldKeyOpensOneSaveDialog();
     void aHeldKeyOpensALinkOnce_data();
@@ -146,11 +164,11 @@ void TestKeyPresses::aHeldKeyAddsOnce()
 
     QByteArray whileHeld;
     KeyboardPerson person;
-    person.keyDown(key);
+    person.keyDown(key, repeats);
     for (int i = 0; i < 8; ++i)
         person.keyRepeat(key, repeats);
     person.then([&] { whileHeld = test::readBytes(list); });
-    person.keyUp(key);
+    person.keyUp(key, repeats);
     person.start();
     QTRY_VERIFY_WITH_TIMEOUT(person.finished(), 20000);
     QCOMPARE(person.stuckAt(), -1);
@@ -192,11 +210,11 @@ void TestKeyPresses::aHeldKeyAsksOnce()
     bool cancelIsDefault = false;
     bool standsWhileHeldAgain = false;
     KeyboardPerson person;
-    person.keyDown(key);
+    person.keyDown(key, repeats);
     for (int i = 0; i < 8; ++i)
         person.keyRepeat(key, repeats);
     person.then([&] { askedWhileHeld = asked; });
-    person.keyUp(key);
+    person.keyUp(key, repeats);
     // The question came (with Space, once the key came up) and has the focus.
     person.waitFor([&] { return asked > 0 && (!standing() || KeyboardPerson::focusTarget()); });
     person.then([&] {
@@ -205,7 +223,7 @@ void TestKeyPresses::aHeldKeyAsksOnce()
         cancelIsDefault = stood && question && question->defaultButton() == question->button(QMessageBox::Cancel)
             && QApplication::focusWidget() == question->defaultButton();
     });
-    person.keyDown(key);
+    person.keyDown(key, repeats);
     if (!onRelease) {
         // The window under the question has the focus back once the
         // question is gone, as a window manager gives it.
@@ -216,7 +234,7 @@ void TestKeyPresses::aHeldKeyAsksOnce()
     for (int i = 0; i < 8; ++i)
         person.keyRepeat(key, repeats);
     person.then([&] { standsWhileHeldAgain = standing(); });
-    person.keyUp(key);
+    person.keyUp(key, repeats);
     person.start();
     QTRY_VERIFY_WITH_TIMEOUT(person.finished(), 20000);
     QCOMPARE(person.stuckAt(), -1);
@@ -229,6 +247,223 @@ void TestKeyPresses::aHeldKeyAsksOnce()
     QCOMPARE(asked, 1);
     for (const QString &name : files)
         QCOMPARE(test::readBytes(dataFilePath(name)), name.toLatin1() + " as it was\r\n");
+}
+
+void TestKeyPresses::aHeldKeyAnswersNoQuestion_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Repeats>("repeats");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("backups");
+    for (const auto &[name, key] : {std::pair{"Return", int(Qt::Key_Return)}, std::pair{"keypad Enter", int(Qt::Key_Enter)},
+                                    std::pair{"Space", int(Qt::Key_Space)}}) {
+        for (const auto &[how, repeats] : kWays) {
+            QTest::addRow("%s on Create Backup with no backup yet, %s", name, how)
+                << key << repeats << QStringLiteral("Command3") << false;
+            QTest::addRow("%s on Restore Backup, %s", name, how) << key << repeats << QStringLiteral("chkRestoreNES") << true;
+        }
+    }
+}
+
+// Held on a button whose question writes over files (Create Backup where no
+// backup stands yet, whose question has OK highlighted; Restore Backup),
+// the key asks once, and the question stands through the hold and after:
+// nothing is written until the user answers it.
+void TestKeyPresses::aHeldKeyAnswersNoQuestion()
+{
+    QFETCH(int, key);
+    QFETCH(Repeats, repeats);
+    QFETCH(QString, button);
+    QFETCH(bool, backups);
+    QStringList files{"NES.txt", "NESstuff.txt"};
+    if (backups)
+        files << "NESbackup.txt" << "NESstuffbackup.txt";
+    for (const QString &name : files)
+        QVERIFY(test::writeBytes(dataFilePath(name), name.toLatin1() + " as it was\r\n"));
+    m_bench->frame->start();
+    PlatformWindow *window = m_bench->frame->hoardlin();
+    window->tabs()->setCurrentIndex(1);
+    QVERIFY(focusedButton(window, button));
+    setMessageBox(nullptr);
+
+    // What the files hold before, and nothing else after.
+    const auto filesNow = [] {
+        QMap<QString, QByteArray> now;
+        for (const QString &name : QDir(dataFolder()).entryList(QDir::Files))
+            now.insert(name, test::readBytes(dataFilePath(name)));
+        return now;
+    };
+    const QMap<QString, QByteArray> before = filesNow();
+
+    DialogCounter questions;
+    bool stood = false;
+    KeyboardPerson person;
+    person.holdKey(key, repeats);
+    person.waitFor([&] { return questions.count > 0 && (!questions.standing() || KeyboardPerson::focusTarget()); });
+    // What is still on its way reaches the question first.
+    for (int i = 0; i < 5; ++i)
+        person.then([] {});
+    person.then([&] {
+        stood = questions.standing();
+        KeyboardPerson::closeDialogs();
+    });
+    person.start();
+    QTRY_VERIFY_WITH_TIMEOUT(person.finished(), 20000);
+    QCOMPARE(person.stuckAt(), -1);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    QVERIFY(stood);
+    QCOMPARE(questions.count, 1);
+    QCOMPARE(filesNow(), before);
+}
+
+void TestKeyPresses::aCheckBoxHeldWithSpaceTogglesOnce_data()
+{
+    QTest::addColumn<Repeats>("repeats");
+    for (const auto &[how, repeats] : kWays)
+        QTest::addRow("%s", how) << repeats;
+}
+
+// Space held on a condition box ticks it once, when the key comes up.
+void TestKeyPresses::aCheckBoxHeldWithSpaceTogglesOnce()
+{
+    QFETCH(Repeats, repeats);
+    m_bench->frame->start();
+    PlatformWindow *window = m_bench->frame->hoardlin();
+    window->tabs()->setCurrentIndex(1);
+    auto *box = window->findChild<QCheckBox *>(QStringLiteral("Check2"));
+    QVERIFY(box);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    test::bringForward(box);
+    box->setFocus(Qt::TabFocusReason);
+    QVERIFY(box->hasFocus());
+    const bool before = box->isChecked();
+    int toggled = 0;
+    connect(box, &QCheckBox::toggled, this, [&toggled] { ++toggled; });
+
+    KeyboardPerson person;
+    person.holdKey(Qt::Key_Space, repeats, 12);
+    person.start();
+    QTRY_VERIFY_WITH_TIMEOUT(person.finished(), 20000);
+    QCOMPARE(person.stuckAt(), -1);
+    // A release kept for its press is let go within a moment.
+    QTRY_COMPARE(toggled, 1);
+    QTest::qWait(100);
+    QCOMPARE(toggled, 1);
+    QCOMPARE(box->isChecked(), !before);
+}
+
+void TestKeyPresses::eachPressActs_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("after"); // ms between the first's release and the second's press, -1: the same
+    QTest::addColumn<Repeats>("repeats");
+    QTest::addColumn<QString>("on"); // the link or the condition box
+    const int kReturn = Qt::Key_Return;
+    const int kEnter = Qt::Key_Enter;
+    const int kSpace = Qt::Key_Space;
+    for (const auto &[how, repeats] : kWays) {
+        if (repeats == Repeats::Marked)
+            continue;
+        QTest::addRow("Return up, Space down in the same ms, %s", how) << kReturn << kSpace << -1 << repeats << "Label7";
+        QTest::addRow("Space up, Return down in the same ms, %s", how) << kSpace << kReturn << -1 << repeats << "Label7";
+        QTest::addRow("Return up, Enter down in the same ms, %s", how) << kReturn << kEnter << -1 << repeats << "Label7";
+        QTest::addRow("Return again 1 ms after, %s", how) << kReturn << kReturn << 1 << repeats << "Label7";
+        QTest::addRow("Space again 1 ms after, %s", how) << kSpace << kSpace << 1 << repeats << "Label7";
+        QTest::addRow("Space twice quickly on a box, %s", how) << kSpace << kSpace << 30 << repeats << "Check2";
+        QTest::addRow("Space again 1 ms after on a box, %s", how) << kSpace << kSpace << 1 << repeats << "Check2";
+    }
+}
+
+// Two presses are two, however close: a key that comes up and another (or
+// the same one) that goes down at once each act, on a link (which opens on
+// the press) and on a condition box (which ticks on Space's release).
+void TestKeyPresses::eachPressActs()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(int, after);
+    QFETCH(Repeats, repeats);
+    QFETCH(QString, on);
+    m_bench->frame->start();
+    PlatformWindow *window = m_bench->frame->hoardlin();
+    window->tabs()->setCurrentIndex(1);
+    auto *target = window->findChild<QWidget *>(on);
+    QVERIFY(target);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    test::bringForward(target);
+    target->setFocus(Qt::TabFocusReason);
+    QVERIFY(target->hasFocus());
+    int acts = 0;
+    if (auto *box = qobject_cast<QCheckBox *>(target))
+        connect(box, &QCheckBox::toggled, this, [&acts] { ++acts; });
+    else
+        connect(static_cast<LinkLabel *>(target), &LinkLabel::clicked, this, [&acts] { ++acts; });
+
+    KeyboardPerson person;
+    person.keyDown(first, repeats);
+    if (after < 0)
+        person.keyUpAndDown(first, second, repeats);
+    else
+        person.keyUpAndDownAfter(first, quint64(after), repeats);
+    person.keyUp(second, repeats);
+    person.start();
+    QTRY_VERIFY_WITH_TIMEOUT(person.finished(), 20000);
+    QCOMPARE(person.stuckAt(), -1);
+    QTRY_COMPARE(acts, 2);
+    QTest::qWait(100);
+    QCOMPARE(acts, 2);
+}
+
+void TestKeyPresses::aKeyTheScreenReaderKeepsDoesNothing_data()
+{
+    QTest::addColumn<int>("keptRepeats"); // how long the kept key was held
+    QTest::addColumn<int>("repeats");     // how long the key after it is held
+    QTest::newRow("a tap kept, a hold after") << 0 << 8;
+    QTest::newRow("a hold kept, a longer hold after") << 3 << 8;
+    QTest::newRow("a hold kept, a tap after") << 8 << 0;
+}
+
+// A key the screen reader keeps for itself (one of its commands) reaches
+// the program only on the X connection: it does nothing, and the presses
+// after it, passed on as copies, act once each.
+void TestKeyPresses::aKeyTheScreenReaderKeepsDoesNothing()
+{
+    QFETCH(int, keptRepeats);
+    QFETCH(int, repeats);
+    m_bench->frame->start();
+    PlatformWindow *window = m_bench->frame->hoardlin();
+    window->tabs()->setCurrentIndex(1);
+    auto *box = window->findChild<QCheckBox *>(QStringLiteral("Check2"));
+    QVERIFY(box);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    test::bringForward(box);
+    box->setFocus(Qt::TabFocusReason);
+    QVERIFY(box->hasFocus());
+    int toggled = 0;
+    connect(box, &QCheckBox::toggled, this, [&toggled] { ++toggled; });
+
+    int afterKept = -1;
+    KeyboardPerson person;
+    person.holdKey(Qt::Key_Space, Repeats::Kept, keptRepeats);
+    person.then([] {});
+    person.then([&] { afterKept = toggled; });
+    person.holdKey(Qt::Key_Space, Repeats::Copied, repeats);
+    person.holdKey(Qt::Key_Space, Repeats::Copied, 2);
+    person.start();
+    QTRY_VERIFY_WITH_TIMEOUT(person.finished(), 20000);
+    QCOMPARE(person.stuckAt(), -1);
+    QTRY_COMPARE(toggled, 2);
+    QTest::qWait(100);
+    QCOMPARE(afterKept, 0);
+    QCOMPARE(toggled, 2);
 }
 
 void TestKeyPresses::aHeldKeyOpensOneSaveDialog_data()
@@ -312,9 +547,8 @@ void TestKeyPresses::aKeyHeldIntoTheNextWindowDoesNothingThere_data()
     // when the next window opens.
     for (const auto &[name, key] : {std::pair{"Return", int(Qt::Key_Return)}, std::pair{"keypad Enter", int(Qt::Key_Enter)}}) {
         for (const auto &[what, focus] : {std::pair{"Add To Collection", "cmdAmiibo"}, std::pair{"the list", "RichTextBoxAmiibo"}}) {
-            QTest::addRow("%s into %s, unmarked repeats with one stamp", name, what)
-                << key << Repeats::OneStamp << QString::fromLatin1(focus);
-            QTest::addRow("%s into %s, marked repeats", name, what) << key << Repeats::Marked << QString::fromLatin1(focus);
+            for (const auto &[how, repeats] : kWays)
+                QTest::addRow("%s into %s, %s", name, what, how) << key << repeats << QString::fromLatin1(focus);
         }
     }
 }
@@ -343,7 +577,7 @@ void TestKeyPresses::aKeyHeldIntoTheNextWindowDoesNothingThere()
     bool reached = false;
     QString shown;
     KeyboardPerson person;
-    person.keyDown(key);
+    person.keyDown(key, repeats);
     person.waitFor([&] { return amiibo->isVisible() && amiibo->isActiveWindow(); });
     person.then([&] {
         shown = view->toPlainText();
@@ -352,7 +586,7 @@ void TestKeyPresses::aKeyHeldIntoTheNextWindowDoesNothingThere()
     for (int i = 0; i < 8; ++i)
         person.keyRepeat(key, repeats);
     person.then([&] { reached = target->hasFocus(); });
-    person.keyUp(key);
+    person.keyUp(key, repeats);
     person.start();
     QTRY_VERIFY_WITH_TIMEOUT(person.finished(), 20000);
     QCOMPARE(person.stuckAt(), -1);
@@ -370,8 +604,8 @@ void TestKeyPresses::aKeyHeldOnTheCloseQuestionPressesNothingAfter_data()
     // Space answers the question when it comes up: nothing of it is held
     // after.
     for (const auto &[name, key] : {std::pair{"Return", int(Qt::Key_Return)}, std::pair{"keypad Enter", int(Qt::Key_Enter)}}) {
-        QTest::addRow("%s, unmarked repeats with one stamp", name) << key << Repeats::OneStamp;
-        QTest::addRow("%s, marked repeats", name) << key << Repeats::Marked;
+        for (const auto &[how, repeats] : kWays)
+            QTest::addRow("%s, %s", name, how) << key << repeats;
     }
 }
 
@@ -405,14 +639,14 @@ void TestKeyPresses::aKeyHeldOnTheCloseQuestionPressesNothingAfter()
     person.then([&] { amiibo->close(); });
     person.waitFor([&] { return questions.standing() && KeyboardPerson::focusTarget(); });
     person.then([&] { static_cast<QMessageBox *>(questions.last.data())->button(QMessageBox::No)->setFocus(); });
-    person.keyDown(key);
+    person.keyDown(key, repeats);
     // The console window has the focus back, as a window manager gives it.
     person.waitFor([&] { return !questions.standing(); });
     person.then([&] { consoles->activateWindow(); });
     person.waitFor([&] { return QApplication::activeWindow() == consoles; });
     for (int i = 0; i < 8; ++i)
         person.keyRepeat(key, repeats);
-    person.keyUp(key);
+    person.keyUp(key, repeats);
     person.start();
     QTRY_VERIFY_WITH_TIMEOUT(person.finished(), 20000);
     QCOMPARE(person.stuckAt(), -1);
