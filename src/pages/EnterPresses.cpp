@@ -27,26 +27,6 @@ namespace {
 // all the same.
 constexpr int kPairWaitMs = 50;
 
-int slotOf(int key)
-{
-    switch (key) {
-    case Qt::Key_Return:
-        return 0;
-    case Qt::Key_Enter:
-        return 1;
-    case Qt::Key_Space:
-        return 2;
-    default:
-        return -1;
-    }
-}
-
-bool isKeyEvent(const QEvent *event)
-{
-    return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
-        || event->type() == QEvent::ShortcutOverride;
-}
-
 // Sees every press and release of the three keys as it reaches a widget,
 // before the program's other filters: the window each went down in, and a
 // release of Space kept from a button until it is known to be the key
@@ -65,7 +45,7 @@ protected:
         if (!isKeyEvent(event))
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        const int slot = slotOf(key->key());
+        const int slot = keySlotOf(key->key());
         if (slot < 0 || event->type() == QEvent::ShortcutOverride) {
             settle(event);
             return false;

@@ -16,13 +16,7 @@
 
 namespace hoardlin {
 
-namespace {
-
-// How many events of one key code the record keeps: far more than can come
-// between an event and the copy of it that a screen reader's bridge posts.
-constexpr std::size_t kKeptPerKey = 256;
-
-int slotOf(int key)
+int keySlotOf(int key)
 {
     switch (key) {
     case Qt::Key_Return:
@@ -41,6 +35,12 @@ bool isKeyEvent(const QEvent *event)
     return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
         || event->type() == QEvent::ShortcutOverride;
 }
+
+namespace {
+
+// How many events of one key code the record keeps: far more than can come
+// between an event and the copy of it that a screen reader's bridge posts.
+constexpr std::size_t kKeptPerKey = 256;
 
 // One key event as it came off the X connection.
 struct NativeKey {
@@ -179,7 +179,7 @@ class Judge {
 public:
     bool isRepeat(const QKeyEvent *event, const QWindow *cameTo)
     {
-        const int slot = slotOf(event->key());
+        const int slot = keySlotOf(event->key());
         if (slot < 0 || !isKeyEvent(event))
             return event->isAutoRepeat();
         Key &seen = m_keys[std::size_t(slot)];
@@ -258,7 +258,7 @@ bool isKeyRepeat(const QKeyEvent *event, const QWindow *cameTo)
 
 bool isKeyUpKnown(const QKeyEvent *release)
 {
-    if (release->type() != QEvent::KeyRelease || slotOf(release->key()) < 0)
+    if (release->type() != QEvent::KeyRelease || keySlotOf(release->key()) < 0)
         return false;
     const auto [native, next] = nativeRecord().find(release, false);
     return native && next;

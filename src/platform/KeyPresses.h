@@ -1,9 +1,17 @@
 #pragma once
 
+class QEvent;
 class QKeyEvent;
 class QWindow;
 
 namespace hoardlin {
+
+// Return, the keypad's Enter and Space, each with a place of its own in a
+// record of the three (0 to 2); -1 for any other key.
+int keySlotOf(int key);
+
+// A key going down, coming up, or the shortcut check before a press.
+bool isKeyEvent(const QEvent *event);
 
 // Return, the keypad's Enter and Space act once per time the key goes down,
 // decided here rather than by the toolkit's repeat mark alone. A key held
