@@ -1436,6 +1436,8 @@ void TestCollectionFile::aLinksTargetIsWrittenByItsBytes()
     QTemporaryDir dir;
     const QByteArray top = QFile::encodeName(dir.path());
     const QByteArray target = "list-\xff\xfe.txt";
+    // A name Qt cannot spell is not removed with the temporary folder.
+    const auto removeTarget = qScopeGuard([&] { ::unlink((top + "/real/" + target).constData()); });
     QCOMPARE(::mkdir((top + "/real").constData(), 0700), 0);
     QVERIFY(test::writeNewFileAt(top + "/real/" + target, "\x95 Contra\r\n"));
     QList<QByteArray> names{target};

@@ -227,6 +227,8 @@ void TestPathWalk::aLinksTargetIsFollowedByItsBytes()
     const QTemporaryDir dir;
     const QByteArray top = native(QFileInfo(dir.path()).canonicalFilePath());
     const QByteArray target = "list-\xff\xfe.txt";
+    // A name Qt cannot spell is not removed with the temporary folder.
+    const auto removeTarget = qScopeGuard([&] { ::unlink((top + "/real/" + target).constData()); });
     QCOMPARE(::mkdir((top + "/real").constData(), 0700), 0);
     QVERIFY(test::writeNewFileAt(top + "/real/" + target, "the list"));
     QCOMPARE(::symlink("real/" + target, (top + "/NES.txt").constData()), 0);
