@@ -80,10 +80,11 @@ QString ChangedAgainText(const QString &list, int again)
     if (again <= 0)
         return {};
     if (again < kKeepsChanging)
-        return QStringLiteral("%1 was changed again while this question was open, so nothing was written.\n\n")
+        return QStringLiteral("%1 was changed again while this question was open, so it stays as the other "
+                              "program left it.\n\n")
             .arg(list);
-    return QStringLiteral("%1 was changed again while this question was open, %2 times in a row, so nothing was "
-                          "written: another program keeps changing it.\n\n")
+    return QStringLiteral("%1 was changed again while this question was open, %2 times in a row, so it stays as "
+                          "it was left: another program keeps changing it.\n\n")
         .arg(list)
         .arg(again);
 }

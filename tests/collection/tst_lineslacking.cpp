@@ -112,13 +112,12 @@ void TestLinesLacking::saysWhyAQuestionComesAgain_data()
     QTest::addColumn<int>("again");
     QTest::addColumn<QString>("words");
     QTest::newRow("asked the first time") << 0 << QString();
-    const QString changed = QStringLiteral("NES.txt was changed again while this question was open, so nothing was "
-                                           "written.\n\n");
+    const QString changed = QStringLiteral("NES.txt was changed again while this question was open, so it stays as the other program left it.\n\n");
     QTest::newRow("once again") << 1 << changed;
     QTest::newRow("twice") << 2 << changed;
     QTest::newRow("the third time in a row")
         << 3
-        << "NES.txt was changed again while this question was open, 3 times in a row, so nothing was written: "
+        << "NES.txt was changed again while this question was open, 3 times in a row, so it stays as it was left: "
            "another program keeps changing it.\n\n";
 }
 

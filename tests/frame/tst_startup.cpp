@@ -2562,8 +2562,7 @@ void TestStartup::aListChangedWhileTheCopyQuestionStandsIsAskedAgain()
     setMessageBox(&world.messages);
     QCOMPARE(box.shown.size(), 2);
     QCOMPARE(box.shown[0], firstQuestion);
-    QCOMPARE(box.shown[1], QStringLiteral("NES.txt was changed again while this question was open, so nothing was "
-                                          "written.\n\n") +
+    QCOMPARE(box.shown[1], QStringLiteral("NES.txt was changed again while this question was open, so it stays as the other program left it.\n\n") +
                  secondQuestion);
     QCOMPARE(test::readBytes(list), second == MessageAnswer::Yes ? old : added);
     QCOMPARE(copiesOf(home, "NES.txt"), second == MessageAnswer::Cancel ? QStringList{copy} : QStringList());
@@ -2604,11 +2603,10 @@ void TestStartup::aListChangedAtEveryCopyQuestionIsLeftToBeSeen()
     QCOMPARE(box.shown.size(), 4);
     QVERIFY2(!box.shown[0].contains(QStringLiteral("changed again")), qPrintable(box.shown[0]));
     for (int i = 1; i < 3; ++i)
-        QVERIFY2(box.shown[i].startsWith(QStringLiteral("NES.txt was changed again while this question was open, so "
-                                                        "nothing was written.\n\nA save of NES.txt ")),
+        QVERIFY2(box.shown[i].startsWith(QStringLiteral("NES.txt was changed again while this question was open, so it stays as the other program left it.\n\nA save of NES.txt ")),
                  qPrintable(box.shown[i]));
     QVERIFY2(box.shown[3].startsWith(QStringLiteral("NES.txt was changed again while this question was open, 3 times "
-                                                    "in a row, so nothing was written: another program keeps "
+                                                    "in a row, so it stays as it was left: another program keeps "
                                                     "changing it.\n\nA save of NES.txt ")),
              qPrintable(box.shown[3]));
     QVERIFY2(box.shown[3].endsWith(QStringLiteral("\nCancel: leave both as they are, and see NES.txt as it is once "
@@ -2659,8 +2657,7 @@ void TestStartup::aListReadableOnlyAfterTheCopyQuestionIsAskedAgain()
     setMessageBox(&world.messages);
     QCOMPARE(box.shown.size(), 2);
     QVERIFY2(box.shown[0].contains(QStringLiteral("\nNES.txt cannot be read now.\n\n")), qPrintable(box.shown[0]));
-    QVERIFY2(box.shown[1].startsWith(QStringLiteral("NES.txt was changed again while this question was open, so "
-                                                    "nothing was written.\n\n")),
+    QVERIFY2(box.shown[1].startsWith(QStringLiteral("NES.txt was changed again while this question was open, so it stays as the other program left it.\n\n")),
              qPrintable(box.shown[1]));
     QVERIFY2(box.shown[1].contains(QStringLiteral("\nNES.txt now holds 25 lines")), qPrintable(box.shown[1]));
     QCOMPARE(test::readBytes(list), second == MessageAnswer::Yes ? old : saved);

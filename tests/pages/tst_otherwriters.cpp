@@ -524,7 +524,7 @@ void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout()
         // The second question says why it comes again, and names the lines
         // the list holds now.
         QCOMPARE(box.shown[1],
-                 name + QStringLiteral(" was changed again while this question was open, so nothing was written.\n\n") +
+                 name + QStringLiteral(" was changed again while this question was open, so it stays as the other program left it.\n\n") +
                      QString(box.shown[0])
                          .replace(QStringLiteral("1 line that what is shown here does not:\nTheirs\n"),
                                   notes ? QStringLiteral("1 line that what is shown here does not:\nLater\n")
@@ -547,8 +547,7 @@ void TestOtherWriters::aChangeWhileAQuestionStandsIsAskedAbout()
                          "program since it was shown here.")
         : QStringLiteral("What is shown here holds changes that are not saved in %1.");
     QVERIFY2(box.shown[0].startsWith(first.arg(name)), qPrintable(box.shown[0]));
-    QVERIFY2(box.shown[1].startsWith(QStringLiteral("%1 was changed again while this question was open, so nothing "
-                                                    "was written.\n\n"
+    QVERIFY2(box.shown[1].startsWith(QStringLiteral("%1 was changed again while this question was open, so it stays as the other program left it.\n\n"
                                                     "What is shown here holds changes that are not saved, and %1 "
                                                     "has been changed by another program since it was shown here.")
                                           .arg(name)),
@@ -601,8 +600,7 @@ void TestOtherWriters::aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside()
         pressAdd(target, QStringLiteral("Zelda"));
 
     QCOMPARE(box.shown.size(), 4);
-    const QString again = name + QStringLiteral(" was changed again while this question was open, so nothing was "
-                                                "written.\n\n");
+    const QString again = name + QStringLiteral(" was changed again while this question was open, so it stays as the other program left it.\n\n");
     QVERIFY2(!box.shown[0].contains(QStringLiteral("changed again")), qPrintable(box.shown[0]));
     for (int i = 1; i < 3; ++i) {
         QVERIFY2(box.shown[i].startsWith(again), qPrintable(box.shown[i]));
@@ -613,7 +611,7 @@ void TestOtherWriters::aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside()
     }
     const QString fourth = box.shown[3];
     QVERIFY2(fourth.startsWith(name + QStringLiteral(" was changed again while this question was open, 3 times in a "
-                                                     "row, so nothing was written: another program keeps changing "
+                                                     "row, so it stays as it was left: another program keeps changing "
                                                      "it.\n\n")),
              qPrintable(fourth));
     const QString no = action == QLatin1String("save")
@@ -823,8 +821,7 @@ void TestOtherWriters::aRestoreAsksAgainWhereAListChangedMeanwhile()
     QCOMPARE(box.shown[0], question + name + QStringLiteral(" holds 1 line that its backup does not:\r\nEarlier"));
     QCOMPARE(box.shown[1], question + name +
                                QStringLiteral(" holds 1 line that its backup does not:\r\nLater\r\n\r\n") + name +
-                               QStringLiteral(" was changed again while this question was open, so nothing was "
-                                              "written."));
+                               QStringLiteral(" was changed again while this question was open, so it stays as the other program left it."));
     QCOMPARE(readDataFile(name), second == MessageAnswer::Ok ? QByteArray("Backed up\r\n") : QByteArray("Later\r\n"));
 }
 
