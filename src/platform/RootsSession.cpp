@@ -59,6 +59,12 @@ NotRootsDisplay notAlone(const QString &what, const NotRootsAlone &place)
     case NotRootsAlone::Why::DefaultAccessList:
         whose = QStringLiteral("root's, but its default access list lets other users change what is made in it");
         break;
+    case NotRootsAlone::Why::AccessListNotRead:
+    case NotRootsAlone::Why::DefaultAccessListNotRead:
+        whose = QStringLiteral("root's, but its access list could not be read (%1), so who else may change it is "
+                               "not known")
+                    .arg(qt_error_string(place.error));
+        break;
     }
     return {QStringLiteral("%1: %2 is %3").arg(what, shownPath(place.path), whose), user};
 }
