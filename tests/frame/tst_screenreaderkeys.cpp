@@ -165,13 +165,13 @@ void end(QProcess &process)
 class TestScreenReaderKeys : public QObject {
     Q_OBJECT
 private slots:
-    void aHeldSpaceTogglesACheckBoxOnce();
+    void aHeldSpaceTogglesACheckBoxOncePerHold();
 };
 
 // Space held on the "Cart & Manual" box for longer than the X server waits
-// before it repeats a key: the box toggles once, when the key comes up,
-// however many repeats the bridge passes on.
-void TestScreenReaderKeys::aHeldSpaceTogglesACheckBoxOnce()
+// before it repeats a key: the box toggles once per hold, when the key comes
+// up, however many repeats the bridge passes on.
+void TestScreenReaderKeys::aHeldSpaceTogglesACheckBoxOncePerHold()
 {
     const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
     // Debian's pyatspi is for Debian's own Python.
@@ -300,27 +300,34 @@ void TestScreenReaderKeys::aHeldSpaceTogglesACheckBoxOnce()
     QVERIFY2(before == "0" || before == "1",
              qPrintable(QString::fromLocal8Bit(program.readAllStandardError() + client.readAllStandardError())));
 
-    // Held for a second and a half: the X server repeats it from 660 ms on.
+    // Held four times, each for a second: the X server repeats it from
+    // 660 ms on. Whether the toolkit marks X's repeats as such depends on
+    // where in its millisecond the server's repeat timer falls, which each
+    // hold sets anew.
     const auto key = [&](const char *how) {
         return !output(QStringLiteral("xdotool"), {QString::fromLatin1(how), QStringLiteral("space")}, desktop)
                     .isEmpty();
     };
-    QVERIFY(key("keydown"));
-    auto letGo = qScopeGuard([&] { key("keyup"); });
-    QTest::qWait(1500);
-    letGo.dismiss();
-    QVERIFY(key("keyup"));
-    // The bridge's copies come after the client's answers: the box's change
-    // and anything left of the hold have come once it has been quiet a
+    const QByteArray after = before == "0" ? "1" : "0";
+    QList<QByteArray> expected;
+    for (int hold = 0; hold < 4; ++hold) {
+        QVERIFY(key("keydown"));
+        auto letGo = qScopeGuard([&] { key("keyup"); });
+        QTest::qWait(1000);
+        letGo.dismiss();
+        QVERIFY(key("keyup"));
+        // The bridge's copies come after the client's answers: the box's
+        // change, then whatever is left of the hold.
+        expected << (hold % 2 == 0 ? after : before);
+        QVERIFY2(QTest::qWaitFor([&] { return heard("toggled").size() > hold; }, 20000),
+                 client.readAllStandardError().constData());
+    }
+    // Anything left of the last hold has come once it has been quiet a
     // second.
-    QVERIFY2(QTest::qWaitFor([&] { return !heard("toggled").isEmpty(); }, 20000),
-             client.readAllStandardError().constData());
     QTest::qWait(1000);
-    // The hold came to the client as the X server repeated it.
-    QVERIFY(heard("key").count("pressed") > 1);
-    const QList<QByteArray> toggled = heard("toggled");
-    QCOMPARE(toggled.size(), qsizetype(1));
-    QCOMPARE(toggled.last(), QByteArray(before == "0" ? "1" : "0"));
+    // The holds came to the client as the X server repeated them.
+    QVERIFY(heard("key").count("pressed") > 4);
+    QCOMPARE(heard("toggled"), expected);
 }
 
 QTEST_MAIN(TestScreenReaderKeys)
