@@ -79,10 +79,11 @@ QByteArray output(const QString &program, const QStringList &arguments,
 }
 
 // The accessibility client: registers for key events (answering each that
-// it keeps nothing, and saying "key" with whether it was pressed), finds the program's window, opens the named tab, gives
-// the named check box the focus and says "ready" with whether it is
-// checked; then says "toggled" each time the box's checked state changes,
-// with whether it is checked then.
+// it keeps nothing, and saying "key" with whether it was pressed), finds
+// the program's window, opens the named tab, gives the named check box the
+// focus and says "ready" with whether it is checked; then says "toggled"
+// each time the box's checked state changes, with whether it is checked
+// then.
 const char kClient[] = R"(import sys
 import pyatspi
 from gi.repository import GLib
@@ -260,7 +261,8 @@ void TestScreenReaderKeys::aHeldSpaceTogglesACheckBoxOncePerHold()
     QVERIFY2(QTest::qWaitFor(
                  [&] {
                      window = output(QStringLiteral("xdotool"),
-                                     {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral(" - Consoles$")},
+                                     {QStringLiteral("search"), QStringLiteral("--name"),
+                                      QStringLiteral(" - Consoles$")},
                                      desktop)
                                   .split('\n')
                                   .first()
