@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "FrameTestSupport.h"
+#include "RunningServer.h"
 #include "TestSupport.h"
 
 using namespace hoardlin;
@@ -59,43 +60,7 @@ struct Her {
     }
 };
 
-// A program kept running while the cases need it (a display server, a
-// bus), ended with them.
-class Server {
-public:
-    ~Server() { stop(); }
-    // Starts the command and reads the first line it prints (a display's
-    // number, a bus's address); false, with why, where it gives none.
-    bool start(const QStringList &command, QString *line, QString *why)
-    {
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(command.first(), command.mid(1));
-        if (!m_process.waitForStarted(20000)) {
-            *why = command.first() + QStringLiteral(" did not start: ") + m_process.errorString();
-            return false;
-        }
-        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(20000);
-        if (!m_process.canReadLine()) {
-            *why = command.first() + QStringLiteral(" gave no address: ") +
-                QString::fromLocal8Bit(m_process.readAllStandardError());
-            stop();
-            return false;
-        }
-        *line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-        return true;
-    }
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-
-private:
-    QProcess m_process;
-};
+using test::Server;
 
 bool runs(const QStringList &command)
 {

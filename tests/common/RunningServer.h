@@ -1,0 +1,52 @@
+#pragma once
+
+// A program kept running while a test needs it (a display server, a bus),
+// ended with it.
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace hoardlin::test {
+
+class Server {
+public:
+    ~Server() { stop(); }
+    // Starts the command and reads the first line it prints (a display's
+    // number, a bus's address); false, with why, where it gives none
+    // within 20 seconds.
+    bool start(const QStringList &command, QString *line, QString *why)
+    {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(command.first(), command.mid(1));
+        if (!m_process.waitForStarted(20000)) {
+            *why = command.first() + QStringLiteral(" did not start: ") + m_process.errorString();
+            return false;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running && waited.elapsed() < 20000)
+            m_process.waitForReadyRead(1000);
+        if (!m_process.canReadLine()) {
+            *why = command.first() + QStringLiteral(" gave no address: ") +
+                QString::fromLocal8Bit(m_process.readAllStandardError());
+            stop();
+            return false;
+        }
+        *line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        return true;
+    }
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace hoardlin::test
