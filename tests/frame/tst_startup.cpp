@@ -4739,6 +4739,8 @@ void TestStartup::rootsRefusalNamesEveryPlaceAndAdvisesAsFits()
         // program's own mounts.
         if (const QString why = ownMountsUnavailable(); !why.isEmpty())
             QSKIP(qPrintable(why));
+        if (test::realProgram().startsWith(rootsOwnHome + QLatin1Char('/')))
+            QSKIP("the program stands in root's own home, which this case hides");
         inOwnMounts = QStringLiteral("mount --bind '%1' '%2'").arg(users.dir.filePath("group"), rootsOwnHome);
     }
     const QDir top(users.dir.path());
