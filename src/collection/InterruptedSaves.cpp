@@ -764,19 +764,6 @@ std::optional<QByteArray> workingFileBytes(int folder, const QByteArray &name, b
     return bytes;
 }
 
-// What the file `name` in `folder` (a link followed) holds; nothing where it
-// is not there or cannot be read.
-std::optional<QByteArray> listBytes(int folder, const QByteArray &name)
-{
-    const FileHandle handle(::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    const std::optional<struct stat> info = handle.isOpen() ? infoOf(handle.get()) : std::nullopt;
-    QByteArray bytes;
-    QString ignored;
-    if (!info || !isOrdinaryFile(*info) || !readAll(handle.get(), bytes, &ignored))
-        return std::nullopt;
-    return bytes;
-}
-
 // Whether every entry of a leftover working file stands in its list (which
 // holds `list`; nothing: it cannot be read, or is not there).
 bool everyEntryStandsIn(const QByteArray &working, const std::optional<QByteArray> &list)
@@ -848,7 +835,7 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames, 
                 const std::optional<QByteArray> bytes = workingFileBytes(handle, name, &unnamed);
                 if (!bytes)
                     continue;
-                if (!unnamed && !everyEntryStandsIn(*bytes, listBytes(handle, *file))) {
+                if (!unnamed && !everyEntryStandsIn(*bytes, readOrdinaryFileAt(handle, *file))) {
                     if (each.isFilesFolder)
                         KeepAsCopy(*files, name, QFile::decodeName(*file));
                     continue;

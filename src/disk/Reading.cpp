@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "disk/Ownership.h"
+
 namespace hoardlin {
 namespace {
 
@@ -165,6 +167,18 @@ QString tooLargeToWriteInPlaceReason(qint64 size)
                           "holds: at %1 it is more than the %2 that the program copies, so nothing was written over "
                           "it.")
         .arg(sized, bound);
+}
+
+std::optional<QByteArray> readOrdinaryFileAt(int folder, const QByteArray &name)
+{
+    struct stat info {};
+    const FileHandle handle =
+        openKnownFile(folder, name, [](const struct stat &known, int) { return isOrdinaryFile(known); }, &info);
+    QByteArray bytes;
+    QString ignored;
+    if (!handle.isOpen() || !readAll(handle.get(), bytes, &ignored))
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace hoardlin

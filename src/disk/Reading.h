@@ -29,6 +29,11 @@ FileHandle openKnownFile(int folder, const QByteArray &name,
 // Nothing, with why in *reason, otherwise.
 std::optional<QByteArray> readWalked(const WalkedPath &walked, HeldFile *file, QString *reason);
 
+// What the ordinary file `name` in `folder` holds, opened as openKnownFile
+// does (no link followed, no pipe opened) and read as readAll does (no
+// larger than kLargestFileRead); nothing otherwise.
+std::optional<QByteArray> readOrdinaryFileAt(int folder, const QByteArray &name);
+
 // The everyday read: walks the path (see walkPath) and reads the file as
 // readWalked does. Nothing, with "The file could not be read:", the path and
 // why in *error; the stamp of what was read in *stamp.
