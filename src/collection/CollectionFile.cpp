@@ -8,6 +8,7 @@
 #include "disk/Reading.h"
 #include "disk/Writer.h"
 #include "platform/Codec.h"
+#include "platform/DataFolder.h"
 
 namespace hoardlin {
 namespace {
@@ -116,6 +117,16 @@ bool WriteExportText(const QString &path, const QString &text, QString *error)
     WriteWay way = WayWithSafetyCopies({NewFileRule::Umask});
     way.anyOldSize = true;
     return writeFile(path, encodeWindows1252(text), way, error);
+}
+
+std::optional<QString> ReadAmiiboSection(QString *error)
+{
+    return ReadCollectionText(dataFilePath(QStringLiteral("Amiibo.txt")), error);
+}
+
+std::optional<QStringList> ReadAmiibo3dsLines()
+{
+    return ReadCollectionLines(dataFilePath(QStringLiteral("Amiibo3ds.txt")));
 }
 
 } // namespace hoardlin

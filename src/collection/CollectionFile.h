@@ -43,6 +43,14 @@ std::optional<QStringList> ReadCollectionLines(const QString &path, QString *err
 // The whole file as one text, line ends included.
 std::optional<QString> ReadCollectionText(const QString &path, QString *error = nullptr, FileStamp *stamp = nullptr);
 
+// The amiibo lists other pages read from the data folder, as last saved:
+// "Amiibo.txt" whole, the section a printout or an export of some pages
+// carries (nothing, with why in *error, where it cannot be read); and
+// "Amiibo3ds.txt" in file order, as the handheld window's load reads it
+// (nothing where it is not there or cannot be read).
+std::optional<QString> ReadAmiiboSection(QString *error);
+std::optional<QStringList> ReadAmiibo3dsLines();
+
 // Writes every item followed by CR LF, as the writer writes a file (see
 // disk/Writer.h: a new file then a rename, else in place after a safety
 // copy, see SafetyCopies.h); a file that is new gets its folder's defaults.

@@ -39,7 +39,7 @@ const PageActionTexts *wordsAndAmiiboSection(const PlatformPage &page, std::opti
     if (!texts || !texts->amiiboSection)
         return texts;
     QString error;
-    section = ReadCollectionText(dataFilePath(QStringLiteral("Amiibo.txt")), &error);
+    section = ReadAmiiboSection(&error);
     if (!section) {
         messageBox().show(QStringLiteral("Your amiibo collection could not be read.\n\n") + error,
                           kStyleExclamation, kAppTitle);

@@ -74,7 +74,7 @@ void WindowPages::load()
     if (m_kind == WindowKind::Handhelds) {
         // In the file's order; nothing where it is not there or cannot be read.
         m_amiibo3ds.clear();
-        if (std::optional<QStringList> lines = ReadCollectionLines(dataFilePath(QStringLiteral("Amiibo3ds.txt"))))
+        if (std::optional<QStringList> lines = ReadAmiibo3dsLines())
             m_amiibo3ds = std::move(*lines);
     }
     for (PlatformPage *p : ordered)
