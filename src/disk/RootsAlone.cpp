@@ -41,15 +41,15 @@ QStringList othersIn(const QList<QByteArray> &members)
     return others;
 }
 
-// Whether anyone but root may be in the group: a group whose only member is
-// root is root's; one the user database does not know may hold anyone.
+} // namespace
+
 bool othersInGroup(gid_t group)
 {
     const std::optional<QList<QByteArray>> members = membersOfGroup(group);
     return !members || !othersIn(*members).isEmpty();
 }
 
-NotRootsAlone placeOf(const QByteArray &path, Why why, uid_t owner = 0, gid_t group = 0)
+NotRootsAlone notRootsAloneAt(const QByteArray &path, NotRootsAlone::Why why, uid_t owner, gid_t group)
 {
     NotRootsAlone place;
     place.path = path;
@@ -58,6 +58,8 @@ NotRootsAlone placeOf(const QByteArray &path, Why why, uid_t owner = 0, gid_t gr
     place.group = group;
     return place;
 }
+
+namespace {
 
 // Whom besides root the entries of an access list let write, for a file of
 // the group `fileGroup`: every one of them named, the file's own group too
@@ -71,7 +73,7 @@ std::optional<NotRootsAlone> writersBesidesRoot(const QList<AccessEntry> &entrie
             mask = entry.rights;
     }
     const bool masked = (mask & accesslist::kWrite) == 0;
-    NotRootsAlone place = placeOf(path, named);
+    NotRootsAlone place = notRootsAloneAt(path, named);
     bool fileGroupWrites = false;
     for (const AccessEntry &entry : entries) {
         if ((entry.rights & accesslist::kWrite) == 0)
@@ -89,10 +91,10 @@ std::optional<NotRootsAlone> writersBesidesRoot(const QList<AccessEntry> &entrie
             fileGroupWrites = true;
     }
     if (named == Why::AccessList && place.everyUser)
-        return placeOf(path, Why::EveryUserMayChange);
+        return notRootsAloneAt(path, Why::EveryUserMayChange);
     // The folder's own group alone: as its mode would say it.
     if (named == Why::AccessList && fileGroupWrites && place.users.isEmpty() && place.groups.isEmpty())
-        return placeOf(path, Why::GroupMayChange, 0, fileGroup);
+        return notRootsAloneAt(path, Why::GroupMayChange, 0, fileGroup);
     if (fileGroupWrites && !place.groups.contains(fileGroup))
         place.groups.prepend(fileGroup);
     if (!place.everyUser && place.users.isEmpty() && place.groups.isEmpty())
@@ -102,7 +104,7 @@ std::optional<NotRootsAlone> writersBesidesRoot(const QList<AccessEntry> &entrie
 
 NotRootsAlone notRead(const QByteArray &path, Why why)
 {
-    NotRootsAlone place = placeOf(path, why);
+    NotRootsAlone place = notRootsAloneAt(path, why);
     place.error = errno;
     return place;
 }
@@ -114,14 +116,14 @@ NotRootsAlone notRead(const QByteArray &path, Why why)
 std::optional<NotRootsAlone> changedByOthers(int folder, const struct stat &info, const QByteArray &path)
 {
     if ((info.st_mode & S_IWOTH) != 0)
-        return placeOf(path, Why::EveryUserMayChange);
+        return notRootsAloneAt(path, Why::EveryUserMayChange);
     const std::optional<QList<AccessEntry>> list = accessListOf(folder, kAccessListAttribute);
     if (!list)
         return notRead(path, Why::AccessListNotRead);
     if (!list->isEmpty())
         return writersBesidesRoot(*list, info.st_gid, path, Why::AccessList);
     if ((info.st_mode & S_IWGRP) != 0 && othersInGroup(info.st_gid))
-        return placeOf(path, Why::GroupMayChange, 0, info.st_gid);
+        return notRootsAloneAt(path, Why::GroupMayChange, 0, info.st_gid);
     return std::nullopt;
 }
 
@@ -154,14 +156,14 @@ public:
     {
         if (info.st_uid == 0)
             return true;
-        note(placeOf(path, Why::AnotherUsers, info.st_uid));
+        note(notRootsAloneAt(path, Why::AnotherUsers, info.st_uid));
         return false;
     }
 
     bool looked(const QByteArray &path, const struct stat &part, int folder, const struct stat &holder) override
     {
         if (part.st_uid != 0) {
-            note(placeOf(path, Why::AnotherUsers, part.st_uid));
+            note(notRootsAloneAt(path, Why::AnotherUsers, part.st_uid));
             return false;
         }
         // Passed through where no one else may move or replace what root
@@ -244,7 +246,7 @@ public:
             if (!info)
                 continue;
             if (info->st_uid != 0) {
-                note(placeOf(inner, Why::AnotherUsers, info->st_uid));
+                note(notRootsAloneAt(inner, Why::AnotherUsers, info->st_uid));
             } else if (S_ISLNK(info->st_mode)) {
                 linkedTo(inner);
             } else if (S_ISDIR(info->st_mode)) {

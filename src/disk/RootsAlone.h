@@ -30,6 +30,13 @@ struct NotRootsAlone {
     int error = 0;
 };
 
+// A place that is not root's alone, and why.
+NotRootsAlone notRootsAloneAt(const QByteArray &path, NotRootsAlone::Why why, uid_t owner = 0, gid_t group = 0);
+
+// Whether anyone but root may be in the group: a group whose only member is
+// root is root's; one the user database does not know may hold anyone.
+bool othersInGroup(gid_t group);
+
 // For a program run by root: what keeps these folders (absolute paths) from
 // being root's alone, looked at as they stand by the path walk (see
 // walkPathWatched), every link on the way looked at as itself before it is

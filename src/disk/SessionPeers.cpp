@@ -60,20 +60,6 @@ SocketPeer peerOfLocalSocket(const QByteArray &name, bool abstract)
     return peer;
 }
 
-namespace {
-
-NotRootsAlone placeNotRootsAlone(const QByteArray &path, NotRootsAlone::Why why, uid_t owner, gid_t group)
-{
-    NotRootsAlone place;
-    place.path = path;
-    place.why = why;
-    place.owner = owner;
-    place.group = group;
-    return place;
-}
-
-} // namespace
-
 std::optional<NotRootsAlone> fileNotRootsAlone(const QByteArray &path, int depth)
 {
     if (::geteuid() != 0)
@@ -85,7 +71,7 @@ std::optional<NotRootsAlone> fileNotRootsAlone(const QByteArray &path, int depth
     if (!info)
         return std::nullopt;
     if (info->st_uid != 0)
-        return placeNotRootsAlone(path, NotRootsAlone::Why::AnotherUsers, info->st_uid, 0);
+        return notRootsAloneAt(path, NotRootsAlone::Why::AnotherUsers, info->st_uid, 0);
     if (S_ISLNK(info->st_mode)) {
         // Root's link, in a folder of root's alone: what it leads to counts.
         char target[4096];
@@ -100,16 +86,9 @@ std::optional<NotRootsAlone> fileNotRootsAlone(const QByteArray &path, int depth
     if (S_ISSOCK(info->st_mode))
         return std::nullopt;
     if ((info->st_mode & S_IWOTH) != 0)
-        return placeNotRootsAlone(path, NotRootsAlone::Why::EveryUserMayChange, 0, 0);
-    if ((info->st_mode & S_IWGRP) != 0) {
-        const std::optional<QList<QByteArray>> members = membersOfGroup(info->st_gid);
-        const std::optional<UserEntry> root = userEntry(0);
-        const bool othersIn = !members || std::any_of(members->cbegin(), members->cend(), [&](const QByteArray &name) {
-            return !root || name != root->name;
-        });
-        if (othersIn)
-            return placeNotRootsAlone(path, NotRootsAlone::Why::GroupMayChange, 0, info->st_gid);
-    }
+        return notRootsAloneAt(path, NotRootsAlone::Why::EveryUserMayChange, 0, 0);
+    if ((info->st_mode & S_IWGRP) != 0 && othersInGroup(info->st_gid))
+        return notRootsAloneAt(path, NotRootsAlone::Why::GroupMayChange, 0, info->st_gid);
     return std::nullopt;
 }
 
