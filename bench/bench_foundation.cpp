@@ -1,7 +1,7 @@
 // Collection files and colouring at the largest size the original could hold
 // (32,767 lines).
 #include <QTemporaryDir>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "Bench.h"
 #include "collection/CollectionFile.h"
@@ -33,7 +33,7 @@ void benchFoundation()
                   [&] { list.insert(QStringLiteral("\u2022 Middle Game | Co | 1990 | Cart Only")); });
 
     const QString text = *ReadCollectionText(path);
-    QTextEdit view;
+    QPlainTextEdit view;
     const QStringList words = {"Cart Only", "Cart & Manual", "Cart & Box", "Complete", "|", "Sealed"};
     colourView(&view, words);
     bench::report("fill a styled view, 32,767 lines (not shown)", 3, [&] {

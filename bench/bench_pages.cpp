@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include <malloc.h>
@@ -32,7 +33,7 @@ namespace {
 
 // Lets the window handle what the operation queued (layout, paint) and
 // paints the view now, as the screen would show it.
-void settle(QWidget *window, QTextEdit *view)
+void settle(QWidget *window, QAbstractScrollArea *view)
 {
     QCoreApplication::processEvents();
     if (view)
@@ -164,7 +165,7 @@ void benchPages()
     window.tabs()->setCurrentIndex(1);
     window.load();
     PlatformPage *nes = window.windowPages()->page(QStringLiteral("NES"));
-    QTextEdit *view = nes->collectionView();
+    QPlainTextEdit *view = nes->collectionView();
     settle(&window, view);
 
     int n = 0;

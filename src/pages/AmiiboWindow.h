@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTextEdit;
+class QPlainTextEdit;
 class QTimer;
 
 namespace hoardlin {
@@ -113,7 +113,7 @@ private:
     QLineEdit *m_sealedLabel = nullptr;
     QCheckBox *m_sealed = nullptr;
     QPushButton *m_add = nullptr;
-    QTextEdit *m_view = nullptr;
+    QPlainTextEdit *m_view = nullptr;
     QLineEdit *m_count = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_backup = nullptr;

@@ -6,7 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTextOption>
 
 #include "pages/ViewColouring.h"
@@ -152,20 +152,20 @@ qsizetype commonBehind(const QChar *a, const QChar *b, qsizetype most)
 
 // Puts the caret at the start without the view looking for the caret's old
 // place, which may lie in lines not laid out yet.
-void caretToStart(QTextEdit *view)
+void caretToStart(QPlainTextEdit *view)
 {
     view->setTextCursor(QTextCursor(view->document()));
 }
 
 } // namespace
 
-void keepCollectionText(QTextEdit *view)
+void keepCollectionText(QPlainTextEdit *view)
 {
     view->document()->clearUndoRedoStacks();
     caretToStart(view);
 }
 
-void showCollectionText(QTextEdit *view, const QString &fileText)
+void showCollectionText(QPlainTextEdit *view, const QString &fileText)
 {
     QTextDocument *document = view->document();
     linesLeftToRight(document);
@@ -245,7 +245,7 @@ void showCollectionText(QTextEdit *view, const QString &fileText)
     caretToStart(view);
 }
 
-void insertCollectionLine(QTextEdit *view, qsizetype line, const QString &entry)
+void insertCollectionLine(QPlainTextEdit *view, qsizetype line, const QString &entry)
 {
     QTextDocument *document = view->document();
     linesLeftToRight(document);
@@ -260,7 +260,7 @@ void insertCollectionLine(QTextEdit *view, qsizetype line, const QString &entry)
     caretToStart(view);
 }
 
-ShownList::ViewNow viewNowOf(const QTextEdit *view)
+ShownList::ViewNow viewNowOf(const QPlainTextEdit *view)
 {
     const QTextDocument *document = view->document();
     return {shownTextOf(document), [document] {
@@ -270,7 +270,7 @@ ShownList::ViewNow viewNowOf(const QTextEdit *view)
             }};
 }
 
-void showChange(QTextEdit *view, const ShownList::Change &change)
+void showChange(QPlainTextEdit *view, const ShownList::Change &change)
 {
     switch (change.show) {
     case ShownList::Change::Show::Kept:
@@ -340,7 +340,7 @@ QString fileTextOf(const QTextDocument *document)
     return text;
 }
 
-void colourView(QTextEdit *view, const QStringList &sixWords)
+void colourView(QPlainTextEdit *view, const QStringList &sixWords)
 {
     colourView(view, sixViewWords(sixWords));
 }

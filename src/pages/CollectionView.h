@@ -7,7 +7,6 @@
 
 class QPlainTextEdit;
 class QTextDocument;
-class QTextEdit;
 
 namespace hoardlin {
 
@@ -21,12 +20,12 @@ ShownText shownTextOf(const QTextDocument *document);
 // shows as the file has them are kept, so an add or a save that changes a few
 // lines of a long list changes only those. Leaves no undo steps behind, also
 // when the view showed the text already.
-void showCollectionText(QTextEdit *view, const QString &fileText);
+void showCollectionText(QPlainTextEdit *view, const QString &fileText);
 
 // Puts one entry into a view that shows a list line by line, as a line of its
 // own before line `line` (the line count: at the end), as showCollectionText
 // would show the file with that line in it; no undo step, caret at the start.
-void insertCollectionLine(QTextEdit *view, qsizetype line, const QString &entry);
+void insertCollectionLine(QPlainTextEdit *view, qsizetype line, const QString &entry);
 
 // The document's lines as a list takes them from it: the text as
 // fileTextOf gives it, as the code page stores it (see asStored), split into
@@ -37,16 +36,16 @@ QStringList storedLinesOf(const QTextDocument *document, bool *shownAsWritten);
 
 // What a collection view shows now, as an add or a save of its list takes it:
 // its print, and its lines as storedLinesOf gives them.
-ShownList::ViewNow viewNowOf(const QTextEdit *view);
+ShownList::ViewNow viewNowOf(const QPlainTextEdit *view);
 
 // Shows in a view what a written add or save gives it to show (see
 // ShownList::Change): the text it shows kept, the new entries put in at their
 // places, or the file as written.
-void showChange(QTextEdit *view, const ShownList::Change &change);
+void showChange(QPlainTextEdit *view, const ShownList::Change &change);
 
 // Leaves a view's text as it is, as a refresh that finds it showing the file
 // does: no undo step behind, caret at the start.
-void keepCollectionText(QTextEdit *view);
+void keepCollectionText(QPlainTextEdit *view);
 
 // The document's text as a file holds it: CR LF between paragraphs, a line
 // break inside a paragraph as a lone LF, nothing after the last paragraph.
@@ -57,7 +56,7 @@ QString fileTextOf(const QTextDocument *document);
 // red, then blue, yellow, green, the fifth in bold alone and the sixth in
 // orange. Then puts the caret at the start. The styling is never part of the
 // text and leaves no undo steps behind.
-void colourView(QTextEdit *view, const QStringList &sixWords);
+void colourView(QPlainTextEdit *view, const QStringList &sixWords);
 
 // Text as a Windows-1252 file gives it back: a character the code page
 // cannot hold becomes "?".

@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
-#include <QTextEdit>
 
 #include "pages/BackupActions.h"
 #include "collection/CollectionFile.h"

@@ -20,7 +20,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class QTextEdit;
 
 namespace hoardlin {
 
@@ -45,7 +44,7 @@ public:
     QWidget *funFactsTab() const { return m_funFactsTab; }
 
     // The page's controls and data, for the commands that act on the page.
-    QTextEdit *collectionView() const { return m_collectionView; }
+    QPlainTextEdit *collectionView() const { return m_collectionView; }
     QPlainTextEdit *accessoriesText() const { return m_accessoriesText; }
     QLineEdit *countBox() const { return m_countBox; }
     QComboBox *catalogueCombo() const;
@@ -142,7 +141,7 @@ private:
     const PageSpec &m_spec;
     QWidget *m_resourcesTab = nullptr;
     QWidget *m_funFactsTab = nullptr;
-    QTextEdit *m_collectionView = nullptr;
+    QPlainTextEdit *m_collectionView = nullptr;
     QPlainTextEdit *m_accessoriesText = nullptr;
     QLineEdit *m_countBox = nullptr;
     CatalogueCombo *m_catalogueCombo = nullptr;

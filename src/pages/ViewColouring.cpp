@@ -10,7 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTextLayout>
 #include <QVarLengthArray>
 
@@ -247,7 +247,7 @@ namespace {
 // colour scheme or the view's own colours change it.
 class BackFollower : public QObject {
 public:
-    explicit BackFollower(QTextEdit *view)
+    explicit BackFollower(QPlainTextEdit *view)
         : QObject(view)
         , m_view(view)
     {
@@ -256,7 +256,7 @@ public:
     }
 
     // The view's text stands on its Base colour, which its field inherits.
-    static QColor backOf(const QTextEdit *view) { return view->palette().color(QPalette::Base); }
+    static QColor backOf(const QPlainTextEdit *view) { return view->palette().color(QPalette::Base); }
 
     void tell() const
     {
@@ -273,12 +273,12 @@ protected:
     }
 
 private:
-    QTextEdit *m_view;
+    QPlainTextEdit *m_view;
 };
 
 } // namespace
 
-void colourView(QTextEdit *view, const QList<ViewWord> &words)
+void colourView(QPlainTextEdit *view, const QList<ViewWord> &words)
 {
     if (!view->findChild<QObject *>(QStringLiteral("ViewBackFollower"), Qt::FindDirectChildrenOnly))
         new BackFollower(view);
@@ -313,7 +313,7 @@ namespace {
 // Keeps a condition box in the shade its word reads in on a view.
 class LegendShade : public QObject {
 public:
-    LegendShade(QCheckBox *box, const QColor &boxColour, const QColor &wordColour, QTextEdit *view)
+    LegendShade(QCheckBox *box, const QColor &boxColour, const QColor &wordColour, QPlainTextEdit *view)
         : QObject(box)
         , m_box(box)
         , m_boxColour(boxColour)
@@ -346,12 +346,12 @@ private:
     QCheckBox *m_box;
     QColor m_boxColour;
     QColor m_wordColour;
-    QPointer<QTextEdit> m_view;
+    QPointer<QPlainTextEdit> m_view;
 };
 
 } // namespace
 
-void paintLegendBox(QCheckBox *box, const QColor &boxColour, const QColor &wordColour, QTextEdit *view)
+void paintLegendBox(QCheckBox *box, const QColor &boxColour, const QColor &wordColour, QPlainTextEdit *view)
 {
     delete box->findChild<QObject *>(QStringLiteral("LegendShade"), Qt::FindDirectChildrenOnly);
     new LegendShade(box, boxColour, wordColour, view);

@@ -9,7 +9,7 @@
 
 class QCheckBox;
 class QTextDocument;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace hoardlin {
 
@@ -60,7 +60,7 @@ private:
 // Styles a view's words (see ViewColouring) on the view's back from now on
 // and puts the caret at the start. Calling it again with the same words only
 // moves the caret.
-void colourView(QTextEdit *view, const QList<ViewWord> &words);
+void colourView(QPlainTextEdit *view, const QList<ViewWord> &words);
 
 // The colours of the view's words (not the condition boxes' colours), each
 // shown in the shade of it that reads on the view's back.
@@ -79,7 +79,7 @@ QColor conditionWordColour(int box);
 // back as a word must, else the shade the view shows its word in (olive for
 // yellow, brown for orange on a light back); followed as the view's back
 // changes with the colour scheme.
-void paintLegendBox(QCheckBox *box, const QColor &boxColour, const QColor &wordColour, QTextEdit *view);
+void paintLegendBox(QCheckBox *box, const QColor &boxColour, const QColor &wordColour, QPlainTextEdit *view);
 
 // A page's six words in their colours: red, blue, yellow, green, the fifth
 // in bold alone, the sixth orange.

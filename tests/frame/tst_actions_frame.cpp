@@ -1,7 +1,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include "TestSupport.h"
@@ -58,18 +58,18 @@ void TestActionsFrame::pageRestoreReloadsItsWindow()
     write("SNESbackup.txt", "backup\r\n");
     frame->start();
     // Unsaved text on the other platform window stays.
-    frame->handheld()->findChild<QTextEdit *>("RichTextBoxGB")->setPlainText("typed on Handheld");
+    frame->handheld()->findChild<QPlainTextEdit *>("RichTextBoxGB")->setPlainText("typed on Handheld");
     QTest::mouseClick(frame->hoardlin()->findChild<QAbstractButton *>("chkRestoreSNES"), Qt::LeftButton);
     settle();
     QVERIFY(frame->hoardlin());
     QVERIFY(frame->hoardlin()->isVisible());
     QCOMPARE(frame->hoardlin()->findChild<QTabWidget *>("SSTab1")->currentIndex(), 2);
-    QCOMPARE(frame->hoardlin()->findChild<QTextEdit *>("RichTextBox2")->toPlainText(), QStringLiteral("backup\n"));
+    QCOMPARE(frame->hoardlin()->findChild<QPlainTextEdit *>("RichTextBox2")->toPlainText(), QStringLiteral("backup\n"));
     QCOMPARE(frame->hoardlin()->findChild<QLineEdit *>("Text16")->text(), QStringLiteral("Total SNES Games 1"));
     QCOMPARE(frame->hoardlin()->findChild<QAbstractButton *>("chkRestoreSNES")->text(),
              QStringLiteral("Restore Backup!"));
     QCOMPARE(messages.shown.last().text, QStringLiteral("Your SNES collection has been restored!"));
-    QCOMPARE(frame->handheld()->findChild<QTextEdit *>("RichTextBoxGB")->toPlainText(),
+    QCOMPARE(frame->handheld()->findChild<QPlainTextEdit *>("RichTextBoxGB")->toPlainText(),
              QStringLiteral("typed on Handheld"));
 }
 
@@ -86,7 +86,7 @@ void TestActionsFrame::amiiboRestoreReloadsConsolesAndAmiibo()
     QVERIFY(frame->amiibo() && frame->amiibo()->isVisible());
     QVERIFY(frame->hoardlin() && frame->hoardlin()->isVisible());
     QVERIFY(frame->handheld()->isVisible()); // the window it was opened from stays
-    QCOMPARE(frame->amiibo()->findChild<QTextEdit *>("RichTextBoxAmiibo")->toPlainText(),
+    QCOMPARE(frame->amiibo()->findChild<QPlainTextEdit *>("RichTextBoxAmiibo")->toPlainText(),
              QStringLiteral("b2\nb1\n"));
     QCOMPARE(frame->amiibo()->listAmiibo().items(), (QStringList{"b1", "b2"}));
     QCOMPARE(messages.shown.last().text, QStringLiteral("Your Amiibo collection has been restored!"));
@@ -148,7 +148,7 @@ void TestActionsFrame::restoreNamesTheUnsavedTextItReplaces()
     type(frame->amiibo(), "RichTextBoxAmiibo", "typed amiibo");
     type(handheld, "RichTextBoxGBC", "typed on GBC");
     // Shown, coloured, clicked into and selected: nothing typed.
-    auto *snes = hoardlin->findChild<QTextEdit *>("RichTextBox2");
+    auto *snes = hoardlin->findChild<QPlainTextEdit *>("RichTextBox2");
     snes->setFocus();
     QTest::keyClick(snes, Qt::Key_End);
     QTest::keyClick(snes, Qt::Key_A, Qt::ControlModifier);
@@ -173,8 +173,8 @@ void TestActionsFrame::restoreNamesTheUnsavedTextItReplaces()
                  named.join(QStringLiteral("\r\n")));
     QCOMPARE(frame->hoardlin(), hoardlin);
     QCOMPARE(frame->handheld(), handheld);
-    QCOMPARE(hoardlin->findChild<QTextEdit *>("RichTextBox1")->toPlainText(), QStringLiteral("typed on NES"));
-    QCOMPARE(frame->amiibo()->findChild<QTextEdit *>("RichTextBoxAmiibo")->toPlainText(),
+    QCOMPARE(hoardlin->findChild<QPlainTextEdit *>("RichTextBox1")->toPlainText(), QStringLiteral("typed on NES"));
+    QCOMPARE(frame->amiibo()->findChild<QPlainTextEdit *>("RichTextBoxAmiibo")->toPlainText(),
              QStringLiteral("typed amiibo"));
     QCOMPARE(test::readBytes(home->dataFolder() + "NES.txt"), QByteArray());
 

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -69,11 +69,11 @@ void TestCloseQuestion::heldCloseKeyWhileAsked()
     bench.startPastSplash();
     Frame *frame = bench.frame.get();
     QWidget *window = nullptr;
-    QTextEdit *view = nullptr;
+    QPlainTextEdit *view = nullptr;
     if (where == QLatin1String("Amiibo")) {
         frame->openAmiiboFrom(WindowKind::Consoles);
         window = frame->amiibo();
-        view = window->findChild<QTextEdit *>(QStringLiteral("RichTextBoxAmiibo"));
+        view = window->findChild<QPlainTextEdit *>(QStringLiteral("RichTextBoxAmiibo"));
     } else {
         const PageSpec &spec = *pageSpec(where);
         if (spec.window == WindowKind::Handhelds)

@@ -493,7 +493,7 @@ void TestDesktop::tabWalksTheAmiiboWindow()
     m_frame->start();
     AmiiboWindow *amiibo = m_frame->amiibo();
     shownWindow(amiibo);
-    auto *view = amiibo->findChild<QTextEdit *>(QStringLiteral("RichTextBoxAmiibo"));
+    auto *view = amiibo->findChild<QPlainTextEdit *>(QStringLiteral("RichTextBoxAmiibo"));
     const QString viewText = view->toPlainText();
     QVERIFY(viewText.contains(QLatin1String("Link\tand a tab")));
     // The disabled backdrop of the sealed box takes no focus.
@@ -711,7 +711,7 @@ void TestDesktop::conditionWordsReadInEveryScheme()
         QWidget *window = v.window == QLatin1String("Hoardlin") ? static_cast<QWidget *>(m_frame->hoardlin())
             : v.window == QLatin1String("Handheld")             ? static_cast<QWidget *>(m_frame->handheld())
                                                                 : static_cast<QWidget *>(m_frame->amiibo());
-        auto *view = window->findChild<QTextEdit *>(v.view);
+        auto *view = window->findChild<QPlainTextEdit *>(v.view);
         QVERIFY2(view, qPrintable(v.view));
         const QColor back = view->viewport()->palette().color(QPalette::Base);
         for (qsizetype w = 0; w < v.words.size(); ++w) {
@@ -827,7 +827,7 @@ void TestDesktop::enterPressesTheFocusedButton()
         window->findChild<QComboBox *>(QStringLiteral("Combo1"))->setEditText(QStringLiteral("Excitebike"));
     } else if (button == pageSpec(QStringLiteral("GB"))->saveList) {
         m_frame->handheld()->tabs()->setCurrentIndex(1);
-        auto *view = window->findChild<QTextEdit *>(QStringLiteral("RichTextBoxGB"));
+        auto *view = window->findChild<QPlainTextEdit *>(QStringLiteral("RichTextBoxGB"));
         QTest::keyClicks(view, "Kirby");
         QTest::keyClick(view, Qt::Key_Return);
     } else if (button == QLatin1String("cmdAmiibo")) {

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -567,7 +567,7 @@ void TestKeyPresses::aKeyHeldIntoTheNextWindowDoesNothingThere()
     amiibo->findChild<QComboBox *>(QStringLiteral("ComboAmiibo"))->setEditText(QStringLiteral("Link"));
     auto *target = amiibo->findChild<QWidget *>(focus);
     QVERIFY(target);
-    auto *view = amiibo->findChild<QTextEdit *>(QStringLiteral("RichTextBoxAmiibo"));
+    auto *view = amiibo->findChild<QPlainTextEdit *>(QStringLiteral("RichTextBoxAmiibo"));
     QVERIFY(view);
     PlatformWindow *consoles = m_bench->frame->hoardlin();
     consoles->tabs()->setCurrentIndex(0);
@@ -625,7 +625,7 @@ void TestKeyPresses::aKeyHeldOnTheCloseQuestionPressesNothingAfter()
     m_bench->frame->openAmiiboFrom(WindowKind::Consoles);
     QPointer<AmiiboWindow> amiibo = m_bench->frame->amiibo();
     QVERIFY(QTest::qWaitForWindowActive(amiibo));
-    auto *view = amiibo->findChild<QTextEdit *>(QStringLiteral("RichTextBoxAmiibo"));
+    auto *view = amiibo->findChild<QPlainTextEdit *>(QStringLiteral("RichTextBoxAmiibo"));
     view->setFocus();
     view->moveCursor(QTextCursor::End);
     QTest::keyClicks(view, "Link");

@@ -20,7 +20,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -355,7 +354,7 @@ void TestSmallScreen::theCaretStaysInView()
     if (where == QLatin1String("amiibo")) {
         m_frame->openAmiiboFrom(WindowKind::Consoles);
         window = m_frame->amiibo();
-        field = window->findChild<QTextEdit *>(QStringLiteral("RichTextBoxAmiibo"));
+        field = window->findChild<QPlainTextEdit *>(QStringLiteral("RichTextBoxAmiibo"));
     } else {
         PlatformWindow *consoles = m_frame->hoardlin();
         PlatformPage *nes = consoles->windowPages()->page(QStringLiteral("NES"));

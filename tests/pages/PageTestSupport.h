@@ -11,7 +11,7 @@
 #include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <memory>
 
@@ -75,7 +75,7 @@ inline QTextCharFormat shownFormatAt(const QTextDocument *document, int position
 
 // The style of the character at a position of the view: "plain", "bold" or
 // the colour's name ("#ff0000") for bold and coloured.
-inline QString styleAt(QTextEdit *view, int position)
+inline QString styleAt(QPlainTextEdit *view, int position)
 {
     const QTextCharFormat f = shownFormatAt(view->document(), position);
     if (f.fontWeight() != QFont::Bold)
@@ -87,7 +87,7 @@ inline QString styleAt(QTextEdit *view, int position)
 
 // The style of every character of `word` at its first place in the view, or
 // "mixed" when they differ, or "absent".
-inline QString styleOfWord(QTextEdit *view, const QString &word, int from = 0)
+inline QString styleOfWord(QPlainTextEdit *view, const QString &word, int from = 0)
 {
     const int at = int(view->toPlainText().indexOf(word, from));
     if (at < 0)

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include "ActionDoubles.h"
@@ -47,7 +47,7 @@ void TestActionsPage::printTakesSortedListAndNotesBox()
     page.reloadFromFiles();
     // A game typed into the view and not saved is not printed; a note typed
     // and not saved is.
-    child<QTextEdit>(page, "RichTextBox1")->append("Typed but not saved");
+    child<QPlainTextEdit>(page, "RichTextBox1")->appendPlainText("Typed but not saved");
     child<QPlainTextEdit>(page, "NESstuffText")->setPlainText("Console\nZapper");
     QTest::mouseClick(child<QPushButton>(page, "Command17"), Qt::LeftButton);
     QCOMPARE(f->printer.printed,
@@ -66,7 +66,7 @@ void TestActionsPage::exportTakesViewAndNotesAsShown()
     QCOMPARE(test::readBytes(target),
              QByteArray("SNES Games Collection\r\n\x95 Contra\xA0III\r\n\r\n\r\nSNES Systems and Accessories\r\n\r\n"));
 
-    QTextEdit *view = child<QTextEdit>(page, "RichTextBox2");
+    QPlainTextEdit *view = child<QPlainTextEdit>(page, "RichTextBox2");
     view->moveCursor(QTextCursor::End);
     view->insertPlainText("F-Zero\n");
     child<QPlainTextEdit>(page, "SNESstuffText")->setPlainText(QStringLiteral("Super\u00a0Scope"));
@@ -129,8 +129,8 @@ void TestActionsPage::fullDiskLosesNothing()
     page.readNotes();
     QComboBox *combo = page.catalogueCombo();
     combo->setEditText(QStringLiteral("\u2022 Zelda"));
-    QTextEdit *view = child<QTextEdit>(page, "RichTextBox1");
-    view->append(QStringLiteral("Typed line"));
+    QPlainTextEdit *view = child<QPlainTextEdit>(page, "RichTextBox1");
+    view->appendPlainText(QStringLiteral("Typed line"));
     child<QPlainTextEdit>(page, "NESstuffText")->setPlainText("Console\nZapper");
     const QString count = child<QLineEdit>(page, "Text15")->text();
     const QString viewText = view->toPlainText();

@@ -10,7 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "PageTestSupport.h"
 #include "collection/CollectionFile.h"
@@ -389,7 +389,7 @@ void TestAddToCollection::theViewShowsTheFileAfterEveryAdd()
     else
         QVERIFY(writeDataFile("NES.txt", file));
     PlatformPage *page = load(WindowKind::Consoles).page("NES");
-    QTextEdit *view = page->collectionView();
+    QPlainTextEdit *view = page->collectionView();
     if (typed) {
         QTest::keyClicks(view, "typed ");
         QVERIFY(view->document()->isUndoAvailable());

@@ -8,7 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBlock>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -71,7 +71,7 @@ private:
         return w;
     }
     void click(const char *name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
-    QString viewText() const { return child<QTextEdit>("RichTextBoxAmiibo")->toPlainText(); }
+    QString viewText() const { return child<QPlainTextEdit>("RichTextBoxAmiibo")->toPlainText(); }
 
     std::unique_ptr<ActionFixture> f;
     std::unique_ptr<AmiiboWindow> window;
@@ -134,7 +134,7 @@ void TestAmiibo::controlsAndFirstState()
     QVERIFY(!child<QPushButton>("cmdNothing")->isEnabled());
     QVERIFY(child<QCheckBox>("chkAmiibo"));
     QVERIFY(child<QLineEdit>("txtAmiibo"));
-    QVERIFY(child<QTextEdit>("RichTextBoxAmiibo"));
+    QVERIFY(child<QPlainTextEdit>("RichTextBoxAmiibo"));
     QVERIFY(!child<QProgressBar>("ProgressBarAmiibo")->isVisibleTo(window.get()));
     QCOMPARE(child<QProgressBar>("ProgressBarAmiibo")->value(), 0);
     QVERIFY(!child<QTimer>("TimerAmiibo")->isActive());
@@ -173,7 +173,7 @@ void TestAmiibo::addWritesSortedFileAndStartsFeedback()
              QByteArray("\x95 Super Mario Series - Luigi | mint | * Sealed *\r\n\x95 Zelda Series - Link | \r\n"));
     QCOMPARE(viewText(),
              QStringLiteral("\u2022 Super Mario Series - Luigi | mint | * Sealed *\n\u2022 Zelda Series - Link | \n"));
-    QCOMPARE(child<QTextEdit>("RichTextBoxAmiibo")->textCursor().position(), 0);
+    QCOMPARE(child<QPlainTextEdit>("RichTextBoxAmiibo")->textCursor().position(), 0);
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral(" Total Amiibo 2"));
     QVERIFY(!child<QCheckBox>("chkAmiibo")->isChecked());
     QCOMPARE(child<QLineEdit>("txtAmiibo")->text(), QStringLiteral("mint"));
@@ -252,7 +252,7 @@ void TestAmiibo::saveChangesSortsViewFileAndList()
 {
     QVERIFY(f->write("Amiibo.txt", ""));
     window->loadCollection();
-    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("Zelda\nmario\n\nContra | * Sealed *");
+    child<QPlainTextEdit>("RichTextBoxAmiibo")->setPlainText("Zelda\nmario\n\nContra | * Sealed *");
     click("cmdAmiibo2");
     QCOMPARE(f->read("Amiibo.txt"), QByteArray("\r\nContra | * Sealed *\r\nmario\r\nZelda\r\n"));
     QCOMPARE(window->listAmiibo().items(), (QStringList{"", "Contra | * Sealed *", "mario", "Zelda"}));
@@ -276,7 +276,7 @@ void TestAmiibo::saveChangesSortsViewFileAndList()
     window->loadCollection();
     QVERIFY(QDir().rmdir(f->path("Amiibo.txt")));
     QVERIFY(f->write("Amiibo.txt", "kept\r\n"));
-    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("typed");
+    child<QPlainTextEdit>("RichTextBoxAmiibo")->setPlainText("typed");
     f->messages.shown.clear();
     f->messages.answers = {MessageAnswer::No};
     click("cmdAmiibo2");
@@ -318,7 +318,7 @@ void TestAmiibo::loadShowsFileAsStoredAndCountsIt()
     QCOMPARE(viewText(), QStringLiteral("Zelda | * Sealed *\nmario\nContra\n"));
     QCOMPARE(window->listAmiibo().items(), (QStringList{"Contra", "mario", "Zelda | * Sealed *"}));
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 3"));
-    auto *view = child<QTextEdit>("RichTextBoxAmiibo");
+    auto *view = child<QPlainTextEdit>("RichTextBoxAmiibo");
     QCOMPARE(view->textCursor().position(), 0);
     // Inside "Sealed": orange, in the shade that reads on the list's back.
     QCOMPARE(test::styleAt(view, 12), readableShade(kWordOrange, view->palette().color(QPalette::Base)).name());
@@ -352,7 +352,7 @@ void TestAmiibo::openingShowsTheFileAgain()
     else
         QVERIFY(f->write("Amiibo.txt", "a\r\n"));
     window->loadCollection();
-    auto *view = child<QTextEdit>("RichTextBoxAmiibo");
+    auto *view = child<QPlainTextEdit>("RichTextBoxAmiibo");
     view->setFocus();
     QTest::keyClicks(view, typed);
     if (unreadable)
@@ -399,7 +399,7 @@ void TestAmiibo::aWindowMadeAnewKeepsTheCollection()
     QCOMPARE(child<QLineEdit>("txtAmiiboCount")->text(), QStringLiteral("Total Amiibo 2"));
     // An opening leaves the caret where the colouring put it, on the last
     // "Sealed".
-    QCOMPARE(child<QTextEdit>("RichTextBoxAmiibo")->textCursor().position(), 4);
+    QCOMPARE(child<QPlainTextEdit>("RichTextBoxAmiibo")->textCursor().position(), 4);
     child<QComboBox>("ComboAmiibo")->setEditText("a");
     click("cmdAmiibo");
     QCOMPARE(f->read("Amiibo.txt"), QByteArray("a | \r\nb * Sealed *\r\nc\r\n"));
@@ -439,7 +439,7 @@ void TestAmiibo::printAndSaveTakeTheViewText()
 {
     QVERIFY(f->write("Amiibo.txt", "saved\r\n"));
     window->loadCollection();
-    child<QTextEdit>("RichTextBoxAmiibo")->setPlainText("saved\n\u2022 typed\n");
+    child<QPlainTextEdit>("RichTextBoxAmiibo")->setPlainText("saved\n\u2022 typed\n");
     click("cmdAmiiboPrint");
     QCOMPARE(f->printer.printed, QStringList{QStringLiteral("\nAmiibo Collection\nsaved\n\u2022 typed\n\n")});
 

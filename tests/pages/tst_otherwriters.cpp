@@ -20,7 +20,6 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include "ActionDoubles.h"
 #include "disk/TestSeams.h"
@@ -109,7 +108,7 @@ private:
     QString typeInto(const QString &target);
     // Types at the end of a line of the target's view.
     void typeAtEndOfLine(const QString &target, int line, const QString &text);
-    QTextEdit *viewOf(const QString &target) const;
+    QPlainTextEdit *viewOf(const QString &target) const;
     // The target's Add button and its condition box that adds the last word
     // (Only on the page, Sealed on the amiibo window).
     QAbstractButton *addButtonOf(const QString &target) const;
@@ -192,7 +191,7 @@ QString TestOtherWriters::fileOf(const QString &target) const
 QString TestOtherWriters::shownText(const QString &target) const
 {
     if (target == QLatin1String("amiibo"))
-        return m_amiibo->findChild<QTextEdit *>("RichTextBoxAmiibo")->toPlainText();
+        return m_amiibo->findChild<QPlainTextEdit *>("RichTextBoxAmiibo")->toPlainText();
     if (target == QLatin1String("notes"))
         return m_page->accessoriesText()->toPlainText();
     return m_page->collectionView()->toPlainText();
@@ -201,7 +200,7 @@ QString TestOtherWriters::shownText(const QString &target) const
 void TestOtherWriters::setShownText(const QString &target, const QString &text)
 {
     if (target == QLatin1String("amiibo"))
-        m_amiibo->findChild<QTextEdit *>("RichTextBoxAmiibo")->setPlainText(text);
+        m_amiibo->findChild<QPlainTextEdit *>("RichTextBoxAmiibo")->setPlainText(text);
     else if (target == QLatin1String("notes"))
         m_page->accessoriesText()->setPlainText(text);
     else
@@ -245,7 +244,7 @@ void TestOtherWriters::press(const QString &target, const QString &button)
 
 QString TestOtherWriters::typeInto(const QString &target)
 {
-    QWidget *view = target == QLatin1String("amiibo") ? m_amiibo->findChild<QTextEdit *>("RichTextBoxAmiibo")
+    QWidget *view = target == QLatin1String("amiibo") ? m_amiibo->findChild<QPlainTextEdit *>("RichTextBoxAmiibo")
         : target == QLatin1String("notes")           ? static_cast<QWidget *>(m_page->accessoriesText())
                                                      : m_page->collectionView();
     view->setFocus();
@@ -255,15 +254,15 @@ QString TestOtherWriters::typeInto(const QString &target)
     return QStringLiteral("Typed one\nTyped two");
 }
 
-QTextEdit *TestOtherWriters::viewOf(const QString &target) const
+QPlainTextEdit *TestOtherWriters::viewOf(const QString &target) const
 {
-    return target == QLatin1String("amiibo") ? m_amiibo->findChild<QTextEdit *>("RichTextBoxAmiibo")
+    return target == QLatin1String("amiibo") ? m_amiibo->findChild<QPlainTextEdit *>("RichTextBoxAmiibo")
                                              : m_page->collectionView();
 }
 
 void TestOtherWriters::typeAtEndOfLine(const QString &target, int line, const QString &text)
 {
-    QTextEdit *view = viewOf(target);
+    QPlainTextEdit *view = viewOf(target);
     view->setFocus();
     QTextCursor at(view->document()->findBlockByNumber(line));
     at.movePosition(QTextCursor::EndOfBlock);
@@ -1269,7 +1268,7 @@ void TestOtherWriters::nothingTypedAsksNothingAtAnAdd()
         QVERIFY(writeDataFile(name, file));
         loadTarget(target);
     }
-    QTextEdit *view = viewOf(target);
+    QPlainTextEdit *view = viewOf(target);
     if (what.startsWith(QLatin1String("coloured"))) {
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Down);

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextEdit>
 
 #include "ConditionBoxes.h"
 #include "TestSupport.h"
@@ -77,7 +76,7 @@ void TestPlatformPage::everyControlByName()
     QVERIFY(has("QPushButton", spec.createBackup));
     QVERIFY(has("QPushButton", spec.restoreBackup));
     QVERIFY(has("QTabWidget", spec.listArea));
-    QVERIFY(has("QTextEdit", spec.view));
+    QVERIFY(has("QPlainTextEdit", spec.view));
     QVERIFY(has("QLineEdit", spec.countBox));
     QVERIFY(has("QPushButton", spec.saveList));
     QVERIFY(has("QPlainTextEdit", spec.notesBox));
@@ -260,7 +259,7 @@ void TestPlatformPage::accessorsAreTheNamedControls()
 {
     QWidget window;
     PlatformPage page(*pageSpec("GW"), &window);
-    QCOMPARE(page.collectionView(), page.findChild<QTextEdit *>("RichTextBoxGW"));
+    QCOMPARE(page.collectionView(), page.findChild<QPlainTextEdit *>("RichTextBoxGW"));
     QCOMPARE(page.accessoriesText(), page.findChild<QPlainTextEdit *>("stuffTextGW"));
     QCOMPARE(page.countBox(), page.findChild<QLineEdit *>("TextGWcount"));
     QCOMPARE(page.catalogueCombo(), page.findChild<QComboBox *>("ComboGW"));

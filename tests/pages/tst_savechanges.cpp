@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "PageTestSupport.h"
 #include "collection/CollectionFile.h"
@@ -117,7 +117,7 @@ void TestSaveChanges::savedViewKeepsNoUndo()
     // must not take it away from what the file holds.
     QVERIFY(writeDataFile("NES.txt", "Contra\r\n"));
     PlatformPage *page = load(WindowKind::Consoles).page("NES");
-    QTextEdit *view = page->collectionView();
+    QPlainTextEdit *view = page->collectionView();
     view->moveCursor(QTextCursor::End);
     QTest::keyClicks(view, "Zelda");
     QTest::keyClick(view, Qt::Key_Return);

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "PageTestSupport.h"
 #include "collection/PageSpec.h"
@@ -32,7 +32,7 @@ QChar colourLetter(const QColor &shown, const QTextDocument *document)
 // One letter per character of the view as shown: '.' plain, 'b' bold with
 // the default colour, else the first letter of the colour (R red, B blue,
 // Y yellow, G green, O orange). A line end shows as '/'.
-QString styleMask(QTextEdit &view)
+QString styleMask(QPlainTextEdit &view)
 {
     QString mask;
     const QTextDocument *document = view.document();
@@ -118,7 +118,7 @@ void TestViewColouring::styles()
 {
     QFETCH(QString, file);
     QFETCH(QString, mask);
-    QTextEdit view;
+    QPlainTextEdit view;
     colourView(&view, kNesWords);
     showCollectionText(&view, file);
     QCOMPARE(styleMask(view), mask);
@@ -126,7 +126,7 @@ void TestViewColouring::styles()
     QCOMPARE(view.textCursor().position(), 0);
 
     // Styling a view that already holds the text gives the same.
-    QTextEdit late;
+    QPlainTextEdit late;
     showCollectionText(&late, file);
     colourView(&late, kNesWords);
     QCOMPARE(styleMask(late), mask);
@@ -137,7 +137,7 @@ void TestViewColouring::styles()
     const qsizetype copies = 4096 / file.size() + 2;
     const QString text = QStringList(copies, file).join(QStringLiteral("\r\n"));
     const QString masks = QStringList(copies, mask).join(QLatin1Char('/'));
-    QTextEdit many;
+    QPlainTextEdit many;
     colourView(&many, kNesWords);
     showCollectionText(&many, text);
     QCOMPARE(styleMask(many), masks);
@@ -148,7 +148,7 @@ void TestViewColouring::styles()
 
 void TestViewColouring::laterWordsColourWins()
 {
-    QTextEdit view;
+    QPlainTextEdit view;
     colourView(&view, {{"abc", kWordRed}, {"cd", kWordBlue}, {"e", std::nullopt}, {"aa", kWordGreen}});
     showCollectionText(&view, "abcde aaa");
     // "aa" does not overlap itself; "e" is bold and keeps no colour of its own.
@@ -157,7 +157,7 @@ void TestViewColouring::laterWordsColourWins()
 
 void TestViewColouring::everyChangeIsStyled()
 {
-    QTextEdit view;
+    QPlainTextEdit view;
     colourView(&view, kNesWords);
     showCollectionText(&view, "a | Cart Only\r\nc | Sealed\r\n");
     // An add: one line more in the middle.
@@ -211,7 +211,7 @@ void TestViewColouring::showKeepsTheFileText()
 {
     QFETCH(QString, before);
     QFETCH(QString, after);
-    QTextEdit view;
+    QPlainTextEdit view;
     view.resize(300, 200);
     view.show();
     colourView(&view, kNesWords);
@@ -230,7 +230,7 @@ void TestViewColouring::manyLines()
     QString text;
     for (int i = 0; i < 5000; ++i)
         text += QStringLiteral("G%1 | Co | * Sealed *\r\n").arg(i, 4, 10, QLatin1Char('0'));
-    QTextEdit view;
+    QPlainTextEdit view;
     view.resize(300, 200);
     view.show();
     colourView(&view, kNesWords);
@@ -256,7 +256,7 @@ void TestViewColouring::composingText()
     QFETCH(QString, composing);
     QFETCH(QString, mask);
     const QString line = QStringLiteral("a | Cart Only | Sealed");
-    QTextEdit view;
+    QPlainTextEdit view;
     view.resize(300, 200);
     view.show();
     colourView(&view, kNesWords);
@@ -285,7 +285,7 @@ void TestViewColouring::composingText()
     typedLine.insert(caret, composing);
     const QString typed = QStringLiteral("z | Cart Only\r\n") + typedLine + QStringLiteral("\r\n");
     QCOMPARE(fileTextOf(view.document()), typed);
-    QTextEdit fresh;
+    QPlainTextEdit fresh;
     colourView(&fresh, kNesWords);
     showCollectionText(&fresh, typed);
     QCOMPARE(styleMask(view), styleMask(fresh));
@@ -318,7 +318,7 @@ void TestViewColouring::wordsReadOnTheirBack()
     QFETCH(QString, word);
     QFETCH(QColor, colour);
     QFETCH(QColor, back);
-    QTextEdit view;
+    QPlainTextEdit view;
     QPalette palette = view.palette();
     palette.setColor(QPalette::Base, back);
     view.setPalette(palette);
@@ -344,7 +344,7 @@ void TestViewColouring::wordsReadOnTheirBack()
 void TestViewColouring::coloursFollowTheBack()
 {
     const QPalette schemeBefore = QApplication::palette();
-    QTextEdit view;
+    QPlainTextEdit view;
     colourView(&view, {{QStringLiteral("Sealed"), kWordOrange}});
     showCollectionText(&view, QStringLiteral("Mario | * Sealed *\r\n"));
     const auto shownOn = [&view] {

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "PageTestSupport.h"
 #include "collection/PageSpec.h"
@@ -106,7 +106,7 @@ void TestWindowLoad::colouringPerPageKind()
     QWidget window;
     WindowPages pages(spec.window, &window);
     pages.load();
-    QTextEdit *view = pages.page(code)->collectionView();
+    QPlainTextEdit *view = pages.page(code)->collectionView();
     // Red, blue, yellow, green and orange, each in the shade of it that
     // reads on the list's silver.
     QCOMPARE(styleOfWord(view, coloured[0]), QStringLiteral("#a20000"));
