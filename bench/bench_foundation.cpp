@@ -8,6 +8,7 @@
 #include "ListFixtures.h"
 #include "collection/HiddenSortedList.h"
 #include "pages/CollectionView.h"
+#include "pages/ViewColouring.h"
 
 using namespace hoardlin;
 
@@ -33,7 +34,7 @@ void benchFoundation()
                   [&] { list.insert(QStringLiteral("\u2022 Middle Game | Co | 1990 | Cart Only")); });
 
     const QString text = *ReadCollectionText(path);
-    QPlainTextEdit view;
+    StyledTextView view;
     const QStringList words = {"Cart Only", "Cart & Manual", "Cart & Box", "Complete", "|", "Sealed"};
     colourView(&view, words);
     bench::report("fill a styled view, 32,767 lines (not shown)", 3, [&] {

@@ -338,7 +338,11 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
         m_inStep = false;
     else if (!wasInStep)
         m_shown = m_held;
-    const ViewContent content = view.content();
+    // A view that holds nothing typed since it showed the list line by line
+    // holds the list's lines: they are not read out of it again.
+    const ViewContent content = m_form == Form::Lines && m_viewIsList && !typedSince(view.print)
+        ? ViewContent{m_list.items(), true, {}}
+        : view.content();
     HiddenSortedList updated;
     if (m_form == Form::Lines) {
         updated = m_list;

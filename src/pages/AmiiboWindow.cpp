@@ -149,7 +149,7 @@ void AmiiboWindow::buildControls()
     m_sealed = place(new QCheckBox(m_canvas), "chkAmiibo", twipsRect(1800, 1760, 255, 195));
     m_sealed->setAccessibleName(spokenConditionWord(kSealedWord));
 
-    m_view = place(new QPlainTextEdit(m_canvas), "RichTextBoxAmiibo", twipsRect(0, 2040, 6030, 3165));
+    m_view = place(new StyledTextView(m_canvas), "RichTextBoxAmiibo", twipsRect(0, 2040, 6030, 3165));
     // Tab moves on: the list never takes a tab from the Tab key.
     m_view->setTabChangesFocus(true);
     m_view->setAccessibleName(QStringLiteral("Your amiibo"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,9 +15,39 @@
 
 namespace hoardlin {
 
+namespace {
+
+// A document's print, kept until its text changes: a long list's print is
+// worked out once between two changes, however often it is asked for (an
+// add or a save asks before and after).
+class KeptPrint : public QObject {
+public:
+    static QString name() { return QStringLiteral("KeptPrint"); }
+
+    explicit KeptPrint(QTextDocument *document)
+        : QObject(document)
+    {
+        setObjectName(name());
+        // Either tells of every change of the text (the first only where
+        // the document is laid out).
+        connect(document, &QTextDocument::contentsChange, this, [this] { print.reset(); });
+        connect(document, &QTextDocument::contentsChanged, this, [this] { print.reset(); });
+    }
+
+    std::optional<ShownText> print;
+};
+
+} // namespace
+
 ShownText shownTextOf(const QTextDocument *document)
 {
-    return ShownText::of(document->toRawText());
+    auto *kept = static_cast<KeptPrint *>(
+        document->findChild<QObject *>(KeptPrint::name(), Qt::FindDirectChildrenOnly));
+    if (!kept)
+        kept = new KeptPrint(const_cast<QTextDocument *>(document));
+    if (!kept->print)
+        kept->print = ShownText::of(document->toRawText());
+    return *kept->print;
 }
 
 namespace {

@@ -314,7 +314,7 @@ void PlatformPage::buildListArea()
 
     auto *games = new QWidget;
     area->addTab(games, kGamesTabCaption);
-    m_collectionView = make<QPlainTextEdit>(games, m_spec.view, twips(75, 360, 6315, 5460));
+    m_collectionView = make<StyledTextView>(games, m_spec.view, twips(75, 360, 6315, 5460));
     // Tab moves on: the list never takes a tab from the Tab key.
     m_collectionView->setTabChangesFocus(true);
     setBackAndText(m_collectionView, QPalette::Base, kSilver);

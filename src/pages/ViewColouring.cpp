@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextLayout>
 #include <QVarLengthArray>
@@ -124,6 +125,31 @@ QList<QTextLayout::FormatRange> aroundComposing(const QList<QTextLayout::FormatR
     return out;
 }
 
+// A line's state (QTextBlock::userState) once its words are styled; any
+// other state, such as a new line's -1, is a line to style.
+constexpr int kStyledLine = 0x571ed;
+
+// A change of more lines than this (a new text) leaves its lines to be
+// styled as they are laid out, where the view tells when that is.
+constexpr int kLinesStyledAtOnce = 256;
+
+// A StyledTextView's layout: a line not styled yet is styled before it is
+// laid out, when its place or size is first asked for (as it comes into
+// sight, or the caret or a click reaches it).
+class StyledLinesLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+    QRectF blockBoundingRect(const QTextBlock &block) const override
+    {
+        if (block.isValid() && block.userState() != kStyledLine) {
+            if (ViewColouring *colouring = ViewColouring::of(document()))
+                colouring->styleBeforeLayout(block);
+        }
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+};
+
 QList<QTextCharFormat> formatsOf(const ViewColouring &colouring)
 {
     QList<QTextCharFormat> formats;
@@ -147,11 +173,20 @@ ViewColouring::ViewColouring(QTextDocument *document, QList<ViewWord> words, con
     , m_document(document)
     , m_words(std::move(words))
     , m_back(back)
+    , m_styleWhenLaidOut(document->findChild<StyledLinesLayout *>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
 {
     setObjectName(QStringLiteral("ViewColouring"));
     // The document tells of a change before it lays the changed lines out.
-    connect(document, &QTextDocument::contentsChange, this,
-            [this](int from, int, int added) { colourLines(from, from + added); });
+    connect(document, &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        const auto lineAt = [this](int position) {
+            const QTextBlock line = m_document->findBlock(position);
+            return line.isValid() ? line.blockNumber() : m_document->blockCount() - 1;
+        };
+        if (m_styleWhenLaidOut && lineAt(from + added) - lineAt(from) > kLinesStyledAtOnce)
+            styleWhenLaidOut(from, from + added);
+        else
+            colourLines(from, from + added);
+    });
     colourAll();
 }
 
@@ -222,16 +257,47 @@ void ViewColouring::colourLines(int from, int to)
                 }
             }
         }
+        block.setUserState(kStyledLine);
         if (block == last)
             break;
         block = block.next();
     }
 }
 
+void ViewColouring::styleWhenLaidOut(int from, int to)
+{
+    QTextBlock block = m_document->findBlock(from);
+    const QTextBlock last = m_document->findBlock(to);
+    while (block.isValid()) {
+        block.setUserState(-1);
+        if (block == last)
+            break;
+        block = block.next();
+    }
+}
+
+void ViewColouring::styleBeforeLayout(const QTextBlock &line)
+{
+    if (line.userState() == kStyledLine)
+        return;
+    const QList<QTextLayout::FormatRange> before = line.layout()->formats();
+    colourLines(line.position(), line.position());
+    // The line's layout is made anew with its styles now, rather than at
+    // the document's next change.
+    if (line.layout()->formats() != before)
+        m_document->markContentsDirty(line.position(), line.length());
+}
+
 void ViewColouring::colourAll()
 {
     if (m_document->isEmpty())
         return;
+    if (m_styleWhenLaidOut) {
+        // Every line is styled anew as it is laid out again, in sight first.
+        styleWhenLaidOut(0, m_document->characterCount());
+        m_document->markContentsDirty(0, m_document->characterCount());
+        return;
+    }
     // Lines laid out already would keep their old look: style every line
     // with the document's layout held back, then lay it out anew (in sight
     // first, the rest in the background).
@@ -239,6 +305,19 @@ void ViewColouring::colourAll()
     m_document->setPageSize(QSizeF(0, 0));
     colourLines(0, m_document->characterCount());
     m_document->setPageSize(pageSize);
+}
+
+StyledTextView::StyledTextView(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    // Set up as the view sets up its own document: measured on the view's
+    // screen, in the view's font.
+    auto *document = new QTextDocument(this);
+    auto *layout = new StyledLinesLayout(document);
+    document->setDocumentLayout(layout);
+    layout->setPaintDevice(viewport());
+    document->setDefaultFont(font());
+    setDocument(document);
 }
 
 namespace {

@@ -5,11 +5,12 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QString>
 
 class QCheckBox;
+class QTextBlock;
 class QTextDocument;
-class QPlainTextEdit;
 
 namespace hoardlin {
 
@@ -27,11 +28,13 @@ struct ViewWord {
 // must (see readableShade), followed as the back changes with the colour
 // scheme.
 //
-// The styling lies over the text, line by line, rather than in it: a line is
-// styled whenever it changes (a new text, an add, a hand edit), before it is
-// laid out, so a long list costs one pass over its text and the view lays out
-// only what comes into sight. Characters are compared as stored: a no-break
-// space is not a blank.
+// The styling lies over the text, line by line, rather than in it. A line
+// that changes (an add, a hand edit) is styled at once, before it is laid
+// out. In a StyledTextView, the lines of a large change (a new text) and
+// all lines after a change of the back are styled as each is laid out, when
+// it comes into sight: a long list costs only the lines the user sees.
+// Elsewhere every changed line is styled at once. Characters are compared as
+// stored: a no-break space is not a blank.
 class ViewColouring : public QObject {
     Q_OBJECT
 public:
@@ -48,13 +51,30 @@ public:
     // The colouring a document carries, if any.
     static ViewColouring *of(const QTextDocument *document);
 
+    // Styles a line that is about to be laid out, unless it is styled
+    // already.
+    void styleBeforeLayout(const QTextBlock &line);
+
 private:
     void colourLines(int from, int to);
     void colourAll();
+    // Leaves the lines from `from` to `to` to be styled as they are laid out.
+    void styleWhenLaidOut(int from, int to);
 
     QTextDocument *m_document;
     QList<ViewWord> m_words;
     QColor m_back;
+    // The document's lines are laid out through a StyledTextView's layout,
+    // which tells before it lays a line out.
+    bool m_styleWhenLaidOut = false;
+};
+
+// A plain text view whose lines, where a ViewColouring styles them, are
+// styled as they are laid out (see ViewColouring).
+class StyledTextView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit StyledTextView(QWidget *parent = nullptr);
 };
 
 // Styles a view's words (see ViewColouring) on the view's back from now on

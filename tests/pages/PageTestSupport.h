@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 
 #include <memory>
@@ -63,6 +64,8 @@ inline QTextCharFormat shownFormatAt(const QTextDocument *document, int position
     c.setPosition(position + 1, QTextCursor::KeepAnchor);
     QTextCharFormat f = c.charFormat();
     const QTextBlock block = document->findBlock(position);
+    // A line is styled when it is laid out: as it comes into sight.
+    document->documentLayout()->blockBoundingRect(block);
     const int inLine = position - block.position();
     if (block.layout()) {
         for (const QTextLayout::FormatRange &r : block.layout()->formats()) {

@@ -89,6 +89,8 @@ private slots:
     void showKeepsTheFileText_data();
     void showKeepsTheFileText();
     void manyLines();
+    void linesStyledAsTheyComeIntoSight();
+    void printFollowsEveryChange();
     void composingText_data();
     void composingText();
     void wordsReadOnTheirBack_data();
@@ -118,7 +120,7 @@ void TestViewColouring::styles()
 {
     QFETCH(QString, file);
     QFETCH(QString, mask);
-    QPlainTextEdit view;
+    StyledTextView view;
     colourView(&view, kNesWords);
     showCollectionText(&view, file);
     QCOMPARE(styleMask(view), mask);
@@ -126,7 +128,7 @@ void TestViewColouring::styles()
     QCOMPARE(view.textCursor().position(), 0);
 
     // Styling a view that already holds the text gives the same.
-    QPlainTextEdit late;
+    StyledTextView late;
     showCollectionText(&late, file);
     colourView(&late, kNesWords);
     QCOMPARE(styleMask(late), mask);
@@ -137,7 +139,7 @@ void TestViewColouring::styles()
     const qsizetype copies = 4096 / file.size() + 2;
     const QString text = QStringList(copies, file).join(QStringLiteral("\r\n"));
     const QString masks = QStringList(copies, mask).join(QLatin1Char('/'));
-    QPlainTextEdit many;
+    StyledTextView many;
     colourView(&many, kNesWords);
     showCollectionText(&many, text);
     QCOMPARE(styleMask(many), masks);
@@ -148,7 +150,7 @@ void TestViewColouring::styles()
 
 void TestViewColouring::laterWordsColourWins()
 {
-    QPlainTextEdit view;
+    StyledTextView view;
     colourView(&view, {{"abc", kWordRed}, {"cd", kWordBlue}, {"e", std::nullopt}, {"aa", kWordGreen}});
     showCollectionText(&view, "abcde aaa");
     // "aa" does not overlap itself; "e" is bold and keeps no colour of its own.
@@ -157,7 +159,7 @@ void TestViewColouring::laterWordsColourWins()
 
 void TestViewColouring::everyChangeIsStyled()
 {
-    QPlainTextEdit view;
+    StyledTextView view;
     colourView(&view, kNesWords);
     showCollectionText(&view, "a | Cart Only\r\nc | Sealed\r\n");
     // An add: one line more in the middle.
@@ -211,7 +213,7 @@ void TestViewColouring::showKeepsTheFileText()
 {
     QFETCH(QString, before);
     QFETCH(QString, after);
-    QPlainTextEdit view;
+    StyledTextView view;
     view.resize(300, 200);
     view.show();
     colourView(&view, kNesWords);
@@ -230,13 +232,70 @@ void TestViewColouring::manyLines()
     QString text;
     for (int i = 0; i < 5000; ++i)
         text += QStringLiteral("G%1 | Co | * Sealed *\r\n").arg(i, 4, 10, QLatin1Char('0'));
-    QPlainTextEdit view;
+    StyledTextView view;
     view.resize(300, 200);
     view.show();
     colourView(&view, kNesWords);
     showCollectionText(&view, text);
     const QString line = QStringLiteral("......b....b...OOOOOO../");
     QCOMPARE(styleMask(view), line.repeated(5000));
+}
+
+// A long list is styled only as far as it is seen: a line out of sight
+// carries no styles until the view scrolls to it.
+void TestViewColouring::linesStyledAsTheyComeIntoSight()
+{
+    QString text;
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral("G%1 | Co | * Sealed *\r\n").arg(i, 4, 10, QLatin1Char('0'));
+    StyledTextView view;
+    view.resize(300, 200);
+    view.show();
+    colourView(&view, kNesWords);
+    showCollectionText(&view, text);
+    view.viewport()->repaint();
+    const QTextDocument *document = view.document();
+    const auto styled = [document](int line) {
+        const QTextLayout *layout = document->findBlockByNumber(line).layout();
+        return layout && !layout->formats().isEmpty();
+    };
+    QVERIFY(styled(0));
+    QVERIFY(!styled(2500));
+
+    const QTextCursor line4000(document->findBlockByNumber(4000));
+    view.setTextCursor(line4000);
+    view.viewport()->repaint();
+    QVERIFY(styled(4000));
+    QVERIFY(!styled(2500));
+    QCOMPARE(styleMask(view), QStringLiteral("......b....b...OOOOOO../").repeated(5000));
+}
+
+// The print of a view, asked for again and again, tells every change of its
+// text: typed, undone, put in place of a character, or the same text shown
+// anew.
+void TestViewColouring::printFollowsEveryChange()
+{
+    StyledTextView view;
+    colourView(&view, kNesWords);
+    showCollectionText(&view, QStringLiteral("Mario | Cart Only\r\nZelda | Sealed\r\n"));
+    const ShownText shown = shownTextOf(view.document());
+    QCOMPARE(shownTextOf(view.document()), shown);
+
+    QTest::keyClicks(&view, QStringLiteral("x"));
+    const ShownText typed = shownTextOf(view.document());
+    QVERIFY(!(typed == shown));
+    QCOMPARE(shownTextOf(view.document()), typed);
+    view.undo();
+    QCOMPARE(shownTextOf(view.document()), shown);
+
+    // One character for another: the same length.
+    QTextCursor c(view.document());
+    c.setPosition(1);
+    c.setPosition(2, QTextCursor::KeepAnchor);
+    c.insertText(QStringLiteral("A"));
+    QVERIFY(!(shownTextOf(view.document()) == shown));
+    showCollectionText(&view, QStringLiteral("Mario | Cart Only\r\nZelda | Sealed\r\n"));
+    QCOMPARE(shownTextOf(view.document()), shown);
 }
 
 void TestViewColouring::composingText_data()
@@ -256,7 +315,7 @@ void TestViewColouring::composingText()
     QFETCH(QString, composing);
     QFETCH(QString, mask);
     const QString line = QStringLiteral("a | Cart Only | Sealed");
-    QPlainTextEdit view;
+    StyledTextView view;
     view.resize(300, 200);
     view.show();
     colourView(&view, kNesWords);
@@ -285,7 +344,7 @@ void TestViewColouring::composingText()
     typedLine.insert(caret, composing);
     const QString typed = QStringLiteral("z | Cart Only\r\n") + typedLine + QStringLiteral("\r\n");
     QCOMPARE(fileTextOf(view.document()), typed);
-    QPlainTextEdit fresh;
+    StyledTextView fresh;
     colourView(&fresh, kNesWords);
     showCollectionText(&fresh, typed);
     QCOMPARE(styleMask(view), styleMask(fresh));
@@ -318,7 +377,7 @@ void TestViewColouring::wordsReadOnTheirBack()
     QFETCH(QString, word);
     QFETCH(QColor, colour);
     QFETCH(QColor, back);
-    QPlainTextEdit view;
+    StyledTextView view;
     QPalette palette = view.palette();
     palette.setColor(QPalette::Base, back);
     view.setPalette(palette);
@@ -344,7 +403,7 @@ void TestViewColouring::wordsReadOnTheirBack()
 void TestViewColouring::coloursFollowTheBack()
 {
     const QPalette schemeBefore = QApplication::palette();
-    QPlainTextEdit view;
+    StyledTextView view;
     colourView(&view, {{QStringLiteral("Sealed"), kWordOrange}});
     showCollectionText(&view, QStringLiteral("Mario | * Sealed *\r\n"));
     const auto shownOn = [&view] {
