@@ -138,7 +138,20 @@ constexpr int kLinesStyledAtOnce = 256;
 // sight, or the caret or a click reaches it).
 class StyledLinesLayout : public QPlainTextDocumentLayout {
 public:
-    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    static QString name() { return QStringLiteral("StyledLinesLayout"); }
+
+    explicit StyledLinesLayout(QTextDocument *document)
+        : QPlainTextDocumentLayout(document)
+    {
+        setObjectName(name());
+    }
+
+    // Whether a document is laid out by one.
+    static bool laysOut(const QTextDocument *document)
+    {
+        return dynamic_cast<StyledLinesLayout *>(
+                   document->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly)) != nullptr;
+    }
 
     QRectF blockBoundingRect(const QTextBlock &block) const override
     {
@@ -173,7 +186,7 @@ ViewColouring::ViewColouring(QTextDocument *document, QList<ViewWord> words, con
     , m_document(document)
     , m_words(std::move(words))
     , m_back(back)
-    , m_styleWhenLaidOut(document->findChild<StyledLinesLayout *>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
+    , m_styleWhenLaidOut(StyledLinesLayout::laysOut(document))
 {
     setObjectName(QStringLiteral("ViewColouring"));
     // The document tells of a change before it lays the changed lines out.

@@ -268,6 +268,14 @@ void TestViewColouring::linesStyledAsTheyComeIntoSight()
     QVERIFY(styled(4000));
     QVERIFY(!styled(2500));
     QCOMPARE(styleMask(view), QStringLiteral("......b....b...OOOOOO../").repeated(5000));
+
+    // A plain view, which does not tell when it lays a line out, has every
+    // line styled at once.
+    QPlainTextEdit plain;
+    colourView(&plain, kNesWords);
+    showCollectionText(&plain, text);
+    const QTextLayout *last = plain.document()->findBlockByNumber(4999).layout();
+    QVERIFY(last && !last->formats().isEmpty());
 }
 
 // The print of a view, asked for again and again, tells every change of its
