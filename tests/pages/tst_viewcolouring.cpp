@@ -89,7 +89,6 @@ private slots:
     void showKeepsTheFileText_data();
     void showKeepsTheFileText();
     void manyLines();
-    void linesStyledAsTheyComeIntoSight();
     void printFollowsEveryChange();
     void composingText_data();
     void composingText();
@@ -227,23 +226,10 @@ void TestViewColouring::showKeepsTheFileText()
     QVERIFY(!view.document()->isUndoAvailable());
 }
 
+// Many lines, each styled as if alone; a long list is styled only as far as
+// it is seen: a line out of sight carries no styles until the view scrolls
+// to it.
 void TestViewColouring::manyLines()
-{
-    QString text;
-    for (int i = 0; i < 5000; ++i)
-        text += QStringLiteral("G%1 | Co | * Sealed *\r\n").arg(i, 4, 10, QLatin1Char('0'));
-    StyledTextView view;
-    view.resize(300, 200);
-    view.show();
-    colourView(&view, kNesWords);
-    showCollectionText(&view, text);
-    const QString line = QStringLiteral("......b....b...OOOOOO../");
-    QCOMPARE(styleMask(view), line.repeated(5000));
-}
-
-// A long list is styled only as far as it is seen: a line out of sight
-// carries no styles until the view scrolls to it.
-void TestViewColouring::linesStyledAsTheyComeIntoSight()
 {
     QString text;
     for (int i = 0; i < 5000; ++i)
