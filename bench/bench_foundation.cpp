@@ -37,7 +37,7 @@ void benchFoundation()
     StyledTextView view;
     const QStringList words = {"Cart Only", "Cart & Manual", "Cart & Box", "Complete", "|", "Sealed"};
     colourView(&view, words);
-    bench::report("fill a styled view, 32,767 lines (not shown)", 3, [&] {
+    bench::report("fill a list view, 32,767 lines (not shown: none styled)", 3, [&] {
         showCollectionText(&view, QString());
         showCollectionText(&view, text);
     });
