@@ -49,4 +49,12 @@ private:
     QProcess m_process;
 };
 
+// A session bus of its own, listening at `socket`, that prints its address.
+inline QStringList sessionBusCommand(const QString &socket)
+{
+    return {QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
+            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
+            QStringLiteral("--address=unix:path=") + socket};
+}
+
 } // namespace hoardlin::test

@@ -61,6 +61,7 @@ struct Her {
 };
 
 using test::Server;
+using test::sessionBusCommand;
 
 bool runs(const QStringList &command)
 {
@@ -279,14 +280,10 @@ void TestRootSession::initTestCase()
         m_noBus = QStringLiteral("dbus-daemon is not installed");
         return;
     }
-    const auto bus = [](const QString &socket) {
-        return QStringList{QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
-                           QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
-                           QStringLiteral("--address=unix:path=") + socket};
-    };
-    QVERIFY2(m_rootsBus.start(bus(m_folder.filePath(QStringLiteral("bus"))), &m_rootsBusAddress, &why),
+    QVERIFY2(m_rootsBus.start(sessionBusCommand(m_folder.filePath(QStringLiteral("bus"))), &m_rootsBusAddress, &why),
              qPrintable(why));
-    QVERIFY2(m_herBus.start(m_her.as(bus(m_hers + QStringLiteral("/bus"))), &m_herBusAddress, &why), qPrintable(why));
+    QVERIFY2(m_herBus.start(m_her.as(sessionBusCommand(m_hers + QStringLiteral("/bus"))), &m_herBusAddress, &why),
+             qPrintable(why));
 }
 
 void TestRootSession::cleanupTestCase()
@@ -498,10 +495,7 @@ void TestRootSession::aScreenReaderOnRootsOwnBusReachesItsWindow()
     Server bus;
     QString address;
     QString why;
-    QVERIFY2(bus.start({QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
-                        QStringLiteral("--address=unix:path=") + session.filePath(QStringLiteral("bus"))},
-                       &address, &why),
+    QVERIFY2(bus.start(sessionBusCommand(session.filePath(QStringLiteral("bus"))), &address, &why),
              qPrintable(why));
     QProcess accessibility;
     QProcessEnvironment launched = QProcessEnvironment::systemEnvironment();

@@ -22,6 +22,7 @@ using namespace hoardlin;
 namespace {
 
 using test::Server;
+using test::sessionBusCommand;
 
 // What a command prints, where it ends well within the time; empty where
 // it does not.
@@ -171,10 +172,7 @@ void TestScreenReaderKeys::aHeldSpaceTogglesACheckBoxOncePerHold()
     const QString display = QLatin1Char(':') + number;
     Server bus;
     QString address;
-    QVERIFY2(bus.start({QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
-                        QStringLiteral("--address=unix:path=") + session.filePath(QStringLiteral("bus"))},
-                       &address, &why),
+    QVERIFY2(bus.start(sessionBusCommand(session.filePath(QStringLiteral("bus"))), &address, &why),
              qPrintable(why));
 
     QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
