@@ -1,9 +1,11 @@
 #include "disk/FileStamp.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QtEndian>
 
@@ -48,44 +50,82 @@ quint64 word(const uchar *at)
     return qFromLittleEndian<quint64>(at);
 }
 
+constexpr quint64 c1 = 0x87c37b91114253d5ULL;
+constexpr quint64 c2 = 0x4cf5ad432745937fULL;
+
+// The digest of bytes given in pieces of any size: the same as of the
+// pieces put together.
+class Digest {
+public:
+    void add(const uchar *data, size_t size)
+    {
+        m_total += size;
+        if (m_held > 0) {
+            const size_t taken = std::min(size, sizeof(m_tail) - m_held);
+            std::memcpy(m_tail + m_held, data, taken);
+            m_held += taken;
+            data += taken;
+            size -= taken;
+            if (m_held < sizeof(m_tail))
+                return;
+            block(m_tail);
+            m_held = 0;
+        }
+        const size_t blocks = size / 16;
+        for (size_t i = 0; i < blocks; ++i)
+            block(data + i * 16);
+        m_held = size & 15;
+        std::memcpy(m_tail, data + blocks * 16, m_held);
+    }
+
+    std::array<quint64, 2> finish() const
+    {
+        quint64 h1 = m_h1;
+        quint64 h2 = m_h2;
+        quint64 k1 = 0;
+        quint64 k2 = 0;
+        for (size_t i = m_held; i > 8; --i)
+            k2 = (k2 << 8) | m_tail[i - 1];
+        for (size_t i = std::min<size_t>(m_held, 8); i > 0; --i)
+            k1 = (k1 << 8) | m_tail[i - 1];
+        if (m_held > 8)
+            h2 ^= scrambled(k2, c2, c1, 33);
+        if (m_held > 0)
+            h1 ^= scrambled(k1, c1, c2, 31);
+        h1 ^= m_total;
+        h2 ^= m_total;
+        h1 += h2;
+        h2 += h1;
+        h1 = fmix(h1);
+        h2 = fmix(h2);
+        h1 += h2;
+        h2 += h1;
+        return {h1, h2};
+    }
+
+private:
+    void block(const uchar *at)
+    {
+        m_h1 ^= scrambled(word(at), c1, c2, 31);
+        m_h1 = rotl(m_h1, 27) + m_h2;
+        m_h1 = m_h1 * 5 + 0x52dce729;
+        m_h2 ^= scrambled(word(at + 8), c2, c1, 33);
+        m_h2 = rotl(m_h2, 31) + m_h1;
+        m_h2 = m_h2 * 5 + 0x38495ab5;
+    }
+
+    quint64 m_h1 = 0;
+    quint64 m_h2 = 0;
+    quint64 m_total = 0;
+    uchar m_tail[16] = {};
+    size_t m_held = 0;
+};
+
 std::array<quint64, 2> digestOf(const QByteArray &bytes)
 {
-    constexpr quint64 c1 = 0x87c37b91114253d5ULL;
-    constexpr quint64 c2 = 0x4cf5ad432745937fULL;
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    const size_t size = size_t(bytes.size());
-    quint64 h1 = 0;
-    quint64 h2 = 0;
-    const size_t blocks = size / 16;
-    for (size_t i = 0; i < blocks; ++i) {
-        h1 ^= scrambled(word(data + i * 16), c1, c2, 31);
-        h1 = rotl(h1, 27) + h2;
-        h1 = h1 * 5 + 0x52dce729;
-        h2 ^= scrambled(word(data + i * 16 + 8), c2, c1, 33);
-        h2 = rotl(h2, 31) + h1;
-        h2 = h2 * 5 + 0x38495ab5;
-    }
-    const uchar *tail = data + blocks * 16;
-    const size_t left = size & 15;
-    quint64 k1 = 0;
-    quint64 k2 = 0;
-    for (size_t i = left; i > 8; --i)
-        k2 = (k2 << 8) | tail[i - 1];
-    for (size_t i = std::min<size_t>(left, 8); i > 0; --i)
-        k1 = (k1 << 8) | tail[i - 1];
-    if (left > 8)
-        h2 ^= scrambled(k2, c2, c1, 33);
-    if (left > 0)
-        h1 ^= scrambled(k1, c1, c2, 31);
-    h1 ^= quint64(size);
-    h2 ^= quint64(size);
-    h1 += h2;
-    h2 += h1;
-    h1 = fmix(h1);
-    h2 = fmix(h2);
-    h1 += h2;
-    h2 += h1;
-    return {h1, h2};
+    Digest digest;
+    digest.add(reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size()));
+    return digest.finish();
 }
 
 } // namespace
@@ -120,6 +160,33 @@ FileStamp stampOfBytes(const QByteArray &bytes)
     stamp.exists = true;
     stamp.size = bytes.size();
     stamp.digest = digestOf(bytes);
+    return stamp;
+}
+
+std::optional<FileStamp> stampOfContent(int handle, qint64 atMost)
+{
+    // One small piece at a time, in the same memory every time: a check of
+    // a long list touches no fresh memory.
+    std::array<uchar, 64 * 1024> piece;
+    Digest digest;
+    qint64 done = 0;
+    for (;;) {
+        const ssize_t n = ::pread(handle, piece.data(), piece.size(), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        done += n;
+        if (done > atMost)
+            return std::nullopt;
+        digest.add(piece.data(), size_t(n));
+    }
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.size = done;
+    stamp.digest = digest.finish();
     return stamp;
 }
 

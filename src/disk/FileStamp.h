@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -41,6 +42,11 @@ struct FileStamp {
 
 // The stamp of bytes alone (no identity, no times).
 FileStamp stampOfBytes(const QByteArray &bytes);
+
+// The stamp of what the file open as `handle` holds (no identity, no times),
+// read from its start in small pieces rather than whole: none where it
+// cannot be read or holds more than `atMost` bytes.
+std::optional<FileStamp> stampOfContent(int handle, qint64 atMost);
 
 // The stamp of bytes just read from or written to an open file.
 FileStamp stampOf(const QByteArray &bytes, int handle);

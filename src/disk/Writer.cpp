@@ -55,7 +55,7 @@ bool mayBeDecided(const struct stat &first, const FileStamp &decidedOn)
 // swap of names has just moved its status time (`beforeSwap`, what it was
 // right before the swap), it was where and as stamped then, and is still that
 // file, with its size and its last write as then. Otherwise its bytes tell,
-// read and digested.
+// read and digested piece by piece.
 bool holdsDecided(int handle, const FileStamp &decidedOn, const struct stat *beforeSwap)
 {
     const std::optional<struct stat> now = infoOf(handle);
@@ -67,12 +67,8 @@ bool holdsDecided(int handle, const FileStamp &decidedOn, const struct stat *bef
                  nanoseconds(now->st_mtim) == nanoseconds(beforeSwap->st_mtim)
                     : sameWhereAndWhen(decidedOn, *now)))
         return true;
-    QByteArray bytes;
-    QString unread;
-    if (!readAll(handle, bytes, &unread))
-        return false;
-    const FileStamp read = stampOfBytes(bytes);
-    return read.size == decidedOn.size && read.digest == decidedOn.digest;
+    const std::optional<FileStamp> read = stampOfContent(handle, decidedOn.size);
+    return read && read->size == decidedOn.size && read->digest == decidedOn.digest;
 }
 
 // The same for bytes just read from the file open as `handle` (`info` what it

@@ -19,6 +19,8 @@ class TestStampLook : public QObject {
 private slots:
     void aLookTellsOnlyWhatItCan_data();
     void aLookTellsOnlyWhatItCan();
+    void aFileReadInPiecesHasTheStampOfItsBytes_data();
+    void aFileReadInPiecesHasTheStampOfItsBytes();
 };
 
 void TestStampLook::aLookTellsOnlyWhatItCan_data()
@@ -70,6 +72,44 @@ void TestStampLook::aLookTellsOnlyWhatItCan()
     }
 
     QCOMPARE(lookAgainst(native, stamp), look);
+}
+
+void TestStampLook::aFileReadInPiecesHasTheStampOfItsBytes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("atMost");
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow("empty") << 0 << 0 << true;
+    QTest::newRow("a last block of one byte") << 17 << 17 << true;
+    QTest::newRow("whole blocks") << 64 << 100 << true;
+    QTest::newRow("a piece and a tail") << 64 * 1024 + 9 << 64 * 1024 + 9 << true;
+    QTest::newRow("a list's length, several pieces") << 2'243'293 << 2'243'293 << true;
+    QTest::newRow("a byte more than looked for") << 64 * 1024 + 9 << 64 * 1024 + 8 << false;
+}
+
+void TestStampLook::aFileReadInPiecesHasTheStampOfItsBytes()
+{
+    QFETCH(int, size);
+    QFETCH(int, atMost);
+    QFETCH(bool, read);
+
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7919) >> 3);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("NES.txt"));
+    QVERIFY(writeBytes(path, bytes));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+
+    const std::optional<FileStamp> stamp = stampOfContent(file.handle(), atMost);
+    QCOMPARE(bool(stamp), read);
+    if (read) {
+        QCOMPARE(stamp->size, qint64(size));
+        QVERIFY(stamp->digest == stampOfBytes(bytes).digest);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStampLook)
