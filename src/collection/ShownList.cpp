@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QThread>
 
 #include <algorithm>
@@ -40,9 +39,48 @@ ShownText ShownText::of(const QString &viewText)
     if (viewText.isEmpty())
         return shown;
     shown.m_size = viewText.size();
-    const size_t bytes = size_t(viewText.size()) * sizeof(QChar);
-    shown.m_digest = {qHashBits(viewText.constData(), bytes, 0x5f3759df),
-                      qHashBits(viewText.constData(), bytes, 0x9e3779b9)};
+    Digest digest;
+    digest.add(viewText.constData(), size_t(viewText.size()) * sizeof(QChar));
+    shown.m_digest = digest.finish();
+    return shown;
+}
+
+ShownText ShownText::ofEntries(const QStringList &entries)
+{
+    ShownText shown;
+    if (entries.isEmpty())
+        return shown;
+    // The text goes to the digest in pieces, through the same small room
+    // each time: a long list's text is never made whole.
+    std::array<QChar, 16 * 1024> room;
+    qsizetype held = 0;
+    Digest digest;
+    const auto pass = [&] {
+        QChar *const begin = room.data();
+        if (QStringView(begin, held).contains(u'\n'))
+            std::replace(begin, begin + held, QChar(u'\n'), QChar(QChar::LineSeparator));
+        digest.add(begin, size_t(held) * sizeof(QChar));
+        shown.m_size += held;
+        held = 0;
+    };
+    const qsizetype roomSize = qsizetype(room.size());
+    for (const QString &entry : entries) {
+        const QChar *from = entry.constData();
+        qsizetype left = entry.size();
+        while (held + left >= roomSize) {
+            const qsizetype taken = roomSize - held;
+            std::copy_n(from, taken, room.data() + held);
+            held = roomSize;
+            from += taken;
+            left -= taken;
+            pass();
+        }
+        std::copy_n(from, left, room.data() + held);
+        held += left;
+        room[size_t(held++)] = QChar::ParagraphSeparator;
+    }
+    pass();
+    shown.m_digest = digest.finish();
     return shown;
 }
 
@@ -319,6 +357,8 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
     change.entries = entries;
     change.show = viewTakesEntries ? Change::Show::Entries : Change::Show::File;
     showWritten(change, written);
+    if (viewTakesEntries)
+        change.print = ShownText::ofEntries(m_list.items());
     return change;
 }
 

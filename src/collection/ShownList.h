@@ -68,18 +68,23 @@ namespace hoardlin {
 
 // What a view showed at one moment, to tell later whether anything was typed
 // since, without keeping a copy of a text that may run to megabytes: its
-// length and two hashes of it.
+// length and a digest of it.
 class ShownText {
 public:
     // An empty text.
     ShownText() = default;
-    // Of a view's text as the view holds it.
+    // Of a view's text as the view holds it (each line ended by a paragraph
+    // separator, a line break within a line held as a line separator).
     static ShownText of(const QString &viewText);
+    // Of a view that shows `entries` line by line, each ended (an LF within
+    // an entry a line break): the same as of that view's text, without the
+    // text made.
+    static ShownText ofEntries(const QStringList &entries);
     friend bool operator==(const ShownText &, const ShownText &) = default;
 
 private:
     qsizetype m_size = 0;
-    std::array<size_t, 2> m_digest{};
+    std::array<quint64, 2> m_digest{};
 };
 
 // A list as it stands, to tell the user and to decide on: its text where it
@@ -267,6 +272,8 @@ public:
         Show show = Show::File;
         QStringList entries;
         QList<qsizetype> places;
+        // Where the view takes the new entries: its print once it has them.
+        ShownText print;
         QString text;
         // Where the file could not be read back after the write (the text is
         // then made from the list): why.

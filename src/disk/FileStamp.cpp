@@ -19,11 +19,7 @@ namespace {
 // and a clock tick may pass before a write shows in them.
 constexpr qint64 kSettledAfterNs = 3'000'000'000;
 
-// The same for the same bytes in every run of the program (Qt's own hashes
-// are seeded afresh at each start), so that a digest may be kept on the
-// disk; and fast, as every read and write of a list takes one (MurmurHash3,
-// x64, 128 bits, seed 0). It tells changed bytes apart, no more: it is no
-// guard against anyone who chooses bytes to collide.
+// The steps of MurmurHash3 (x64, 128 bits) that Digest is made of.
 quint64 rotl(quint64 x, int r)
 {
     return (x << r) | (x >> (64 - r));
@@ -53,78 +49,71 @@ quint64 word(const uchar *at)
 constexpr quint64 c1 = 0x87c37b91114253d5ULL;
 constexpr quint64 c2 = 0x4cf5ad432745937fULL;
 
-// The digest of bytes given in pieces of any size: the same as of the
-// pieces put together.
-class Digest {
-public:
-    void add(const uchar *data, size_t size)
-    {
-        m_total += size;
-        if (m_held > 0) {
-            const size_t taken = std::min(size, sizeof(m_tail) - m_held);
-            std::memcpy(m_tail + m_held, data, taken);
-            m_held += taken;
-            data += taken;
-            size -= taken;
-            if (m_held < sizeof(m_tail))
-                return;
-            block(m_tail);
-            m_held = 0;
-        }
-        const size_t blocks = size / 16;
-        for (size_t i = 0; i < blocks; ++i)
-            block(data + i * 16);
-        m_held = size & 15;
-        std::memcpy(m_tail, data + blocks * 16, m_held);
-    }
+} // namespace
 
-    std::array<quint64, 2> finish() const
-    {
-        quint64 h1 = m_h1;
-        quint64 h2 = m_h2;
-        quint64 k1 = 0;
-        quint64 k2 = 0;
-        for (size_t i = m_held; i > 8; --i)
-            k2 = (k2 << 8) | m_tail[i - 1];
-        for (size_t i = std::min<size_t>(m_held, 8); i > 0; --i)
-            k1 = (k1 << 8) | m_tail[i - 1];
-        if (m_held > 8)
-            h2 ^= scrambled(k2, c2, c1, 33);
-        if (m_held > 0)
-            h1 ^= scrambled(k1, c1, c2, 31);
-        h1 ^= m_total;
-        h2 ^= m_total;
-        h1 += h2;
-        h2 += h1;
-        h1 = fmix(h1);
-        h2 = fmix(h2);
-        h1 += h2;
-        h2 += h1;
-        return {h1, h2};
+void Digest::add(const void *bytes, size_t size)
+{
+    const auto *data = static_cast<const uchar *>(bytes);
+    m_total += size;
+    if (m_held > 0) {
+        const size_t taken = std::min(size, sizeof(m_tail) - m_held);
+        std::memcpy(m_tail + m_held, data, taken);
+        m_held += taken;
+        data += taken;
+        size -= taken;
+        if (m_held < sizeof(m_tail))
+            return;
+        block(m_tail);
+        m_held = 0;
     }
+    const size_t blocks = size / 16;
+    for (size_t i = 0; i < blocks; ++i)
+        block(data + i * 16);
+    m_held = size & 15;
+    std::memcpy(m_tail, data + blocks * 16, m_held);
+}
 
-private:
-    void block(const uchar *at)
-    {
-        m_h1 ^= scrambled(word(at), c1, c2, 31);
-        m_h1 = rotl(m_h1, 27) + m_h2;
-        m_h1 = m_h1 * 5 + 0x52dce729;
-        m_h2 ^= scrambled(word(at + 8), c2, c1, 33);
-        m_h2 = rotl(m_h2, 31) + m_h1;
-        m_h2 = m_h2 * 5 + 0x38495ab5;
-    }
+std::array<quint64, 2> Digest::finish() const
+{
+    quint64 h1 = m_h1;
+    quint64 h2 = m_h2;
+    quint64 k1 = 0;
+    quint64 k2 = 0;
+    for (size_t i = m_held; i > 8; --i)
+        k2 = (k2 << 8) | m_tail[i - 1];
+    for (size_t i = std::min<size_t>(m_held, 8); i > 0; --i)
+        k1 = (k1 << 8) | m_tail[i - 1];
+    if (m_held > 8)
+        h2 ^= scrambled(k2, c2, c1, 33);
+    if (m_held > 0)
+        h1 ^= scrambled(k1, c1, c2, 31);
+    h1 ^= m_total;
+    h2 ^= m_total;
+    h1 += h2;
+    h2 += h1;
+    h1 = fmix(h1);
+    h2 = fmix(h2);
+    h1 += h2;
+    h2 += h1;
+    return {h1, h2};
+}
 
-    quint64 m_h1 = 0;
-    quint64 m_h2 = 0;
-    quint64 m_total = 0;
-    uchar m_tail[16] = {};
-    size_t m_held = 0;
-};
+void Digest::block(const uchar *at)
+{
+    m_h1 ^= scrambled(word(at), c1, c2, 31);
+    m_h1 = rotl(m_h1, 27) + m_h2;
+    m_h1 = m_h1 * 5 + 0x52dce729;
+    m_h2 ^= scrambled(word(at + 8), c2, c1, 33);
+    m_h2 = rotl(m_h2, 31) + m_h1;
+    m_h2 = m_h2 * 5 + 0x38495ab5;
+}
+
+namespace {
 
 std::array<quint64, 2> digestOf(const QByteArray &bytes)
 {
     Digest digest;
-    digest.add(reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size()));
+    digest.add(bytes.constData(), size_t(bytes.size()));
     return digest.finish();
 }
 

@@ -37,14 +37,18 @@ public:
     std::optional<ShownText> print;
 };
 
+KeptPrint *keptPrintOf(const QTextDocument *document)
+{
+    auto *kept = static_cast<KeptPrint *>(
+        document->findChild<QObject *>(KeptPrint::name(), Qt::FindDirectChildrenOnly));
+    return kept ? kept : new KeptPrint(const_cast<QTextDocument *>(document));
+}
+
 } // namespace
 
 ShownText shownTextOf(const QTextDocument *document)
 {
-    auto *kept = static_cast<KeptPrint *>(
-        document->findChild<QObject *>(KeptPrint::name(), Qt::FindDirectChildrenOnly));
-    if (!kept)
-        kept = new KeptPrint(const_cast<QTextDocument *>(document));
+    KeptPrint *kept = keptPrintOf(document);
     if (!kept->print)
         kept->print = ShownText::of(document->toRawText());
     return *kept->print;
@@ -310,6 +314,9 @@ void showChange(QPlainTextEdit *view, const ShownList::Change &change)
     case ShownList::Change::Show::Entries:
         for (qsizetype i = 0; i < change.entries.size(); ++i)
             insertCollectionLine(view, change.places.at(i), change.entries.at(i));
+        // The list's print is the view's now: a long list's text is not
+        // copied out of the view to be printed.
+        keptPrintOf(view->document())->print = change.print;
         break;
     case ShownList::Change::Show::File:
         showCollectionText(view, change.text);

@@ -90,6 +90,8 @@ private slots:
     void showKeepsTheFileText();
     void manyLines();
     void printFollowsEveryChange();
+    void aListsPrintIsItsViewsPrint_data();
+    void aListsPrintIsItsViewsPrint();
     void composingText_data();
     void composingText();
     void wordsReadOnTheirBack_data();
@@ -290,6 +292,50 @@ void TestViewColouring::printFollowsEveryChange()
     QVERIFY(!(shownTextOf(view.document()) == shown));
     showCollectionText(&view, QStringLiteral("Mario | Cart Only\r\nZelda | Sealed\r\n"));
     QCOMPARE(shownTextOf(view.document()), shown);
+}
+
+// The print a list gives a view that shows it line by line (as an add does,
+// which takes it without reading the view) is the one the view's text gives.
+void TestViewColouring::aListsPrintIsItsViewsPrint_data()
+{
+    QTest::addColumn<QStringList>("entries");
+
+    QStringList many;
+    for (int i = 0; i < 400; ++i)
+        many.append(QStringLiteral("\u2022 Game %1 | Company | 1990 | Cart Only").arg(i, 4, 10, QLatin1Char('0')));
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("two lines") << QStringList{"Mario | Cart Only", "Zelda | Sealed"};
+    QTest::newRow("an LF within an entry") << QStringList{"Mario\nBros | Sealed", "Zelda"};
+    QTest::newRow("a blank entry") << QStringList{"", "Zelda"};
+    QTest::newRow("tab, no-break space, accents") << QStringList{"Pok\u00e9mon\t\u00a0Red", "\u2022 Zelda"};
+    QTest::newRow("an entry longer than a piece") << QStringList{QString(20000, u'x'), "Zelda"};
+    QTest::newRow("many pieces") << many;
+}
+
+void TestViewColouring::aListsPrintIsItsViewsPrint()
+{
+    QFETCH(QStringList, entries);
+    QString text;
+    for (const QString &entry : entries)
+        text += entry + QStringLiteral("\r\n");
+    StyledTextView view;
+    colourView(&view, kNesWords);
+    showCollectionText(&view, text);
+    QCOMPARE(ShownText::ofEntries(entries), shownTextOf(view.document()));
+    if (entries.isEmpty())
+        return;
+
+    // Shown without its last entry, which is then put in as an add puts it:
+    // the view keeps the list's print, and it is the print of its text.
+    showCollectionText(&view, text.left(text.size() - entries.last().size() - 2));
+    ShownList::Change change;
+    change.show = ShownList::Change::Show::Entries;
+    change.entries = QStringList{entries.last()};
+    change.places = {entries.size() - 1};
+    change.print = ShownText::ofEntries(entries);
+    showChange(&view, change);
+    QCOMPARE(shownTextOf(view.document()), change.print);
+    QCOMPARE(ShownText::of(view.document()->toRawText()), change.print);
 }
 
 void TestViewColouring::composingText_data()
