@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
@@ -33,44 +34,52 @@ void waitDrawingOnly(std::chrono::milliseconds wait)
 
 } // namespace
 
+namespace {
+
+// A print is taken over the text in slices of this many characters, each
+// slice carried on into the hashes of the next: the same slices whether the
+// text is there whole or is put together piece by piece.
+constexpr qsizetype kPrintSlice = 16 * 1024;
+
+} // namespace
+
+void ShownText::take(const QChar *slice, qsizetype size)
+{
+    const size_t bytes = size_t(size) * sizeof(QChar);
+    m_digest = {quint64(qHashBits(slice, bytes, size_t(m_digest[0]))),
+                quint64(qHashBits(slice, bytes, size_t(m_digest[1])))};
+    m_size += size;
+}
+
 ShownText ShownText::of(const QString &viewText)
 {
     ShownText shown;
-    if (viewText.isEmpty())
-        return shown;
-    shown.m_size = viewText.size();
-    Digest digest;
-    digest.add(viewText.constData(), size_t(viewText.size()) * sizeof(QChar));
-    shown.m_digest = digest.finish();
+    for (qsizetype at = 0; at < viewText.size(); at += kPrintSlice)
+        shown.take(viewText.constData() + at, std::min(kPrintSlice, viewText.size() - at));
     return shown;
 }
 
 ShownText ShownText::ofEntries(const QStringList &entries)
 {
-    ShownText shown;
-    if (entries.isEmpty())
-        return shown;
-    // The text goes to the digest in pieces, through the same small room
+    // The text is put together a slice at a time, in the same small room
     // each time: a long list's text is never made whole.
-    std::array<QChar, 16 * 1024> room;
+    std::array<QChar, kPrintSlice> room;
     qsizetype held = 0;
-    Digest digest;
+    ShownText shown;
     const auto pass = [&] {
         QChar *const begin = room.data();
         if (QStringView(begin, held).contains(u'\n'))
             std::replace(begin, begin + held, QChar(u'\n'), QChar(QChar::LineSeparator));
-        digest.add(begin, size_t(held) * sizeof(QChar));
-        shown.m_size += held;
+        shown.take(begin, held);
         held = 0;
     };
-    const qsizetype roomSize = qsizetype(room.size());
     for (const QString &entry : entries) {
         const QChar *from = entry.constData();
         qsizetype left = entry.size();
-        while (held + left >= roomSize) {
-            const qsizetype taken = roomSize - held;
+        while (held + left >= kPrintSlice) {
+            const qsizetype taken = kPrintSlice - held;
             std::copy_n(from, taken, room.data() + held);
-            held = roomSize;
+            held = kPrintSlice;
             from += taken;
             left -= taken;
             pass();
@@ -79,8 +88,8 @@ ShownText ShownText::ofEntries(const QStringList &entries)
         held += left;
         room[size_t(held++)] = QChar::ParagraphSeparator;
     }
-    pass();
-    shown.m_digest = digest.finish();
+    if (held > 0)
+        pass();
     return shown;
 }
 

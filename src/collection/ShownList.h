@@ -68,7 +68,7 @@ namespace hoardlin {
 
 // What a view showed at one moment, to tell later whether anything was typed
 // since, without keeping a copy of a text that may run to megabytes: its
-// length and a digest of it.
+// length and two hashes of it.
 class ShownText {
 public:
     // An empty text.
@@ -83,8 +83,12 @@ public:
     friend bool operator==(const ShownText &, const ShownText &) = default;
 
 private:
+    // Takes the next slice of the text into the print.
+    void take(const QChar *slice, qsizetype size);
+
     qsizetype m_size = 0;
-    std::array<quint64, 2> m_digest{};
+    // Two hashes, each carried on from slice to slice.
+    std::array<quint64, 2> m_digest{0x5f3759df, 0x9e3779b9};
 };
 
 // A list as it stands, to tell the user and to decide on: its text where it

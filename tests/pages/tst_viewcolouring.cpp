@@ -309,6 +309,7 @@ void TestViewColouring::aListsPrintIsItsViewsPrint_data()
     QTest::newRow("a blank entry") << QStringList{"", "Zelda"};
     QTest::newRow("tab, no-break space, accents") << QStringList{"Pok\u00e9mon\t\u00a0Red", "\u2022 Zelda"};
     QTest::newRow("an entry longer than a piece") << QStringList{QString(20000, u'x'), "Zelda"};
+    QTest::newRow("a whole piece, to its line end") << QStringList{QString(16 * 1024 - 1, u'y')};
     QTest::newRow("many pieces") << many;
 }
 
