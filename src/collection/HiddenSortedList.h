@@ -17,6 +17,8 @@ public:
     // Adds many items (file order) and sorts them as repeated inserts would.
     void insertAll(const QStringList &items);
     void clear() { m_items.clear(); }
+    // Takes out the item at `index`.
+    void removeAt(qsizetype index) { m_items.removeAt(index); }
 
     const QStringList &items() const { return m_items; }
     qsizetype count() const { return m_items.size(); }

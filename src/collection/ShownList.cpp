@@ -307,7 +307,10 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         return change;
     }
     const bool typedWhileUnreadable = !wasInStep && m_held.exists;
-    HiddenSortedList updated;
+    // What the view shows, where the user chose to save it with the new
+    // entries.
+    HiddenSortedList shownWithThem;
+    bool savedWithShown = false;
     FileStamp written;
     WriteTries tries;
     std::optional<SaveOutcome> outcome;
@@ -333,24 +336,32 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         // entries, another writer's lines are taken first, so that none of
         // them is lost: the list is read again where the user chose to add
         // to the file as it is now, or the last write found it changed.
-        if (choice == AddOverTypedText::SaveWithIt) {
-            updated = m_list;
-            updated.clear();
-            updated.insertAll(view.content().lines);
+        savedWithShown = choice == AddOverTypedText::SaveWithIt;
+        if (savedWithShown) {
+            shownWithThem = m_list;
+            shownWithThem.clear();
+            shownWithThem.insertAll(view.content().lines);
         } else {
             if ((typed || tries.passes() > 0) && !holdAsItStands(&change.error)) {
                 change.unreadable = true;
                 outcome = SaveOutcome::Failed;
                 break;
             }
-            updated = m_list;
             decidedOn = m_held;
         }
+        // Otherwise the new entries go into the list held (rather than into
+        // a copy of a list that may be long), and come out of it again
+        // unless the write puts them in the file.
+        HiddenSortedList &lines = savedWithShown ? shownWithThem : m_list;
         change.places.clear();
         for (const QString &entry : entries)
-            change.places.append(updated.insert(entry));
+            change.places.append(lines.insert(entry));
         // Write, where the list still is as decided on.
-        const WriteOver over = write(&updated, nullptr, decidedOn, change, written);
+        const WriteOver over = write(&lines, nullptr, decidedOn, change, written);
+        if (over != WriteOver::Written && !savedWithShown) {
+            for (qsizetype i = change.places.size(); i-- > 0;)
+                m_list.removeAt(change.places.at(i));
+        }
         outcome = tries.next(typed ? Decision::Answered : Decision::Unasked, over, &change.error);
     }
     change.outcome = *outcome;
@@ -362,7 +373,8 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         return change;
     }
     const bool viewTakesEntries = !typed && m_viewIsList;
-    m_list = std::move(updated);
+    if (savedWithShown)
+        m_list = std::move(shownWithThem);
     change.entries = entries;
     change.show = viewTakesEntries ? Change::Show::Entries : Change::Show::File;
     showWritten(change, written);

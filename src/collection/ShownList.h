@@ -48,7 +48,8 @@
 //   m_inStep      false                true                        true (false: as
 //                                                                  not held)
 //   m_list        the list as last     the file's lines, as read   as held
-//                 read, or empty       or written
+//                 read, or empty       or written (while an add
+//                                      writes: with its entries)
 //   m_held        its stamp, or none   the file as read or         as held
 //                                      written
 //   m_shown       not used             the file as the view        what the text was
