@@ -32,10 +32,6 @@ void waitDrawingOnly(std::chrono::milliseconds wait)
     }
 }
 
-} // namespace
-
-namespace {
-
 // A print is taken over the text in slices of this many characters, each
 // slice carried on into the hashes of the next: the same slices whether the
 // text is there whole or is put together piece by piece.

@@ -49,7 +49,26 @@ quint64 word(const uchar *at)
 constexpr quint64 c1 = 0x87c37b91114253d5ULL;
 constexpr quint64 c2 = 0x4cf5ad432745937fULL;
 
-} // namespace
+// A digest of bytes given in pieces of any size, the same as of the pieces
+// put together. It is the same for the same bytes in every run of the
+// program (Qt's own hashes are seeded afresh at each start), so that it may
+// be kept on the disk; and fast, as every read and write of a list takes one
+// (MurmurHash3, x64, 128 bits, seed 0). It tells changed bytes apart, no
+// more: it is no guard against anyone who chooses bytes to collide.
+class Digest {
+public:
+    void add(const void *bytes, size_t size);
+    std::array<quint64, 2> finish() const;
+
+private:
+    void block(const uchar *at);
+
+    quint64 m_h1 = 0;
+    quint64 m_h2 = 0;
+    quint64 m_total = 0;
+    uchar m_tail[16] = {};
+    size_t m_held = 0;
+};
 
 void Digest::add(const void *bytes, size_t size)
 {
@@ -107,8 +126,6 @@ void Digest::block(const uchar *at)
     m_h2 = rotl(m_h2, 31) + m_h1;
     m_h2 = m_h2 * 5 + 0x38495ab5;
 }
-
-namespace {
 
 std::array<quint64, 2> digestOf(const QByteArray &bytes)
 {

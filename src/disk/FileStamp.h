@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <optional>
 
 #include <QByteArray>
@@ -39,27 +38,6 @@ struct FileStamp {
         return a.exists == b.exists && a.size == b.size && a.digest == b.digest && a.device == b.device &&
             a.inode == b.inode && a.modifiedNs == b.modifiedNs && a.statusChangedNs == b.statusChangedNs;
     }
-};
-
-// A digest of bytes given in pieces of any size, the same as of the pieces
-// put together. It is the same for the same bytes in every run of the
-// program (Qt's own hashes are seeded afresh at each start), so that it may
-// be kept on the disk; and fast, as every read and write of a list takes one
-// (MurmurHash3, x64, 128 bits, seed 0). It tells changed bytes apart, no
-// more: it is no guard against anyone who chooses bytes to collide.
-class Digest {
-public:
-    void add(const void *bytes, size_t size);
-    std::array<quint64, 2> finish() const;
-
-private:
-    void block(const uchar *at);
-
-    quint64 m_h1 = 0;
-    quint64 m_h2 = 0;
-    quint64 m_total = 0;
-    uchar m_tail[16] = {};
-    size_t m_held = 0;
 };
 
 // The stamp of bytes alone (no identity, no times).
