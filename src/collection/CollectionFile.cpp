@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "collection/LinesLacking.h"
 #include "collection/SafetyCopies.h"
 #include "disk/Reading.h"
 #include "disk/Writer.h"
@@ -89,6 +90,13 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error, F
     return decoded(path, *bytes, error, [](const QByteArray &b) { return decodeWindows1252(b); });
 }
 
+bool EveryEntryStandsIn(const QByteArray &leftover, const QByteArray &standing)
+{
+    const QStringList entries = SplitCollectionLines(decodeWindows1252(leftover));
+    return entries.isEmpty() ||
+        LinesLackingIn(entries, SplitCollectionLines(decodeWindows1252(standing))).count == 0;
+}
+
 namespace {
 
 WriteWay wayOver(const std::optional<FileStamp> &decidedOn)
@@ -101,9 +109,11 @@ WriteWay wayOver(const std::optional<FileStamp> &decidedOn)
 } // namespace
 
 WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
-                                   QString *error, FileStamp *written)
+                                   QString *error, FileStamp *written, QByteArray *takenBackOver)
 {
-    return writeFileOver(path, encodeWindows1252Lines(items), wayOver(decidedOn), error, written);
+    WriteWay way = wayOver(decidedOn);
+    way.takenBackOver = takenBackOver;
+    return writeFileOver(path, encodeWindows1252Lines(items), way, error, written);
 }
 
 WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std::optional<FileStamp> decidedOn,

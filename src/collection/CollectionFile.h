@@ -27,6 +27,12 @@ bool ChangedSince(const QString &path, FileStamp &stamp);
 // entry; empty text gives no entry.
 QStringList SplitCollectionLines(const QString &text);
 
+// Whether every entry of a list's bytes (Windows-1252, split as above)
+// stands in another's, counted as LinesLacking.h counts them; bytes with no
+// entry stand anywhere. What the writer goes by before anything a write
+// leaves beside a list is removed (see removeLeftover).
+bool EveryEntryStandsIn(const QByteArray &leftover, const QByteArray &standing);
+
 // Whether anything stands under the path: a file, a folder, or a link, even
 // one to nothing. A list that is not there is an empty collection; a list
 // that is a link to nothing (kept on a drive not mounted now, say) cannot be
@@ -62,9 +68,12 @@ std::optional<QStringList> ReadAmiibo3dsLines();
 // `decidedOn`: the user chose to write over whatever the list holds. Once
 // written, the stamp of the new content is in *written, and in *error a
 // warning where the folder could not be put on the disk. Every write over a
-// list goes through WriteAsDecided (see ShownList.h).
+// list goes through WriteAsDecided (see ShownList.h). Where the new bytes
+// were taken back (TakenBack), *takenBackOver (where given) gets the version
+// that took the name back from them (see WriteWay::takenBackOver).
 WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
-                                   QString *error = nullptr, FileStamp *written = nullptr);
+                                   QString *error = nullptr, FileStamp *written = nullptr,
+                                   QByteArray *takenBackOver = nullptr);
 // The same for the text exactly as given (Windows-1252, nothing added).
 WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std::optional<FileStamp> decidedOn,
                                   QString *error = nullptr, FileStamp *written = nullptr);

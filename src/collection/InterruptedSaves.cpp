@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "collection/CollectionFile.h"
-#include "collection/LinesLacking.h"
 #include "disk/Access.h"
 #include "disk/Ownership.h"
 #include "disk/Reading.h"
@@ -673,6 +672,7 @@ WriteOver putBack(const InterruptedSave &save, const std::optional<ListSeen> &as
     // holds now.
     WriteWay way;
     way.inPlace = WriteWay::InPlace::WithoutCopy;
+    way.entriesStandIn = EveryEntryStandsIn;
     if (asked)
         way.decidedOn = *asked;
     const WriteOver over = writeOver(*target, save.file, save.bytes, way, error);
@@ -750,28 +750,33 @@ bool WrittenSinceCutOff(const InterruptedSave &save, const std::optional<QByteAr
 
 namespace {
 
-// The bytes of a leftover working file of the user's own; nothing where it
-// is no such file or cannot be read. *unnamed tells whether it is a write's
-// new file that never took its name (see isUnnamedNewFile).
-std::optional<QByteArray> workingFileBytes(int folder, const QByteArray &name, bool *unnamed)
+// After a kill while a list was moved aside (where names cannot be swapped),
+// its name may stand empty or hold nothing: the one working file of it that
+// is no write's new file (see isUnnamedNewFile) takes its name back, in place
+// of nothing, or of an empty list that the gate lets go (every entry of it,
+// none, stands in that file). Where more than one such file stands, none
+// is chosen: each is offered back.
+void nameMovedAsideBack(int folder, const QByteArray &list, const QList<QByteArray> &working)
 {
-    const FileHandle handle = openOwnFile(folder, name, {.oneName = false, .othersMayWrite = true, .largest = kLargestFileRead});
-    QByteArray bytes;
-    QString ignored;
-    if (!handle.isOpen() || !readAll(handle.get(), bytes, &ignored))
-        return std::nullopt;
-    *unnamed = isUnnamedNewFile(handle.get(), name);
-    return bytes;
-}
-
-// Whether every entry of a leftover working file stands in its list (which
-// holds `list`; nothing: it cannot be read, or is not there).
-bool everyEntryStandsIn(const QByteArray &working, const std::optional<QByteArray> &list)
-{
-    const QStringList entries = SplitCollectionLines(decodeWindows1252(working));
-    if (entries.isEmpty())
-        return true;
-    return list && LinesLackingIn(entries, SplitCollectionLines(decodeWindows1252(*list))).count == 0;
+    const std::optional<QByteArray> now = readOrdinaryFileAt(folder, list);
+    const bool missing = !infoAt(folder, list).has_value();
+    if (!missing && (!now || !SplitCollectionLines(decodeWindows1252(*now)).isEmpty()))
+        return;
+    QList<QByteArray> aside;
+    for (const QByteArray &name : working) {
+        const FileHandle handle =
+            openOwnFile(folder, name, {.oneName = true, .othersMayWrite = true, .largest = kLargestFileRead});
+        if (handle.isOpen() && !isUnnamedNewFile(handle.get(), name))
+            aside.append(name);
+    }
+    if (aside.size() != 1)
+        return;
+    if (!missing && removeLeftover(folder, list, aside.first(), EveryEntryStandsIn) != LeftoverFate::Removed)
+        return;
+    if (giveName(folder, aside.first(), list, Naming::ReplacingNothing)) {
+        QString unsynced;
+        folderSynced(folder, &unsynced);
+    }
 }
 
 } // namespace
@@ -816,32 +821,37 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames, 
     }
     for (const auto &[identity, each] : folders) {
         const int handle = each.held.handle.get();
+        if (handle < 0)
+            continue;
+        // The working files of each file, of the user's own.
+        std::map<QByteArray, QList<QByteArray>> workingOf;
         for (const QByteArray &name : namesIn(each.held)) {
             const std::optional<QByteArray> file = fileOfWorkingName(name);
-            if (handle < 0 || !file || !each.names.contains(*file))
+            if (file && each.names.contains(*file) && isOwnOrdinaryFileAt(handle, name, kAnyOwnFile))
+                workingOf[*file].append(name);
+        }
+        for (const auto &[file, names] : workingOf) {
+            if (each.others.contains(file)) {
+                for (const QByteArray &name : names)
+                    removeWorkingFileUnlessHeld(handle, name);
                 continue;
-            if (!isOwnOrdinaryFileAt(handle, name, kAnyOwnFile))
-                continue;
-            // The new file of a write cut off before it took its name goes:
-            // the list was not touched. Any other working file may hold
-            // another program's version of its list (swapped out by a write
-            // cut off before it swapped back, or put there by a swap back):
-            // it goes only where every entry of it stands in the list;
-            // otherwise it is offered back as the copy of a save cut off is,
-            // and where it cannot be (it stands beside the file a link
-            // names), it stays.
-            if (!each.others.contains(*file)) {
-                bool unnamed = false;
-                const std::optional<QByteArray> bytes = workingFileBytes(handle, name, &unnamed);
-                if (!bytes)
-                    continue;
-                if (!unnamed && !everyEntryStandsIn(*bytes, readOrdinaryFileAt(handle, *file))) {
-                    if (each.isFilesFolder)
-                        KeepAsCopy(*files, name, QFile::decodeName(*file));
-                    continue;
-                }
             }
-            removeWorkingFileUnlessHeld(handle, name);
+            if (each.isFilesFolder)
+                nameMovedAsideBack(handle, file, names);
+            // A working file of a list goes only through the gate, whatever
+            // it is (the mark of a write's new file that never took its
+            // name tells only how to name it): where every entry of it
+            // stands in the list. Otherwise it is offered back as the copy
+            // of a save cut off is; where it cannot be (it stands beside the
+            // file a link names), it stays. One with another name too, one
+            // a writer holds, or one gone is left alone.
+            for (const QByteArray &name : names) {
+                if (!infoAt(handle, name))
+                    continue; // named back just now
+                if (removeLeftover(handle, name, file, EveryEntryStandsIn) == LeftoverFate::Kept &&
+                    each.isFilesFolder)
+                    KeepAsCopy(*files, name, QFile::decodeName(file));
+            }
         }
     }
 }

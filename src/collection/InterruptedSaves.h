@@ -161,19 +161,22 @@ bool DiscardInterruptedSave(const InterruptedSave &save, QString *error = nullpt
 // notes it as answered.
 bool NoLongerAsked(const InterruptedSave &save);
 
-// Removes from the folder what a write cut off before its new file took its
-// place left behind: the working files (see workingNameOf) of the given files
-// and `otherFiles`, and, for a file that is a link, those beside the file it
-// names (followed as the writer follows it, from the folder walked once and
-// held), where they are ordinary files of the running user; a link, a pipe,
-// another user's file or a name of another shape stays. Any other working
-// file of one of `fileNames` (lists) than a write's new file that never took
-// its name (see isUnnamedNewFile) may hold another program's version of the list
-// (a write cut off between the swap of names and the swap back, or another
-// program's file that a swap back put there): it goes only where every entry
-// of it stands in the list; otherwise it takes a copy's name in the folder
-// (see KeepAsCopy), and FindInterruptedSaves offers it back, naming what the
-// list lacks. Beside the file a link names, such a working file stays.
+// Clears up in the folder what writes cut off left under working names (see
+// workingNameOf): of `otherFiles` (the program's own), every working file of
+// the user's own that no writer holds; of the given files (lists), and,
+// for a file that is a link, beside the file it names (followed as the
+// writer follows it, from the folder walked once and held), only through
+// the writer's gate (see removeLeftover): a working file goes only where
+// every entry of it stands in its list, whatever it is (a write's new file
+// that never took its name, see isUnnamedNewFile, a list moved aside or
+// swapped out, another program's file a swap back put there); anything
+// else takes a copy's name in the folder (see KeepAsCopy), and
+// FindInterruptedSaves offers it back, naming what the list lacks; beside
+// the file a link names, it stays. A file with more than one name, a link,
+// a pipe, another user's file or a name of another shape stays as it is.
+// Where a list's name holds nothing or an empty list after a kill while the
+// list stood aside, the one working file of it that is no write's new file
+// takes its name back first.
 void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames,
                            const QStringList &otherFiles = {});
 

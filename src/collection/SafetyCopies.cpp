@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "collection/CollectionFile.h"
 #include "disk/Access.h"
 #include "disk/Ownership.h"
 #include "disk/PathWalk.h"
@@ -322,6 +323,7 @@ WriteWay WayWithSafetyCopies(NewFileRule rule)
 {
     WriteWay way;
     way.rule = rule;
+    way.entriesStandIn = EveryEntryStandsIn;
     way.copier = [](const CopiedFile &file, const QByteArray &old, const QByteArray &newBytes,
                     QString *reason) -> std::optional<OldBytesCopy> {
         const std::optional<SafetyCopy> copy = MakeSafetyCopy(file, old, newBytes, reason);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/Codec.h"
 #include "platform/DataFolder.h"
 
 namespace hoardlin {
@@ -30,6 +31,61 @@ void waitDrawingOnly(std::chrono::milliseconds wait)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QThread::msleep(ulong(std::clamp<qint64>(until.remainingTime(), 0, 15)));
     }
+}
+
+// The lines another program may have dropped by building its next version
+// (`next`) on the new lines that stood in the list's place for a moment
+// (`withdrawn`): those of the version that took the name back from them
+// (`swappedBack`) that both lack, each as often as both lack it.
+QStringList linesBuiltOver(const QStringList &swappedBack, const QStringList &withdrawn, const QStringList &next)
+{
+    QHash<QString, qsizetype> held;
+    for (const QString &line : swappedBack)
+        ++held[line];
+    QHash<QString, qsizetype> kept;
+    for (const QStringList *list : {&withdrawn, &next}) {
+        QHash<QString, qsizetype> counts;
+        for (const QString &line : *list) {
+            if (held.contains(line))
+                ++counts[line];
+        }
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            kept[it.key()] = std::max(kept.value(it.key()), it.value());
+    }
+    QStringList dropped;
+    for (const QString &line : swappedBack) {
+        if (kept.value(line) > 0)
+            --kept[line];
+        else
+            dropped.append(line);
+    }
+    return dropped;
+}
+
+// How often each of `entries` stands in `lines`.
+QHash<QString, qsizetype> countsOf(const QStringList &entries, const QStringList &lines)
+{
+    QHash<QString, qsizetype> counts;
+    for (const QString &entry : entries)
+        counts.insert(entry, 0);
+    for (const QString &line : lines) {
+        if (const auto it = counts.find(line); it != counts.end())
+            ++*it;
+    }
+    return counts;
+}
+
+// Whether `lines` hold each of `entries` as often as they did (`before`)
+// and as often again as `entries` do.
+bool writtenInSince(const QStringList &entries, const QHash<QString, qsizetype> &before, const QStringList &lines)
+{
+    const QHash<QString, qsizetype> now = countsOf(entries, lines);
+    QHash<QString, qsizetype> adding;
+    for (const QString &entry : entries)
+        ++adding[entry];
+    return std::all_of(entries.cbegin(), entries.cend(), [&](const QString &entry) {
+            return now.value(entry) >= before.value(entry) + adding.value(entry);
+        });
 }
 
 // A print is taken over the text in slices of this many characters, each
@@ -137,6 +193,7 @@ std::optional<SaveOutcome> WriteTries::next(Decision decision, WriteOver written
     // again at once.
     if (written == WriteOver::TakenBack) {
         waitDrawingOnly(m_wait);
+        m_waited += m_wait;
         m_wait = std::min(m_wait * 2, kLongestWaitAfterTakenBack);
     }
     m_again = decision == Decision::Answered ? m_again + 1 : 0;
@@ -257,12 +314,13 @@ Asked ShownList::askedNow(int again, const QStringList &replacement) const
 }
 
 WriteOver ShownList::write(const HiddenSortedList *lines, const QString *text,
-                           const std::optional<FileStamp> &decidedOn, Change &change, FileStamp &written)
+                           const std::optional<FileStamp> &decidedOn, Change &change, FileStamp &written,
+                           QByteArray *takenBackOver)
 {
     change.error.clear();
     if (!makeDataFolder(&change.error))
         return WriteOver::Failed;
-    return lines ? WriteCollectionLinesOver(path(), lines->items(), decidedOn, &change.error, &written)
+    return lines ? WriteCollectionLinesOver(path(), lines->items(), decidedOn, &change.error, &written, takenBackOver)
                  : WriteCollectionTextOver(path(), *text, decidedOn, &change.error, &written);
 }
 
@@ -308,6 +366,30 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
     HiddenSortedList shownWithThem;
     bool savedWithShown = false;
     FileStamp written;
+    // Where a try's lines were taken back: each time, the version that took
+    // the name back from them, and those lines. Another program may have
+    // read them in that moment and built its next version on them: the next
+    // try puts back the lines it dropped so (see linesBuiltOver), and does
+    // not add again entries it wrote in from them.
+    QList<std::pair<QStringList, QStringList>> takenBack;
+    bool putBack = false;
+    // How often the entries stood in the list when the add began, to tell
+    // where another program wrote them in since.
+    QHash<QString, qsizetype> countsBefore;
+    // Where another program wrote the entries in (and put back what it
+    // dropped): nothing to add, and the words say so.
+    const auto notAddedAgain = [&](int tried) {
+        change.outcome = SaveOutcome::Written;
+        change.error = QStringLiteral("%1 was changed by another program at each of %2 tries, and holds what was to "
+                                      "be added now: that program took it from the new version, which stood in its "
+                                      "place for a moment. It was not added again.")
+                           .arg(m_fileName)
+                           .arg(tried);
+        change.entries = entries;
+        change.show = Change::Show::File;
+        showWritten(change, m_held);
+        return change;
+    };
     WriteTries tries;
     std::optional<SaveOutcome> outcome;
     while (!outcome) {
@@ -349,11 +431,29 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         // a copy of a list that may be long), and come out of it again
         // unless the write puts them in the file.
         HiddenSortedList &lines = savedWithShown ? shownWithThem : m_list;
+        if (tries.passes() == 0)
+            countsBefore = countsOf(entries, m_list.items());
+        QStringList adding = entries;
+        if (!takenBack.isEmpty() && !savedWithShown) {
+            const bool writtenIn = writtenInSince(entries, countsBefore, m_list.items());
+            if (writtenIn)
+                adding.clear();
+            for (const auto &[swappedBack, withdrawn] : std::as_const(takenBack)) {
+                const QStringList dropped = linesBuiltOver(swappedBack, withdrawn, m_list.items() + adding);
+                putBack = putBack || !dropped.isEmpty();
+                adding += dropped;
+            }
+            if (writtenIn && adding.isEmpty())
+                return notAddedAgain(tries.passes());
+        }
         change.places.clear();
-        for (const QString &entry : entries)
+        for (const QString &entry : std::as_const(adding))
             change.places.append(lines.insert(entry));
         // Write, where the list still is as decided on.
-        const WriteOver over = write(&lines, nullptr, decidedOn, change, written);
+        QByteArray swappedBack;
+        const WriteOver over = write(&lines, nullptr, decidedOn, change, written, &swappedBack);
+        if (over == WriteOver::TakenBack && !savedWithShown)
+            takenBack.append({SplitCollectionLines(decodeWindows1252(swappedBack)), lines.items()});
         if (over != WriteOver::Written && !savedWithShown) {
             for (qsizetype i = change.places.size(); i-- > 0;)
                 m_list.removeAt(change.places.at(i));
@@ -361,6 +461,15 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         outcome = tries.next(typed ? Decision::Answered : Decision::Unasked, over, &change.error);
     }
     change.outcome = *outcome;
+    // Given up: the list is looked at once more, and where another program
+    // wrote the entries into it since the add began (taken from a version
+    // that stood in its place for a moment), they are not added again, and
+    // the words say so.
+    if (change.outcome == SaveOutcome::Failed && tries.gaveUp() && !savedWithShown) {
+        QString unread;
+        if (holdAsItStands(&unread) && writtenInSince(entries, countsBefore, m_list.items()))
+            return notAddedAgain(tries.passes());
+    }
     if (change.outcome != SaveOutcome::Written) {
         // A view that never showed the file stays out of step with it until
         // it is shown or written over.
@@ -368,7 +477,7 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
             m_inStep = false;
         return change;
     }
-    const bool viewTakesEntries = !typed && m_viewIsList;
+    const bool viewTakesEntries = !typed && m_viewIsList && !putBack;
     if (savedWithShown)
         m_list = std::move(shownWithThem);
     change.entries = entries;

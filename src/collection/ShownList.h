@@ -147,6 +147,11 @@ public:
     // How many times in a row a question was answered and the list changed
     // before the write could go.
     int again() const { return m_again; }
+    // Whether the last pass gave up: kUnaskedTries unasked tries in a row
+    // found the list changed.
+    bool gaveUp() const { return m_unasked == kUnaskedTries; }
+    // How long the tries waited so far, all told.
+    std::chrono::milliseconds waited() const { return m_waited; }
     // After a pass whose decision let the write go, with how the write
     // went: the outcome, or nothing where it is decided again.
     std::optional<SaveOutcome> next(Decision decision, WriteOver written, QString *gaveUp = nullptr);
@@ -157,6 +162,7 @@ private:
     int m_unasked = 0;
     int m_takenBack = 0; // of the unasked tries in a row
     std::chrono::milliseconds m_wait = kFirstWaitAfterTakenBack;
+    std::chrono::milliseconds m_waited{0};
 };
 
 // WriteTries for a caller whose decision and write each fit in one call:
@@ -311,8 +317,10 @@ private:
     Asked askedNow(int again, const QStringList &replacement) const;
     // The one write step of an add and a save: the lines (sorted) or the
     // text, written over the list as long as it still is as `decidedOn`.
+    // Where the new lines were taken back, *takenBackOver (where given) gets
+    // the version that took the name back (see WriteWay::takenBackOver).
     WriteOver write(const HiddenSortedList *lines, const QString *text, const std::optional<FileStamp> &decidedOn,
-                    Change &change, FileStamp &written);
+                    Change &change, FileStamp &written, QByteArray *takenBackOver = nullptr);
     // Once written: what the view is to show.
     void showWritten(Change &change, const FileStamp &written);
 

@@ -1,6 +1,7 @@
 #include "disk/Locks.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -29,6 +30,29 @@ int lockWholeFile(int handle, bool forWriting)
 bool openForWriting(int handle)
 {
     return (::fcntl(handle, F_GETFL) & O_ACCMODE) == O_RDWR;
+}
+
+WriteLease::WriteLease(int handle)
+    : m_handle(handle)
+{
+    // The signal first: a lease granted with SIGIO, whose default ends the
+    // program, could be broken before it is changed.
+    if (::fcntl(handle, F_SETSIG, SIGURG) != 0 || ::fcntl(handle, F_SETLEASE, F_WRLCK) != 0) {
+        m_refusal = errno;
+        return;
+    }
+    m_held = true;
+}
+
+WriteLease::~WriteLease()
+{
+    if (m_held)
+        ::fcntl(m_handle, F_SETLEASE, F_UNLCK);
+}
+
+bool WriteLease::breakPending() const
+{
+    return m_held && ::fcntl(m_handle, F_GETLEASE) != F_WRLCK;
 }
 
 } // namespace hoardlin

@@ -26,4 +26,30 @@ int lockWholeFile(int handle, bool forWriting);
 // Whether the open file was opened for reading and writing.
 bool openForWriting(int handle);
 
+// A write lease on a file open for writing (fcntl F_SETLEASE, F_WRLCK),
+// held while the object lives: the system grants it only where no one else
+// (nor another open file of this process) has the file open, and only to
+// its owner (or a process that may take leases); while it is held, anyone
+// else's open of the file waits until it is let go (or the system's lease
+// break time passes). A break is told by a signal whose default is to be
+// ignored (SIGURG, set with F_SETSIG), so it never ends the program; it is
+// seen by breakPending().
+class WriteLease {
+public:
+    explicit WriteLease(int handle);
+    ~WriteLease();
+    WriteLease(const WriteLease &) = delete;
+    WriteLease &operator=(const WriteLease &) = delete;
+    // Whether it was granted; where not, errno as the system told it.
+    bool held() const { return m_held; }
+    int refusal() const { return m_refusal; }
+    // Whether another program's open waits for it now.
+    bool breakPending() const;
+
+private:
+    int m_handle = -1;
+    bool m_held = false;
+    int m_refusal = 0;
+};
+
 } // namespace hoardlin

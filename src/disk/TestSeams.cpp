@@ -66,6 +66,11 @@ void SetAfterSwapCallForTesting(StepCall call)
     holder().afterSwap = call;
 }
 
+void SetAfterMovedAsideNamingCallForTesting(StepCall call)
+{
+    holder().afterMovedAsideNaming = call;
+}
+
 void SetBeforeCutCallForTesting(StepCall call)
 {
     holder().beforeCut = call;

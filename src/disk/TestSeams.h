@@ -54,6 +54,9 @@ struct TestSeams {
     StepCall beforeSwap = nullptr;
     StepCall afterSwap = nullptr;
     StepCall beforeCut = nullptr;
+    // Where names cannot be swapped: right after the new file took the
+    // name, before the old one, moved aside, is looked at again.
+    StepCall afterMovedAsideNaming = nullptr;
     // After each step of inheritFrom that changes who may open a new file.
     StepCall newFileStep = nullptr;
     // In place of fdatasync and of a folder's fsync (unset: the real ones).
@@ -74,6 +77,7 @@ void SetLookedAtCallForTesting(StepCall call);
 void SetBeforeReplacingCallForTesting(StepCall call);
 void SetBeforeSwapCallForTesting(StepCall call);
 void SetAfterSwapCallForTesting(StepCall call);
+void SetAfterMovedAsideNamingCallForTesting(StepCall call);
 void SetBeforeCutCallForTesting(StepCall call);
 void SetNewFileStepCallForTesting(StepCall call);
 void SetSyncCallForTesting(SyncCall call);

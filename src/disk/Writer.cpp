@@ -1,5 +1,6 @@
 #include "disk/Writer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,6 +178,27 @@ bool putBackAfterFailure(int handle, const QByteArray &old, const std::optional<
     return putBack;
 }
 
+WriteOver keptBeside(const WriteTarget &target, const QByteArray &bytes, const WriteWay &way, int refusal,
+                     QString *reason);
+
+// How long a write in place waits for another program to be done with the
+// file (an editor's save: an open, a write, a close) before it goes on.
+constexpr int kWaitForOthersMs = 2000;
+
+// Waits, at most kWaitForOthersMs, until no one else has the file open (a
+// lease would be granted); false where someone still has.
+bool waitUntilOpenNowhereElse(int handle)
+{
+    const QDeadlineTimer until(kWaitForOthersMs);
+    for (;;) {
+        if (WriteLease(handle).held())
+            return true;
+        if (until.hasExpired())
+            return false;
+        ::usleep(2000);
+    }
+}
+
 // Writes the file itself, so that it keeps all it is and every name it has
 // (hard links); with `like`, it is first made no more open than that file.
 // Its old bytes stand in a copy made by the way's copier (unless it writes
@@ -187,6 +209,19 @@ WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const 
                          const WriteWay &way, const HeldFile *like, QString *reason, FileStamp *written)
 {
     const FileHandle handle = reopenToWrite(target, held, reason);
+    // Over what a decision was made on (a list), held for the program alone
+    // while it is written: no other program's open (an editor's save that
+    // cuts the file, say) lands inside the write. Where the system does not
+    // grant that, nothing is written in place (see keptBeside).
+    std::optional<WriteLease> lease;
+    if (handle.isOpen() && way.decidedOn && held.info.st_nlink > 1) {
+        lease.emplace(handle.get());
+        // Open elsewhere: a while for that program to be done with it.
+        if (!lease->held() && lease->refusal() == EAGAIN && waitUntilOpenNowhereElse(handle.get()))
+            lease.emplace(handle.get());
+        if (!lease->held())
+            return keptBeside(target, bytes, way, lease->refusal(), reason);
+    }
     QByteArray old;
     if (!handle.isOpen() || !readAll(handle.get(), old, reason))
         return WriteOver::Failed;
@@ -230,9 +265,25 @@ WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const 
     if (way.decidedOn) {
         const std::optional<struct stat> wrote = infoOf(handle.get());
         step(testSeams().beforeCut);
+        // Another program waits to open it (to save its own version over
+        // it, say): the old bytes go back, whole, before it can, and it is
+        // decided again once that program is done.
+        const bool opened = lease && lease->breakPending();
         const std::optional<struct stat> now = infoOf(handle.get());
         const qint64 end = std::max(qint64(old.size()), qint64(bytes.size()));
-        if (!wrote || !now || qint64(wrote->st_size) != end || !untouchedBetween(*wrote, *now)) {
+        const bool touched = !wrote || !now || qint64(wrote->st_size) != end || !untouchedBetween(*wrote, *now);
+        if (opened && !touched) {
+            if (!putBackAfterFailure(handle.get(), old, copy, reason)) {
+                *reason = QStringLiteral("Another program opened it while it was being written.") +
+                    (reason->isEmpty() ? QStringLiteral(" Its old content could not be put back.") : *reason);
+                return WriteOver::Failed;
+            }
+            // Decided again once that program is done with it.
+            lease.reset();
+            waitUntilOpenNowhereElse(handle.get());
+            return WriteOver::ChangedSince;
+        }
+        if (touched) {
             QByteArray after;
             QString unread;
             if (now && qint64(now->st_size) > end && !readAll(handle.get(), after, &unread))
@@ -259,12 +310,12 @@ WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const 
 
 // How a replacement through a new file ended.
 enum class Replaced {
-    Done,    // the new file has the file's name
-    Refused, // nothing written: the file is to be written in place
-    Failed,  // nothing written, and writing in place would fail the same way
-    Changed, // nothing written: the file holds something else than was decided on
+    Done,      // the new file has the file's name
+    Refused,   // nothing written: the file cannot be replaced by a new one (why in the reason), and is to be
+               // written in place, as the call site chooses
+    Failed,    // nothing written (why in the reason; what stays beside the file is named there)
+    Changed,   // nothing written: the file holds something else than was decided on
     TakenBack, // as Changed, but the new file stood under the name for a moment
-    Kept,    // nothing written, and the file another writer left stands under the working name
 };
 
 // Gives a file the write makes where no file stood all that the rule says.
@@ -304,26 +355,19 @@ FileStamp stampOfRenamed(int folder, const QByteArray &name, const QByteArray &b
     return stamp;
 }
 
-// Whether what stands under `working` in `folder`, where a swap back has
-// put it, may go: the new file the write made (`made`), as it made it, or a
-// file that holds exactly the new bytes or what the decision was made on.
-// Anything else is another writer's: it stays.
-bool ownOrDecided(int folder, const QByteArray &working, const struct stat &made, const QByteArray &bytes,
-                  const FileStamp &decidedOn)
+// Why nothing was written where what a write leaves under a working name
+// stays there, as the gate of removeLeftover keeps it: the list as it
+// stood before (moved aside), or another program's version of it.
+QString keptBesideReason(const QByteArray &kept, bool listAsItWas)
 {
-    const FileHandle standing = openChild(folder, working, Access::Read);
-    const std::optional<struct stat> info = standing.isOpen() ? infoOf(standing.get()) : std::nullopt;
-    if (!info || !S_ISREG(info->st_mode))
-        return false;
-    if (sameFile(*info, made) && info->st_size == made.st_size &&
-        nanoseconds(info->st_mtim) == nanoseconds(made.st_mtim))
-        return true;
-    QByteArray held;
-    QString unread;
-    if (!readAll(standing.get(), held, &unread))
-        return false;
-    const FileStamp read = stampOfBytes(held);
-    return held == bytes || (decidedOn.exists && read.size == decidedOn.size && read.digest == decidedOn.digest);
+    return (listAsItWas ? QStringLiteral("Another program changed it while it was being saved, and the list as it "
+                                         "stood before could not be put back in its place: it is kept beside it, "
+                                         "as %1. The next start offers it back where it holds lines that the file "
+                                         "does not.")
+                        : QStringLiteral("Another program changed it while it was being saved, and its version could "
+                                         "not be put back in its place: it is kept beside it, as %1. The next start "
+                                         "offers it back where it holds lines that the file does not."))
+        .arg(QFile::decodeName(kept));
 }
 
 // Whether the file open as `handle` holds what the decision was made on
@@ -357,162 +401,6 @@ QByteArray freeWorkingName(int folder, const QByteArray &name)
     return tried;
 }
 
-// Where names cannot be swapped: the old file is moved aside under a working
-// name (the program's), looked at there, and the new file named with a
-// rename that replaces nothing. Where it is not what was decided on, it goes
-// back; where a file appeared under the name meanwhile, that one stays, and
-// so does the old one where it may hold lines no one else holds (a start
-// offers them back). Once the new file has its name, the old one is looked at
-// again (another writer that holds it open writes into it there) before it
-// goes; written into, it takes its name back.
-Replaced nameOverMovingAside(int folder, const QByteArray &working, const QByteArray &name, const FileStamp &decidedOn,
-                             const struct stat &made, QString *reason)
-{
-    const QByteArray aside = freeWorkingName(folder, name);
-    if (!giveName(folder, name, aside, Naming::ReplacingNothing)) {
-        if (errno != ENOENT) {
-            *reason = systemError();
-            return Replaced::Refused;
-        }
-        // The file went since the walk: it holds no one's lines.
-        return giveName(folder, working, name, Naming::ReplacingNothing) ? Replaced::Done
-            : errno == EEXIST                                          ? Replaced::Changed
-                                                                       : (*reason = systemError(), Replaced::Failed);
-    }
-    step(testSeams().afterSwap);
-    const FileHandle moved = openChild(folder, aside, Access::Read);
-    struct stat looked {};
-    const bool decided = moved.isOpen() && holdsDecidedStill(moved.get(), decidedOn, nullptr, &looked);
-    // (The new file, never named, goes.)
-    const auto keepAside = [&] {
-        removeName(folder, working);
-        *reason = QStringLiteral("Another program changed it while it was being saved, and its version could not "
-                                 "be put back in its place: it is kept beside it, as %1. The next start offers "
-                                 "it back where it holds lines that the file does not.")
-                      .arg(QFile::decodeName(aside));
-    };
-    if (!decided) {
-        if (giveName(folder, aside, name, Naming::ReplacingNothing))
-            return Replaced::Changed;
-        if (errno != EEXIST) {
-            keepAside();
-            return Replaced::Kept;
-        }
-        // A file appeared under the name meanwhile: both stay.
-        return Replaced::Changed;
-    }
-    if (!giveName(folder, working, name, Naming::ReplacingNothing)) {
-        const int failed = errno;
-        // What was decided on, untouched, holds no line of anyone's that the
-        // file now under the name was not written over.
-        if (failed == EEXIST && stillAsLooked(moved.get(), looked))
-            removeName(folder, aside);
-        else if (failed != EEXIST && !giveName(folder, aside, name, Naming::ReplacingNothing))
-            keepAside();
-        return failed == EEXIST ? Replaced::Changed : (reason->isEmpty() ? Replaced::Refused : Replaced::Kept);
-    }
-    if (stillAsLooked(moved.get(), looked)) {
-        removeName(folder, aside);
-        return Replaced::Done;
-    }
-    // Written into where it stands aside: it takes its name back from the new
-    // file, as long as the new file still has it.
-    const std::optional<struct stat> named = infoAt(folder, name);
-    if (named && sameFile(*named, made) && giveName(folder, aside, name, Naming::Replacing))
-        return Replaced::TakenBack;
-    return Replaced::TakenBack; // it stays aside, for a start to offer back
-}
-
-// Gives the new file `working` the name `name` in place of the file there
-// (`old`, as the write's walk held it), as long as that file still holds what
-// the decision was made on: where names can be swapped in one step, they
-// are, and what was swapped out is looked at (swapped back where it is not
-// what was decided on, or was written into meanwhile); elsewhere, see
-// nameOverMovingAside. `made` is the new file as made, holding `bytes`.
-Replaced nameOverDecided(int folder, const QByteArray &working, const QByteArray &name, const HeldFile &old,
-                         const FileStamp &decidedOn, const QByteArray &bytes, const struct stat &made, QString *reason)
-{
-    // Held locked while it stands under the working name, so that no
-    // clean-up takes it meanwhile (see removeWorkingFileUnlessHeld); and
-    // looked at right before the swap, which moves its status time.
-    if (old.readable.isOpen())
-        tryLockExclusive(old.readable.get());
-    // (Where it cannot be looked at, its bytes tell.)
-    struct stat beforeSwap {};
-    if (const std::optional<struct stat> looked = infoOf(old.held.get()))
-        beforeSwap = *looked;
-    step(testSeams().beforeSwap);
-    if (giveName(folder, working, name, Naming::Exchanging)) {
-        step(testSeams().afterSwap);
-        const FileHandle swapped = openChild(folder, working, Access::Read);
-        struct stat looked {};
-        if (swapped.isOpen() && holdsDecidedStill(swapped.get(), decidedOn, &beforeSwap, &looked) &&
-            stillAsLooked(swapped.get(), looked)) {
-            removeName(folder, working);
-            return Replaced::Done;
-        }
-        // Another writer's lines came in: their file takes its name back,
-        // and what the swap back puts under the working name goes only
-        // where it is the new file (or holds what was decided on); another
-        // writer's file that took the name meanwhile stays there, for a
-        // start to offer back.
-        if (giveName(folder, working, name, Naming::Exchanging)) {
-            if (ownOrDecided(folder, working, made, bytes, decidedOn))
-                removeName(folder, working);
-            return Replaced::TakenBack;
-        }
-        *reason = QStringLiteral("Another program changed it while it was being saved, and its version could not "
-                                 "be put back in its place: it is kept beside it, as %1. The next start offers "
-                                 "it back where it holds lines that the file does not.")
-                      .arg(QFile::decodeName(working));
-        return Replaced::Kept;
-    }
-    if (errno == ENOENT) // the file went since the walk: it holds no one's lines
-        return giveName(folder, working, name, Naming::ReplacingNothing) ? Replaced::Done
-            : errno == EEXIST                                          ? Replaced::Changed
-                                                                       : (*reason = systemError(), Replaced::Failed);
-    if (!exchangeUnsupported(errno)) {
-        *reason = systemError();
-        return Replaced::Refused;
-    }
-    return nameOverMovingAside(folder, working, name, decidedOn, made, reason);
-}
-
-// Fills a new file given all it is to have (`working` in `folder`), syncs
-// it, and names it `name` (in place of the old file, `old`, where there is
-// one, else never in place of anything); then syncs the folder (where it
-// could not be, *unsynced says why). With `decidedOn`, the old file must
-// still hold what the decision was made on (see nameOverDecided).
-Replaced filledAndNamed(int folder, int handle, const QByteArray &working, const QByteArray &name,
-                        const QByteArray &bytes, const HeldFile *old, const std::optional<FileStamp> &decidedOn,
-                        QString *reason, QString *unsynced, FileStamp *written)
-{
-    struct stat made {};
-    if (!writeFully(handle, bytes, reason) || syncData(handle) != 0 || ::fstat(handle, &made) != 0) {
-        if (reason->isEmpty())
-            *reason = systemError();
-        return Replaced::Failed;
-    }
-    // The new file is whole and on the disk; only its name can fail now.
-    beforeReplacing();
-    if (old && decidedOn) {
-        if (const Replaced named = nameOverDecided(folder, working, name, *old, *decidedOn, bytes, made, reason);
-            named != Replaced::Done)
-            return named;
-    } else if (!giveName(folder, working, name, old ? Naming::Replacing : Naming::ReplacingNothing)) {
-        const int failed = errno;
-        *reason = systemError(failed);
-        // A file that appeared where none was decided on was not decided on.
-        return old ? Replaced::Refused : decidedOn && failed == EEXIST ? Replaced::Changed : Replaced::Failed;
-    }
-    // Named: it is no unnamed new file any more.
-    removeAttribute(handle, kUnnamedMark);
-    if (written)
-        *written = stampOfRenamed(folder, name, bytes, made);
-    folderSynced(folder, unsynced);
-    return Replaced::Done;
-}
-
 // Where a witness is given: tells it each working name before the file is
 // made under it, as long as nothing stands under that name (so that what it
 // notes is never a file that stood there before).
@@ -533,46 +421,365 @@ std::function<bool(const QByteArray &)> witnessedName(int folder, const WriteTar
     };
 }
 
-// A new file beside `name` (under its working name), given all it is to
-// have, filled and synced, then renamed into place and the folder synced
-// (where it could not be, *unsynced says why). Where an old file stands, the
-// new file inherits from it, unless the rule gives it another file's rights.
+// The new file of a write through a new file, from its making to its
+// naming or its removal: its one owner. Its states, what stands under its
+// working name in each, and the ways out of each:
+//
+//   state   under the working name                      ways out
+//   None    nothing of the write's                      make: Made (else None, with why)
+//   Made    the new file, locked, given all it is to    fill: Filled; rollBack: Gone
+//           have (marked as unnamed), maybe part-filled
+//   Filled  the new file, whole and synced              commit (it took the name): Named;
+//                                                       passed (a naming step put what stands
+//                                                       there through removeLeftover's gate
+//                                                       itself): Gone; rollBack: Gone
+//   Named   nothing: it holds the file's name           -
+//   Gone    nothing of it, or what the gate kept        -
+//
+// Every way out that does not name it is the roll-back, which the
+// destructor takes where nothing else did: what stands under the working
+// name goes through the gate (see removeLeftover), as the bytes it was given,
+// or any start of them, and nothing else; so nothing else under that name is
+// ever removed unread.
+class NewFile {
+public:
+    enum class State { None, Made, Filled, Named, Gone };
+
+    NewFile(const WriteTarget &target, const QByteArray &bytes)
+        : m_target(target)
+        , m_bytes(bytes)
+    {
+    }
+    ~NewFile() { rollBack(); }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    // None to Made: made beside the file's name, the running user's alone
+    // until it is given all it is to have (inherited from `old` where there
+    // is one, unless the rule gives it another file's rights), unless it is
+    // to have the umask's mode anyway. False, with why in *reason: not made
+    // (None), or made and not given all (Made, to be rolled back).
+    bool make(const HeldFile *old, const WriteWay &way, QString *reason)
+    {
+        const NewFileRule &rule = way.rule;
+        // Opened for what a handle that opens nothing cannot do: syncing it.
+        m_folder = openFolderToRead(m_target.file.folder.get());
+        if (m_folder.isOpen())
+            m_handle = makeWorkingFile(m_folder.get(), {}, !old && rule.kind == NewFileRule::Umask ? 0666 : 0600,
+                                       &m_working, m_target.file.name,
+                                       witnessedName(m_folder.get(), m_target, way.witness));
+        if (!m_handle.isOpen()) {
+            *reason = systemError();
+            return false;
+        }
+        m_state = State::Made;
+        struct stat madeFile {};
+        if (way.witness && ::fstat(m_handle.get(), &madeFile) == 0)
+            way.witness->made(numberOf(madeFile));
+        const bool given = old && rule.kind != NewFileRule::Like
+            ? inheritFrom(m_handle.get(), *old, reason)
+            : giveAsTheRuleSays(m_handle.get(), m_folder.get(), rule, reason);
+        // (Where the file system keeps no such mark, a start goes by what it
+        // holds.)
+        if (given)
+            setAttribute(m_handle.get(), kUnnamedMark, m_working);
+        return given;
+    }
+
+    // Made to Filled: the bytes written and synced. False, with why in
+    // *reason (still Made).
+    bool fill(QString *reason)
+    {
+        if (!writeFully(m_handle.get(), m_bytes, reason) || syncData(m_handle.get()) != 0 ||
+            ::fstat(m_handle.get(), &m_made) != 0) {
+            if (reason->isEmpty())
+                *reason = systemError();
+            return false;
+        }
+        m_state = State::Filled;
+        return true;
+    }
+
+    // Filled to Named, once it took the file's name: it is no unnamed new
+    // file any more; the folder is synced (where it could not be, *unsynced
+    // says why).
+    void commit(FileStamp *written, QString *unsynced)
+    {
+        m_state = State::Named;
+        removeAttribute(m_handle.get(), kUnnamedMark);
+        if (written)
+            *written = stampOfRenamed(m_folder.get(), m_target.file.name, m_bytes, m_made);
+        folderSynced(m_folder.get(), unsynced);
+    }
+
+    // Filled to Gone: a step of the naming put what stands under the
+    // working name through the gate itself (it may not be this file).
+    void passed() { m_state = State::Gone; }
+
+    // Made or Filled to Gone: the file goes through the gate as the bytes it
+    // was given, or any start of them.
+    void rollBack()
+    {
+        if (m_state != State::Made && m_state != State::Filled)
+            return;
+        OwnContent own;
+        own.bytes = &m_bytes;
+        own.orPart = true;
+        own.known = m_state == State::Filled ? &m_made : nullptr;
+        m_state = State::Gone;
+        removeLeftover(m_folder.get(), m_working, m_target.file.name, {}, own, false);
+    }
+
+    int folder() const { return m_folder.get(); }
+    const QByteArray &working() const { return m_working; }
+    const QByteArray &bytes() const { return m_bytes; }
+    // The new file as it stood once filled.
+    const struct stat &made() const { return m_made; }
+
+private:
+    const WriteTarget &m_target;
+    const QByteArray &m_bytes;
+    State m_state = State::None;
+    FileHandle m_folder;
+    FileHandle m_handle;
+    QByteArray m_working;
+    struct stat m_made {};
+};
+
+// Where the way asks for it, the bytes of the version that took the file's
+// name back from the new file (open as `handle`), as they stand now.
+void tellTakenBackOver(const WriteWay &way, int handle)
+{
+    if (!way.takenBackOver)
+        return;
+    QString unread;
+    if (handle < 0 || !readAll(handle, *way.takenBackOver, &unread))
+        way.takenBackOver->clear();
+}
+
+// Names the new file `working` where no file stands under `name` any more
+// (it went since the walk: it holds no one's lines), replacing nothing.
+Replaced nameWhereNoneStands(const NewFile &file, const QByteArray &name, QString *reason)
+{
+    if (giveName(file.folder(), file.working(), name, Naming::ReplacingNothing))
+        return Replaced::Done;
+    if (errno == EEXIST)
+        return Replaced::Changed;
+    *reason = systemError();
+    return Replaced::Failed;
+}
+
+// Where names cannot be swapped: the old file is moved aside under a working
+// name (the program's), looked at there, and the new file named with a
+// rename that replaces nothing. Where it is not what was decided on, it goes
+// back, replacing nothing. Once the new file has the name, the old one is
+// looked at again (another writer that holds it open writes into it there);
+// written into, it takes its name back: the new file is first moved off the
+// name under a working name of its own, so that no rename replaces anything.
+// Whatever stays aside (the old file, where its name was taken meanwhile;
+// the new file taken back) goes only through removeLeftover's gate: the old
+// one only where its entries stand in what holds the name, or once the new
+// file holds the name in its place; the new one only where it holds exactly
+// the new bytes or its entries stand in the list.
+Replaced nameOverMovingAside(NewFile &file, const QByteArray &name, const FileStamp &decidedOn, const WriteWay &way,
+                             QString *reason)
+{
+    const EntriesStandIn &entries = way.entriesStandIn;
+    const int folder = file.folder();
+    const QByteArray &working = file.working();
+    const QByteArray &bytes = file.bytes();
+    const struct stat &made = file.made();
+    const QByteArray aside = freeWorkingName(folder, name);
+    if (!giveName(folder, name, aside, Naming::ReplacingNothing)) {
+        if (errno != ENOENT) {
+            *reason = systemError();
+            return Replaced::Refused; // written in place, as a file that cannot be replaced is
+        }
+        return nameWhereNoneStands(file, name, reason);
+    }
+    step(testSeams().afterSwap);
+    const FileHandle moved = openChild(folder, aside, Access::Read);
+    struct stat looked {};
+    const bool decided = moved.isOpen() && holdsDecidedStill(moved.get(), decidedOn, nullptr, &looked);
+    // The old file stays aside where its name could not be given back to
+    // it: it goes only where the gate lets it, else it is named.
+    const auto asideStays = [&](Replaced otherwise) {
+        if (removeLeftover(folder, aside, name, entries, {}, false) == LeftoverFate::Removed)
+            return otherwise;
+        *reason = keptBesideReason(aside, true);
+        return Replaced::Failed;
+    };
+    if (!decided)
+        return giveName(folder, aside, name, Naming::ReplacingNothing) ? Replaced::Changed
+                                                                        : asideStays(Replaced::Changed);
+    if (!giveName(folder, working, name, Naming::ReplacingNothing)) {
+        const int failed = errno;
+        if (failed != EEXIST) {
+            const QString why = systemError(failed);
+            if (giveName(folder, aside, name, Naming::ReplacingNothing)) {
+                *reason = why;
+                return Replaced::Failed;
+            }
+            return asideStays(Replaced::Failed);
+        }
+        // A file appeared under the name meanwhile: it stays, and so does
+        // the old one, unless every entry of it stands in that file.
+        return asideStays(Replaced::Changed);
+    }
+    step(testSeams().afterMovedAsideNaming);
+    // Named: the old file goes as decided, where it is still as looked at.
+    OwnContent replaced;
+    replaced.decidedOn = &decidedOn;
+    replaced.known = &looked;
+    if (stillAsLooked(moved.get(), looked) &&
+        removeLeftover(folder, aside, name, entries, replaced, false) == LeftoverFate::Removed)
+        return Replaced::Done;
+    // Written into where it stands aside: it takes its name back from the
+    // new file, as long as the new file still has it.
+    const std::optional<struct stat> named = infoAt(folder, name);
+    const QByteArray withdrawn = freeWorkingName(folder, name);
+    file.passed(); // it holds the name, or another file took it from it
+    if (!named || !sameFile(*named, made) || !giveName(folder, name, withdrawn, Naming::ReplacingNothing)) {
+        *reason = keptBesideReason(aside, false);
+        return Replaced::TakenBack; // it stays aside, for a start to offer back
+    }
+    const bool back = giveName(folder, aside, name, Naming::ReplacingNothing);
+    if (back)
+        tellTakenBackOver(way, moved.get());
+    OwnContent own;
+    own.bytes = &bytes;
+    own.known = &made;
+    if (removeLeftover(folder, withdrawn, name, entries, own, false) != LeftoverFate::Removed)
+        *reason = keptBesideReason(withdrawn, false);
+    if (!back)
+        *reason = keptBesideReason(aside, false);
+    return Replaced::TakenBack;
+}
+
+// Gives the new file `working` the name `name` in place of the file there
+// (`old`, as the write's walk held it), as long as that file still holds what
+// the decision was made on: where names can be swapped in one step, they
+// are, and what was swapped out is looked at (swapped back where it is not
+// what was decided on, or was written into meanwhile); elsewhere, see
+// nameOverMovingAside. `made` is the new file as made, holding `bytes`.
+Replaced nameOverDecided(NewFile &file, const QByteArray &name, const HeldFile &old, const FileStamp &decidedOn,
+                         const WriteWay &way, QString *reason)
+{
+    const EntriesStandIn &entries = way.entriesStandIn;
+    const int folder = file.folder();
+    const QByteArray &working = file.working();
+    // Held locked while it stands under the working name, so that no
+    // clean-up takes it meanwhile (see removeWorkingFileUnlessHeld); and
+    // looked at right before the swap, which moves its status time.
+    if (old.readable.isOpen())
+        tryLockExclusive(old.readable.get());
+    // (Where it cannot be looked at, its bytes tell.)
+    struct stat beforeSwap {};
+    if (const std::optional<struct stat> looked = infoOf(old.held.get()))
+        beforeSwap = *looked;
+    step(testSeams().beforeSwap);
+    if (giveName(folder, working, name, Naming::Exchanging)) {
+        step(testSeams().afterSwap);
+        // What stands under the working name now is the old file; from here
+        // on, only the gate removes what stands there.
+        file.passed();
+        const FileHandle swapped = openChild(folder, working, Access::Read);
+        struct stat looked {};
+        OwnContent replaced;
+        replaced.decidedOn = &decidedOn;
+        replaced.known = &looked;
+        if (swapped.isOpen() && holdsDecidedStill(swapped.get(), decidedOn, &beforeSwap, &looked) &&
+            stillAsLooked(swapped.get(), looked) &&
+            removeLeftover(folder, working, name, entries, replaced, false) == LeftoverFate::Removed)
+            return Replaced::Done;
+        // Another writer's lines came in: their file takes its name back,
+        // and what the swap back puts under the working name goes only
+        // through the gate: where it is the new file, as made (its device,
+        // number, size and last write), or holds exactly the new bytes, or
+        // every entry of it stands in the list; another writer's file that
+        // took the name meanwhile stays there, for a start to offer back.
+        if (giveName(folder, working, name, Naming::Exchanging)) {
+            tellTakenBackOver(way, swapped.get());
+            OwnContent own;
+            own.bytes = &file.bytes();
+            own.known = &file.made();
+            if (removeLeftover(folder, working, name, entries, own, false) != LeftoverFate::Removed)
+                *reason = keptBesideReason(working, false);
+            return Replaced::TakenBack;
+        }
+        *reason = keptBesideReason(working, false);
+        return Replaced::Failed;
+    }
+    if (errno == ENOENT)
+        return nameWhereNoneStands(file, name, reason);
+    if (!exchangeUnsupported(errno)) {
+        *reason = systemError();
+        return Replaced::Refused; // written in place, as a file that cannot be replaced is
+    }
+    return nameOverMovingAside(file, name, decidedOn, way, reason);
+}
+
+// Where a list that must be written in place cannot be held for the
+// program alone while it is written (another program has it open, its file
+// system grants no lease, or it is not the user's own): its bytes are
+// neither cut nor written over, and the new version goes beside it instead,
+// a new file under its working name, which the message names and the next
+// start offers back where it holds lines that the list does not. Failed,
+// with why in *reason.
+WriteOver keptBeside(const WriteTarget &target, const QByteArray &bytes, const WriteWay &way, int refusal,
+                     QString *reason)
+{
+    const QString why = refusal == EAGAIN
+        ? QStringLiteral("another program has it open")
+        : QStringLiteral("it cannot be kept from other programs while it is written (%1)").arg(systemError(refusal));
+    NewFile file(target, bytes);
+    WriteWay beside;
+    beside.rule = way.rule;
+    if (!file.make(nullptr, beside, reason) || !file.fill(reason)) {
+        *reason = QStringLiteral("It has a second name, so it is written in place, and %1, so nothing was written.")
+                      .arg(why);
+        return WriteOver::Failed;
+    }
+    file.passed(); // it stays, named
+    *reason = QStringLiteral("It has a second name, so it is written in place, and %1, so it was not written. The "
+                             "new version is kept beside it, as %2. The next start offers it back where it holds "
+                             "lines that the file does not.")
+                  .arg(why, QFile::decodeName(file.working()));
+    return WriteOver::Failed;
+}
+
+// A new file beside the file's name (under its working name), given all it
+// is to have, filled and synced, then named: in place of the old file
+// (`old`, as the write's walk held it), where there is one, else never in
+// place of anything; with the way's decidedOn, only as long as the old file
+// still holds what the decision was made on (see nameOverDecided). Then the
+// folder is synced (where it could not be, *unsynced says why).
 Replaced replaceThroughNewFile(const WriteTarget &target, const QByteArray &bytes, const HeldFile *old,
                                const WriteWay &way, QString *reason, QString *unsynced, FileStamp *written)
 {
+    NewFile file(target, bytes);
+    if (!file.make(old, way, reason))
+        // A file that cannot be made or given the old one's rights beside
+        // it: written in place (a folder that refuses the new file, rights
+        // it cannot be given); a file that is new is not written.
+        return old ? Replaced::Refused : Replaced::Failed;
+    if (!file.fill(reason))
+        return Replaced::Failed;
+    // The new file is whole and on the disk; only its name can fail now.
+    beforeReplacing();
     const QByteArray &name = target.file.name;
-    const NewFileRule &rule = way.rule;
-    // Opened for what a handle that opens nothing cannot do: syncing it.
-    const FileHandle folder = openFolderToRead(target.file.folder.get());
-    // The running user's alone until it is given all it is to have, unless
-    // it is to have the umask's mode anyway.
-    QByteArray working;
-    const FileHandle handle = folder.isOpen()
-        ? makeWorkingFile(folder.get(), {}, !old && rule.kind == NewFileRule::Umask ? 0666 : 0600, &working, name,
-                          witnessedName(folder.get(), target, way.witness))
-        : FileHandle();
-    if (!handle.isOpen()) {
-        *reason = systemError();
-        return Replaced::Refused;
+    if (old && way.decidedOn) {
+        const Replaced named = nameOverDecided(file, name, *old, *way.decidedOn, way, reason);
+        if (named != Replaced::Done)
+            return named;
+    } else if (!giveName(file.folder(), file.working(), name, old ? Naming::Replacing : Naming::ReplacingNothing)) {
+        const int failed = errno;
+        *reason = systemError(failed);
+        // A file that appeared where none was decided on was not decided on.
+        return old ? Replaced::Refused : way.decidedOn && failed == EEXIST ? Replaced::Changed : Replaced::Failed;
     }
-    struct stat madeFile {};
-    if (way.witness && ::fstat(handle.get(), &madeFile) == 0)
-        way.witness->made(numberOf(madeFile));
-    const bool given = old && rule.kind != NewFileRule::Like ? inheritFrom(handle.get(), *old, reason)
-                                                             : giveAsTheRuleSays(handle.get(), folder.get(), rule, reason);
-    // (Where the file system keeps no such mark, a start goes by what it
-    // holds.)
-    if (given)
-        setAttribute(handle.get(), kUnnamedMark, working);
-    // Written in place, the file keeps all it is; a file that is new is not
-    // written.
-    const Replaced result = given ? filledAndNamed(folder.get(), handle.get(), working, name, bytes, old,
-                                                   way.decidedOn, reason, unsynced, written)
-                                  : old ? Replaced::Refused : Replaced::Failed;
-    // (What a swap back put under the working name was seen to already.)
-    if (result != Replaced::Done && result != Replaced::Kept && result != Replaced::TakenBack)
-        removeName(folder.get(), working);
-    return result;
+    file.commit(written, unsynced);
+    return Replaced::Done;
 }
 
 // What stands under the target's name before the write: false, with why in
@@ -759,8 +966,14 @@ WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByte
         call();
     // Only the super-user may give a new file to another user.
     const bool anew = way.rule.kind == NewFileRule::Like;
-    if (replacing && (old.info.st_nlink > 1 || (!anew && ::geteuid() != 0 && old.info.st_uid != ::geteuid())))
+    // Written in place, the file is open only through the write's own handle
+    // (see rewriteInPlace: no lease is granted on a file open elsewhere).
+    const auto inPlace = [&] {
+        old.readable.reset();
         return tell(writeInPlace(target, old, bytes, way, &reason, written));
+    };
+    if (replacing && (old.info.st_nlink > 1 || (!anew && ::geteuid() != 0 && old.info.st_uid != ::geteuid())))
+        return inPlace();
     QString unsynced;
     switch (replaceThroughNewFile(target, bytes, replacing ? &old : nullptr, way, &reason, &unsynced, written)) {
     case Replaced::Done:
@@ -771,13 +984,12 @@ WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByte
                                   .arg(unsynced));
         return WriteOver::Written;
     case Replaced::Refused:
-        return replacing ? tell(writeInPlace(target, old, bytes, way, &reason, written)) : fail();
+        return replacing ? inPlace() : fail();
     case Replaced::Changed:
         return tell(WriteOver::ChangedSince);
     case Replaced::TakenBack:
         return tell(WriteOver::TakenBack);
     case Replaced::Failed:
-    case Replaced::Kept:
         break;
     }
     return fail();
@@ -898,6 +1110,50 @@ bool writeFully(int handle, const QByteArray &bytes, QString *reason)
 bool isUnnamedNewFile(int handle, const QByteArray &workingName)
 {
     return attributeValue(handle, kUnnamedMark) == workingName;
+}
+
+} // namespace hoardlin
+
+namespace hoardlin {
+
+LeftoverFate removeLeftover(int folder, const QByteArray &name, const QByteArray &listName,
+                            const EntriesStandIn &entriesStandIn, const OwnContent &own, bool takeLock)
+{
+    const FileHandle file = openChild(folder, name, Access::Read);
+    if (!file.isOpen())
+        return errno == ENOENT || errno == ELOOP ? LeftoverFate::LeftAlone : LeftoverFate::Kept;
+    const std::optional<struct stat> first = infoOf(file.get());
+    // A file with another name too is no save's leftover (a save's working
+    // file never has one): whatever it is, it is not the program's to take.
+    if (!first || !S_ISREG(first->st_mode) || first->st_nlink > 1)
+        return LeftoverFate::LeftAlone;
+    if (takeLock && !tryLockExclusive(file.get()))
+        return LeftoverFate::LeftAlone;
+    const struct stat *known = own.known;
+    bool goes = known && sameFile(*first, *known) && first->st_size == known->st_size &&
+        nanoseconds(first->st_mtim) == nanoseconds(known->st_mtim);
+    if (!goes) {
+        QByteArray held;
+        QString unread;
+        if (!readAll(file.get(), held, &unread))
+            return LeftoverFate::Kept;
+        const auto standsIn = [&] {
+            const std::optional<QByteArray> list = readOrdinaryFileAt(folder, listName);
+            if (entriesStandIn)
+                return entriesStandIn(held, list.value_or(QByteArray()));
+            return held.isEmpty() || (list && *list == held);
+        };
+        goes = (own.bytes && (held == *own.bytes || (own.orPart && own.bytes->startsWith(held)))) ||
+            (own.decidedOn && own.decidedOn->exists && held.size() == own.decidedOn->size &&
+             stampOfBytes(held).digest == own.decidedOn->digest) ||
+            standsIn();
+    }
+    // Still the file read, unchanged, under its name.
+    const std::optional<struct stat> now = infoOf(file.get());
+    const std::optional<struct stat> named = infoAt(folder, name);
+    if (!goes || !now || !untouchedBetween(*first, *now) || !named || !sameFile(*named, *first))
+        return LeftoverFate::Kept;
+    return removeName(folder, name) ? LeftoverFate::Removed : LeftoverFate::Kept;
 }
 
 } // namespace hoardlin

@@ -33,22 +33,28 @@
 //   Where it is not what the decision was made on (or was written into while
 //   it was looked at), the two swap back, and the write is taken back
 //   (TakenBack: the new bytes stood under the name for a moment): the caller
-//   decides again. What the swap back puts under the working name is removed
-//   only where it is the new file as made, or holds exactly the new bytes or
-//   what was decided on; anything else is another writer's (its rename
-//   landed between the swap and the swap back) and stays there, for a start
-//   to offer back. Where names cannot be swapped, the old file is moved aside
+//   decides again. Where names cannot be swapped, the old file is moved aside
 //   under a working name and looked at there, and the new file named with a
-//   rename that replaces nothing: changed, the old file goes back
-//   (ChangedSince), unless a file appeared under the name meanwhile, which
-//   stays (so does the old one, for a start to offer back, unless it holds
-//   what was decided on); once the new file has the name, the old one is
-//   looked at again (a writer that holds it open writes into it there) and,
-//   written into, takes its name back (TakenBack). A file that appeared
-//   where none was decided on is no file that was decided on either. Not
-//   closed without the other writer's help: a write between the last look
-//   and the swap that keeps the size and sets the times back, and writes
-//   through a handle held open on the old file once it has no name.
+//   rename that replaces nothing: changed, the old file goes back, with a
+//   rename that replaces nothing; once the new file has the name, the old one
+//   is looked at again (a writer that holds it open writes into it there)
+//   and, written into, takes its name back: the new file is first moved off
+//   the name under a working name of its own (TakenBack). No rename of a
+//   write replaces anything but the old file itself, at the one instant its
+//   new bytes take its name.
+//   The new file has one owner from its making to its naming or removal
+//   (the writer's NewFile, with its table of states); every removal of what
+//   a write leaves under a working name (the new file, the old file swapped
+//   out or moved aside, another writer's file a swap back put there) goes
+//   through one gate, removeLeftover: read (or known by a look that tells
+//   for sure), it goes only where every entry of it stands in the list under
+//   the name (or in the new file that replaced it, as decided), or it holds
+//   exactly the new bytes; anything else stays, is named in the message, and
+//   is offered back by the next start. Not closed without the other writer's
+//   help: a write between the last look and the swap that keeps the size and
+//   sets the times back; writes through a handle held open on the old file
+//   once it has no name; a rename over a working name between the gate's
+//   last look and its removal.
 // - In place after a copy: where the old file cannot be replaced (a second
 //   name, another user's file, rights a new file cannot be given, a folder
 //   that refuses the new file), its old bytes first stand in a named, synced
@@ -59,7 +65,13 @@
 //   again right before it is written: changed since, it is not written (and
 //   the copy goes); and once more right before it is cut: bytes another
 //   writer added since (past the longer of the old and new bytes) put the old
-//   bytes back, followed by them (TakenBack).
+//   bytes back, followed by them (TakenBack). A file with a second name is
+//   so written, with WriteWay::decidedOn, only under a write lease (see
+//   WriteLease): no other program has it open meanwhile, and one that opens
+//   it (an editor's save) waits, and finds the old bytes put back
+//   (ChangedSince); where no lease is granted, nothing of it is cut or
+//   written over: the new version goes beside it as a new file under its
+//   working name, which the message names (Failed).
 // - A new file only (makeFileForFolder, writeNewUniqueFile): never over
 //   anything. A file so made that its maker holds open may be written again
 //   whole, longer each time, by writeHeldFile.
@@ -71,6 +83,10 @@
 // over; an immutable or append-only file is not written; a file above
 // kLargestFileRead is refused unless the write allows any size.
 namespace hoardlin {
+
+// Whether every entry of `leftover` stands in `standing`, both the bytes of
+// a file (what an entry is, the caller knows; see WriteWay::entriesStandIn).
+using EntriesStandIn = std::function<bool(const QByteArray &leftover, const QByteArray &standing)>;
 
 // A file to be written, walked once: the folder where its name as given
 // stands, held, with that name (copies of its old bytes are named after it
@@ -194,6 +210,14 @@ struct WriteWay {
     // working file that a cut-off write would leave as a new file (no
     // witness).
     std::optional<FileStamp> decidedOn;
+    // What a list's entries are, for what a write leaves under a working
+    // name (see removeLeftover): unset, only the same bytes count.
+    EntriesStandIn entriesStandIn;
+    // Where given, with TakenBack: the bytes of the version that took the
+    // name back from the new bytes (another program's), as they stood right
+    // after (empty where they could not be read); another program may have
+    // read the new bytes in that moment and built its next version on them.
+    QByteArray *takenBackOver = nullptr;
 };
 
 // Writes the bytes to the target as the way allows, all or nothing: false,
@@ -255,5 +279,39 @@ bool isUnnamedNewFile(int handle, const QByteArray &workingName);
 
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);
+
+// What a writer knows a file it leaves under a working name may hold and
+// still go, while the window that wrote still holds the same text (never at
+// a start): exactly the new bytes it wrote (`bytes`; any start of them
+// where `orPart`, a new file never named whose filling stopped), or what a
+// decision to replace was made on (`decidedOn`, given only once the new
+// file replaced it). `known`: a look at which it was known to hold one of
+// these, which tells for the file as long as it is that file (device and
+// number), with that size and that last write.
+struct OwnContent {
+    const QByteArray *bytes = nullptr;
+    bool orPart = false;
+    const FileStamp *decidedOn = nullptr;
+    const struct stat *known = nullptr;
+};
+
+// What the gate did with a leftover.
+enum class LeftoverFate {
+    Removed,   // every entry of it stands in the list (or it held the program's own)
+    Kept,      // it holds lines that stand nowhere else, or could not be read: to be offered
+    LeftAlone, // no save's leftover (more than one name, not an ordinary file of the user's,
+               // a writer holds it, gone): neither removed nor offered
+};
+
+// The one gate of every removal of a working file, a list moved aside, or
+// another leftover of a write: `name` in `folder` is read (or known by
+// `own.known`) and removed only where every entry of it stands in the list
+// `listName` beside it (`entriesStandIn`; unset: only the same bytes), or it
+// holds exactly what `own` allows; and only while it is still the file that
+// was read, unchanged (device, number, size, times), and, with `takeLock`,
+// no writer holds its lock (see removeWorkingFileUnlessHeld). Anything else
+// stays. A file with more than one name is no save's leftover.
+LeftoverFate removeLeftover(int folder, const QByteArray &name, const QByteArray &listName,
+                            const EntriesStandIn &entriesStandIn, const OwnContent &own = {}, bool takeLock = true);
 
 } // namespace hoardlin

@@ -1437,7 +1437,10 @@ void TestCollectionFile::aLinksTargetIsWrittenByItsBytes()
     const QByteArray top = QFile::encodeName(dir.path());
     const QByteArray target = "list-\xff\xfe.txt";
     // A name Qt cannot spell is not removed with the temporary folder.
-    const auto removeTarget = qScopeGuard([&] { ::unlink((top + "/real/" + target).constData()); });
+    const auto removeTarget = qScopeGuard([&] {
+        for (const QByteArray &name : namesOf(top + "/real"))
+            ::unlink((top + "/real/" + name).constData());
+    });
     QCOMPARE(::mkdir((top + "/real").constData(), 0700), 0);
     QVERIFY(test::writeNewFileAt(top + "/real/" + target, "\x95 Contra\r\n"));
     QList<QByteArray> names{target};
@@ -1455,6 +1458,9 @@ void TestCollectionFile::aLinksTargetIsWrittenByItsBytes()
         QVERIFY2(left[0].startsWith('.' + target + ".saving-"), left[0].constData());
         QCOMPARE(test::readBytesAt(top + "/real/" + target), QByteArray("\x95 Contra\r\n"));
         RemoveUnfinishedSaves(dir.path(), {QStringLiteral("NES.txt")});
+        // It holds a line the list lacks: beside the file a link names,
+        // where it cannot be offered back, it stays.
+        names << left[0];
     } else {
         QString error;
         QVERIFY2(WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}, &error), qPrintable(error));

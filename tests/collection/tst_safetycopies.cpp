@@ -20,6 +20,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "AccessList.h"
@@ -1027,65 +1028,113 @@ void endHere()
 
 void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt_data()
 {
-    // What stands under a list's working name at a start: left by hand, or
-    // by a save killed right after the names swapped, once an editor had
-    // appended a line (its version of the list stands there then). It goes
-    // where every entry of it stands in the list; else it is offered back as
-    // the copy of a save cut off.
-    QTest::addColumn<QByteArray>("list");
-    QTest::addColumn<QByteArray>("working"); // empty with "killed"
-    QTest::addColumn<bool>("killed");
+    // What stands under a list's working name at a start: left by hand
+    // (bearing the mark of a write's new file that never took its name, or
+    // not), another list's second name, or left by a save killed right after
+    // the names swapped once an editor had appended a line (its version of
+    // the list stands there then), killed as its new file was synced (it
+    // holds the typed line), or killed while the list stood aside (where
+    // names cannot be swapped). It goes only where every entry of it stands
+    // in the list, whatever it bears; else it is offered back as the copy of
+    // a save cut off; a file with another name is left alone. A list moved
+    // aside takes its name back where that stands empty or holds nothing.
+    QTest::addColumn<QByteArray>("list");    // empty: not there
+    QTest::addColumn<QByteArray>("working"); // by hand
+    QTest::addColumn<QString>("how");
     QTest::addColumn<QByteArray>("offered"); // empty: nothing
+    QTest::addColumn<QByteArray>("after");   // the list after the start
     const QByteArray list = "\x95 Contra\r\n\x95 Metroid\r\n";
+    const QByteArray typed = list + "\x95 Typed\r\n";
+    const QByteArray zelda = "\x95 Zelda\r\n";
     QTest::newRow("its lines all in the list")
-        << list << QByteArray("\x95 Metroid\r\n") << false << QByteArray();
-    QTest::newRow("empty") << list << QByteArray() << false << QByteArray();
+        << list << QByteArray("\x95 Metroid\r\n") << "by hand" << QByteArray() << list;
+    QTest::newRow("empty") << list << QByteArray() << "by hand" << QByteArray() << list;
     QTest::newRow("a line the list lacks")
-        << list << QByteArray("\x95 Metroid\r\n\x95 Zelda\r\n") << false
-        << QByteArray("\x95 Metroid\r\n\x95 Zelda\r\n");
-    QTest::newRow("the list gone") << QByteArray() << QByteArray("\x95 Zelda\r\n") << false
-                                   << QByteArray("\x95 Zelda\r\n");
+        << list << QByteArray("\x95 Metroid\r\n\x95 Zelda\r\n") << "by hand"
+        << QByteArray("\x95 Metroid\r\n\x95 Zelda\r\n") << list;
+    QTest::newRow("marked, its lines all in the list")
+        << list << QByteArray("\x95 Metroid\r\n") << "marked" << QByteArray() << list;
+    QTest::newRow("marked, a line the list lacks") << list << typed << "marked" << typed << list;
+    QTest::newRow("a second name of another list") << list << zelda << "second name" << QByteArray() << list;
+    QTest::newRow("the list gone") << QByteArray() << zelda << "by hand" << QByteArray() << zelda;
+    QTest::newRow("the list empty") << QByteArray() << zelda << "by hand, the list empty" << QByteArray() << zelda;
     QTest::newRow("killed after the swap")
-        << list << QByteArray() << true << QByteArray(list + "\x95 Editor's\r\n");
+        << list << QByteArray() << "killed after the swap" << QByteArray(list + "\x95 Editor's\r\n")
+        << QByteArray("\x95 Contra\r\n\x95 Metroid\r\n\x95 Tetris\r\n");
+    QTest::newRow("killed as the new file was synced")
+        << list << QByteArray() << "killed at the sync" << typed << list;
+    QTest::newRow("killed while the list stood aside")
+        << list << QByteArray() << "killed aside" << typed << list;
 }
 
 void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt()
 {
     QFETCH(QByteArray, list);
     QFETCH(QByteArray, working);
-    QFETCH(bool, killed);
+    QFETCH(QString, how);
     QFETCH(QByteArray, offered);
+    QFETCH(QByteArray, after);
     const test::TempStateHome state;
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("NES.txt"));
-    if (!list.isEmpty())
+    const QString workingPath = dir.filePath(QStringLiteral(".NES.txt.saving-Ab12Cd"));
+    const QString other = dir.filePath(QStringLiteral("SNES.txt"));
+    if (!list.isEmpty() || how.endsWith(QLatin1String("the list empty")))
         QVERIFY(test::writeBytes(path, list));
-    if (killed) {
+    const QStringList lines{QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Metroid"),
+                            QStringLiteral("\u2022 Typed")};
+    if (how.startsWith(QLatin1String("killed"))) {
         QString failure;
         const QByteArray told = test::returnedByAChild([&] {
             g_editedList = path;
-            SetBeforeReplacingCallForTesting(&editorAppends);
-            SetAfterSwapCallForTesting(&endHere);
-            WriteCollectionLinesOver(path, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Metroid"),
-                                            QStringLiteral("\u2022 Tetris")},
-                                     stampOfBytes(list));
+            if (how == QLatin1String("killed after the swap")) {
+                SetBeforeReplacingCallForTesting(&editorAppends);
+                SetAfterSwapCallForTesting(&endHere);
+                WriteCollectionLinesOver(path, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Metroid"),
+                                                QStringLiteral("\u2022 Tetris")},
+                                         stampOfBytes(list));
+            } else if (how == QLatin1String("killed aside")) {
+                SetExchangeUnsupportedForTesting(true);
+                SetAfterSwapCallForTesting(&endHere);
+                WriteCollectionLinesOver(path, lines, stampOfBytes(list));
+            } else {
+                SetSyncCallForTesting([](int) -> int { ::_exit(0); });
+                WriteCollectionLinesOver(path, lines, stampOfBytes(list));
+            }
             return QByteArray("not killed");
         }, &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(told, QByteArray());
         if (test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-")).isEmpty())
             QSKIP("this file system does not swap two names in one step");
+    } else if (how == QLatin1String("second name")) {
+        QVERIFY(test::writeBytes(other, working));
+        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(workingPath).constData()), 0);
     } else {
-        QVERIFY(test::writeBytes(dir.filePath(QStringLiteral(".NES.txt.saving-Ab12Cd")), working));
+        QVERIFY(test::writeBytes(workingPath, working));
     }
-    const QByteArray before = test::readBytes(path);
+    if (how == QLatin1String("marked")) {
+        const QByteArray mark = ".NES.txt.saving-Ab12Cd";
+        if (::setxattr(QFile::encodeName(workingPath).constData(), "user.hoardlin.unnamed", mark.constData(),
+                       size_t(mark.size()), 0) != 0)
+            QSKIP("this file system keeps no extended attributes");
+    }
+    // Where this file system keeps no marks, a list moved aside cannot be
+    // told from the new file beside it: both are offered.
+    if (how == QLatin1String("killed aside") &&
+        ::getxattr(QFile::encodeName(dir.path()).constData(), "user.none", nullptr, 0) < 0 && errno == ENOTSUP)
+        QSKIP("this file system keeps no extended attributes");
 
     RemoveUnfinishedSaves(dir.path(), {QStringLiteral("NES.txt")});
     const QList<InterruptedSave> saves = FindInterruptedSaves(dir.path(), {QStringLiteral("NES.txt")});
 
-    QCOMPARE(test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-")), QStringList());
+    QCOMPARE(test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-")),
+             how == QLatin1String("second name") ? QStringList{QStringLiteral(".NES.txt.saving-Ab12Cd")}
+                                                 : QStringList());
     QCOMPARE(saves.size(), offered.isEmpty() ? 0 : 1);
     if (!offered.isEmpty())
         QCOMPARE(saves[0].bytes, offered);
-    QCOMPARE(test::readBytes(path), before);
+    QCOMPARE(test::readBytes(path), after);
+    if (how == QLatin1String("second name"))
+        QCOMPARE(test::readBytes(other), working);
 }

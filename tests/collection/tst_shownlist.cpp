@@ -17,6 +17,41 @@ void countWriteTried()
     ++g_writesTried;
 }
 
+// Another program that rewrites the list by rename, acting at the instants
+// an add reaches (see SetBeforeSwapCallForTesting): at the first try, a line
+// of its own goes in after the add's last look (so the add's new version is
+// swapped back), and it reads the add's new version in the moment that
+// stands in the list's place; at the second, its next version, built on
+// that moment's (and with its own line again where `keepsItsLine`), takes
+// the list's name.
+struct BuildsOnTheMoment {
+    static inline QString list;
+    static inline bool keepsItsLine = false;
+    static inline int swaps = 0;
+    static inline QByteArray moment;
+    static inline const QByteArray kOwn = "theirs\r\n";
+    static inline const QByteArray kNext = "theirs, next\r\n";
+    static void beforeSwap()
+    {
+        ++swaps;
+        QFile file(list);
+        if (swaps == 1 && (!file.open(QIODevice::Append) || file.write(kOwn) != kOwn.size()))
+            qFatal("the other program could not append");
+        file.close();
+        if (swaps == 2) {
+            const QString fresh = list + QStringLiteral(".next");
+            if (!writeBytes(fresh, moment + (keepsItsLine ? kOwn : QByteArray()) + kNext) ||
+                !QFile::remove(list) || !QFile::rename(fresh, list))
+                qFatal("the other program could not write its next version");
+        }
+    }
+    static void afterSwap()
+    {
+        if (swaps == 1)
+            moment = readBytes(list);
+    }
+};
+
 } // namespace
 
 // A list as a window holds and shows it, driven without a window: what it
@@ -42,6 +77,9 @@ private slots:
     void aViewOfAnUnheldListIsWrittenOnlyOnceAsked();
     void keptTextCountsAsTypedAgainstWhatItKnew_data();
     void keptTextCountsAsTypedAgainstWhatItKnew();
+    void triesGiveUpAfterAsManyAsTheirWordsSay();
+    void anAddKeepsWhatAnotherProgramBuiltOnTheMoment_data();
+    void anAddKeepsWhatAnotherProgramBuiltOnTheMoment();
 
 private:
     QString listPath() const { return m_home->dataFolder() + QStringLiteral("NES.txt"); }
@@ -61,6 +99,8 @@ void TestShownList::init()
 
 void TestShownList::cleanup()
 {
+    SetBeforeSwapCallForTesting(nullptr);
+    SetAfterSwapCallForTesting(nullptr);
     m_home.reset();
 }
 
@@ -381,3 +421,64 @@ void TestShownList::keptTextCountsAsTypedAgainstWhatItKnew()
 
 QTEST_GUILESS_MAIN(TestShownList)
 #include "tst_shownlist.moc"
+
+void TestShownList::triesGiveUpAfterAsManyAsTheirWordsSay()
+{
+    // A list changed at every try, the new bytes standing in its place a
+    // moment each time: as many tries as the words say, and a wait after
+    // each that doubles, from 50 ms up to 400 ms.
+    WriteTries tries;
+    QString words;
+    std::optional<SaveOutcome> outcome;
+    while (!outcome)
+        outcome = tries.next(Decision::Unasked, WriteOver::TakenBack, &words);
+    QCOMPARE(*outcome, SaveOutcome::Failed);
+    QCOMPARE(tries.passes(), 8);
+    QVERIFY2(words.contains(QLatin1String("It was tried 8 times")), qPrintable(words));
+    using std::chrono::milliseconds;
+    QCOMPARE(tries.waited(), milliseconds(50 + 100 + 200 + 400 + 400 + 400 + 400));
+}
+
+void TestShownList::anAddKeepsWhatAnotherProgramBuiltOnTheMoment_data()
+{
+    // Its next version lacks its own line, which the add's new version it
+    // read lacked: the add puts it back. Either way the game, which that
+    // version holds already, is not added again.
+    QTest::addColumn<bool>("keepsItsLine");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("its own line dropped") << false << QString();
+    QTest::newRow("its own line kept")
+        << true
+        << QStringLiteral("NES.txt was changed by another program at each of 2 tries, and holds what was to be added "
+                          "now: that program took it from the new version, which stood in its place for a moment. It "
+                          "was not added again.");
+}
+
+void TestShownList::anAddKeepsWhatAnotherProgramBuiltOnTheMoment()
+{
+    QFETCH(bool, keepsItsLine);
+    QFETCH(QString, told);
+    QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"));
+    QCOMPARE(loadShown(shown).read, ListRead::Read);
+    BuildsOnTheMoment::list = listPath();
+    BuildsOnTheMoment::keepsItsLine = keepsItsLine;
+    BuildsOnTheMoment::swaps = 0;
+    BuildsOnTheMoment::moment.clear();
+    SetBeforeSwapCallForTesting(&BuildsOnTheMoment::beforeSwap);
+    SetAfterSwapCallForTesting(&BuildsOnTheMoment::afterSwap);
+
+    const ShownList::Change change =
+        shown.add({"new"}, view(false, {}), [](TypedText, const Asked &) { return AddOverTypedText::Nothing; });
+    if (!BuildsOnTheMoment::moment.contains("new"))
+        QSKIP("this file system does not swap two names in one step");
+
+    QCOMPARE(change.outcome, SaveOutcome::Written);
+    QCOMPARE(change.error, told);
+    const QByteArray file = readBytes(listPath());
+    QCOMPARE(file.count("new\r\n"), 1);
+    QCOMPARE(file.count(BuildsOnTheMoment::kOwn), 1);
+    QCOMPARE(file.count(BuildsOnTheMoment::kNext), 1);
+    QVERIFY(file.startsWith("a\r\nb\r\n"));
+    QCOMPARE(shown.list().items(), SplitCollectionLines(QString::fromLatin1(file)));
+}

@@ -14,6 +14,8 @@
 #include <functional>
 #include <grp.h>
 #include <pwd.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -170,5 +172,47 @@ private:
     std::vector<gid_t> m_groups;
     bool m_ok = false;
 };
+
+// Another program's open of a file that waits (on the write lease of a
+// write in place, say), then what it does once open: `opened` runs in a
+// child process, which opens `path` with `flags` and is ended after it (0
+// where `opened` returns true). Returns once the child is asleep in its
+// open, with its id for endedWell(); -1 where it never came to wait (in
+// ten seconds).
+inline pid_t childWaitingInOpen(const QString &path, int flags, const std::function<bool(int handle)> &opened)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+        const int handle = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+        ::_exit(handle >= 0 && opened(handle) ? 0 : 1);
+    }
+    if (child < 0)
+        return -1;
+    const QString proc = QStringLiteral("/proc/%1/").arg(child);
+    const QByteArray call = QByteArray::number(SYS_openat) + ' ';
+    for (int tried = 0; tried < 10000; ++tried) {
+        QFile stat(proc + QStringLiteral("stat"));
+        QFile syscall(proc + QStringLiteral("syscall"));
+        const QByteArray state = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        const QByteArray in = syscall.open(QIODevice::ReadOnly) ? syscall.readAll() : QByteArray();
+        const qsizetype end = state.lastIndexOf(')');
+        if (in.startsWith(call) && end > 0 && state.mid(end + 2, 1) == "S")
+            return child;
+        ::usleep(1000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+}
+
+// Whether a child process ended with status 0 (waited for).
+inline bool endedWell(pid_t child)
+{
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace hoardlin::test

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include "disk/TestSeams.h"
 #include "disk/Folder.h"
@@ -67,6 +68,7 @@ struct OtherWriter {
     static inline int heldOpen = -1; // the list, open to append, since before the write
     static inline const QByteArray kLine = "Theirs\r\n";
     static inline const QByteArray kNewest = "Theirs, newest\r\n";
+    static inline const QByteArray kIntoNew = "Theirs, into the new file\r\n";
     static void append()
     {
         const int handle = ::open(native(list).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -79,6 +81,52 @@ struct OtherWriter {
         if (::write(heldOpen, kLine.constData(), size_t(kLine.size())) != kLine.size())
             qFatal("the other writer could not append");
     }
+    // A shell's `>>` where no file stands: the list made anew, with its line.
+    static void makeAnew()
+    {
+        const int handle =
+            ::open(native(list).constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (handle < 0 || ::write(handle, kLine.constData(), size_t(kLine.size())) != kLine.size())
+            qFatal("the other writer could not make the list anew");
+        ::close(handle);
+    }
+    // A line into the list moved aside (through the file it held open) and
+    // another into the new file that holds the name now.
+    static void intoBoth()
+    {
+        appendThroughHeld();
+        const int handle = ::open(native(list).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (handle < 0 || ::write(handle, kIntoNew.constData(), size_t(kIntoNew.size())) != kIntoNew.size())
+            qFatal("the other writer could not append");
+        ::close(handle);
+    }
+    // Its version, as long as the new file and as last written at the same
+    // instant, renamed over the list (the new file) before the swap back.
+    static QByteArray ofSize(qsizetype size) { return QByteArray(size - 2, 'T') + "\r\n"; }
+    static void sameSizeAndTimeOver()
+    {
+        struct stat mine {};
+        const QString fresh = list + QStringLiteral(".theirs");
+        if (::stat(native(list).constData(), &mine) != 0 || !test::writeBytes(fresh, ofSize(mine.st_size)))
+            qFatal("the other writer could not write its version");
+        const struct timespec times[2] = {mine.st_atim, mine.st_mtim};
+        if (::utimensat(AT_FDCWD, native(fresh).constData(), times, 0) != 0 ||
+            ::rename(native(fresh).constData(), native(list).constData()) != 0)
+            qFatal("the other writer could not rename");
+    }
+    // An editor's save of the whole file, from another process: an open that
+    // cuts it, then its text (the process is waited for in `editorDone`).
+    static inline pid_t editor = -1;
+    static inline QByteArray editorsText;
+    static void editorSaves()
+    {
+        editor = test::childWaitingInOpen(list, O_WRONLY | O_TRUNC, [](int handle) {
+            return ::write(handle, editorsText.constData(), size_t(editorsText.size())) == editorsText.size();
+        });
+        if (editor < 0)
+            qFatal("the editor's open did not come to wait");
+    }
+    static bool editorDone() { return test::endedWell(std::exchange(editor, -1)); }
     static void renameOver()
     {
         const QString fresh = list + QStringLiteral(".theirs");
@@ -118,6 +166,7 @@ void TestWorkingFiles::cleanup()
 {
     SetBeforeReplacingCallForTesting(nullptr);
     SetAfterSwapCallForTesting(nullptr);
+    SetAfterMovedAsideNamingCallForTesting(nullptr);
     SetBeforeCutCallForTesting(nullptr);
     SetExchangeUnsupportedForTesting(false);
     SetBeforeWorkingFileLockedCallForTesting(nullptr);
@@ -237,24 +286,48 @@ void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved_data()
     QTest::newRow("swapped, renamed over before the swap back")
         << "swapped" << "append, then rename after the swap" << int(WriteOver::TakenBack) << longer << appended
         << OtherWriter::kNewest;
-    // The old list is moved aside and looked at there: its rename lands
-    // under the list's name while the list stands aside, and stays.
+    // Its file with another file's size and last write, renamed over the
+    // list between the swap and the swap back, is not taken for the new
+    // file: it stays.
+    QTest::newRow("swapped, a file of the new one's size and time renamed over before the swap back")
+        << "swapped" << "append, then rename one of the same size and time after the swap"
+        << int(WriteOver::TakenBack) << longer << appended << OtherWriter::ofSize(longer.size());
+    // The old list is moved aside and looked at there: its rename (or an
+    // append that makes the list anew) lands under the list's name while
+    // the list stands aside, and stays; so does the list moved aside, whose
+    // lines that file lacks: nothing is written, and the message names it.
     QTest::newRow("moved aside, renamed over meanwhile")
-        << "moved aside" << "rename after the move" << int(WriteOver::ChangedSince) << longer << OtherWriter::kNewest
-        << QByteArray();
+        << "moved aside" << "rename after the move" << int(WriteOver::Failed) << longer << OtherWriter::kNewest
+        << base;
+    QTest::newRow("moved aside, made anew by an append meanwhile")
+        << "moved aside" << "make anew after the move" << int(WriteOver::Failed) << longer << OtherWriter::kLine
+        << base;
+    // Written into aside once the new file has the name, and the new file
+    // written into too: the list takes its name back, and the new file,
+    // which holds another program's line now, stays beside it.
+    QTest::newRow("moved aside, a line into both after the naming")
+        << "moved aside" << "a line into both after the naming" << int(WriteOver::TakenBack) << longer << appended
+        << QByteArray(longer + OtherWriter::kIntoNew);
     // Its append through a file it held open lands in the list moved aside,
     // which goes back.
     QTest::newRow("moved aside, appended through a file held open")
         << "moved aside" << "append through the held file after the move" << int(WriteOver::ChangedSince) << longer
         << appended << QByteArray();
-    // Written in place: its append between the write and the cut puts the
-    // old bytes back, with the append, whether the new bytes are longer or
-    // shorter.
-    QTest::newRow("second name, appended before the cut, longer")
-        << "second name" << "append before the cut" << int(WriteOver::TakenBack) << longer << appended << QByteArray();
-    QTest::newRow("second name, appended before the cut, shorter")
-        << "second name" << "append before the cut" << int(WriteOver::TakenBack) << shorter << appended
-        << QByteArray();
+    // Written in place, held for the program alone: an editor's save of
+    // the whole file (an open that cuts it, then its text) waits until the
+    // write lets it go; the old bytes are put back first, and its save lands
+    // whole, whether it is longer or shorter than the new bytes.
+    const QByteArray editorsLonger = "Alpha\r\nBravo\r\nCharlie, the editor's, longer than the rest\r\n";
+    QTest::newRow("second name, an editor's save before the cut, longer")
+        << "second name" << "an editor's save before the cut" << int(WriteOver::ChangedSince) << longer
+        << editorsLonger << QByteArray();
+    QTest::newRow("second name, an editor's save before the cut, shorter")
+        << "second name" << "an editor's save before the cut" << int(WriteOver::ChangedSince) << longer
+        << QByteArray("Ed\r\n") << QByteArray();
+    // Open elsewhere, it cannot be held for the program alone: nothing of
+    // it is cut or written over, and the new version is kept beside it.
+    QTest::newRow("second name, open elsewhere")
+        << "second name" << "held open" << int(WriteOver::Failed) << shorter << base << shorter;
 }
 
 void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved()
@@ -274,17 +347,29 @@ void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved()
     if (way == QLatin1String("second name"))
         QCOMPARE(::link(native(OtherWriter::list).constData(), native(dir.filePath("NES 2.txt")).constData()), 0);
     SetExchangeUnsupportedForTesting(way == QLatin1String("moved aside"));
-    FileHandle held(::open(native(OtherWriter::list).constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    // (Held open only where the other writer writes through it, or holds
+    // the list open.)
+    FileHandle held(what.contains(QLatin1String("held")) || what.contains(QLatin1String("into both"))
+                        ? ::open(native(OtherWriter::list).constData(), O_WRONLY | O_APPEND | O_CLOEXEC)
+                        : -1);
     OtherWriter::heldOpen = held.get();
-    if (what.startsWith(QLatin1String("append, then rename"))) {
+    if (what.startsWith(QLatin1String("append, then rename one of the same size"))) {
+        SetBeforeReplacingCallForTesting(&OtherWriter::append);
+        SetAfterSwapCallForTesting(&OtherWriter::sameSizeAndTimeOver);
+    } else if (what.startsWith(QLatin1String("append, then rename"))) {
         SetBeforeReplacingCallForTesting(&OtherWriter::append);
         SetAfterSwapCallForTesting(&OtherWriter::renameOver);
+    } else if (what == QLatin1String("make anew after the move")) {
+        SetAfterSwapCallForTesting(&OtherWriter::makeAnew);
+    } else if (what == QLatin1String("a line into both after the naming")) {
+        SetAfterMovedAsideNamingCallForTesting(&OtherWriter::intoBoth);
     } else if (what == QLatin1String("rename after the move")) {
         SetAfterSwapCallForTesting(&OtherWriter::renameOver);
     } else if (what == QLatin1String("append through the held file after the move")) {
         SetAfterSwapCallForTesting(&OtherWriter::appendThroughHeld);
-    } else {
-        SetBeforeCutCallForTesting(&OtherWriter::append);
+    } else if (what == QLatin1String("an editor's save before the cut")) {
+        OtherWriter::editorsText = list;
+        SetBeforeCutCallForTesting(&OtherWriter::editorSaves);
     }
 
     WriteWay writeWay;
@@ -292,12 +377,17 @@ void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved()
     writeWay.decidedOn = stampOfBytes(base);
     QString error;
     QCOMPARE(int(writeFileOver(OtherWriter::list, mine, writeWay, &error)), over);
+    if (what == QLatin1String("an editor's save before the cut"))
+        QVERIFY(OtherWriter::editorDone());
     QVERIFY2(!error.contains(QLatin1String("nothing was written")) || over == int(WriteOver::ChangedSince),
              qPrintable(error));
+    // What stays beside it is named.
+    const QStringList working = test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-"));
+    if (over == int(WriteOver::Failed))
+        QVERIFY2(working.size() == 1 && error.contains(working[0]), qPrintable(error));
     QCOMPARE(test::readBytes(OtherWriter::list), list);
     if (way == QLatin1String("second name"))
         QCOMPARE(test::readBytes(dir.filePath("NES 2.txt")), list);
-    const QStringList working = test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-"));
     QCOMPARE(working.size(), left.isEmpty() ? 0 : 1);
     if (!left.isEmpty())
         QCOMPARE(test::readBytes(dir.filePath(working[0])), left);

@@ -202,8 +202,8 @@ private slots:
     void copiesAreLookedAtAgainAndCountedExactly();
     void aCopyGoesOnlyOnceItsListIsOnTheDisk_data();
     void aCopyGoesOnlyOnceItsListIsOnTheDisk();
-    void aWriteCutOffBeforeItsRenameLeavesNothing_data();
-    void aWriteCutOffBeforeItsRenameLeavesNothing();
+    void aWriteCutOffBeforeItsRenameIsOfferedBack_data();
+    void aWriteCutOffBeforeItsRenameIsOfferedBack();
     void aSaveKilledMidwayIsOfferedBack_data();
     void aSaveKilledMidwayIsOfferedBack();
     void aDataHomeThroughALinkAndUpIsWhereTheSystemGoes_data();
@@ -2007,7 +2007,7 @@ void TestStartup::aCopyGoesOnlyOnceItsListIsOnTheDisk()
     QCOMPARE(test::readBytes(list), holdsTheCopy ? old : written);
 }
 
-void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing_data()
+void TestStartup::aWriteCutOffBeforeItsRenameIsOfferedBack_data()
 {
     QTest::addColumn<QString>("writer");
     QTest::newRow("a list's save") << "list";
@@ -2015,11 +2015,12 @@ void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing_data()
     QTest::newRow("a put-back") << "put back";
 }
 
-void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing()
+void TestStartup::aWriteCutOffBeforeItsRenameIsOfferedBack()
 {
     // Killed once the new file is whole and on the disk, before it takes
-    // the file's place: the file is as it was, and the next start removes
-    // the new file without a word.
+    // the file's place: the file is as it was, and the next start offers the
+    // new file back (the one place its lines stand), where it holds lines
+    // the file does not; Yes puts them in.
     QFETCH(QString, writer);
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
@@ -2057,11 +2058,12 @@ void TestStartup::aWriteCutOffBeforeItsRenameLeavesNothing()
 
     QStringList shown;
     startAnswering({MessageAnswer::Yes}, &shown);
-    // The put-back's copy is still the one to ask about.
-    QCOMPARE(shown.size(), writer == QLatin1String("put back") ? 1 : 0);
+    // (The put-back's new file holds the copy's lines, which stand in the
+    // copy still: the copy is the one to ask about.)
+    QCOMPARE(shown.size(), 1);
     QVERIFY(!QFileInfo::exists(home.dataFolder() + left[0]));
     QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral(".saving-")), QStringList());
-    QCOMPARE(test::readBytes(target), writer == QLatin1String("backup") ? QByteArray("\x95 Zelda\r\n") : old);
+    QCOMPARE(test::readBytes(target), writer == QLatin1String("list") ? QByteArray("\x95 Tetris\r\n") : old);
 }
 
 // Puts under `path` a leftover of a kind: "link" (to `linkedTo`), "pipe",
@@ -2181,7 +2183,9 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name"); // beside nes-real.txt; empty: what the save left
     QTest::addColumn<bool>("removed");
-    QTest::newRow("a save cut off at its rename") << "cut off" << QString() << true;
+    // Its new file holds a line the list lacks: beside the file a link
+    // names, where it cannot be offered back, it stays.
+    QTest::newRow("a save cut off at its rename") << "cut off" << QString() << false;
     // Another copy of the program, on a data folder of its own whose list
     // links to the same file, in the middle of a save: its new file is its
     // own until named, and the save ends as it would have.

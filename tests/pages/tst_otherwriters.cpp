@@ -22,6 +22,7 @@
 #include <QTextCursor>
 
 #include "ActionDoubles.h"
+#include "ChildProcess.h"
 #include "disk/TestSeams.h"
 #include "PageTestSupport.h"
 #include "collection/CollectionFile.h"
@@ -638,6 +639,26 @@ namespace {
 // that writes into the file does: once, at the instant the writer set for
 // it comes to.
 bool g_appended = false;
+// The same from another process, whose open waits while the list is held
+// for a write in place (see WriteLease): it is waited for in appendedFromAfar().
+pid_t g_appender = -1;
+void appendOnceFromAfar()
+{
+    if (g_appended)
+        return;
+    g_appended = true;
+    g_appender = test::childWaitingInOpen(dataFilePath(QStringLiteral("NES.txt")), O_WRONLY | O_APPEND, [](int handle) {
+        const QByteArray line = "Editor's line\r\n";
+        return ::write(handle, line.constData(), size_t(line.size())) == line.size();
+    });
+    if (g_appender < 0)
+        qFatal("the other writer's open did not come to wait");
+}
+bool appendedFromAfar()
+{
+    return test::endedWell(std::exchange(g_appender, -1));
+}
+
 void appendOnce()
 {
     if (g_appended)
@@ -662,9 +683,10 @@ void TestOtherWriters::aLineAddedInTheLastInstantIsKept_data()
     // again right then, so the save asks and the add takes the line in.
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("list"); // "swapped", "renamed" (no swap of names there), "second name"
-    // A list written in place is looked at once more between the write and
-    // the cut: an append then puts the old bytes back, with it, and the
-    // save asks, the add takes the line in.
+    // A list written in place is held for the program alone while it is
+    // written: another program's append between the write and the cut waits
+    // until the old bytes are back, and the save asks, the add takes the
+    // line in.
     for (const char *button : {"save", "add"}) {
         for (const char *list : {"swapped", "renamed", "second name", "second name, before the cut"})
             QTest::addRow("%s, %s", button, list) << button << list;
@@ -686,8 +708,11 @@ void TestOtherWriters::aLineAddedInTheLastInstantIsKept()
     if (button == QLatin1String("save"))
         typeAtEndOfLine("list", 1, QStringLiteral(" EDITED"));
     g_appended = false;
-    (list.endsWith(QLatin1String("before the cut")) ? SetBeforeCutCallForTesting
-                                                    : SetBeforeReplacingCallForTesting)(&appendOnce);
+    const bool beforeTheCut = list.endsWith(QLatin1String("before the cut"));
+    if (beforeTheCut)
+        SetBeforeCutCallForTesting(&appendOnceFromAfar);
+    else
+        SetBeforeReplacingCallForTesting(&appendOnce);
     SetExchangeUnsupportedForTesting(list == QLatin1String("renamed"));
     const auto restore = qScopeGuard([] {
         SetBeforeReplacingCallForTesting(nullptr);
@@ -700,6 +725,8 @@ void TestOtherWriters::aLineAddedInTheLastInstantIsKept()
     press("list", button);
 
     QVERIFY(g_appended);
+    if (beforeTheCut)
+        QVERIFY(appendedFromAfar());
     const QByteArray theirs = earlier + "Editor's line\r\n";
     if (button == QLatin1String("save")) {
         // Asked, the user wants the list shown as it is now.
