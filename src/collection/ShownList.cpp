@@ -62,30 +62,30 @@ QStringList linesBuiltOver(const QStringList &swappedBack, const QStringList &wi
     return dropped;
 }
 
-// How often each of `entries` stands in `lines`.
-QHash<QString, qsizetype> countsOf(const QStringList &entries, const QStringList &lines)
+// How often each of `entries` (by place) stands in `lines`: one pass, each
+// line compared with the few entries (most differ in length at once).
+QList<qsizetype> countsOf(const QStringList &entries, const QStringList &lines)
 {
-    QHash<QString, qsizetype> counts;
-    for (const QString &entry : entries)
-        counts.insert(entry, 0);
+    QList<qsizetype> counts(entries.size(), 0);
     for (const QString &line : lines) {
-        if (const auto it = counts.find(line); it != counts.end())
-            ++*it;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (line == entries.at(i))
+                ++counts[i];
+        }
     }
     return counts;
 }
 
-// Whether `lines` hold each of `entries` as often as they did (`before`)
-// and as often again as `entries` do.
-bool writtenInSince(const QStringList &entries, const QHash<QString, qsizetype> &before, const QStringList &lines)
+// Whether `lines` hold each of `entries` as often as they did (`before`,
+// see countsOf) and as often again as `entries` do.
+bool writtenInSince(const QStringList &entries, const QList<qsizetype> &before, const QStringList &lines)
 {
-    const QHash<QString, qsizetype> now = countsOf(entries, lines);
-    QHash<QString, qsizetype> adding;
-    for (const QString &entry : entries)
-        ++adding[entry];
-    return std::all_of(entries.cbegin(), entries.cend(), [&](const QString &entry) {
-            return now.value(entry) >= before.value(entry) + adding.value(entry);
-        });
+    const QList<qsizetype> now = countsOf(entries, lines);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (now.at(i) < before.value(i) + entries.count(entries.at(i)))
+            return false;
+    }
+    return true;
 }
 
 // A print is taken over the text in slices of this many characters, each
@@ -375,7 +375,7 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
     bool putBack = false;
     // How often the entries stood in the list when the add began, to tell
     // where another program wrote them in since.
-    QHash<QString, qsizetype> countsBefore;
+    QList<qsizetype> countsBefore;
     // Where another program wrote the entries in (and put back what it
     // dropped): nothing to add, and the words say so.
     const auto notAddedAgain = [&](int tried) {
