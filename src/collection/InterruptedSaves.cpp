@@ -34,8 +34,8 @@ QByteArray native(const QString &path)
 constexpr OwnFileRule kAnyOwnFile{.oneName = false, .othersMayWrite = true};
 
 // The bytes of a leftover in a place, read only when what stands under its
-// name is known: an ordinary file of the user's, no larger than the program
-// reads; or, beside a file in a folder others may write in, a copy the rule
+// name is known: an ordinary file of the user's with one name (a copy the
+// program makes never has another), no larger than the program reads; or, beside a file in a folder others may write in, a copy the rule
 // for such folders trusts (type, owner, size, group, mode, names and, once
 // it is open, its access list). The name is looked up once, without
 // following a link, into a handle that opens nothing (a pipe swapped in is
@@ -45,7 +45,7 @@ std::optional<QByteArray> readLeftover(const CopyPlace &place, const QByteArray 
                                        const SharedCopiesRule *shared)
 {
     const FileHandle handle = openOwnOrTrustedCopy(
-        place.handle.get(), name, {.oneName = false, .othersMayWrite = true, .largest = kLargestFileRead}, shared,
+        place.handle.get(), name, {.oneName = true, .othersMayWrite = true, .largest = kLargestFileRead}, shared,
         maker);
     QByteArray bytes;
     QString ignored;

@@ -62,7 +62,7 @@ struct InterruptedSave {
 // took no copy; by file, then the latest first. The folder is walked once
 // (see walkFolder: links and ".." resolved as the system resolves them) and
 // held: every file is looked at, read, synced and written through it. Only
-// ordinary files of the running user, no larger than kLargestFileRead,
+// ordinary files of the running user with one name, no larger than kLargestFileRead,
 // count, and beside a file that the user may write, in a folder others may
 // write in, the copies of other users that SharedCopiesRule trusts: their
 // type, owner and size (and for those of others, group, mode and names) are

@@ -1056,6 +1056,8 @@ void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt_data
         << list << QByteArray("\x95 Metroid\r\n") << "marked" << QByteArray() << list;
     QTest::newRow("marked, a line the list lacks") << list << typed << "marked" << typed << list;
     QTest::newRow("a second name of another list") << list << zelda << "second name" << QByteArray() << list;
+    QTest::newRow("a second name of another list, under a copy's name")
+        << list << zelda << "second name, as a copy" << QByteArray() << list;
     QTest::newRow("the list gone") << QByteArray() << zelda << "by hand" << QByteArray() << zelda;
     QTest::newRow("the list empty") << QByteArray() << zelda << "by hand, the list empty" << QByteArray() << zelda;
     QTest::newRow("killed after the swap")
@@ -1078,6 +1080,9 @@ void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt()
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("NES.txt"));
     const QString workingPath = dir.filePath(QStringLiteral(".NES.txt.saving-Ab12Cd"));
+    const QString leftPath = how.endsWith(QLatin1String("as a copy"))
+        ? dir.filePath(QStringLiteral(".NES.txt.another-version-Ab12Cd"))
+        : workingPath;
     const QString other = dir.filePath(QStringLiteral("SNES.txt"));
     if (!list.isEmpty() || how.endsWith(QLatin1String("the list empty")))
         QVERIFY(test::writeBytes(path, list));
@@ -1107,9 +1112,9 @@ void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt()
         QCOMPARE(told, QByteArray());
         if (test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-")).isEmpty())
             QSKIP("this file system does not swap two names in one step");
-    } else if (how == QLatin1String("second name")) {
+    } else if (how.startsWith(QLatin1String("second name"))) {
         QVERIFY(test::writeBytes(other, working));
-        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(workingPath).constData()), 0);
+        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(leftPath).constData()), 0);
     } else {
         QVERIFY(test::writeBytes(workingPath, working));
     }
@@ -1135,6 +1140,8 @@ void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt()
     if (!offered.isEmpty())
         QCOMPARE(saves[0].bytes, offered);
     QCOMPARE(test::readBytes(path), after);
-    if (how == QLatin1String("second name"))
+    if (how.startsWith(QLatin1String("second name"))) {
         QCOMPARE(test::readBytes(other), working);
+        QVERIFY(QFileInfo::exists(leftPath));
+    }
 }
