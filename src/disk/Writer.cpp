@@ -966,8 +966,11 @@ WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByte
         call();
     // Only the super-user may give a new file to another user.
     const bool anew = way.rule.kind == NewFileRule::Like;
-    // Written in place, the file is open only through the write's own handle
-    // (see rewriteInPlace: no lease is granted on a file open elsewhere).
+    // The one way into a write in place, chosen here: a file with a second
+    // name or another user's file (before anything is made), or one that a
+    // new file cannot replace (Refused, with why in `reason`). The file is
+    // then open only through the write's own handle (see rewriteInPlace: no
+    // lease is granted on a file open elsewhere).
     const auto inPlace = [&] {
         old.readable.reset();
         return tell(writeInPlace(target, old, bytes, way, &reason, written));

@@ -286,6 +286,11 @@ void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved_data()
     QTest::newRow("swapped, renamed over before the swap back")
         << "swapped" << "append, then rename after the swap" << int(WriteOver::TakenBack) << longer << appended
         << OtherWriter::kNewest;
+    // Its append after the swap lands in the new file, which the swap back
+    // puts under the working name: it stays there, for a start to offer.
+    QTest::newRow("swapped, appended into the new file before the swap back")
+        << "swapped" << "append, then append into the new file after the swap" << int(WriteOver::TakenBack) << longer
+        << appended << QByteArray(longer + OtherWriter::kLine);
     // Its file with another file's size and last write, renamed over the
     // list between the swap and the swap back, is not taken for the new
     // file: it stays.
@@ -356,6 +361,9 @@ void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved()
     if (what.startsWith(QLatin1String("append, then rename one of the same size"))) {
         SetBeforeReplacingCallForTesting(&OtherWriter::append);
         SetAfterSwapCallForTesting(&OtherWriter::sameSizeAndTimeOver);
+    } else if (what.startsWith(QLatin1String("append, then append into the new file"))) {
+        SetBeforeReplacingCallForTesting(&OtherWriter::append);
+        SetAfterSwapCallForTesting(&OtherWriter::append);
     } else if (what.startsWith(QLatin1String("append, then rename"))) {
         SetBeforeReplacingCallForTesting(&OtherWriter::append);
         SetAfterSwapCallForTesting(&OtherWriter::renameOver);
