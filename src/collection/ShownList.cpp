@@ -230,7 +230,7 @@ void ShownList::showsKeptText(const std::optional<FileStamp> &typedAgainst)
 bool ShownList::holdAsItStands(QString *error)
 {
     const QString file = path();
-    if (m_inStep && !ChangedSince(file, m_held))
+    if (m_inStep && !ChangedSinceUpdatingStamp(file, m_held))
         return true;
     QString text;
     FileStamp stamp;
@@ -318,7 +318,7 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         std::optional<FileStamp> decidedOn;
         if (typed) {
             const TypedText why = tries.passes() == 0 && typedWhileUnreadable ? TypedText::TypedWhileUnreadable
-                : ChangedSince(path(), m_shown)                               ? TypedText::NotSavedFileChanged
+                : ChangedSinceUpdatingStamp(path(), m_shown)                  ? TypedText::NotSavedFileChanged
                                                                               : TypedText::NotSaved;
             const Asked asked = askedNow(tries.again(), view.content().lines + entries);
             choice = ask(why, asked);
@@ -421,7 +421,7 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
         // be.
         std::optional<FileStamp> decidedOn = m_shown;
         Decision decision = Decision::Unasked;
-        if (readableAgain || ChangedSince(path(), m_shown)) {
+        if (readableAgain || ChangedSinceUpdatingStamp(path(), m_shown)) {
             const SaveOver why = readableAgain ? SaveOver::ReadableAgain : SaveOver::ChangedSinceShown;
             readableAgain = false;
             const Asked asked =

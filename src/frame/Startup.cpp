@@ -475,7 +475,8 @@ void offerKeptTexts(Frame &frame)
             continue;
         const ListNow list = ListAsItStands(dataFilePath(file));
         const std::optional<KeptOffer> offer =
-            OfferKeptTexts(ofFile.value(file), list.missing ? std::optional<QString>(QString()) : list.text);
+            OfferKeptTextsDroppingThoseInFile(ofFile.value(file),
+                                              list.missing ? std::optional<QString>(QString()) : list.text);
         if (!offer)
             continue;
         switch (messageBox().show(keptTextsQuestion(view.place, *offer, list), kStyleExclamationYesNoCancel,
