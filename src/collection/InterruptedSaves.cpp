@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "collection/CollectionFile.h"
+#include "collection/HiddenSortedList.h"
 #include "collection/LinesLacking.h"
 #include "disk/Access.h"
 #include "disk/Ownership.h"
@@ -490,7 +491,7 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
             continue;
         found.append(InterruptedSave{files->path + QLatin1Char('/') + left->fileName,
                                      place->path + QLatin1Char('/') + name,
-                                     maker.lastWritten, *bytes, left->wrote, maker.owner, left->anotherVersion,
+                                     maker.lastWritten, *bytes, left->wrote, maker.owner, left->kind,
                                      place, name, files, native(left->fileName), {}, {}, {}, {}});
     }
     return found;
@@ -646,18 +647,25 @@ namespace {
 
 // Puts the copy back; with `asked`, only where the file still is as the user
 // was shown it when asked, at the instant the copy takes its place.
+// The save's file, walked from its folder to be written; nothing, with why
+// in *error, where it cannot be.
+std::optional<WriteTarget> writeTargetOf(const InterruptedSave &save, QString *error)
+{
+    QString reason = qt_error_string(ENOENT);
+    std::optional<WriteTarget> target =
+        save.folder ? walkTargetIn(save.folder->handle.get(), save.folder->followed, save.fileName, &reason)
+                    : std::nullopt;
+    if (!target && error)
+        *error = describe(QStringLiteral("The file could not be written:"), save.file, reason);
+    return target;
+}
+
 WriteOver putBack(const InterruptedSave &save, const std::optional<ListSeen> &asked, std::optional<QByteArray> *fileNow,
                   QString *error)
 {
-    QString reason;
-    const std::optional<WriteTarget> target =
-        save.folder ? walkTargetIn(save.folder->handle.get(), save.folder->followed, save.fileName, &reason)
-                    : std::nullopt;
-    if (!target) {
-        if (error)
-            *error = describe(QStringLiteral("The file could not be written:"), save.file, reason);
+    const std::optional<WriteTarget> target = writeTargetOf(save, error);
+    if (!target)
         return WriteOver::Failed;
-    }
     // A file that could not be read when the user was asked, and can be now,
     // holds lines the user was not shown: asked again, with them.
     if (asked && !*asked) {
@@ -705,6 +713,42 @@ WriteOver PutBackAsAsked(const InterruptedSave &save, const ListSeen &asked, std
                          QString *error)
 {
     return putBack(save, asked, fileNow, error);
+}
+
+QStringList LinesOfBoth(const InterruptedSave &save, const QByteArray &fileNow)
+{
+    const QStringList list = SplitCollectionLines(decodeWindows1252(fileNow));
+    QHash<QString, qsizetype> inList;
+    for (const QString &line : list)
+        ++inList[line];
+    QStringList added;
+    for (const QString &line : SplitCollectionLines(decodeWindows1252(save.bytes))) {
+        const auto it = inList.find(line);
+        if (it != inList.end() && *it > 0)
+            --*it;
+        else
+            added << line;
+    }
+    HiddenSortedList both;
+    both.insertAll(list);
+    both.insertAll(added);
+    return both.items();
+}
+
+WriteOver KeepBothAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
+                          QString *error)
+{
+    const std::optional<WriteTarget> target = writeTargetOf(save, error);
+    // Both are known only where the file could be read when asked.
+    if (!target || !fileNow || !*fileNow || !asked)
+        return WriteOver::Failed;
+    WriteWay way = WayWithSafetyCopies();
+    way.decidedOn = *asked;
+    const WriteOver over =
+        writeOver(*target, save.file, encodeWindows1252Lines(LinesOfBoth(save, **fileNow)), way, error);
+    if (changedSince(over))
+        *fileNow = fileNowOf(save);
+    return over;
 }
 
 bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
@@ -836,8 +880,11 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames, 
                 if (!bytes)
                     continue;
                 if (!unnamed && !everyEntryStandsIn(*bytes, readOrdinaryFileAt(handle, *file))) {
+                    // Nothing under the list's name: the list itself was
+                    // moved aside (where names cannot be swapped).
                     if (each.isFilesFolder)
-                        KeepAsCopy(*files, name, QFile::decodeName(*file));
+                        KeepAsCopy(*files, name, QFile::decodeName(*file),
+                                   infoAt(handle, *file) ? CopyKind::ReplacedVersion : CopyKind::MovedAside);
                     continue;
                 }
             }

@@ -22,6 +22,8 @@ class TestMessageBox : public QObject {
 private slots:
     void enterPressesTheDefaultButton_data();
     void enterPressesTheDefaultButton();
+    void eachButtonGivesItsAnswer_data();
+    void eachButtonGivesItsAnswer();
     void heldKeyAnswersNothing_data();
     void heldKeyAnswersNothing();
     void aLongTextStaysOnTheScreen_data();
@@ -70,6 +72,8 @@ void TestMessageBox::enterPressesTheDefaultButton_data()
     QTest::newRow("OK and Cancel, Cancel first")
         << int(kStyleExclamationOkCancelDefaultCancel) << int(MessageAnswer::Cancel);
     QTest::newRow("Yes, No and Cancel") << int(kStyleExclamationYesNoCancel) << int(MessageAnswer::Cancel);
+    QTest::newRow("Yes, Keep Both, No and Cancel")
+        << int(kStyleExclamationYesKeepBothNoCancel) << int(MessageAnswer::Cancel);
 }
 
 void TestMessageBox::enterPressesTheDefaultButton()
@@ -81,6 +85,35 @@ void TestMessageBox::enterPressesTheDefaultButton()
         QTest::keyClick(focus, Qt::Key_Return);
     });
     QCOMPARE(int(given), answer);
+}
+
+void TestMessageBox::eachButtonGivesItsAnswer_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes") << "Yes" << int(MessageAnswer::Yes);
+    QTest::newRow("Keep Both") << "KeepBothButton" << int(MessageAnswer::KeepBoth);
+    QTest::newRow("No") << "No" << int(MessageAnswer::No);
+    QTest::newRow("Cancel") << "Cancel" << int(MessageAnswer::Cancel);
+}
+
+void TestMessageBox::eachButtonGivesItsAnswer()
+{
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QString words;
+    const MessageAnswer given = this->answer(kStyleExclamationYesKeepBothNoCancel, [&](QMessageBox *box) {
+        QAbstractButton *pressed = button == QLatin1String("Yes") ? box->button(QMessageBox::Yes)
+            : button == QLatin1String("No")                       ? box->button(QMessageBox::No)
+            : button == QLatin1String("Cancel")                   ? box->button(QMessageBox::Cancel)
+                                  : box->findChild<QAbstractButton *>(button);
+        QVERIFY(pressed);
+        if (QAbstractButton *both = box->findChild<QAbstractButton *>(QStringLiteral("KeepBothButton")))
+            words = both->text();
+        pressed->click();
+    });
+    QCOMPARE(int(given), answer);
+    QCOMPARE(words, QStringLiteral("Keep &Both"));
 }
 
 void TestMessageBox::heldKeyAnswersNothing_data()
