@@ -125,7 +125,9 @@ void TestMessageBox::heldKeyAnswersNothing_data()
                                     std::pair{"Space", int(Qt::Key_Space)}}) {
         for (const auto &[box, style] : {std::pair{"OK", int(kStyleInformation)},
                                          std::pair{"OK and Cancel", int(kStyleExclamationOkCancel)},
-                                         std::pair{"Yes, No and Cancel", int(kStyleExclamationYesNoCancel)}}) {
+                                         std::pair{"Yes, No and Cancel", int(kStyleExclamationYesNoCancel)},
+                                         std::pair{"Yes, Keep Both, No and Cancel",
+                                                   int(kStyleExclamationYesKeepBothNoCancel)}}) {
             QTest::addRow("%s on %s", name, box) << key << style << test::Repeats::Marked;
             QTest::addRow("%s on %s, unmarked repeats with one stamp", name, box)
                 << key << style << test::Repeats::OneStamp;
@@ -163,7 +165,9 @@ void TestMessageBox::heldKeyAnswersNothing()
     QVERIFY(focused);
     // The fresh press answered with the button that had the focus: the
     // default one.
-    const MessageAnswer expected = style == kStyleExclamationYesNoCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
+    const MessageAnswer expected =
+        style == kStyleExclamationYesNoCancel || style == kStyleExclamationYesKeepBothNoCancel ? MessageAnswer::Cancel
+                                                                                               : MessageAnswer::Ok;
     QCOMPARE(int(given), int(expected));
 }
 
