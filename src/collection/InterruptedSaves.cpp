@@ -645,8 +645,6 @@ bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fi
 
 namespace {
 
-// Puts the copy back; with `asked`, only where the file still is as the user
-// was shown it when asked, at the instant the copy takes its place.
 // The save's file, walked from its folder to be written; nothing, with why
 // in *error, where it cannot be.
 std::optional<WriteTarget> writeTargetOf(const InterruptedSave &save, QString *error)
@@ -660,6 +658,8 @@ std::optional<WriteTarget> writeTargetOf(const InterruptedSave &save, QString *e
     return target;
 }
 
+// Puts the copy back; with `asked`, only where the file still is as the user
+// was shown it when asked, at the instant the copy takes its place.
 WriteOver putBack(const InterruptedSave &save, const std::optional<ListSeen> &asked, std::optional<QByteArray> *fileNow,
                   QString *error)
 {

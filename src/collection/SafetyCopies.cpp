@@ -41,6 +41,8 @@ const QString kWorkingMark = QStringLiteral(".copying-");
 // A copy that is another program's version of the file, kept from what a
 // write left under its file's working name (see KeepAsCopy).
 const QString kKeptMark = QStringLiteral(".another-version-");
+// A copy that is the file itself, moved aside by a write where names cannot
+// be swapped, kept from under its working name (see KeepAsCopy).
 const QString kMovedAsideMark = QStringLiteral(".moved-aside-");
 constexpr qsizetype kUniqueLength = 6;
 // What a write was putting in the file: the start of its SHA-256, in hex.
