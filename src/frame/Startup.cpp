@@ -56,15 +56,14 @@ void tellGuardFailed(const InstanceLock &lock)
         kStyleExclamation, kAppTitle);
 }
 
-QString linesText(const QByteArray &bytes)
-{
-    const qsizetype lines = SplitCollectionLines(decodeWindows1252(bytes)).size();
-    return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
-}
-
 QString linesCount(qsizetype lines)
 {
     return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
+}
+
+QString linesText(const QByteArray &bytes)
+{
+    return linesCount(SplitCollectionLines(decodeWindows1252(bytes)).size());
 }
 
 // What the saves asked about wrote: the data folder's files, or a file that
