@@ -31,7 +31,7 @@ auto decoded(const QString &path, const QByteArray &bytes, QString *error, Decod
 
 } // namespace
 
-bool ChangedSince(const QString &path, FileStamp &stamp)
+bool ChangedSinceUpdatingStamp(const QString &path, FileStamp &stamp)
 {
     switch (lookAgainst(QFile::encodeName(path), stamp)) {
     case StampLook::NoFile:

@@ -19,7 +19,7 @@ namespace hoardlin {
 // stamped is taken as unchanged without being read; where they differ the
 // bytes decide, so touching a file, or changing it and changing it back,
 // is no change (and the stamp takes the file's new times).
-bool ChangedSince(const QString &path, FileStamp &stamp);
+bool ChangedSinceUpdatingStamp(const QString &path, FileStamp &stamp);
 
 // Splits collection text into entries: a line ends at CR LF or at a lone CR;
 // a lone LF stays inside its line; text after the last line end is a last

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "collection/CollectionFile.h"
+#include "collection/HiddenSortedList.h"
+#include "collection/LinesLacking.h"
 #include "disk/Access.h"
 #include "disk/Ownership.h"
 #include "disk/Reading.h"
@@ -489,7 +491,7 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
             continue;
         found.append(InterruptedSave{files->path + QLatin1Char('/') + left->fileName,
                                      place->path + QLatin1Char('/') + name,
-                                     maker.lastWritten, *bytes, left->wrote, maker.owner, left->anotherVersion,
+                                     maker.lastWritten, *bytes, left->wrote, maker.owner, left->kind,
                                      place, name, files, native(left->fileName), {}, {}, {}, {}});
     }
     return found;
@@ -643,20 +645,27 @@ bool StillInterrupted(const InterruptedSave &save, std::optional<QByteArray> *fi
 
 namespace {
 
+// The save's file, walked from its folder to be written; nothing, with why
+// in *error, where it cannot be.
+std::optional<WriteTarget> writeTargetOf(const InterruptedSave &save, QString *error)
+{
+    QString reason = qt_error_string(ENOENT);
+    std::optional<WriteTarget> target =
+        save.folder ? walkTargetIn(save.folder->handle.get(), save.folder->followed, save.fileName, &reason)
+                    : std::nullopt;
+    if (!target && error)
+        *error = describe(QStringLiteral("The file could not be written:"), save.file, reason);
+    return target;
+}
+
 // Puts the copy back; with `asked`, only where the file still is as the user
 // was shown it when asked, at the instant the copy takes its place.
 WriteOver putBack(const InterruptedSave &save, const std::optional<ListSeen> &asked, std::optional<QByteArray> *fileNow,
                   QString *error)
 {
-    QString reason;
-    const std::optional<WriteTarget> target =
-        save.folder ? walkTargetIn(save.folder->handle.get(), save.folder->followed, save.fileName, &reason)
-                    : std::nullopt;
-    if (!target) {
-        if (error)
-            *error = describe(QStringLiteral("The file could not be written:"), save.file, reason);
+    const std::optional<WriteTarget> target = writeTargetOf(save, error);
+    if (!target)
         return WriteOver::Failed;
-    }
     // A file that could not be read when the user was asked, and can be now,
     // holds lines the user was not shown: asked again, with them.
     if (asked && !*asked) {
@@ -705,6 +714,42 @@ WriteOver PutBackAsAsked(const InterruptedSave &save, const ListSeen &asked, std
                          QString *error)
 {
     return putBack(save, asked, fileNow, error);
+}
+
+QStringList LinesOfBoth(const InterruptedSave &save, const QByteArray &fileNow)
+{
+    const QStringList list = SplitCollectionLines(decodeWindows1252(fileNow));
+    QHash<QString, qsizetype> inList;
+    for (const QString &line : list)
+        ++inList[line];
+    QStringList added;
+    for (const QString &line : SplitCollectionLines(decodeWindows1252(save.bytes))) {
+        const auto it = inList.find(line);
+        if (it != inList.end() && *it > 0)
+            --*it;
+        else
+            added << line;
+    }
+    HiddenSortedList both;
+    both.insertAll(list);
+    both.insertAll(added);
+    return both.items();
+}
+
+WriteOver KeepBothAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
+                          QString *error)
+{
+    const std::optional<WriteTarget> target = writeTargetOf(save, error);
+    // Both are known only where the file could be read when asked.
+    if (!target || !fileNow || !*fileNow || !asked)
+        return WriteOver::Failed;
+    WriteWay way = WayWithSafetyCopies();
+    way.decidedOn = *asked;
+    const WriteOver over =
+        writeOver(*target, save.file, encodeWindows1252Lines(LinesOfBoth(save, **fileNow)), way, error);
+    if (changedSince(over))
+        *fileNow = fileNowOf(save);
+    return over;
 }
 
 bool DiscardInterruptedSave(const InterruptedSave &save, QString *error)
@@ -756,6 +801,16 @@ namespace {
 // of nothing, or of an empty list that the gate lets go (every entry of it,
 // none, stands in that file). Where more than one such file stands, none
 // is chosen: each is offered back.
+// Whether a working file in `folder` bears the mark of a write's new file
+// that never took its name (a hint for the words only, never a reason to
+// remove it).
+bool isUnnamedWorkingFileAt(int folder, const QByteArray &name)
+{
+    const FileHandle handle =
+        openOwnFile(folder, name, {.oneName = true, .othersMayWrite = true, .largest = kLargestFileRead});
+    return handle.isOpen() && isUnnamedNewFile(handle.get(), name);
+}
+
 void nameMovedAsideBack(int folder, const QByteArray &list, const QList<QByteArray> &working)
 {
     const std::optional<QByteArray> now = readOrdinaryFileAt(folder, list);
@@ -848,9 +903,12 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames, 
             for (const QByteArray &name : names) {
                 if (!infoAt(handle, name))
                     continue; // named back just now
+                const CopyKind kind = isUnnamedWorkingFileAt(handle, name) ? CopyKind::UnfinishedSave
+                    : infoAt(handle, file)                                  ? CopyKind::ReplacedVersion
+                                                                            : CopyKind::MovedAside;
                 if (removeLeftover(handle, name, file, EveryEntryStandsIn) == LeftoverFate::Kept &&
                     each.isFilesFolder)
-                    KeepAsCopy(*files, name, QFile::decodeName(file));
+                    KeepAsCopy(*files, name, QFile::decodeName(file), kind);
             }
         }
     }

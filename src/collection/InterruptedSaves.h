@@ -33,9 +33,10 @@ struct InterruptedSave {
     QByteArray bytes;
     QString wrote;
     uid_t owner = 0;
-    // Another program's version of the file that a write left under its
-    // working name, kept as a copy (see RemoveUnfinishedSaves).
-    bool anotherVersion = false;
+    // What the copy is: a write in place's copy of old bytes, or what a
+    // write left under its working name, kept as a copy (see
+    // RemoveUnfinishedSaves).
+    CopyKind kind = CopyKind::OldBytes;
     // The folder it was found in, held open, and its name there.
     std::shared_ptr<const CopyPlace> place;
     QString copyName;
@@ -149,6 +150,22 @@ ListSeen SeenWhenAsked(const InterruptedSave &save, const std::optional<QByteArr
 // written: ChangedSince, with what it holds now in *fileNow.
 WriteOver PutBackAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
                          QString *error = nullptr);
+
+// The lines of the copy's file, which holds `fileNow`, with those of the
+// copy that it lacks (counted as entries) added, all in the order the
+// program keeps a list in (see HiddenSortedList): every line of both.
+QStringList LinesOfBoth(const InterruptedSave &save, const QByteArray &fileNow);
+
+// Writes LinesOfBoth over the copy's file (`*fileNow`, as the user was shown
+// it) as the program writes a list (where it is written in place, a copy of
+// its old bytes first), only where the file still is what the user was shown
+// when asked (`asked`, see SeenWhenAsked), compared at the instant the new
+// bytes take its place (see WriteWay::decidedOn). Where it is anything else
+// now, nothing is written: ChangedSince, with what it holds now in
+// *fileNow. The copy stays until DiscardInterruptedSave removes it once this
+// is Written.
+WriteOver KeepBothAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
+                          QString *error = nullptr);
 
 // Removes a copy, leaving its file as it is, once the file's data and name
 // are on the disk; where they cannot be put there, the copy stays. A copy

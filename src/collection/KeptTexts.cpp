@@ -238,7 +238,8 @@ QList<KeptText> FindKeptTexts(QStringList *unoffered)
     return found;
 }
 
-std::optional<KeptOffer> OfferKeptTexts(const QList<KeptText> &kept, const std::optional<QString> &file)
+std::optional<KeptOffer> OfferKeptTextsDroppingThoseInFile(const QList<KeptText> &kept,
+                                                            const std::optional<QString> &file)
 {
     const QStringList fileEntries = file ? SplitCollectionLines(*file) : QStringList();
     KeptOffer offer;

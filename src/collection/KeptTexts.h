@@ -95,7 +95,8 @@ struct KeptOffer {
 // the file lacks, as the code page stores it, goes from the disk on the way
 // without a question; where the file cannot be read, every text stays.
 // Nothing where no text is left.
-std::optional<KeptOffer> OfferKeptTexts(const QList<KeptText> &kept, const std::optional<QString> &file);
+std::optional<KeptOffer> OfferKeptTextsDroppingThoseInFile(const QList<KeptText> &kept,
+                                                            const std::optional<QString> &file);
 
 // Yes to an offer of several texts: the latest holds what the Yes shows,
 // under its own name, and then the earlier ones go. False, with why in

@@ -10,6 +10,12 @@ namespace hoardlin {
 
 namespace {
 
+// Whether a line is blank: empty, or of blanks alone.
+bool isBlankLine(const QString &line)
+{
+    return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.category() == QChar::Separator_Space; });
+}
+
 // A line is named whole (the question that shows it wraps it, and cuts it
 // only where the screen cannot hold it), on one row of its own, seen
 // whatever it holds, so that the rows under a count are as many as it says:
@@ -20,7 +26,7 @@ QString shown(const QString &line)
 {
     if (line.isEmpty())
         return QStringLiteral("(a blank line)");
-    if (std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.category() == QChar::Separator_Space; }))
+    if (isBlankLine(line))
         return line.size() == 1 ? QStringLiteral("(1 blank)") : QStringLiteral("(%1 blanks)").arg(line.size());
     QString row = line;
     for (QChar &c : row) {
@@ -41,6 +47,9 @@ LinesLacking LinesLackingIn(const QStringList &list, const QStringList &replacem
     for (const QString &line : replacement)
         ++held[line];
     LinesLacking lacking;
+    // Blank lines are named after the others, so that they never hide a
+    // line that says what it is.
+    QStringList blanks;
     for (const QString &line : list) {
         const auto it = held.find(line);
         if (it != held.end() && *it > 0) {
@@ -48,9 +57,11 @@ LinesLacking LinesLackingIn(const QStringList &list, const QStringList &replacem
             continue;
         }
         ++lacking.count;
-        if (lacking.first.size() < LinesLacking::kLinesNamed)
-            lacking.first << line;
+        QStringList &named = isBlankLine(line) ? blanks : lacking.first;
+        if (named.size() < LinesLacking::kLinesNamed)
+            named << line;
     }
+    lacking.first += blanks.mid(0, LinesLacking::kLinesNamed - lacking.first.size());
     return lacking;
 }
 

@@ -12,7 +12,8 @@ namespace hoardlin {
 // once is one line lacking; a blank line is a line like any other.
 struct LinesLacking {
     qsizetype count = 0;
-    // The first of them in the list's order, at most kLinesNamed.
+    // The first of them in the list's order, at most kLinesNamed: blank
+    // ones (empty, or of blanks alone) only after the others.
     QStringList first;
     static constexpr qsizetype kLinesNamed = 3;
 };

@@ -14,7 +14,7 @@ RestoreQuestion::RestoreQuestion(QString folder, QString code, QStringList unsav
 {
 }
 
-QString RestoreQuestion::textNow(int again)
+QString RestoreQuestion::textNowTakingListsAsDecided(int again)
 {
     QString question = QStringLiteral("You're about to delete your lists and replace them with your backups.\r\n\r\n"
                                       "Dediredo Hoardlin will now restore your backups.");

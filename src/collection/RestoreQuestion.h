@@ -23,7 +23,7 @@ public:
     // The question about the lists as they stand now (`again`: how many
     // times in a row it comes back, see WriteAsDecided), its lines ended by
     // CR LF; the lists' stamps are taken as decided on.
-    QString textNow(int again);
+    QString textNowTakingListsAsDecided(int again);
     // The lists as they stood when last asked, by name.
     const QHash<QString, ListSeen> &decidedOn() const { return m_decidedOn; }
 

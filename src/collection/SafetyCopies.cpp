@@ -30,7 +30,9 @@ namespace {
 using Place = std::shared_ptr<const CopyPlace>;
 
 // Names: "." and the file's name, then ".before-saving-" for a copy,
-// ".another-version-" for another program's version kept as one, or
+// ".another-version-" for another program's version kept as one,
+// ".moved-aside-" for the file moved aside by a write and kept so,
+// ".unfinished-save-" for a write's own new file kept so, or
 // ".copying-" for a working file, then (in the state folder) the tag of the
 // file's folder and "-", then (for a copy) what its write was putting in the
 // file and "-", then six letters or digits that make the name unique. A new
@@ -41,6 +43,13 @@ const QString kWorkingMark = QStringLiteral(".copying-");
 // A copy that is another program's version of the file, kept from what a
 // write left under its file's working name (see KeepAsCopy).
 const QString kKeptMark = QStringLiteral(".another-version-");
+// A copy that is the file itself, moved aside by a write where names cannot
+// be swapped, kept from under its working name (see KeepAsCopy).
+const QString kMovedAsideMark = QStringLiteral(".moved-aside-");
+// A copy that is a write's own new file, cut off before it took its file's
+// name (or put back under the working name by a swap back, written into
+// meanwhile), kept from under its working name (see KeepAsCopy).
+const QString kUnfinishedMark = QStringLiteral(".unfinished-save-");
 constexpr qsizetype kUniqueLength = 6;
 // What a write was putting in the file: the start of its SHA-256, in hex.
 constexpr qsizetype kWroteLength = 32;
@@ -84,7 +93,9 @@ QString nameStart(const QString &fileName, const QString &mark, const QString &t
 {
     const QString tail = tag.isEmpty() ? QString() : tag + QLatin1Char('-');
     const qsizetype longestEnd =
-        std::max({kCopyMark.size() + kWroteLength + 1, kWorkingMark.size(), kKeptMark.size()}) + tail.size() +
+        std::max({kCopyMark.size() + kWroteLength + 1, kWorkingMark.size(), kKeptMark.size(),
+                  kMovedAsideMark.size(), kUnfinishedMark.size()}) +
+        tail.size() +
         kUniqueLength;
     const qsizetype room = kLongestName - 1 - longestEnd;
     QString name = fileName;
@@ -101,9 +112,10 @@ QString nameStart(const QString &fileName, const QString &mark, const QString &t
 QRegularExpression leftoverName(const QString &tag)
 {
     return QRegularExpression(
-        QStringLiteral("^\\.(.+)(%1|%2|%3)%4(?:([0-9a-f]{%5})-)?[A-Za-z0-9]{%6}$")
+        QStringLiteral("^\\.(.+)(%1|%2|%3|%4|%5)%6(?:([0-9a-f]{%7})-)?[A-Za-z0-9]{%8}$")
             .arg(QRegularExpression::escape(kCopyMark), QRegularExpression::escape(kWorkingMark),
-                 QRegularExpression::escape(kKeptMark),
+                 QRegularExpression::escape(kKeptMark), QRegularExpression::escape(kMovedAsideMark),
+                 QRegularExpression::escape(kUnfinishedMark),
                  tag.isEmpty() ? QString() : QRegularExpression::escape(tag + QLatin1Char('-')))
             .arg(kWroteLength)
             .arg(kUniqueLength));
@@ -382,8 +394,15 @@ std::optional<LeftoverName> LeftoverNames::read(const QString &name) const
     const QRegularExpressionMatch match = m_pattern.match(name);
     if (!match.hasMatch())
         return std::nullopt;
-    return LeftoverName{match.captured(1), match.captured(2) == kWorkingMark, match.captured(3),
-                        match.captured(2) == kKeptMark};
+    const QString mark = match.captured(2);
+    CopyKind kind = CopyKind::OldBytes;
+    if (mark == kKeptMark)
+        kind = CopyKind::ReplacedVersion;
+    else if (mark == kMovedAsideMark)
+        kind = CopyKind::MovedAside;
+    else if (mark == kUnfinishedMark)
+        kind = CopyKind::UnfinishedSave;
+    return LeftoverName{match.captured(1), mark == kWorkingMark, match.captured(3), kind};
 }
 
 QString WroteOf(const QByteArray &bytes)
@@ -391,11 +410,14 @@ QString WroteOf(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(kWroteLength));
 }
 
-bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName)
+bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName, CopyKind kind)
 {
     // Names tried before it gives up on a folder where every one is taken.
     constexpr int kNameAttempts = 100;
-    const QByteArray stem = native(nameStart(fileName, kKeptMark, place.tag));
+    const QString &mark = kind == CopyKind::MovedAside ? kMovedAsideMark
+        : kind == CopyKind::UnfinishedSave              ? kUnfinishedMark
+                                                        : kKeptMark;
+    const QByteArray stem = native(nameStart(fileName, mark, place.tag));
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         if (giveName(place.handle.get(), name, stem + uniqueEnding(), Naming::ReplacingNothing)) {
             QString unsynced;

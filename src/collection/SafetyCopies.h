@@ -100,6 +100,23 @@ std::shared_ptr<const CopyPlace> MadeStateCopyPlace(const CopyPlace &files, QStr
 // where missing. Nothing, with why in *reason, otherwise.
 std::shared_ptr<const CopyPlace> StatePlace(bool make, QString *reason);
 
+// What a copy is, as its name tells, for the words that offer it back.
+enum class CopyKind {
+    // The old bytes of a file written in place, copied before its write.
+    OldBytes,
+    // What stood under the file's name as a write's new file took its place,
+    // kept from under the working name (see KeepAsCopy): another program's
+    // version, often.
+    ReplacedVersion,
+    // The file itself, moved aside under its working name by a write on a
+    // file system that cannot swap two names, kept so (see KeepAsCopy).
+    MovedAside,
+    // A write's own new file, cut off before it took the file's name (or put
+    // back under the working name by a swap back, written into meanwhile),
+    // holding lines the file lacks: kept so (see KeepAsCopy).
+    UnfinishedSave,
+};
+
 // What the name of a leftover of a place tells: the file it belongs to,
 // whether it is a working file (a copy never finished) or a copy, and what
 // the copy's write was putting in the file (empty where the name does not
@@ -108,8 +125,7 @@ struct LeftoverName {
     QString fileName;
     bool working = false;
     QString wrote;
-    // Another program's version of the file, kept as a copy (see KeepAsCopy).
-    bool anotherVersion = false;
+    CopyKind kind = CopyKind::OldBytes;
 };
 
 // Reads the names of one place's leftovers.
@@ -132,10 +148,14 @@ QString WroteOf(const QByteArray &bytes);
 
 // Gives the file `name` in a place (a working file a write cut off left that
 // holds lines its file `fileName` lacks) a copy's name there (with
-// ".another-version-" in place of ".before-saving-", and nothing of what a
-// write was putting in the file), never in place of anything, so that the
-// start offers it back as a copy of a save cut off, and syncs the place. False, with errno, where it cannot.
-bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName);
+// ".another-version-", for a file moved aside ".moved-aside-", for a
+// write's own new file ".unfinished-save-", in place
+// of ".before-saving-", and nothing of what a write was putting in the
+// file), never in place of anything, so that the start offers it back as a
+// copy of a save cut off, and syncs the place. False, with errno, where it
+// cannot.
+bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName,
+                CopyKind kind = CopyKind::ReplacedVersion);
 
 // Removes a name from a place; true also where it was gone already.
 bool RemoveFromPlace(const CopyPlace &place, const QString &name);

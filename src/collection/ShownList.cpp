@@ -287,7 +287,7 @@ void ShownList::showsKeptText(const std::optional<FileStamp> &typedAgainst)
 bool ShownList::holdAsItStands(QString *error)
 {
     const QString file = path();
-    if (m_inStep && !ChangedSince(file, m_held))
+    if (m_inStep && !ChangedSinceUpdatingStamp(file, m_held))
         return true;
     QString text;
     FileStamp stamp;
@@ -297,10 +297,13 @@ bool ShownList::holdAsItStands(QString *error)
             return false;
         text = std::move(*read);
     }
-    // The view still shows what it showed: not this list.
+    // The view still shows what it showed: not this list. A list the window
+    // did not hold stays so until the view shows it or a write puts it there.
     const FileStamp shown = m_shown;
+    const bool inStep = m_inStep;
     hold(text, stamp);
     m_shown = shown;
+    m_inStep = inStep;
     m_viewIsList = false;
     return true;
 }
@@ -400,7 +403,7 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         std::optional<FileStamp> decidedOn;
         if (typed) {
             const TypedText why = tries.passes() == 0 && typedWhileUnreadable ? TypedText::TypedWhileUnreadable
-                : ChangedSince(path(), m_shown)                               ? TypedText::NotSavedFileChanged
+                : ChangedSinceUpdatingStamp(path(), m_shown)                  ? TypedText::NotSavedFileChanged
                                                                               : TypedText::NotSaved;
             const Asked asked = askedNow(tries.again(), view.content().lines + entries);
             choice = ask(why, asked);
@@ -500,10 +503,10 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
         return change;
     }
     bool readableAgain = !wasInStep && m_held.exists;
-    if (readableAgain)
-        m_inStep = false;
-    else if (!wasInStep)
-        m_shown = m_held;
+    // What the view counts as showing, to decide on: the list it showed, or
+    // where it never showed one and nothing stands there, that nothing. The
+    // state itself changes only once the save writes.
+    FileStamp shown = wasInStep ? m_shown : m_held;
     // A view that holds nothing typed since it showed the list line by line
     // holds the list's lines: they are not read out of it again.
     const ViewContent content = m_form == Form::Lines && m_viewIsList && !typedSince(view.print)
@@ -528,9 +531,9 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
         // for the list as it stood when asked. One that cannot be read then
         // is written over as the user said; the write tells where it cannot
         // be.
-        std::optional<FileStamp> decidedOn = m_shown;
+        std::optional<FileStamp> decidedOn = shown;
         Decision decision = Decision::Unasked;
-        if (readableAgain || ChangedSince(path(), m_shown)) {
+        if (readableAgain || ChangedSinceUpdatingStamp(path(), shown)) {
             const SaveOver why = readableAgain ? SaveOver::ReadableAgain : SaveOver::ChangedSinceShown;
             readableAgain = false;
             const Asked asked =
@@ -541,8 +544,7 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
             }
             decidedOn = asked.list.seen;
             if (decidedOn)
-                m_shown = *decidedOn;
-            m_inStep = true;
+                shown = *decidedOn;
             decision = Decision::Answered;
         }
         // Write, where the list still is as decided on (the last guard: it

@@ -309,8 +309,9 @@ private:
     // Holds what was read as the list, in step.
     void hold(const QString &text, const FileStamp &stamp);
     // Reads the list again where the window does not hold it, or another
-    // writer has changed it since; false, with why in *error, where it
-    // cannot be read (nothing changes then).
+    // writer has changed it since, into m_list and m_held (in step or not,
+    // as it was); false, with why in *error, where it cannot be read
+    // (nothing changes then).
     bool holdAsItStands(QString *error);
     // Asks about the list as it stands, which a Yes replaces with these
     // lines.

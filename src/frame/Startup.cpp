@@ -56,15 +56,35 @@ void tellGuardFailed(const InstanceLock &lock)
         kStyleExclamation, kAppTitle);
 }
 
+QString linesCount(qsizetype lines)
+{
+    return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
+}
+
 QString linesText(const QByteArray &bytes)
 {
-    const qsizetype lines = SplitCollectionLines(decodeWindows1252(bytes)).size();
-    return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
+    return linesCount(SplitCollectionLines(decodeWindows1252(bytes)).size());
 }
 
 // What the saves asked about wrote: the data folder's files, or a file that
 // Save To Phone / PC wrote.
 enum class Written { DataFiles, Export };
+
+// Whether the question about a copy offers to keep the lines of both: where
+// each holds lines the other lacks, for a list of the data folder (a page's
+// notes are a text, which has no list's order to put lines in).
+bool offersBoth(const InterruptedSave &save, const std::optional<QByteArray> &fileNow, Written written)
+{
+    if (written != Written::DataFiles || !fileNow)
+        return false;
+    const QString name = QFileInfo(save.file).fileName();
+    if (std::any_of(pageSpecs().cbegin(), pageSpecs().cend(),
+                    [&](const PageSpec &spec) { return spec.notesFile() == name; }))
+        return false;
+    const QString file = decodeWindows1252(*fileNow);
+    const QString copy = decodeWindows1252(save.bytes);
+    return LinesLackingIn(file, copy).count > 0 && LinesLackingIn(copy, file).count > 0;
+}
 
 // The question about one copy; `number` of `count` copies of its file that
 // are asked about at this start.
@@ -94,19 +114,51 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
                                            "one.\n\n");
     const QString day = save.made.toString(QStringLiteral("yyyy-MM-dd"));
     const QString time = save.made.toString(QStringLiteral("HH:mm:ss"));
-    QString text = written == Written::Export
-        ? QStringLiteral("Save To Phone / PC into\n%1\nbegan on %2 at %3 to write %4 and ")
-                  .arg(native(QFileInfo(save.file).path()), day, time, name) +
-            stopped.arg(QStringLiteral("text"))
-        : QStringLiteral("A save of %1 that began on %2 at %3 ").arg(saved, day, time) + stopped.arg(what);
+    // What happened, as the copy's name tells it: a write in place cut off,
+    // or a write through a new file cut off after it swapped the list out
+    // or moved it aside (the copy is then the list as it stood).
+    const QString writeOf = (backupOf != dataFiles.cend() ? QStringLiteral("A write of %1")
+                                                          : QStringLiteral("An add or a save of %1"))
+                                .arg(saved);
+    QString text;
+    if (save.kind == CopyKind::ReplacedVersion)
+        text = QStringLiteral("%1 was cut off: the program or the computer stopped right after its new version took "
+                              "the place of the %2 that stood under that name, before the program could look at what "
+                              "it replaced. The %2 it replaced holds lines the new one lacks (another program may "
+                              "have written them), so it was kept.\n\n")
+                   .arg(writeOf, what);
+    else if (save.kind == CopyKind::UnfinishedSave)
+        text = QStringLiteral("%1 was cut off: the program or the computer stopped before its new version could take "
+                              "the place of the %2, or after it had to give that place back. The new version holds "
+                              "lines the %2 lacks (lines typed for that save, or lines another program wrote into "
+                              "it), so it was kept.\n\n")
+                   .arg(writeOf, what);
+    else if (save.kind == CopyKind::MovedAside)
+        text = QStringLiteral("%1 was cut off: the program or the computer stopped while the %2 was moved aside to "
+                              "make room for its new version (the file system cannot swap two names in one "
+                              "step).\n\n")
+                   .arg(writeOf, what);
+    else if (written == Written::Export)
+        text = QStringLiteral("Save To Phone / PC into\n%1\nbegan on %2 at %3 to write %4 and ")
+                   .arg(native(QFileInfo(save.file).path()), day, time, name) +
+            stopped.arg(QStringLiteral("text"));
+    else
+        text = QStringLiteral("A save of %1 that began on %2 at %3 ").arg(saved, day, time) + stopped.arg(what);
     if (count > 1)
         text += QStringLiteral("%1 has %2 copies left by saves that did not end, asked about from the latest save "
                                "to the earliest; this is copy %3 of %2.\n\n")
                     .arg(name)
                     .arg(count)
                     .arg(number);
-    text += QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n")
-                .arg(name, linesText(save.bytes), native(save.copy));
+    if (save.kind == CopyKind::OldBytes)
+        text += QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n")
+                    .arg(name, linesText(save.bytes), native(save.copy));
+    else if (save.kind == CopyKind::UnfinishedSave)
+        text += QStringLiteral("That new version, last written on %1 at %2, with %3, is kept as a copy in\n%4\n")
+                    .arg(day, time, linesText(save.bytes), native(save.copy));
+    else
+        text += QStringLiteral("That %1, last written on %2 at %3, with %4, is kept as a copy in\n%5\n")
+                    .arg(what, day, time, linesText(save.bytes), native(save.copy));
     if (fileNow && writtenSince)
         text += QStringLiteral("%1 now holds %2, and it was written after that save was cut off (by this program or "
                                "another), so it may hold lines that the copy has not.\n\n")
@@ -119,32 +171,47 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
         text += QStringLiteral("%1 is not there now.\n\n").arg(name);
     // Whatever is known of how the file was written since, the lines a Yes
     // would drop are named from the file as it is.
-    if (fileNow)
-        text += LinesLackingText(
-            name, LinesLackingIn(decodeWindows1252(*fileNow), decodeWindows1252(save.bytes)), QStringLiteral("this copy"));
-    // Where the copy is another program's version of the file that a save
-    // left under its working name, the lines a No would drop too.
-    if (save.anotherVersion)
-        text += LinesLackingText(QStringLiteral("The copy"),
-                                 LinesLackingIn(decodeWindows1252(save.bytes),
-                                                fileNow ? decodeWindows1252(*fileNow) : QString()),
-                                 name);
+    const QString copyText = decodeWindows1252(save.bytes);
+    const LinesLacking onlyInFile =
+        fileNow ? LinesLackingIn(decodeWindows1252(*fileNow), copyText) : LinesLacking();
+    text += LinesLackingText(name, onlyInFile, QStringLiteral("this copy"));
+    // Where the copy is the list as a save left it under its working name,
+    // or Keep Both is offered, the lines a No would drop too.
+    const bool both = offersBoth(save, fileNow, written);
+    const LinesLacking onlyInCopy =
+        LinesLackingIn(SplitCollectionLines(copyText),
+                       fileNow ? SplitCollectionLines(decodeWindows1252(*fileNow)) : QStringList());
+    if (save.kind != CopyKind::OldBytes || both)
+        text += LinesLackingText(QStringLiteral("The copy"), onlyInCopy, name);
     const QString cancel = again >= kKeepsChanging
         ? QStringLiteral("Cancel: leave both as they are, and see %1 as it is once the program has started; you will "
                          "be asked again at the next start.")
         : QString();
+    const QString keepBoth = both
+        ? QStringLiteral("Keep Both: add the %1 that only the copy holds to %2, where the list's order puts %3, and "
+                         "delete the copy: every line of both stays.\n")
+              .arg(linesCount(onlyInCopy.count), name,
+                   onlyInCopy.count == 1 ? QStringLiteral("it") : QStringLiteral("them"))
+        : QString();
+    // Where Keep Both is offered, Yes and No each drop lines: they say so.
+    const QString no = both ? QStringLiteral("No: keep %1 as it is now and delete the copy, and with it the %2 that "
+                                             "only the copy holds.\n")
+                                  .arg(name, linesCount(onlyInCopy.count))
+                            : QStringLiteral("No: keep %1 as it is now and delete the copy.\n").arg(name);
     if (fileNow && writtenSince)
         return text + QStringLiteral("Yes: put that copy back in place of %1: its %2 replace the %3 that %1 holds "
-                                     "now, newer lines among them.\n"
-                                     "No: keep %1 as it is now and delete the copy.\n")
+                                     "now, newer lines among them.\n")
                           .arg(name, linesText(save.bytes), linesText(*fileNow)) +
-            (cancel.isEmpty() ? QStringLiteral("Cancel: keep both, %1 as it is now and the copy; you will be asked "
-                                               "again at the next start.")
+            keepBoth + no +
+            (cancel.isEmpty() ? QStringLiteral("Cancel: leave both as they are, %1 as it is now and the copy; you "
+                                               "will be asked again at the next start.")
                               : cancel)
                 .arg(name);
-    return text + QStringLiteral("Yes: put that copy back in place of %1.\n"
-                                 "No: keep %1 as it is now and delete the copy.\n")
-                      .arg(name) +
+    const QString yes = both ? QStringLiteral("Yes: put that copy back in place of %1, and lose the %2 that only %1 "
+                                              "holds.\n")
+                                   .arg(name, linesCount(onlyInFile.count))
+                             : QStringLiteral("Yes: put that copy back in place of %1.\n").arg(name);
+    return text + yes + keepBoth + no +
         (cancel.isEmpty() ? QStringLiteral("Cancel: leave both as they are; you will be asked again at the next start.")
                           : cancel.arg(name));
 }
@@ -181,7 +248,8 @@ QString whoMayDelete(const InterruptedSave &save, bool putBack)
 }
 
 // Asks, for every copy an interrupted save left behind, whether to put it
-// back, to drop it, or to leave both as they are until the next start. A
+// back, to drop it, to add its lines to its list (where each holds lines the
+// other lacks), or to leave both as they are until the next start. A
 // file's copies come from its latest save to its earliest, so that Yes to
 // each undoes the saves in turn; each is looked at again just before it is
 // asked about, as the copy put back before it may have settled it, and
@@ -212,7 +280,8 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
         const QString name = QFileInfo(save.file).fileName();
         const QString copy = native(save.copy);
         // A Yes puts the copy back over the file as the question showed it,
-        // compared at the instant the copy takes its place: where it was
+        // and Keep Both writes the file with the copy's lines added, each
+        // compared at the instant the new bytes take its place: where it was
         // changed while the question stood, the question comes again,
         // saying so, with the file as it is now.
         ListSeen decidedOn;
@@ -224,19 +293,31 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
                 answer = messageBox().show(ChangedAgainText(name, again) +
                                                interruptedSaveQuestion(save, fileNow, askedOfFile, count, written,
                                                                        again),
-                                           kStyleExclamationYesNoCancel, kAppTitle);
-                return answer == MessageAnswer::Yes ? Decision::Answered : Decision::Declined;
+                                           offersBoth(save, fileNow, written) ? kStyleExclamationYesKeepBothNoCancel
+                                                                              : kStyleExclamationYesNoCancel,
+                                           kAppTitle);
+                return answer == MessageAnswer::Yes || answer == MessageAnswer::KeepBoth ? Decision::Answered
+                                                                                         : Decision::Declined;
             },
-            [&] { return PutBackAsAsked(save, decidedOn, &fileNow, &error); });
-        const bool putBack = outcome == SaveOutcome::Written;
+            [&] {
+                return answer == MessageAnswer::KeepBoth ? KeepBothAsAsked(save, decidedOn, &fileNow, &error)
+                                                         : PutBackAsAsked(save, decidedOn, &fileNow, &error);
+            });
+        const bool bothKept = answer == MessageAnswer::KeepBoth && outcome == SaveOutcome::Written;
+        const bool putBack = answer == MessageAnswer::Yes && outcome == SaveOutcome::Written;
         if (answer == MessageAnswer::Cancel)
             settled = false;
         QString failed;
         if (answer == MessageAnswer::Yes && !putBack)
             failed = QStringLiteral("%1 could not be put back from its copy. The copy is kept in\n%2\nand you will "
                                     "be asked again at the next start.\n\n%3");
+        else if (answer == MessageAnswer::KeepBoth && !bothKept)
+            failed = QStringLiteral("The copy's lines could not be added to %1. The copy is kept in\n%2\nand you "
+                                    "will be asked again at the next start.\n\n%3");
         else if (putBack && !DiscardInterruptedSave(save, &error))
             failed = QStringLiteral("%1 was put back from its copy, but the copy could not be deleted:\n%2\n\n%3");
+        else if (bothKept && !DiscardInterruptedSave(save, &error))
+            failed = QStringLiteral("%1 now holds the lines of both, but the copy could not be deleted:\n%2\n\n%3");
         else if (answer == MessageAnswer::No && !DiscardInterruptedSave(save, &error))
             failed = QStringLiteral("The copy of %1 could not be deleted. It is kept in\n%2\nand you will be asked "
                                     "again at the next start.\n\n%3");
@@ -244,7 +325,7 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
             continue;
         settled = false;
         failed = failed.arg(name, copy, error);
-        const bool notDeleted = putBack || answer == MessageAnswer::No;
+        const bool notDeleted = putBack || bothKept || answer == MessageAnswer::No;
         if (notDeleted)
             failed += whoMayDelete(save, putBack);
         messageBox().show(failed, kStyleExclamation, kAppTitle);
@@ -475,7 +556,8 @@ void offerKeptTexts(Frame &frame)
             continue;
         const ListNow list = ListAsItStands(dataFilePath(file));
         const std::optional<KeptOffer> offer =
-            OfferKeptTexts(ofFile.value(file), list.missing ? std::optional<QString>(QString()) : list.text);
+            OfferKeptTextsDroppingThoseInFile(ofFile.value(file),
+                                              list.missing ? std::optional<QString>(QString()) : list.text);
         if (!offer)
             continue;
         switch (messageBox().show(keptTextsQuestion(view.place, *offer, list), kStyleExclamationYesNoCancel,

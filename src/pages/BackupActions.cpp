@@ -78,8 +78,8 @@ RestoreRun runRestoreFiles(const QString &code, QAbstractButton *button, const Q
         [&](int again) {
             // OK writes over the lists: a key that is still held from the
             // press that asked must not answer it.
-            return messageBox().show(question.textNow(again), kStyleExclamationOkCancelDefaultCancel, kAppTitle) ==
-                    MessageAnswer::Ok
+            return messageBox().show(question.textNowTakingListsAsDecided(again),
+                                     kStyleExclamationOkCancelDefaultCancel, kAppTitle) == MessageAnswer::Ok
                 ? Decision::Answered
                 : Decision::Declined;
         },

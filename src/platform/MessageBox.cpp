@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 
 #include "platform/KeyPresses.h"
@@ -184,13 +185,20 @@ MessageAnswer QtMessageBoxService::show(const QString &text, int style, const QS
     const QPointer<QMessageBox> box = new QMessageBox(
         buttons == kStyleInformation ? QMessageBox::Information : QMessageBox::Warning, title, text, QMessageBox::Ok, over);
     MessageAnswer answer = MessageAnswer::Cancel;
-    if (buttons == kStyleExclamationYesNoCancel) {
+    if (buttons == kStyleExclamationYesNoCancel || buttons == kStyleExclamationYesKeepBothNoCancel) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QAbstractButton *both = nullptr;
+        if (buttons == kStyleExclamationYesKeepBothNoCancel) {
+            both = box->addButton(QStringLiteral("Keep &Both"), QMessageBox::AcceptRole);
+            both->setObjectName(QStringLiteral("KeepBothButton"));
+        }
         box->setDefaultButton(QMessageBox::Cancel);
         fitTextOnScreen(box);
         ignoreHeldKeys(box);
         const int pressed = box->exec();
-        if (box && pressed == QMessageBox::Yes)
+        if (box && both && box->clickedButton() == both)
+            answer = MessageAnswer::KeepBoth;
+        else if (box && pressed == QMessageBox::Yes)
             answer = MessageAnswer::Yes;
         else if (box && pressed == QMessageBox::No)
             answer = MessageAnswer::No;

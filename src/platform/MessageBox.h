@@ -12,6 +12,9 @@ enum MessageStyle : int {
     kStyleExclamation = 48,        // exclamation icon, OK
     kStyleExclamationOkCancel = 49, // exclamation icon, OK and Cancel
     kStyleExclamationYesNoCancel = 51, // exclamation icon, Yes, No and Cancel
+    // Exclamation icon, Yes, Keep Both, No and Cancel: a question about two
+    // versions of a list that may also keep the lines of both.
+    kStyleExclamationYesKeepBothNoCancel = 55,
     kStyleInformation = 64,        // information icon, OK
     // Added to a style: the second button is the default one, the button
     // Enter presses. A question whose OK deletes or replaces lists or
@@ -20,7 +23,7 @@ enum MessageStyle : int {
     kStyleExclamationOkCancelDefaultCancel = kStyleExclamationOkCancel | kSecondButtonDefault,
 };
 
-enum class MessageAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+enum class MessageAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7, KeepBoth = 8 };
 
 // A modal message box: text, style, title; answers with the button pressed
 // (Cancel when the box is closed without one). A key held down answers

@@ -415,7 +415,7 @@ void TestCollectionFile::aFileAboveTheBoundIsNeitherReadNorWritten()
     QCOMPARE(error, cannotRead);
     QVERIFY(!backUp(path, dir.filePath("NESbackup.txt"), &error));
     QCOMPARE(error, cannotRead);
-    QVERIFY(ChangedSince(path, stamp));
+    QVERIFY(ChangedSinceUpdatingStamp(path, stamp));
 
     QVERIFY(!WriteCollectionLines(path, {QStringLiteral("\u2022 Tetris")}, &error));
     QCOMPARE(error, cannotWrite);
@@ -623,7 +623,7 @@ void TestCollectionFile::aPipeIsNotWaitedOn()
                                    "or a pipe), so it was not read.")
                         .arg(path));
     FileStamp stamp;
-    QVERIFY(!ChangedSince(path, stamp));
+    QVERIFY(!ChangedSinceUpdatingStamp(path, stamp));
 }
 
 void TestCollectionFile::writeEndsEveryLineWithCrLf_data()
@@ -1887,10 +1887,10 @@ void TestCollectionFile::stampTellsAnotherWritersChange()
     QCOMPARE(read, stamp);
 
     QVERIFY(writeOutside(path, what));
-    QCOMPARE(ChangedSince(path, stamp), changed);
+    QCOMPARE(ChangedSinceUpdatingStamp(path, stamp), changed);
     // A file only touched takes its new times: no change the next time either.
     if (!changed)
-        QVERIFY(!ChangedSince(path, stamp));
+        QVERIFY(!ChangedSinceUpdatingStamp(path, stamp));
 }
 
 void TestCollectionFile::settledStampsStillSeeChanges()
@@ -1918,7 +1918,7 @@ void TestCollectionFile::settledStampsStillSeeChanges()
         const QString path = paths.value(name);
         FileStamp stamp = stamps.value(name);
         QVERIFY2(writeOutside(path, name), w.name);
-        QVERIFY2(ChangedSince(path, stamp) == w.changed, w.name);
+        QVERIFY2(ChangedSinceUpdatingStamp(path, stamp) == w.changed, w.name);
         if (!w.changed && name != QLatin1String("gone") && name != QLatin1String("a folder in its place")) {
             // The stamp took the file's new times.
             QCOMPARE(stamp.modifiedNs, qint64(test::statOf(path).st_mtim.tv_sec) * 1000000000 + test::statOf(path).st_mtim.tv_nsec);
@@ -1927,7 +1927,7 @@ void TestCollectionFile::settledStampsStillSeeChanges()
     }
     // A file that exists is a change from one that did not.
     FileStamp none;
-    QVERIFY(ChangedSince(paths.value("nothing"), none));
+    QVERIFY(ChangedSinceUpdatingStamp(paths.value("nothing"), none));
 }
 
 namespace {

@@ -76,9 +76,17 @@ void TestLinesLacking::namesUpToThreeLines_data()
     QTest::newRow("none") << QStringList{"A"} << QString();
     QTest::newRow("one") << QStringList{"A", "Zelda"}
                          << "NES.txt holds 1 line that this copy does not:\nZelda\n\n";
+    // Blank lines come after the others: they never take the rows first.
     QTest::newRow("three, a blank one among them")
         << QStringList{"A", "Zelda", "", "Metroid"}
-        << "NES.txt holds 3 lines that this copy does not:\nZelda\n(a blank line)\nMetroid\n\n";
+        << "NES.txt holds 3 lines that this copy does not:\nZelda\nMetroid\n(a blank line)\n\n";
+    QTest::newRow("blank ones first, then two more")
+        << QStringList{"", "", "   ", "", "Zelda", "Metroid"}
+        << "NES.txt holds 6 lines that this copy does not, among them:\nZelda\nMetroid\n(a blank line)\n"
+           "\u2026and 3 more.\n\n";
+    QTest::newRow("blank ones alone") << QStringList{"", "", "  ", ""}
+                                      << "NES.txt holds 4 lines that this copy does not, among them:\n"
+                                         "(a blank line)\n(a blank line)\n(2 blanks)\n\u2026and 1 more.\n\n";
     QTest::newRow("five") << QStringList{"V", "W", "X", "Y", "Z"}
                           << "NES.txt holds 5 lines that this copy does not, among them:\nV\nW\nX\n\u2026and 2 more.\n\n";
     const QString longLine = QStringLiteral("\u2022 Teenage Mutant Ninja Turtles II: The Arcade Game | Ultra Games | "

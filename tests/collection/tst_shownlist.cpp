@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FailingSync.h"
 #include "TestSupport.h"
 #include "collection/ShownList.h"
 #include "disk/TestSeams.h"
@@ -51,6 +52,15 @@ struct BuildsOnTheMoment {
             moment = readBytes(list);
     }
 };
+// Another program that puts a line of its own into NES.txt every time a
+// write is about to take its name.
+int g_othersLines = 0;
+void anotherProgramAddsALine()
+{
+    QFile file(dataFilePath(QStringLiteral("NES.txt")));
+    if (file.open(QIODevice::Append))
+        file.write("other " + QByteArray::number(++g_othersLines) + "\r\n");
+}
 
 } // namespace
 
@@ -80,6 +90,8 @@ private slots:
     void triesGiveUpAfterAsManyAsTheirWordsSay();
     void anAddKeepsWhatAnotherProgramBuiltOnTheMoment_data();
     void anAddKeepsWhatAnotherProgramBuiltOnTheMoment();
+    void eachEndOfASaveOrAnAddLeavesATrueState_data();
+    void eachEndOfASaveOrAnAddLeavesATrueState();
 
 private:
     QString listPath() const { return m_home->dataFolder() + QStringLiteral("NES.txt"); }
@@ -417,6 +429,104 @@ void TestShownList::keptTextCountsAsTypedAgainstWhatItKnew()
     QCOMPARE(wasAsked, asked);
     QCOMPARE(readBytes(listPath()), asked ? QByteArray("a\r\n") : QByteArray("kept\r\n"));
     QCOMPARE(change.outcome, asked ? SaveOutcome::Declined : SaveOutcome::Written);
+}
+
+void TestShownList::eachEndOfASaveOrAnAddLeavesATrueState_data()
+{
+    QTest::addColumn<QString>("state"); // "not held", "held", "kept text"
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("outcome");
+
+    const QList<std::pair<QString, SaveOutcome>> ends{
+        {"save written", SaveOutcome::Written},   {"save declined", SaveOutcome::Declined},
+        {"save failed", SaveOutcome::Failed},     {"save unreadable", SaveOutcome::Failed},
+        {"add written", SaveOutcome::Written},    {"add declined", SaveOutcome::Declined},
+        {"add failed", SaveOutcome::Failed},      {"add gave up", SaveOutcome::Failed},
+        {"add unreadable", SaveOutcome::Failed},
+    };
+    for (const QString state : {"not held", "held", "kept text"}) {
+        for (const auto &[end, outcome] : ends)
+            QTest::addRow("%s, %s", qPrintable(state), qPrintable(end)) << state << end << int(outcome);
+    }
+}
+
+void TestShownList::eachEndOfASaveOrAnAddLeavesATrueState()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, end);
+    QFETCH(int, outcome);
+    // The window shows NES.txt as it was, or could not read it (a folder
+    // stood there), or shows text kept against a list not known; then
+    // another program writes the list.
+    QVERIFY(writeBytes(listPath(), "a\r\n"));
+    if (state == QLatin1String("not held")) {
+        QVERIFY(QFile::remove(listPath()));
+        QVERIFY(QDir().mkpath(listPath()));
+    }
+    ShownList shown(QStringLiteral("NES.txt"));
+    loadShown(shown);
+    if (state == QLatin1String("kept text"))
+        shown.showsKeptText(std::nullopt);
+    if (state == QLatin1String("not held"))
+        QVERIFY(QDir().rmdir(listPath()));
+    const QByteArray theirs("a\r\nb\r\n");
+    QVERIFY(writeBytes(listPath(), theirs));
+    const bool wasInStep = shown.inStep();
+    QCOMPARE(wasInStep, state != QLatin1String("not held"));
+    const std::optional<FileStamp> wasAgainst = shown.typedAgainst();
+
+    if (end.endsWith(QLatin1String("unreadable"))) {
+        QVERIFY(QFile::remove(listPath()));
+        QVERIFY(QDir().mkpath(listPath()));
+    }
+    const bool yes = end.endsWith(QLatin1String("written")) || end.endsWith(QLatin1String("failed"));
+    std::optional<FailingSync> disk;
+    if (end.endsWith(QLatin1String("failed")))
+        disk.emplace(1);
+    ShownList::Change change;
+    if (end.startsWith(QLatin1String("save"))) {
+        change = shown.save(view(true, {"mine"}), [&](SaveOver, const Asked &) { return yes; });
+    } else if (end == QLatin1String("add gave up")) {
+        // Nothing typed: tried unasked until the program gives up.
+        SetBeforeReplacingCallForTesting(anotherProgramAddsALine);
+        change = shown.add({"new"}, view(false, {}), {});
+        SetBeforeReplacingCallForTesting(nullptr);
+    } else {
+        change = shown.add({"new"}, view(true, {"typed"}), [&](TypedText, const Asked &) {
+            return yes || end.endsWith(QLatin1String("unreadable")) ? AddOverTypedText::DropIt
+                                                                   : AddOverTypedText::Nothing;
+        });
+    }
+    disk.reset();
+    QCOMPARE(int(change.outcome), outcome);
+
+    // Written: the window holds the list as written, and text typed since
+    // is typed against it. Otherwise all is as it was.
+    const bool written = change.outcome == SaveOutcome::Written;
+    QCOMPARE(shown.inStep(), written || wasInStep);
+    const std::optional<FileStamp> against = shown.typedAgainst();
+    const std::optional<FileStamp> expected = written ? stampOfBytes(readBytes(listPath())) : wasAgainst;
+    QCOMPARE(against.has_value(), expected.has_value());
+    if (against) {
+        QCOMPARE(against->exists, expected->exists);
+        QCOMPARE(against->size, expected->size);
+        QCOMPARE(against->digest, expected->digest);
+    }
+
+    // So a later add, with text typed, asks with words that are true.
+    if (QFileInfo(listPath()).isDir()) {
+        QVERIFY(QDir().rmdir(listPath()));
+        QVERIFY(writeBytes(listPath(), theirs));
+    }
+    QList<TypedText> asked;
+    shown.add({"later"}, view(true, {"typed"}), [&](TypedText why, const Asked &) {
+        asked.append(why);
+        return AddOverTypedText::Nothing;
+    });
+    const TypedText why = written ? TypedText::NotSaved
+        : wasInStep               ? TypedText::NotSavedFileChanged
+                                  : TypedText::TypedWhileUnreadable;
+    QCOMPARE(asked, QList<TypedText>{why});
 }
 
 QTEST_GUILESS_MAIN(TestShownList)

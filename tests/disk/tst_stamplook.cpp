@@ -95,8 +95,10 @@ void TestStampLook::aFileReadInPiecesHasTheStampOfItsBytes()
     QFETCH(bool, read);
 
     QByteArray bytes(size, Qt::Uninitialized);
+    // Worked out wide and unsigned: an int's product overflows past 271,182
+    // bytes, well short of the longest row.
     for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7919) >> 3);
+        bytes[i] = char(quint8((quint64(i) * 7919) >> 3));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("NES.txt"));

@@ -218,7 +218,9 @@ private slots:
     void aCopyWhoseBytesStoodInTheListGoesQuietly_data();
     void aCopyWhoseBytesStoodInTheListGoesQuietly();
     void aPutBackCutOffMidwayIsOfferedAgain();
+    void aSaveKilledAfterTheSwapOffersTheOtherVersion_data();
     void aSaveKilledAfterTheSwapOffersTheOtherVersion();
+    void aListMovedAsideIsOfferedAsSuch();
     void leftoversThatAreNoQuestion_data();
     void leftoversThatAreNoQuestion();
     void aLinkedListsNewFileGoesAtTheNextStart_data();
@@ -1128,44 +1130,85 @@ void TestStartup::aHeldFolderKeepsItsInterruptedSaves()
 
 namespace {
 
-QString linesIn(const QByteArray &bytes)
+QString linesCount(qsizetype lines)
 {
-    const qsizetype lines = SplitCollectionLines(decodeWindows1252(bytes)).size();
     return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
 }
 
-// The lines of the list that the copy lacks, as the question names them
-// (each line once for each time the copy lacks it; at most three shown).
-QString lackingText(const QString &name, const QByteArray &listNow, const QByteArray &copy)
+QString linesIn(const QByteArray &bytes)
 {
-    QStringList inCopy = SplitCollectionLines(decodeWindows1252(copy));
+    return linesCount(SplitCollectionLines(decodeWindows1252(bytes)).size());
+}
+
+// The lines of `list` that `other` lacks, as a question names them (each
+// line once for each time the other lacks it; at most three shown, blank
+// ones after the others): "NES.txt holds … that this copy does not".
+QString lackingText(const QString &name, const QByteArray &list, const QByteArray &other,
+                    const QString &otherName = QStringLiteral("this copy"))
+{
+    QStringList inOther = SplitCollectionLines(decodeWindows1252(other));
     QStringList lacking;
-    for (const QString &line : SplitCollectionLines(decodeWindows1252(listNow))) {
-        if (!inCopy.removeOne(line))
-            lacking << line;
+    QStringList blanks;
+    for (const QString &line : SplitCollectionLines(decodeWindows1252(list))) {
+        if (!inOther.removeOne(line))
+            (line.trimmed().isEmpty() ? blanks : lacking) << line;
     }
-    if (lacking.isEmpty())
+    const qsizetype count = lacking.size() + blanks.size();
+    if (count == 0)
         return {};
-    QString text = QStringLiteral("%1 holds %2 that this copy does not%3\n")
-                       .arg(name, lacking.size() == 1 ? QStringLiteral("1 line")
-                                                      : QStringLiteral("%1 lines").arg(lacking.size()),
-                            lacking.size() > 3 ? QStringLiteral(", among them:") : QStringLiteral(":"));
-    for (const QString &line : lacking.mid(0, 3))
+    QString text = QStringLiteral("%1 holds %2 that %3 does not%4\n")
+                       .arg(name, linesCount(count), otherName,
+                            count > 3 ? QStringLiteral(", among them:") : QStringLiteral(":"));
+    for (const QString &line : (lacking + blanks).mid(0, 3))
         text += (line.isEmpty() ? QStringLiteral("(a blank line)") : line) + QLatin1Char('\n');
-    if (lacking.size() > 3)
-        text += QStringLiteral("\u2026and %1 more.\n").arg(lacking.size() - 3);
+    if (count > 3)
+        text += QStringLiteral("\u2026and %1 more.\n").arg(count - 3);
     return text + QLatin1Char('\n');
+}
+
+// How many lines of `list` `other` lacks.
+qsizetype lackingCount(const QByteArray &list, const QByteArray &other)
+{
+    QStringList inOther = SplitCollectionLines(decodeWindows1252(other));
+    qsizetype count = 0;
+    for (const QString &line : SplitCollectionLines(decodeWindows1252(list)))
+        count += inOther.removeOne(line) ? 0 : 1;
+    return count;
+}
+
+// Where the list and the copy each hold lines the other lacks, the question
+// about a copy of a list names the copy's too, and offers Keep Both: its
+// answers, after the lines each drops.
+QString answersText(const QString &name, const QByteArray &now, const QByteArray &copy, bool mayKeepBoth,
+                    const QString &yes = {})
+{
+    const qsizetype onlyInList = lackingCount(now, copy);
+    const qsizetype onlyInCopy = lackingCount(copy, now);
+    if (!mayKeepBoth || onlyInList == 0 || onlyInCopy == 0)
+        return (yes.isEmpty() ? QStringLiteral("Yes: put that copy back in place of %1.\n").arg(name) : yes) +
+            QStringLiteral("No: keep %1 as it is now and delete the copy.\n").arg(name);
+    return lackingText(QStringLiteral("The copy"), copy, now, name) +
+        (yes.isEmpty() ? QStringLiteral("Yes: put that copy back in place of %1, and lose the %2 that only %1 holds.\n")
+                             .arg(name, linesCount(onlyInList))
+                       : yes) +
+        QStringLiteral("Keep Both: add the %1 that only the copy holds to %2, where the list's order puts %3, and "
+                       "delete the copy: every line of both stays.\n")
+            .arg(linesCount(onlyInCopy), name, onlyInCopy == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+        QStringLiteral("No: keep %1 as it is now and delete the copy, and with it the %2 that only the copy holds.\n")
+            .arg(name, linesCount(onlyInCopy));
 }
 
 // The question about a copy that is there, for a list with one copy, or the
 // `number`th of `count`; the list holds `listNow` when it is asked (as it
-// is now where not given).
+// is now where not given). A page's notes, and an export, are texts: no
+// Keep Both.
 QString offerText(const QString &name, const QString &copy, int number = 1, int count = 1,
-                  const std::optional<QByteArray> &listNow = std::nullopt)
+                  const std::optional<QByteArray> &listNow = std::nullopt, bool mayKeepBoth = true)
 {
     const QDateTime made = QFileInfo(copy).lastModified();
     const QByteArray now = listNow ? *listNow : test::readBytes(dataFilePath(name));
-    const QString what = name.endsWith(QLatin1String("stuff.txt")) ? QStringLiteral("text") : QStringLiteral("list");
+    const bool notes = name.endsWith(QLatin1String("stuff.txt"));
+    const QString what = notes ? QStringLiteral("text") : QStringLiteral("list");
     return QStringLiteral("A save of %1 that began on %2 at %3 did not end: the program or the computer stopped "
                           "while the file was being written, so it may hold part of the new %4 and part of the old "
                           "one.\n\n")
@@ -1180,10 +1223,8 @@ QString offerText(const QString &name, const QString &copy, int number = 1, int 
         QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n%1 now holds %4.\n\n")
             .arg(name, linesIn(test::readBytes(copy)), copy, linesIn(now)) +
         lackingText(name, now, test::readBytes(copy)) +
-        QStringLiteral("Yes: put that copy back in place of %1.\n"
-                       "No: keep %1 as it is now and delete the copy.\n"
-                       "Cancel: leave both as they are; you will be asked again at the next start.")
-            .arg(name);
+        answersText(name, now, test::readBytes(copy), mayKeepBoth && !notes) +
+        QStringLiteral("Cancel: leave both as they are; you will be asked again at the next start.");
 }
 
 // The question about a copy whose list was written since its save was cut
@@ -1196,12 +1237,12 @@ QString writtenSinceOfferText(const QString &name, const QString &copy)
                  QStringLiteral("%1 now holds %2, and it was written after that save was cut off (by this program "
                                 "or another), so it may hold lines that the copy has not.")
                      .arg(name, lines))
-        .replace(QStringLiteral("Yes: put that copy back in place of %1.").arg(name),
+        .replace(QRegularExpression(QStringLiteral("Yes: put that copy back in place of [^\n]*\n")),
                  QStringLiteral("Yes: put that copy back in place of %1: its %2 replace the %3 that %1 holds now, "
-                                "newer lines among them.")
+                                "newer lines among them.\n")
                      .arg(name, linesIn(test::readBytes(copy)), lines))
         .replace(QStringLiteral("Cancel: leave both as they are;"),
-                 QStringLiteral("Cancel: keep both, %1 as it is now and the copy;").arg(name));
+                 QStringLiteral("Cancel: leave both as they are, %1 as it is now and the copy;").arg(name));
 }
 
 // Sets when a copy was made (its save began).
@@ -1334,6 +1375,16 @@ void TestStartup::anInterruptedSaveIsOfferedBack_data()
         << QStringLiteral("NES.txt could not be put back from its copy. The copy is kept in\n%2\nand you will be "
                           "asked again at the next start.\n\nThe file could not be written:\n%1\nThe file is "
                           "read-only: its permissions do not allow it to be written.");
+    // The list's cut-off line and the copy's lines, each where the list's
+    // order puts it.
+    QTest::newRow("both kept") << int(MessageAnswer::KeepBoth) << false
+                               << QByteArray("\x95 Contra\r\n\x95 Metro\r\n\x95 Metroid\r\n\x95 Zelda\r\n")
+                               << false << QString();
+    QTest::newRow("both kept into a read-only list")
+        << int(MessageAnswer::KeepBoth) << true << cut << true
+        << QStringLiteral("The copy's lines could not be added to NES.txt. The copy is kept in\n%2\nand you will be "
+                          "asked again at the next start.\n\nThe file could not be written:\n%1\nThe file is "
+                          "read-only: its permissions do not allow it to be written.");
 }
 
 void TestStartup::anInterruptedSaveIsOfferedBack()
@@ -1368,7 +1419,8 @@ void TestStartup::anInterruptedSaveIsOfferedBack()
         QStringLiteral("A save of NES.txt that began on 2026-03-05 at 13:30:15 did not end: ")));
     QVERIFY(world.messages.shown[0].text.contains(
         QStringLiteral(", with 3 lines, is kept in\n%1\nNES.txt now holds 2 lines.\n\n").arg(copy)));
-    QCOMPARE(world.messages.shown[0].style, int(kStyleExclamationYesNoCancel));
+    // The list and the copy each hold a line the other lacks.
+    QCOMPARE(world.messages.shown[0].style, int(kStyleExclamationYesKeepBothNoCancel));
     QCOMPARE(world.messages.shown[0].title, QStringLiteral("Dediredo Hoardlin"));
     if (!told.isEmpty())
         QCOMPARE(world.messages.shown[1].text, told.arg(list, copy));
@@ -1795,23 +1847,37 @@ void endRightHere()
 
 } // namespace
 
+void TestStartup::aSaveKilledAfterTheSwapOffersTheOtherVersion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("list");
+
+    const QByteArray contra("\x95 Contra\r\n");
+    QTest::newRow("Yes: the editor's version") << int(MessageAnswer::Yes) << contra + "\x95 Editor's\r\n";
+    QTest::newRow("Keep Both: every line, in the list's order")
+        << int(MessageAnswer::KeepBoth) << contra + "\x95 Editor's\r\n\x95 Tetris\r\n";
+    QTest::newRow("No: the added game") << int(MessageAnswer::No) << contra + "\x95 Tetris\r\n";
+}
+
 void TestStartup::aSaveKilledAfterTheSwapOffersTheOtherVersion()
 {
     // An add decided on NES.txt; an editor appends a line to it before the
     // add's new file takes its name, and the program is killed right after
     // the swap: the editor's version stands under the working name. The next
-    // start offers it back, naming the editor's line (No would drop it) and
-    // the added one (Yes drops it); Yes puts the editor's version back.
+    // start offers it back, saying so, naming the editor's line (No drops
+    // it) and the added one (Yes drops it), and offers to keep both.
+    QFETCH(int, answer);
+    QFETCH(QByteArray, list);
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
-    const QString list = dataFilePath("NES.txt");
+    const QString nes = dataFilePath("NES.txt");
     const QByteArray old("\x95 Contra\r\n");
-    QVERIFY(test::writeBytes(list, old));
+    QVERIFY(test::writeBytes(nes, old));
     QString failure;
     const QByteArray told = test::returnedByAChild([&] {
         SetBeforeReplacingCallForTesting(&editorAppendsToNes);
         SetAfterSwapCallForTesting(&endRightHere);
-        WriteCollectionLinesOver(list, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Tetris")},
+        WriteCollectionLinesOver(nes, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Tetris")},
                                  stampOfBytes(old));
         return QByteArray("not killed");
     }, &failure);
@@ -1819,14 +1885,67 @@ void TestStartup::aSaveKilledAfterTheSwapOffersTheOtherVersion()
     QCOMPARE(told, QByteArray());
     QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral(".NES.txt.saving-")).size(), 1);
 
-    QStringList shown;
-    startAnswering({MessageAnswer::Yes}, &shown);
-    QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].contains(QStringLiteral("The copy holds 1 line that NES.txt does not")), qPrintable(shown[0]));
-    QVERIFY2(shown[0].contains(QStringLiteral("\u2022 Editor's")), qPrintable(shown[0]));
-    QVERIFY2(shown[0].contains(QStringLiteral("NES.txt holds 1 line that this copy does not")), qPrintable(shown[0]));
-    QCOMPARE(test::readBytes(list), old + "\x95 Editor's\r\n");
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer(answer)};
+    {
+        Frame frame;
+        InstanceLock lock(dataFolder());
+        QVERIFY(startProgram(lock, frame));
+    }
+    QCOMPARE(world.messages.shown.size(), 1);
+    const QString &question = world.messages.shown[0].text;
+    QCOMPARE(world.messages.shown[0].style, int(kStyleExclamationYesKeepBothNoCancel));
+    QVERIFY2(question.startsWith(QStringLiteral(
+                 "An add or a save of NES.txt was cut off: the program or the computer stopped right after its new "
+                 "version took the place of the list that stood under that name, before the program could look at "
+                 "what it replaced. The list it replaced holds lines the new one lacks (another program may have "
+                 "written them), so it was kept.\n\nThat list, last written on ")),
+             qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral(", with 2 lines, is kept as a copy in\n%1.NES.txt.another-version-")
+                                   .arg(home.dataFolder())),
+             qPrintable(question));
+    QVERIFY2(question.endsWith(QStringLiteral(
+                 "NES.txt now holds 2 lines.\n\n"
+                 "NES.txt holds 1 line that this copy does not:\n\u2022 Tetris\n\n"
+                 "The copy holds 1 line that NES.txt does not:\n\u2022 Editor's\n\n"
+                 "Yes: put that copy back in place of NES.txt, and lose the 1 line that only NES.txt holds.\n"
+                 "Keep Both: add the 1 line that only the copy holds to NES.txt, where the list's order puts it, "
+                 "and delete the copy: every line of both stays.\n"
+                 "No: keep NES.txt as it is now and delete the copy, and with it the 1 line that only the copy "
+                 "holds.\n"
+                 "Cancel: leave both as they are; you will be asked again at the next start.")),
+             qPrintable(question));
+    QCOMPARE(test::readBytes(nes), list);
+    // Whatever the answer, no copy is left to ask about.
     QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral(".NES.txt.")), QStringList());
+}
+
+void TestStartup::aListMovedAsideIsOfferedAsSuch()
+{
+    // A write that could not swap names moved NES.txt aside and was cut off
+    // there; a shell's append then made NES.txt anew, with one line. The
+    // list, kept as a copy under that name, is offered back as what it is,
+    // and Keep Both puts the appended line into it.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString nes = dataFilePath("NES.txt");
+    const QString copy = home.dataFolder() + ".NES.txt.moved-aside-a1B2c3";
+    QVERIFY(test::writeBytes(copy, "\x95 Contra\r\n\x95 Metroid\r\n\x95 Zelda\r\n"));
+    QVERIFY(test::writeBytes(nes, "\x95 Kirby\r\n"));
+    QVERIFY(madeAt(copy, QTime(13, 30, 15)));
+
+    QStringList shown;
+    startAnswering({MessageAnswer::KeepBoth}, &shown);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(QStringLiteral(
+                 "An add or a save of NES.txt was cut off: the program or the computer stopped while the list was "
+                 "moved aside to make room for its new version (the file system cannot swap two names in one "
+                 "step).\n\nThat list, last written on 2026-03-05 at 13:30:15, with 3 lines, is kept as a copy "
+                 "in\n%1\nNES.txt now holds 1 line.\n\n")
+                                       .arg(copy)),
+             qPrintable(shown[0]));
+    QCOMPARE(test::readBytes(nes), QByteArray("\x95 Contra\r\n\x95 Kirby\r\n\x95 Metroid\r\n\x95 Zelda\r\n"));
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
 }
 
 void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()
@@ -2525,21 +2644,26 @@ void TestStartup::aListChangedWhileTheCopyQuestionStandsIsAskedAgain_data()
     // The copy question says NES.txt holds 20 lines; while it stands, an
     // editor adds five in place. Yes puts nothing back then: the question
     // comes again, saying what changed, and only a Yes to that puts the
-    // copy back.
+    // copy back. Keep Both is compared the same way: only the second one
+    // writes, with the editor's lines.
+    QTest::addColumn<MessageAnswer>("first");
     QTest::addColumn<MessageAnswer>("second");
-    QTest::newRow("Yes again") << MessageAnswer::Yes;
-    QTest::newRow("then Cancel") << MessageAnswer::Cancel;
-    QTest::newRow("then No") << MessageAnswer::No;
+    QTest::newRow("Yes again") << MessageAnswer::Yes << MessageAnswer::Yes;
+    QTest::newRow("then Cancel") << MessageAnswer::Yes << MessageAnswer::Cancel;
+    QTest::newRow("then No") << MessageAnswer::Yes << MessageAnswer::No;
+    QTest::newRow("Keep Both again") << MessageAnswer::KeepBoth << MessageAnswer::KeepBoth;
 }
 
 void TestStartup::aListChangedWhileTheCopyQuestionStandsIsAskedAgain()
 {
+    QFETCH(MessageAnswer, first);
     QFETCH(MessageAnswer, second);
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const QByteArray old = twentyLines(QStringLiteral("Old"));
     const QByteArray now = twentyLines(QStringLiteral("Now"));
-    const QByteArray added = now + "\x95 New 1\r\n\x95 New 2\r\n\x95 New 3\r\n\x95 New 4\r\n\x95 New 5\r\n";
+    const QByteArray newer("\x95 New 1\r\n\x95 New 2\r\n\x95 New 3\r\n\x95 New 4\r\n\x95 New 5\r\n");
+    const QByteArray added = now + newer;
     const QString list = dataFilePath("NES.txt");
     const QString copy = home.dataFolder() + ".NES.txt.before-saving-a1B2c3";
     QVERIFY(test::writeBytes(copy, old));
@@ -2548,7 +2672,7 @@ void TestStartup::aListChangedWhileTheCopyQuestionStandsIsAskedAgain()
 
     test::FrameWorld world;
     BoxWhileAnotherWrites box;
-    box.answers = {MessageAnswer::Yes, second};
+    box.answers = {first, second};
     QString secondQuestion;
     box.meanwhile = [&] {
         QFile file(list);
@@ -2568,7 +2692,9 @@ void TestStartup::aListChangedWhileTheCopyQuestionStandsIsAskedAgain()
     QCOMPARE(box.shown[0], firstQuestion);
     QCOMPARE(box.shown[1], QStringLiteral("NES.txt was changed again while this question was open, so it stays as the other program left it.\n\n") +
                  secondQuestion);
-    QCOMPARE(test::readBytes(list), second == MessageAnswer::Yes ? old : added);
+    QCOMPARE(test::readBytes(list), second == MessageAnswer::Yes        ? old
+                                    : second == MessageAnswer::KeepBoth ? newer + now + old
+                                                                        : added);
     QCOMPARE(copiesOf(home, "NES.txt"), second == MessageAnswer::Cancel ? QStringList{copy} : QStringList());
 }
 
@@ -3533,7 +3659,7 @@ QString exportOfferText(const QString &exported, const QString &copy, const QByt
 {
     const QFileInfo file(exported);
     const QDateTime made = QFileInfo(copy).lastModified();
-    return offerText(file.fileName(), copy, 1, 1, now)
+    return offerText(file.fileName(), copy, 1, 1, now, false)
         .replace(QStringLiteral("A save of %1 that began on %2 at %3 ")
                      .arg(file.fileName(), made.toString(QStringLiteral("yyyy-MM-dd")),
                           made.toString(QStringLiteral("HH:mm:ss"))),

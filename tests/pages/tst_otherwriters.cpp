@@ -390,7 +390,8 @@ void TestOtherWriters::aQuestionThatDropsLinesNamesThem_data()
     // Every question whose Yes or OK puts other lines in place of a list's
     // names, from the list as it stands when asked, the lines it would drop:
     // each line an entry (two equal lines, one of them kept: one dropped), a
-    // blank line too, the first three in the list's order, and how many more.
+    // blank line too, the first three in the list's order (a blank one after
+    // those that are not), and how many more.
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("action");
     for (const char *target : {"list", "notes", "amiibo"})
@@ -429,7 +430,7 @@ void TestOtherWriters::aQuestionThatDropsLinesNamesThem()
 
     QCOMPARE(m_boxes.shown.size(), 1);
     const QString named = QStringLiteral("%1 holds 5 lines that %2 does not, among them:\nAlpha\nBravo\n"
-                                         "(a blank line)\n\u2026and 2 more.")
+                                         "Echo\n\u2026and 2 more.")
                               .arg(name, action == QLatin1String("restore") ? QStringLiteral("its backup")
                                                                             : QStringLiteral("what is shown here"));
     const QString &question = m_boxes.shown[0].text;

@@ -22,6 +22,8 @@ class TestMessageBox : public QObject {
 private slots:
     void enterPressesTheDefaultButton_data();
     void enterPressesTheDefaultButton();
+    void eachButtonGivesItsAnswer_data();
+    void eachButtonGivesItsAnswer();
     void heldKeyAnswersNothing_data();
     void heldKeyAnswersNothing();
     void aLongTextStaysOnTheScreen_data();
@@ -70,6 +72,8 @@ void TestMessageBox::enterPressesTheDefaultButton_data()
     QTest::newRow("OK and Cancel, Cancel first")
         << int(kStyleExclamationOkCancelDefaultCancel) << int(MessageAnswer::Cancel);
     QTest::newRow("Yes, No and Cancel") << int(kStyleExclamationYesNoCancel) << int(MessageAnswer::Cancel);
+    QTest::newRow("Yes, Keep Both, No and Cancel")
+        << int(kStyleExclamationYesKeepBothNoCancel) << int(MessageAnswer::Cancel);
 }
 
 void TestMessageBox::enterPressesTheDefaultButton()
@@ -83,6 +87,35 @@ void TestMessageBox::enterPressesTheDefaultButton()
     QCOMPARE(int(given), answer);
 }
 
+void TestMessageBox::eachButtonGivesItsAnswer_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes") << "Yes" << int(MessageAnswer::Yes);
+    QTest::newRow("Keep Both") << "KeepBothButton" << int(MessageAnswer::KeepBoth);
+    QTest::newRow("No") << "No" << int(MessageAnswer::No);
+    QTest::newRow("Cancel") << "Cancel" << int(MessageAnswer::Cancel);
+}
+
+void TestMessageBox::eachButtonGivesItsAnswer()
+{
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QString words;
+    const MessageAnswer given = this->answer(kStyleExclamationYesKeepBothNoCancel, [&](QMessageBox *box) {
+        QAbstractButton *pressed = button == QLatin1String("Yes") ? box->button(QMessageBox::Yes)
+            : button == QLatin1String("No")                       ? box->button(QMessageBox::No)
+            : button == QLatin1String("Cancel")                   ? box->button(QMessageBox::Cancel)
+                                  : box->findChild<QAbstractButton *>(button);
+        QVERIFY(pressed);
+        if (QAbstractButton *both = box->findChild<QAbstractButton *>(QStringLiteral("KeepBothButton")))
+            words = both->text();
+        pressed->click();
+    });
+    QCOMPARE(int(given), answer);
+    QCOMPARE(words, QStringLiteral("Keep &Both"));
+}
+
 void TestMessageBox::heldKeyAnswersNothing_data()
 {
     QTest::addColumn<int>("key");
@@ -92,7 +125,9 @@ void TestMessageBox::heldKeyAnswersNothing_data()
                                     std::pair{"Space", int(Qt::Key_Space)}}) {
         for (const auto &[box, style] : {std::pair{"OK", int(kStyleInformation)},
                                          std::pair{"OK and Cancel", int(kStyleExclamationOkCancel)},
-                                         std::pair{"Yes, No and Cancel", int(kStyleExclamationYesNoCancel)}}) {
+                                         std::pair{"Yes, No and Cancel", int(kStyleExclamationYesNoCancel)},
+                                         std::pair{"Yes, Keep Both, No and Cancel",
+                                                   int(kStyleExclamationYesKeepBothNoCancel)}}) {
             QTest::addRow("%s on %s", name, box) << key << style << test::Repeats::Marked;
             QTest::addRow("%s on %s, unmarked repeats with one stamp", name, box)
                 << key << style << test::Repeats::OneStamp;
@@ -130,7 +165,9 @@ void TestMessageBox::heldKeyAnswersNothing()
     QVERIFY(focused);
     // The fresh press answered with the button that had the focus: the
     // default one.
-    const MessageAnswer expected = style == kStyleExclamationYesNoCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
+    const MessageAnswer expected =
+        style == kStyleExclamationYesNoCancel || style == kStyleExclamationYesKeepBothNoCancel ? MessageAnswer::Cancel
+                                                                                               : MessageAnswer::Ok;
     QCOMPARE(int(given), int(expected));
 }
 
