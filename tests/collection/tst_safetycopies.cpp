@@ -1043,30 +1043,33 @@ void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt_data
     QTest::addColumn<QString>("how");
     QTest::addColumn<QByteArray>("offered"); // empty: nothing
     QTest::addColumn<QByteArray>("after");   // the list after the start
+    QTest::addColumn<int>("kind");           // what the offered copy says it is
+    const int replaced = int(CopyKind::ReplacedVersion);
+    const int unfinished = int(CopyKind::UnfinishedSave);
     const QByteArray list = "\x95 Contra\r\n\x95 Metroid\r\n";
     const QByteArray typed = list + "\x95 Typed\r\n";
     const QByteArray zelda = "\x95 Zelda\r\n";
     QTest::newRow("its lines all in the list")
-        << list << QByteArray("\x95 Metroid\r\n") << "by hand" << QByteArray() << list;
-    QTest::newRow("empty") << list << QByteArray() << "by hand" << QByteArray() << list;
+        << list << QByteArray("\x95 Metroid\r\n") << "by hand" << QByteArray() << list << replaced;
+    QTest::newRow("empty") << list << QByteArray() << "by hand" << QByteArray() << list << replaced;
     QTest::newRow("a line the list lacks")
         << list << QByteArray("\x95 Metroid\r\n\x95 Zelda\r\n") << "by hand"
-        << QByteArray("\x95 Metroid\r\n\x95 Zelda\r\n") << list;
+        << QByteArray("\x95 Metroid\r\n\x95 Zelda\r\n") << list << replaced;
     QTest::newRow("marked, its lines all in the list")
-        << list << QByteArray("\x95 Metroid\r\n") << "marked" << QByteArray() << list;
-    QTest::newRow("marked, a line the list lacks") << list << typed << "marked" << typed << list;
-    QTest::newRow("a second name of another list") << list << zelda << "second name" << QByteArray() << list;
+        << list << QByteArray("\x95 Metroid\r\n") << "marked" << QByteArray() << list << replaced;
+    QTest::newRow("marked, a line the list lacks") << list << typed << "marked" << typed << list << unfinished;
+    QTest::newRow("a second name of another list") << list << zelda << "second name" << QByteArray() << list << replaced;
     QTest::newRow("a second name of another list, under a copy's name")
-        << list << zelda << "second name, as a copy" << QByteArray() << list;
-    QTest::newRow("the list gone") << QByteArray() << zelda << "by hand" << QByteArray() << zelda;
-    QTest::newRow("the list empty") << QByteArray() << zelda << "by hand, the list empty" << QByteArray() << zelda;
+        << list << zelda << "second name, as a copy" << QByteArray() << list << replaced;
+    QTest::newRow("the list gone") << QByteArray() << zelda << "by hand" << QByteArray() << zelda << replaced;
+    QTest::newRow("the list empty") << QByteArray() << zelda << "by hand, the list empty" << QByteArray() << zelda << replaced;
     QTest::newRow("killed after the swap")
         << list << QByteArray() << "killed after the swap" << QByteArray(list + "\x95 Editor's\r\n")
-        << QByteArray("\x95 Contra\r\n\x95 Metroid\r\n\x95 Tetris\r\n");
+        << QByteArray("\x95 Contra\r\n\x95 Metroid\r\n\x95 Tetris\r\n") << replaced;
     QTest::newRow("killed as the new file was synced")
-        << list << QByteArray() << "killed at the sync" << typed << list;
+        << list << QByteArray() << "killed at the sync" << typed << list << unfinished;
     QTest::newRow("killed while the list stood aside")
-        << list << QByteArray() << "killed aside" << typed << list;
+        << list << QByteArray() << "killed aside" << typed << list << unfinished;
 }
 
 void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt()
@@ -1076,6 +1079,7 @@ void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt()
     QFETCH(QString, how);
     QFETCH(QByteArray, offered);
     QFETCH(QByteArray, after);
+    QFETCH(int, kind);
     const test::TempStateHome state;
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("NES.txt"));
@@ -1137,8 +1141,10 @@ void TestSafetyCopies::aLeftoverWorkingFileGoesOnlyWhereTheListHoldsAllOfIt()
              how == QLatin1String("second name") ? QStringList{QStringLiteral(".NES.txt.saving-Ab12Cd")}
                                                  : QStringList());
     QCOMPARE(saves.size(), offered.isEmpty() ? 0 : 1);
-    if (!offered.isEmpty())
+    if (!offered.isEmpty()) {
         QCOMPARE(saves[0].bytes, offered);
+        QCOMPARE(int(saves[0].kind), kind);
+    }
     QCOMPARE(test::readBytes(path), after);
     if (how.startsWith(QLatin1String("second name"))) {
         QCOMPARE(test::readBytes(other), working);

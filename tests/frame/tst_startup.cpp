@@ -220,7 +220,8 @@ private slots:
     void aPutBackCutOffMidwayIsOfferedAgain();
     void aSaveKilledAfterTheSwapOffersTheOtherVersion_data();
     void aSaveKilledAfterTheSwapOffersTheOtherVersion();
-    void aListMovedAsideIsOfferedAsSuch();
+    void aKeptWorkingFileIsOfferedAsWhatItIs_data();
+    void aKeptWorkingFileIsOfferedAsWhatItIs();
     void leftoversThatAreNoQuestion_data();
     void leftoversThatAreNoQuestion();
     void aLinkedListsNewFileGoesAtTheNextStart_data();
@@ -1920,16 +1921,38 @@ void TestStartup::aSaveKilledAfterTheSwapOffersTheOtherVersion()
     QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral(".NES.txt.")), QStringList());
 }
 
-void TestStartup::aListMovedAsideIsOfferedAsSuch()
+void TestStartup::aKeptWorkingFileIsOfferedAsWhatItIs_data()
 {
-    // A write that could not swap names moved NES.txt aside and was cut off
-    // there; a shell's append then made NES.txt anew, with one line. The
-    // list, kept as a copy under that name, is offered back as what it is,
-    // and Keep Both puts the appended line into it.
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("the list moved aside")
+        << ".moved-aside-"
+        << "An add or a save of NES.txt was cut off: the program or the computer stopped while the list was moved "
+           "aside to make room for its new version (the file system cannot swap two names in one step).\n\n"
+        << "That list, last written on 2026-03-05 at 13:30:15, with 3 lines, is kept as a copy in\n";
+    QTest::newRow("a save's own new version")
+        << ".unfinished-save-"
+        << "An add or a save of NES.txt was cut off: the program or the computer stopped before its new version "
+           "could take the place of the list, or after it had to give that place back. The new version holds lines "
+           "the list lacks (lines typed for that save, or lines another program wrote into it), so it was kept.\n\n"
+        << "That new version, last written on 2026-03-05 at 13:30:15, with 3 lines, is kept as a copy in\n";
+}
+
+void TestStartup::aKeptWorkingFileIsOfferedAsWhatItIs()
+{
+    QFETCH(QString, mark);
+    QFETCH(QString, opening);
+    QFETCH(QString, kept);
+    // A write cut off left a working file that the start kept as a copy,
+    // named for what it is: the list itself, moved aside by a write that
+    // could not swap names (a shell's append then made NES.txt anew, with
+    // one line), or the write's own new file. It is offered back as what it
+    // is, and Keep Both puts the line NES.txt holds into it.
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
     const QString nes = dataFilePath("NES.txt");
-    const QString copy = home.dataFolder() + ".NES.txt.moved-aside-a1B2c3";
+    const QString copy = home.dataFolder() + ".NES.txt" + mark + "a1B2c3";
     QVERIFY(test::writeBytes(copy, "\x95 Contra\r\n\x95 Metroid\r\n\x95 Zelda\r\n"));
     QVERIFY(test::writeBytes(nes, "\x95 Kirby\r\n"));
     QVERIFY(madeAt(copy, QTime(13, 30, 15)));
@@ -1937,12 +1960,7 @@ void TestStartup::aListMovedAsideIsOfferedAsSuch()
     QStringList shown;
     startAnswering({MessageAnswer::KeepBoth}, &shown);
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].startsWith(QStringLiteral(
-                 "An add or a save of NES.txt was cut off: the program or the computer stopped while the list was "
-                 "moved aside to make room for its new version (the file system cannot swap two names in one "
-                 "step).\n\nThat list, last written on 2026-03-05 at 13:30:15, with 3 lines, is kept as a copy "
-                 "in\n%1\nNES.txt now holds 1 line.\n\n")
-                                       .arg(copy)),
+    QVERIFY2(shown[0].startsWith(opening + kept + copy + QStringLiteral("\nNES.txt now holds 1 line.\n\n")),
              qPrintable(shown[0]));
     QCOMPARE(test::readBytes(nes), QByteArray("\x95 Contra\r\n\x95 Kirby\r\n\x95 Metroid\r\n\x95 Zelda\r\n"));
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
