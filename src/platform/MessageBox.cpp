@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include "platform/KeyPresses.h"
+#include "platform/ScreenReaderKeys.h"
 
 namespace hoardlin {
 
@@ -49,7 +50,7 @@ protected:
 
 void ignoreHeldKeys(QMessageBox *box)
 {
-    recordKeyPresses();
+    askScreenReaderAboutKeys();
     auto *guard = new HeldKeyGuard(box);
     box->installEventFilter(guard);
     for (QWidget *child : box->findChildren<QWidget *>())
