@@ -290,6 +290,20 @@ public:
         return true;
     }
 
+    // start() on the NES page's "Cart & Manual" box, the client keeping
+    // nothing and answering `late` ms late.
+    bool startOnTheBox(int late, QString *why)
+    {
+        if (!start({QStringLiteral("NES"), QStringLiteral("check"), QStringLiteral("Cart & Manual"), QString(),
+                    QStringLiteral("0"), QString::number(late)},
+                   why))
+            return false;
+        const QByteArray before = heard("ready").value(0);
+        if (before != "0" && before != "1")
+            *why = QStringLiteral("the box is neither checked nor unchecked: ") + QString::fromUtf8(before);
+        return before == "0" || before == "1";
+    }
+
     // What the client has said after `word`, line by line.
     QList<QByteArray> heard(const QByteArray &word)
     {
@@ -349,93 +363,72 @@ void checkTheLog(ReaderDesktop &desktop)
 class TestScreenReaderKeys : public QObject {
     Q_OBJECT
 private slots:
-    void aHeldSpaceTogglesACheckBoxOncePerHold_data();
-    void aHeldSpaceTogglesACheckBoxOncePerHold();
-    void twoQuickPressesToggleTwice_data();
-    void twoQuickPressesToggleTwice();
+    void init()
+    {
+        if (const QString why = ReaderDesktop::missing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
+
+    void spaceActsOncePerPress_data();
+    void spaceActsOncePerPress();
     void keysTheReaderKeepsNeverAct_data();
     void keysTheReaderKeepsNeverAct();
 };
 
-void TestScreenReaderKeys::aHeldSpaceTogglesACheckBoxOncePerHold_data()
+void TestScreenReaderKeys::spaceActsOncePerPress_data()
 {
-    QTest::addColumn<int>("late"); // ms the client takes to answer
-    QTest::newRow("a client that answers at once") << 0;
-    QTest::newRow("a client that answers 300 ms late") << 300;
+    QTest::addColumn<bool>("held");  // held four times, or pressed twice quickly
+    QTest::addColumn<int>("late");   // ms the client takes to answer
+    for (const int late : {0, 300}) {
+        QTest::addRow("held, a client %d ms late", late) << true << late;
+        QTest::addRow("pressed twice quickly, a client %d ms late", late) << false << late;
+    }
 }
 
-// Space held on the "Cart & Manual" box for longer than the X server waits
-// before it repeats a key: the box toggles once per hold, when the key comes
-// up, however many repeats come, and however late the client answers about
-// them.
-void TestScreenReaderKeys::aHeldSpaceTogglesACheckBoxOncePerHold()
+// Space on the "Cart & Manual" box: held for longer than the X server waits
+// before it repeats a key, the box toggles once per hold, when the key comes
+// up, however many repeats come; pressed twice quickly, it toggles twice.
+// However late the client answers about the keys.
+void TestScreenReaderKeys::spaceActsOncePerPress()
 {
+    QFETCH(bool, held);
     QFETCH(int, late);
-    if (const QString why = ReaderDesktop::missing(); !why.isEmpty())
-        QSKIP(qPrintable(why));
     ReaderDesktop desktop;
     QString why;
-    QVERIFY2(desktop.start({QStringLiteral("NES"), QStringLiteral("check"), QStringLiteral("Cart & Manual"), QString(),
-                            QStringLiteral("0"), QString::number(late)},
-                           &why),
-             qPrintable(why));
+    QVERIFY2(desktop.startOnTheBox(late, &why), qPrintable(why));
     const QByteArray before = desktop.heard("ready").value(0);
-    QVERIFY(before == "0" || before == "1");
-
-    // Held four times, each for a second: the X server repeats it from
-    // 660 ms on. Whether the toolkit marks X's repeats as such depends on
-    // where in its millisecond the server's repeat timer falls, which each
-    // hold sets anew.
     const QByteArray after = before == "0" ? "1" : "0";
     QList<QByteArray> expected;
-    for (int hold = 0; hold < 4; ++hold) {
-        QVERIFY(desktop.xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
-        auto letGo = qScopeGuard([&] { desktop.xdotool({QStringLiteral("keyup"), QStringLiteral("space")}); });
-        QTest::qWait(1000);
-        letGo.dismiss();
-        QVERIFY(desktop.xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
-        expected << (hold % 2 == 0 ? after : before);
-        QVERIFY2(QTest::qWaitFor([&] { return desktop.heard("toggled").size() > hold; }, 30000),
-                 qPrintable(desktop.programSaid()));
+    if (held) {
+        // Held four times, each for a second: the X server repeats it from
+        // 660 ms on. Whether the toolkit marks X's repeats as such depends
+        // on where in its millisecond the server's repeat timer falls, which
+        // each hold sets anew.
+        for (int hold = 0; hold < 4; ++hold) {
+            QVERIFY(desktop.xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
+            auto letGo = qScopeGuard([&] { desktop.xdotool({QStringLiteral("keyup"), QStringLiteral("space")}); });
+            QTest::qWait(1000);
+            letGo.dismiss();
+            QVERIFY(desktop.xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
+            expected << (hold % 2 == 0 ? after : before);
+            QVERIFY2(QTest::qWaitFor([&] { return desktop.heard("toggled").size() > hold; }, 30000),
+                     qPrintable(desktop.programSaid()));
+        }
+    } else {
+        QVERIFY(desktop.xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                 QStringLiteral("space"), QStringLiteral("space")}));
+        expected << after << before;
     }
-    // Anything left of the last hold has come once it has been quiet a
-    // while (a late client's answers trail the keys).
-    QTest::qWait(late > 0 ? 4000 : 1000);
-    // The holds came to the client as the X server repeated them.
-    QVERIFY(desktop.heard("key").count("pressed") > 4);
-    QCOMPARE(desktop.heard("toggled"), expected);
-    checkTheLog(desktop);
-}
-
-void TestScreenReaderKeys::twoQuickPressesToggleTwice_data()
-{
-    QTest::addColumn<int>("late"); // ms the client takes to answer
-    QTest::newRow("a client that answers at once") << 0;
-    QTest::newRow("a client that answers 300 ms late") << 300;
-}
-
-// Space pressed twice quickly on the box: two presses, two toggles, however
-// late the client's answers come.
-void TestScreenReaderKeys::twoQuickPressesToggleTwice()
-{
-    QFETCH(int, late);
-    if (const QString why = ReaderDesktop::missing(); !why.isEmpty())
-        QSKIP(qPrintable(why));
-    ReaderDesktop desktop;
-    QString why;
-    QVERIFY2(desktop.start({QStringLiteral("NES"), QStringLiteral("check"), QStringLiteral("Cart & Manual"), QString(),
-                            QStringLiteral("0"), QString::number(late)},
-                           &why),
-             qPrintable(why));
-    const QByteArray before = desktop.heard("ready").value(0);
-    QVERIFY(before == "0" || before == "1");
-    const QByteArray after = before == "0" ? "1" : "0";
-    QVERIFY(desktop.xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"),
-                             QStringLiteral("space"), QStringLiteral("space")}));
-    QVERIFY2(QTest::qWaitFor([&] { return desktop.heard("toggled").size() >= 2; }, 30000),
+    QVERIFY2(QTest::qWaitFor([&] { return desktop.heard("toggled").size() >= expected.size(); }, 30000),
              qPrintable(desktop.programSaid()));
-    QTest::qWait(late > 0 ? 3000 : 1000);
-    QCOMPARE(desktop.heard("toggled"), (QList<QByteArray>{after, before}));
+    // Anything left has come once it has been quiet a while (a late
+    // client's answers trail the keys).
+    QTest::qWait(late > 0 ? 4000 : 1000);
+    if (held) {
+        // The holds came to the client as the X server repeated them.
+        QVERIFY(desktop.heard("key").count("pressed") > 4);
+    }
+    QCOMPARE(desktop.heard("toggled"), expected);
     checkTheLog(desktop);
 }
 
@@ -462,8 +455,6 @@ void TestScreenReaderKeys::keysTheReaderKeepsNeverAct()
     QFETCH(int, keptLate);
     QFETCH(QStringList, typed);
     QFETCH(QString, shown);
-    if (const QString why = ReaderDesktop::missing(); !why.isEmpty())
-        QSKIP(qPrintable(why));
     ReaderDesktop desktop;
     QString why;
     QVERIFY2(desktop.start({QStringLiteral("NES"), QStringLiteral("text"), QStringLiteral("Your NES games"),
