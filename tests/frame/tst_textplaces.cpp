@@ -131,6 +131,17 @@ void TestTextPlaces::eachCharacterStandsWhereItIsDrawn()
     QVERIFY(places);
     QCOMPARE(places->cursorPosition(), end.position());
 
+    // What a screen reader speaks stays as the toolkit tells it: the text,
+    // and a line by the caret.
+    QCOMPARE(places->characterCount(), int(text->toPlainText().size()));
+    QCOMPARE(places->text(0, places->characterCount()), text->toPlainText());
+    int start = -1;
+    int stop = -1;
+    QCOMPARE(places->textAtOffset(end.block().previous().position(), QAccessible::LineBoundary, &start, &stop), lines.value(118));
+    QCOMPARE(places->textAtOffset(end.position(), QAccessible::LineBoundary, &start, &stop), lines.value(119));
+    QCOMPARE(places->textBeforeOffset(end.position(), QAccessible::LineBoundary, &start, &stop),
+             lines.value(118));
+
     const QRectF shown = onScreen(QRect(text->viewport()->mapToGlobal(QPoint(0, 0)), text->viewport()->size()), on);
     const QRectF caretRow = onScreen(text->cursorRect().translated(text->viewport()->mapToGlobal(QPoint(0, 0))), on);
     const int last = end.position() - 1;
