@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <array>
 #include <memory>
@@ -21,8 +20,8 @@ namespace hoardlin {
 namespace {
 
 // How long a release of Space that would press a button waits for a press
-// with its time stamp. X sends the two together; they come apart only when the program looks
-// between them, and the press is then a moment behind. Should it come later
+// with its time stamp. X sends the two together; they come apart only when
+// the program looks between them, and the press is then a moment behind. Should it come later
 // still, the button has been pressed once already and the press is a repeat
 // all the same.
 constexpr int kPairWaitMs = 50;
