@@ -16,8 +16,6 @@
 # xdotool, python3-pyatspi: the test of a key held on a real X server while
 # an accessibility client listens to the keyboard (holds the key, listens
 # through the accessibility bus); without them it skips.
-# libxcb1-dev: the X connection's event layout, through which the program
-# reads each key's presses and releases as X sends them.
 # locales: the locales' sources, from which .ci/run makes the German locale
 # its second run of the suite is in (localedef).
 # The GStreamer plugins only where Qt has its GStreamer media back end, which
@@ -26,7 +24,7 @@
 set -euo pipefail
 packages=(cmake g++ ninja-build fonts-dejavu-core fonts-dejavu-extra qt6-base-dev qt6-multimedia-dev tzdata
           dpkg-dev file desktop-file-utils appstream qt6-wayland weston locales xvfb x11-utils dbus-daemon
-          dbus-bin at-spi2-core xdotool python3-pyatspi libxcb1-dev)
+          dbus-bin at-spi2-core xdotool python3-pyatspi)
 gstreamer=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 
 sudo_cmd=()

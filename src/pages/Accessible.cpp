@@ -6,13 +6,21 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QWidget>
+
+#include <cmath>
 
 namespace hoardlin {
 namespace {
@@ -20,12 +28,54 @@ namespace {
 // The reading a widget was given, one more than its ReadAs value (0: none).
 const char *const kReadAs = "hoardlinReadAs";
 
+// The toolkit places widgets in its own units, which the scale factor (a
+// desktop's 144 dpi, QT_SCALE_FACTOR) makes larger than the screen's
+// pixels; a screen reader and a magnifier place things in the screen's
+// pixels. A screen's corner stands where it stands in both.
+QScreen *screenOf(const QWidget *widget)
+{
+    QScreen *screen = widget ? widget->screen() : nullptr;
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+QRect toScreenPixels(const QRect &rect, const QWidget *widget)
+{
+    const QScreen *screen = screenOf(widget);
+    if (!screen || rect.isNull())
+        return rect;
+    const qreal ratio = screen->devicePixelRatio();
+    const QPointF corner = screen->geometry().topLeft();
+    const QPointF topLeft = corner + (QPointF(rect.topLeft()) - corner) * ratio;
+    const QPointF bottomRight = corner + (QPointF(rect.topLeft() + QPoint(rect.width(), rect.height())) - corner) * ratio;
+    return QRect(QPoint(int(std::floor(topLeft.x())), int(std::floor(topLeft.y()))),
+                 QPoint(int(std::ceil(bottomRight.x())) - 1, int(std::ceil(bottomRight.y())) - 1));
+}
+
+QPoint fromScreenPixels(const QPoint &point, const QWidget *widget)
+{
+    const QScreen *screen = screenOf(widget);
+    if (!screen)
+        return point;
+    const QPointF corner = screen->geometry().topLeft();
+    const QPointF at = corner + (QPointF(point) - corner) / screen->devicePixelRatio();
+    return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+}
+
+// A reading of the program's own whose place is told in the screen's pixels.
+template <class Base>
+class InScreenPixels : public Base {
+public:
+    using Base::Base;
+
+    QRect rect() const override { return toScreenPixels(Base::rect(), Base::widget()); }
+};
+
 // A label or a picture: named by its accessible name, with no text and no
 // editing of its own.
-class ShownOnlyInterface : public QAccessibleWidget {
+class ShownOnlyInterface : public InScreenPixels<QAccessibleWidget> {
 public:
     ShownOnlyInterface(QWidget *widget, QAccessible::Role role)
-        : QAccessibleWidget(widget, role)
+        : InScreenPixels(widget, role)
     {
     }
 
@@ -47,10 +97,10 @@ public:
     }
 };
 
-class LinkInterface : public QAccessibleWidget {
+class LinkInterface : public InScreenPixels<QAccessibleWidget> {
 public:
     explicit LinkInterface(QLabel *label)
-        : QAccessibleWidget(label, QAccessible::Link)
+        : InScreenPixels(label, QAccessible::Link)
     {
     }
 
@@ -79,10 +129,10 @@ public:
     }
 };
 
-class ComboInterface : public QAccessibleWidget {
+class ComboInterface : public InScreenPixels<QAccessibleWidget> {
 public:
     explicit ComboInterface(QComboBox *combo)
-        : QAccessibleWidget(combo, QAccessible::ComboBox)
+        : InScreenPixels(combo, QAccessible::ComboBox)
     {
     }
 
@@ -160,18 +210,281 @@ private:
     }
 };
 
-// The one factory through which every reading of readAs() is made.
+// A text view (the lists, the notes, the help texts, About) read as the
+// toolkit reads one, but for where its characters stand: the toolkit works
+// that out from the document's own layout, in which a plain text view's
+// lines all stand at its top and its scroll bar counts lines, not pixels.
+// Here each character stands where the view draws its caret before it (its
+// cursor rectangle), wherever the view is scrolled, in the screen's pixels.
+template <class View>
+class TextViewInterface : public InScreenPixels<QAccessibleWidget>,
+                          public QAccessibleTextInterface,
+                          public QAccessibleEditableTextInterface {
+public:
+    explicit TextViewInterface(View *view)
+        : InScreenPixels(view, QAccessible::EditableText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface && !view()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return view()->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectableText = true;
+        s.multiLine = true;
+        s.readOnly = view()->isReadOnly();
+        s.editable = !view()->isReadOnly();
+        return s;
+    }
+
+    // The selection: the caret's, the one there is.
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        const QTextCursor cursor = view()->textCursor();
+        if (selectionIndex != 0 || !cursor.hasSelection())
+            return;
+        *startOffset = cursor.selectionStart();
+        *endOffset = cursor.selectionEnd();
+    }
+    int selectionCount() const override { return view()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = view()->textCursor();
+        cursor.clearSelection();
+        view()->setTextCursor(cursor);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = view()->textCursor();
+        cursor.setPosition(bounded(startOffset), QTextCursor::MoveAnchor);
+        cursor.setPosition(bounded(endOffset), QTextCursor::KeepAnchor);
+        view()->setTextCursor(cursor);
+    }
+
+    int cursorPosition() const override { return view()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        QTextCursor cursor = view()->textCursor();
+        cursor.setPosition(bounded(position));
+        view()->setTextCursor(cursor);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        QTextCursor cursor = at(startOffset);
+        cursor.setPosition(bounded(endOffset), QTextCursor::KeepAnchor);
+        return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    }
+
+    // Lines, words and sentences as the view lays them out, as the toolkit
+    // tells them.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                             int *endOffset) const override
+    {
+        *startOffset = *endOffset = -1;
+        if (offset < 0 || offset > characterCount())
+            return QString();
+        QPair<int, int> boundaries = QAccessible::qAccessibleTextBoundaryHelper(at(offset), boundaryType);
+        if (boundaries.first <= 0)
+            return QString();
+        boundaries = QAccessible::qAccessibleTextBoundaryHelper(at(boundaries.first - 1), boundaryType);
+        *startOffset = boundaries.first;
+        *endOffset = boundaries.second;
+        return text(boundaries.first, boundaries.second);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                            int *endOffset) const override
+    {
+        *startOffset = *endOffset = -1;
+        if (offset < 0 || offset > characterCount())
+            return QString();
+        QPair<int, int> boundaries = QAccessible::qAccessibleTextBoundaryHelper(at(offset), boundaryType);
+        if (boundaries.second >= characterCount())
+            return QString();
+        boundaries = QAccessible::qAccessibleTextBoundaryHelper(at(boundaries.second), boundaryType);
+        *startOffset = boundaries.first;
+        *endOffset = boundaries.second;
+        return text(boundaries.first, boundaries.second);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                         int *endOffset) const override
+    {
+        *startOffset = *endOffset = -1;
+        const int count = characterCount();
+        if (offset < 0 || offset > count || (offset == count && boundaryType == QAccessible::CharBoundary))
+            return QString();
+        const QPair<int, int> boundaries = QAccessible::qAccessibleTextBoundaryHelper(at(offset), boundaryType);
+        *startOffset = boundaries.first;
+        *endOffset = boundaries.second;
+        return text(boundaries.first, boundaries.second);
+    }
+
+    int characterCount() const override { return qMax(0, view()->document()->characterCount() - 1); }
+
+    // Where the character at `offset` stands: from the caret's place before
+    // it to the caret's place after it (or, at a line's end, as wide as the
+    // character is drawn).
+    QRect characterRect(int offset) const override
+    {
+        if (offset < 0 || offset >= characterCount())
+            return QRect();
+        return toScreenPixels(placeInView(offset).translated(view()->viewport()->mapToGlobal(QPoint(0, 0))),
+                              view());
+    }
+
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint inView = view()->viewport()->mapFromGlobal(fromScreenPixels(point, view()));
+        if (!view()->viewport()->rect().contains(inView))
+            return -1;
+        // The caret's place nearest the point, and the characters either
+        // side of it.
+        const int nearest = view()->cursorForPosition(inView).position();
+        for (const int offset : {nearest, nearest - 1}) {
+            if (offset >= 0 && offset < characterCount() && placeInView(offset).contains(inView))
+                return offset;
+        }
+        return -1;
+    }
+
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        // The scroll bars count pixels or lines, as the view has it: moved
+        // a step at a time until the text's start is in view.
+        Q_UNUSED(endIndex);
+        QScrollBar *bar = view()->verticalScrollBar();
+        const QRect shown = view()->viewport()->rect();
+        for (int steps = 0; steps < 100000; ++steps) {
+            const QRect place = placeInView(bounded(startIndex));
+            if (place.top() < shown.top() && bar->value() > bar->minimum())
+                bar->setValue(bar->value() - 1);
+            else if (place.bottom() > shown.bottom() && bar->value() < bar->maximum())
+                bar->setValue(bar->value() + 1);
+            else
+                break;
+        }
+    }
+
+    // The character's font and colours, for the run of characters that
+    // share them.
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = -1;
+        if (offset < 0 || offset >= characterCount())
+            return QString();
+        const QTextBlock block = view()->document()->findBlock(offset);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (offset < fragment.position() || offset >= fragment.position() + fragment.length())
+                continue;
+            *startOffset = fragment.position();
+            *endOffset = fragment.position() + fragment.length();
+            const QTextCharFormat format = fragment.charFormat();
+            const QFont font = format.font().resolve(view()->font());
+            const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush)
+                ? format.foreground().color()
+                : view()->palette().color(QPalette::Text);
+            return QStringLiteral("font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;color:rgb(%5,%6,%7);")
+                .arg(font.family())
+                .arg(font.pointSizeF())
+                .arg(font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"))
+                .arg(font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
+                .arg(colour.red())
+                .arg(colour.green())
+                .arg(colour.blue());
+        }
+        *startOffset = offset;
+        *endOffset = offset + 1;
+        return QString();
+    }
+
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        if (view()->isReadOnly())
+            return;
+        QTextCursor cursor = view()->textCursor();
+        cursor.setPosition(bounded(startOffset));
+        cursor.setPosition(bounded(endOffset), QTextCursor::KeepAnchor);
+        cursor.insertText(text);
+    }
+
+private:
+    View *view() const { return static_cast<View *>(widget()); }
+    int bounded(int offset) const { return qBound(0, offset, characterCount()); }
+    QTextCursor at(int offset) const
+    {
+        QTextCursor cursor(view()->document());
+        cursor.setPosition(bounded(offset));
+        return cursor;
+    }
+
+    // The character's place in the view's viewport, in the toolkit's units.
+    QRect placeInView(int offset) const
+    {
+        QTextCursor cursor = at(offset);
+        const QRect before = view()->cursorRect(cursor);
+        QTextCursor next = cursor;
+        int width = 0;
+        if (next.movePosition(QTextCursor::NextCharacter) && next.block() == cursor.block()) {
+            const QRect after = view()->cursorRect(next);
+            if (after.top() == before.top())
+                width = after.left() - before.left();
+        }
+        int left = before.left();
+        if (width < 0) {
+            left += width;
+            width = -width;
+        }
+        if (width == 0) {
+            const QString character = text(offset, next.position() > offset ? next.position() : offset + 1);
+            width = view()->fontMetrics().horizontalAdvance(
+                character.isEmpty() || character == QLatin1String("\n") ? QStringLiteral(" ") : character);
+        }
+        return QRect(left, before.top(), qMax(1, width), before.height());
+    }
+};
+
+// The one factory through which every reading of readAs() is made, and
+// every text view's.
 QAccessibleInterface *readingOf(const QString &, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
         return nullptr;
     const int given = widget->property(kReadAs).toInt();
-    if (given <= 0)
+    if (given <= 0) {
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+            return new TextViewInterface<QPlainTextEdit>(plain);
+        if (auto *rich = qobject_cast<QTextEdit *>(widget))
+            return new TextViewInterface<QTextEdit>(rich);
         return nullptr;
+    }
     switch (ReadAs(given - 1)) {
     case ReadAs::Window:
-        return new QAccessibleWidget(widget, QAccessible::Window);
+        return new InScreenPixels<QAccessibleWidget>(widget, QAccessible::Window);
     case ReadAs::Label:
         return new ShownOnlyInterface(widget, QAccessible::StaticText);
     case ReadAs::Picture:

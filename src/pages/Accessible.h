@@ -10,7 +10,14 @@ namespace hoardlin {
 
 // What screen readers are told of the program's controls beyond what the
 // toolkit tells of them by itself. Every reading the program gives a control
-// goes through readAs(); the toolkit reads all others.
+// goes through readAs(); the toolkit reads all others, but for the text
+// views (every QPlainTextEdit and QTextEdit not given a reading): those are
+// read as the toolkit reads them, except that each character is placed
+// where the view draws it, scrolled or not (characterRect, and the
+// character at a point, offsetAtPoint, from the view's cursor rectangles).
+// Every place the program's own readings tell (a control's, a
+// character's) is in the screen's pixels, whatever the scale factor; the
+// toolkit's own readings tell theirs in its units.
 
 enum class ReadAs {
     // One of the program's own windows, named by its caption (or its

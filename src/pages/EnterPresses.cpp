@@ -8,21 +8,20 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <array>
 #include <memory>
 
 #include "pages/WidgetLife.h"
 #include "platform/KeyPresses.h"
+#include "platform/ScreenReaderKeys.h"
 
 namespace hoardlin {
 namespace {
 
 // How long a release of Space that would press a button waits for a press
-// with its time stamp, where the window system's record cannot tell yet.
-// X sends the two together; they come apart only when the program looks
-// between them, and the press is then a moment behind. Should it come later
+// with its time stamp. X sends the two together; they come apart only when
+// the program looks between them, and the press is then a moment behind. Should it come later
 // still, the button has been pressed once already and the press is a repeat
 // all the same.
 constexpr int kPairWaitMs = 50;
@@ -51,16 +50,9 @@ protected:
             return false;
         }
         // A key event comes to its window first, then to the widget with
-        // the focus; a screen reader's bridge may take it at the window and
-        // post a copy there later. The copies are matched to the window
-        // system's record as they come to their window, each of them, also
-        // one that goes no further (to a window a question blocks); the
-        // rest is judged where it reaches a widget.
-        if (!watched->isWidgetType()) {
-            if (key->timestamp() == 0 && watched->isWindowType())
-                (void)isKeyRepeat(key, static_cast<QWindow *>(watched));
+        // the focus, where it is judged.
+        if (!watched->isWidgetType())
             return false;
-        }
         if (event->type() == QEvent::KeyPress)
             settle(event);
         const bool repeat = isKeyRepeat(key);
@@ -82,7 +74,7 @@ protected:
         // one known to be held reaches none.
         if (repeat)
             return button != nullptr;
-        if (key->key() != Qt::Key_Space || key->timestamp() == 0 || key == m_handing || isKeyUpKnown(key))
+        if (key->key() != Qt::Key_Space || key->timestamp() == 0 || key == m_handing)
             return false;
         if (!button || !button->isDown())
             return false;
@@ -186,7 +178,7 @@ KeyWatcher *watcher()
 
 void watchKeyPresses()
 {
-    recordKeyPresses();
+    askScreenReaderAboutKeys();
     // Put (back) in front of the program's other filters, so that it sees
     // each key first: where a key went down is known before a press acts.
     if (KeyWatcher *w = watcher())

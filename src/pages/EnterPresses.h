@@ -9,8 +9,8 @@ namespace hoardlin {
 //
 // Return, the keypad's Enter and Space press a button once per time the key
 // goes down: the repeats of a key held down, marked as repeats or not,
-// press no button (see platform/KeyPresses.h, which judges them; this
-// starts its record and watchKeyPresses).
+// press no button (see platform/KeyPresses.h, which judges them, and
+// watchKeyPresses).
 // Installed once for the whole program; a second call does nothing.
 void pressButtonsWithEnter();
 
@@ -20,16 +20,17 @@ void pressButtonsWithEnter();
 //   reach nothing in another window (a question it opened, the window that
 //   comes when one closes, one that appeared while it was down).
 // - A button acts on Space's release. A release known to be the key held
-//   down reaches no button. A release of Space that would press a button,
-//   where the window system's record cannot tell yet, waits, briefly, for
-//   the press that may pair with it: paired, the key is still down and
+//   down (marked) reaches no button. A release of Space that would press a
+//   button waits, briefly, for the press that may pair with it: paired, the key is still down and
 //   neither reaches the button; else (the next key or mouse press, or the
 //   short wait ends) the button gets its release. So a button held down
 //   with Space is pressed once, when the key comes up.
 // Within the window a key went down in, the repeats go on: what a button or
 // a dialog does with them is theirs to decide (see isKeyRepeat).
-// Starts the watcher, or puts it back in front of filters installed since;
-// call after installing a filter that acts on these keys.
+// Starts the watcher (and the program's own asking of a screen reader about
+// each key, see platform/ScreenReaderKeys.h), or puts it back in front of
+// filters installed since; call after installing a filter that acts on
+// these keys.
 void watchKeyPresses();
 
 } // namespace hoardlin

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include "platform/KeyPresses.h"
+#include "platform/ScreenReaderKeys.h"
 
 namespace hoardlin {
 
@@ -50,7 +51,7 @@ protected:
 
 void ignoreHeldKeys(QMessageBox *box)
 {
-    recordKeyPresses();
+    askScreenReaderAboutKeys();
     auto *guard = new HeldKeyGuard(box);
     box->installEventFilter(guard);
     for (QWidget *child : box->findChildren<QWidget *>())
@@ -148,8 +149,11 @@ void fitTextOnScreen(QMessageBox *box)
     bool cut = false;
     for (QString &line : lines) {
         const bool returned = line.endsWith(QLatin1Char('\r'));
-        const QString shown = cutToRoom(returned ? line.chopped(1) : line, label->font(), textWidth, height);
-        if (shown.size() + (returned ? 1 : 0) != line.size()) {
+        const QString whole = returned ? line.chopped(1) : line;
+        const QString shown = cutToRoom(whole, label->font(), textWidth, height);
+        // Told by what it holds, not by its length: a line cut by one
+        // character and given its "…" is as long as it was.
+        if (shown != whole) {
             line = returned ? shown + QLatin1Char('\r') : shown;
             cut = true;
         }

@@ -2,16 +2,9 @@
 
 // A person at the keyboard who holds a key down, as the window system hands
 // the key's events to the program: each to the widget that has the focus at
-// that moment, with its time stamp; or under X, each event first on the X
-// connection (where the program's record of it sees it), and what reaches
-// the widgets either the toolkit's own event or a screen reader's bridge's
-// copy of it, posted later.
+// that moment, with its time stamp.
 
 #include <functional>
-
-#include <xcb/xproto.h>
-
-#include <QAbstractEventDispatcher>
 
 #include <QApplication>
 #include <QDialog>
@@ -30,43 +23,9 @@ namespace hoardlin::test {
 // How a held key's repeats come: marked as repeats by the toolkit (Wayland,
 // or X when the toolkit saw the release and its press together), or as X
 // sends them otherwise: a plain release and a plain press with one time
-// stamp. Both with nothing on an X connection (a platform without one).
-// Under X, each event also comes off the X connection first: `Recorded`,
-// the toolkit's events then reach the widgets with their time stamps, as
-// OneStamp; `Copied`, a screen reader's bridge takes each of them and
-// posts a copy later, with no time stamp and no repeat mark, to the window
-// the key went to; `Kept`, the screen reader keeps them all (a command of
-// its own) and nothing of them reaches the widgets.
-enum class Repeats { Marked, OneStamp, Recorded, Copied, Kept };
-
-// X's key codes for the three keys on a PC keyboard.
-inline quint32 xKeyCode(int key)
-{
-    switch (key) {
-    case Qt::Key_Return:
-        return 36;
-    case Qt::Key_Enter:
-        return 104;
-    case Qt::Key_Space:
-        return 65;
-    default:
-        return 0;
-    }
-}
-
-// One key event as it comes off the X connection, shown to the program's
-// native event filters as the X connection shows it.
-inline void xKeyEvent(QEvent::Type type, int key, quint64 stamp, const QWindow *to)
-{
-    xcb_key_press_event_t event{};
-    event.response_type = type == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-    event.detail = xcb_keycode_t(xKeyCode(key));
-    event.time = xcb_timestamp_t(stamp);
-    event.event = to ? xcb_window_t(to->winId()) : 0;
-    event.same_screen = 1;
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-        dispatcher->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &event, nullptr);
-}
+// stamp. (A screen reader's keys come the same way: those it passes on
+// are the window system's events themselves.)
+enum class Repeats { Marked, OneStamp };
 
 // Plays steps, one each time the event loop turns, in whatever loop runs
 // then (a question's own loop too), so that a question a step opens meets
@@ -145,23 +104,9 @@ public:
 
     // One key event as `way` brings it to the program; false when nothing
     // has the focus to take it.
-    static bool deliver(QEvent::Type type, int key, quint64 stamp, bool marked, Repeats way)
+    static bool deliver(QEvent::Type type, int key, quint64 stamp, bool marked, Repeats)
     {
-        if (way != Repeats::Recorded && way != Repeats::Copied && way != Repeats::Kept)
-            return sendToFocus(type, key, stamp, marked);
-        QWidget *to = focusTarget();
-        if (!to)
-            return false;
-        QWindow *window = to->window()->windowHandle();
-        xKeyEvent(type, key, stamp, window);
-        if (way == Repeats::Kept)
-            return true;
-        if (way == Repeats::Recorded)
-            return sendToFocus(type, key, stamp, marked, xKeyCode(key));
-        if (!window)
-            return false;
-        QCoreApplication::postEvent(window, keyEvent(type, key, 0, false, xKeyCode(key)).release());
-        return true;
+        return sendToFocus(type, key, stamp, marked);
     }
 
     void start() { step(); }
@@ -183,21 +128,21 @@ public:
 
     // One key event as the window system hands it over; false when nothing
     // has the focus to take it.
-    static bool sendToFocus(QEvent::Type type, int key, quint64 stamp, bool marked, quint32 code = 0)
+    static bool sendToFocus(QEvent::Type type, int key, quint64 stamp, bool marked)
     {
         QWidget *to = focusTarget();
         if (!to)
             return false;
-        const std::unique_ptr<QKeyEvent> event = keyEvent(type, key, stamp, marked, code);
+        const std::unique_ptr<QKeyEvent> event = keyEvent(type, key, stamp, marked);
         QApplication::sendEvent(to, event.get());
         return true;
     }
 
-    static std::unique_ptr<QKeyEvent> keyEvent(QEvent::Type type, int key, quint64 stamp, bool marked, quint32 code)
+    static std::unique_ptr<QKeyEvent> keyEvent(QEvent::Type type, int key, quint64 stamp, bool marked)
     {
         const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
         const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
-        auto event = std::make_unique<QKeyEvent>(type, key, modifiers, code, 0, 0, text, marked);
+        auto event = std::make_unique<QKeyEvent>(type, key, modifiers, text, marked);
         event->setTimestamp(stamp);
         return event;
     }

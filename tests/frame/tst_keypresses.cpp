@@ -1,7 +1,7 @@
 // Return, the keypad's Enter and Space held down on the windows' buttons and
 // questions: one action per time the key goes down, whether the toolkit
 // marks the repeats or X sends them unmarked, a release and a press with one
-// time stamp, and whether a screen reader's bridge passes on copies of them.
+// time stamp. (With a screen reader listening, for real: tst_screenreaderkeys.)
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,8 +63,6 @@ private:
 const std::pair<const char *, Repeats> kWays[] = {
     {"unmarked repeats with one stamp", Repeats::OneStamp},
     {"marked repeats", Repeats::Marked},
-    {"X's events recorded", Repeats::Recorded},
-    {"a screen reader's copies", Repeats::Copied},
 };
 
 void addKeyRows(bool bothRepeats)
@@ -98,8 +96,6 @@ private slots:
     void aCheckBoxHeldWithSpaceTogglesOnce();
     void eachPressActs_data();
     void eachPressActs();
-    void aKeyTheScreenReaderKeepsDoesNothing_data();
-    void aKeyTheScreenReaderKeepsDoesNothing();
     void aHeldKeyOpensOneSaveDialog_data();
     void aHeldKeyOpensOneSaveDialog();
     void aHeldKeyOpensALinkOnce_data();
@@ -418,52 +414,6 @@ void TestKeyPresses::eachPressActs()
     QTRY_COMPARE(acts, 2);
     QTest::qWait(100);
     QCOMPARE(acts, 2);
-}
-
-void TestKeyPresses::aKeyTheScreenReaderKeepsDoesNothing_data()
-{
-    QTest::addColumn<int>("keptRepeats"); // how long the kept key was held
-    QTest::addColumn<int>("repeats");     // how long the key after it is held
-    QTest::newRow("a tap kept, a hold after") << 0 << 8;
-    QTest::newRow("a hold kept, a longer hold after") << 3 << 8;
-    QTest::newRow("a hold kept, a tap after") << 8 << 0;
-}
-
-// A key the screen reader keeps for itself (one of its commands) reaches
-// the program only on the X connection: it does nothing, and the presses
-// after it, passed on as copies, act once each.
-void TestKeyPresses::aKeyTheScreenReaderKeepsDoesNothing()
-{
-    QFETCH(int, keptRepeats);
-    QFETCH(int, repeats);
-    m_bench->frame->start();
-    PlatformWindow *window = m_bench->frame->hoardlin();
-    window->tabs()->setCurrentIndex(1);
-    auto *box = window->findChild<QCheckBox *>(QStringLiteral("Check2"));
-    QVERIFY(box);
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    test::bringForward(box);
-    box->setFocus(Qt::TabFocusReason);
-    QVERIFY(box->hasFocus());
-    int toggled = 0;
-    connect(box, &QCheckBox::toggled, this, [&toggled] { ++toggled; });
-
-    int afterKept = -1;
-    KeyboardPerson person;
-    person.holdKey(Qt::Key_Space, Repeats::Kept, keptRepeats);
-    person.then([] {});
-    person.then([&] { afterKept = toggled; });
-    person.holdKey(Qt::Key_Space, Repeats::Copied, repeats);
-    person.holdKey(Qt::Key_Space, Repeats::Copied, 2);
-    person.start();
-    QTRY_VERIFY_WITH_TIMEOUT(person.finished(), 20000);
-    QCOMPARE(person.stuckAt(), -1);
-    QTRY_COMPARE(toggled, 2);
-    QTest::qWait(100);
-    QCOMPARE(afterKept, 0);
-    QCOMPARE(toggled, 2);
 }
 
 void TestKeyPresses::aHeldKeyOpensOneSaveDialog_data()

@@ -227,6 +227,11 @@ void TestMessageBox::eachLineShowsWholeWhereTheScreenHoldsIt_data()
                                          "Dec. 1990 | Cart & Manual | Dediredo | Dec. 19, 2026 | ");
     QTest::newRow("a long line") << 0.0 << entry + entry << true;
     QTest::newRow("a long line at 20 pt") << 20.0 << entry + entry << true;
+    // A character beyond the basic plane takes two of the string's places:
+    // a line that ends in one still shows whole where it wraps whole.
+    const QString game = QString::fromUtf8("\xF0\x9F\x8E\xAE");
+    QTest::newRow("a long line ending in an emoji") << 0.0 << entry + entry + game << true;
+    QTest::newRow("a long line ending in an emoji at 20 pt") << 20.0 << entry + entry + game << true;
     QTest::newRow("a line of some thousand characters") << 0.0 << entry.repeated(25) << true;
     QTest::newRow("a line the screen cannot hold") << 0.0 << entry.repeated(1000) << false;
     QTest::newRow("a line without a blank the screen cannot hold") << 0.0 << QString(100000, u'x') << false;
