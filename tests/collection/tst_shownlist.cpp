@@ -90,6 +90,8 @@ private slots:
     void triesGiveUpAfterAsManyAsTheirWordsSay();
     void anAddKeepsWhatAnotherProgramBuiltOnTheMoment_data();
     void anAddKeepsWhatAnotherProgramBuiltOnTheMoment();
+    void aSaveNamesWhatAnotherProgramBuiltOnTheMomentDropped_data();
+    void aSaveNamesWhatAnotherProgramBuiltOnTheMomentDropped();
     void eachEndOfASaveOrAnAddLeavesATrueState_data();
     void eachEndOfASaveOrAnAddLeavesATrueState();
 
@@ -429,6 +431,57 @@ void TestShownList::keptTextCountsAsTypedAgainstWhatItKnew()
     QCOMPARE(wasAsked, asked);
     QCOMPARE(readBytes(listPath()), asked ? QByteArray("a\r\n") : QByteArray("kept\r\n"));
     QCOMPARE(change.outcome, asked ? SaveOutcome::Declined : SaveOutcome::Written);
+}
+
+void TestShownList::aSaveNamesWhatAnotherProgramBuiltOnTheMomentDropped_data()
+{
+    // The save's new version is taken back over the other program's line;
+    // its next version, built on the new one, lacks that line (or keeps
+    // it): the question after names it, as no answer keeps it.
+    QTest::addColumn<ShownList::Form>("form");
+    QTest::addColumn<bool>("keepsItsLine");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("a list, its line dropped") << ShownList::Form::Lines << false << QStringList{"theirs"};
+    QTest::newRow("a list, its line kept") << ShownList::Form::Lines << true << QStringList();
+    QTest::newRow("a text, its line dropped") << ShownList::Form::Text << false << QStringList{"theirs"};
+}
+
+void TestShownList::aSaveNamesWhatAnotherProgramBuiltOnTheMomentDropped()
+{
+    QFETCH(ShownList::Form, form);
+    QFETCH(bool, keepsItsLine);
+    QFETCH(QStringList, named);
+    QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"), form);
+    QCOMPARE(loadShown(shown).read, ListRead::Read);
+    BuildsOnTheMoment::list = listPath();
+    BuildsOnTheMoment::keepsItsLine = keepsItsLine;
+    BuildsOnTheMoment::swaps = 0;
+    BuildsOnTheMoment::moment.clear();
+    SetBeforeSwapCallForTesting(&BuildsOnTheMoment::beforeSwap);
+    SetAfterSwapCallForTesting(&BuildsOnTheMoment::afterSwap);
+
+    QList<Asked> asked;
+    const ShownList::Change change =
+        shown.save(view(true, {"a", "b", "mine"}, QStringLiteral("a\r\nb\r\nmine\r\n")),
+                   [&](SaveOver why, const Asked &now) {
+                       asked.append(now);
+                       return why == SaveOver::ChangedSinceShown;
+                   });
+    if (!BuildsOnTheMoment::moment.contains("mine"))
+        QSKIP("this file system does not swap two names in one step");
+
+    // Asked after each of the two take-backs; the first found nothing
+    // built on the new version yet.
+    QCOMPARE(change.outcome, SaveOutcome::Written);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[0].builtOver.count, 0);
+    QCOMPARE(asked[1].builtOver.count, named.size());
+    QCOMPARE(asked[1].builtOver.first, named);
+    // What a Yes drops of the list as it stood is named apart, as always.
+    const QStringList lacking = keepsItsLine ? QStringList{"theirs", "theirs, next"} : QStringList{"theirs, next"};
+    QCOMPARE(asked[1].lacking.first, lacking);
+    QCOMPARE(readBytes(listPath()), QByteArray("a\r\nb\r\nmine\r\n"));
 }
 
 void TestShownList::eachEndOfASaveOrAnAddLeavesATrueState_data()
