@@ -350,9 +350,9 @@ void offerInterruptedSaves(QSet<QString> *asked)
             shown << native(path);
         messageBox().show(
             QStringLiteral("An add or a save that did not end left a file beside a list that may hold lines the list does "
-                           "not. It is larger than Dediredo Hoardlin reads (%1 MB), or could not be read, so it "
-                           "cannot be offered back here; it is kept as it is:\n%2\n\nLook at it yourself, and "
-                           "delete it once you no longer need it.")
+                           "not. It is larger than the %1 MiB that Dediredo Hoardlin reads of any one file, or it "
+                           "could not be read, so it cannot be offered back here; it is kept as it is:\n%2\n\n"
+                           "Look at it yourself, and delete it once you no longer need it.")
                 .arg(kLargestFileRead / (1024 * 1024))
                 .arg(shown.join(QLatin1Char('\n'))),
             kStyleExclamation, kAppTitle);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "BuildsOnTheMoment.h"
 #include "FailingSync.h"
 #include "TestSupport.h"
 #include "collection/ShownList.h"
@@ -18,40 +19,6 @@ void countWriteTried()
     ++g_writesTried;
 }
 
-// Another program that rewrites the list by rename, acting at the instants
-// an add reaches (see SetBeforeSwapCallForTesting): at the first try, a line
-// of its own goes in after the add's last look (so the add's new version is
-// swapped back), and it reads the add's new version in the moment that
-// stands in the list's place; at the second, its next version, built on
-// that moment's (and with its own line again where `keepsItsLine`), takes
-// the list's name.
-struct BuildsOnTheMoment {
-    static inline QString list;
-    static inline bool keepsItsLine = false;
-    static inline int swaps = 0;
-    static inline QByteArray moment;
-    static inline const QByteArray kOwn = "theirs\r\n";
-    static inline const QByteArray kNext = "theirs, next\r\n";
-    static void beforeSwap()
-    {
-        ++swaps;
-        QFile file(list);
-        if (swaps == 1 && (!file.open(QIODevice::Append) || file.write(kOwn) != kOwn.size()))
-            qFatal("the other program could not append");
-        file.close();
-        if (swaps == 2) {
-            const QString fresh = list + QStringLiteral(".next");
-            if (!writeBytes(fresh, moment + (keepsItsLine ? kOwn : QByteArray()) + kNext) ||
-                !QFile::remove(list) || !QFile::rename(fresh, list))
-                qFatal("the other program could not write its next version");
-        }
-    }
-    static void afterSwap()
-    {
-        if (swaps == 1)
-            moment = readBytes(list);
-    }
-};
 // Another program that puts a line of its own into NES.txt every time a
 // write is about to take its name.
 int g_othersLines = 0;
@@ -454,12 +421,7 @@ void TestShownList::aSaveNamesWhatAnotherProgramBuiltOnTheMomentDropped()
     QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
     ShownList shown(QStringLiteral("NES.txt"), form);
     QCOMPARE(loadShown(shown).read, ListRead::Read);
-    BuildsOnTheMoment::list = listPath();
-    BuildsOnTheMoment::keepsItsLine = keepsItsLine;
-    BuildsOnTheMoment::swaps = 0;
-    BuildsOnTheMoment::moment.clear();
-    SetBeforeSwapCallForTesting(&BuildsOnTheMoment::beforeSwap);
-    SetAfterSwapCallForTesting(&BuildsOnTheMoment::afterSwap);
+    BuildsOnTheMoment::actOn(listPath(), keepsItsLine);
 
     QList<Asked> asked;
     const ShownList::Change change =
@@ -624,12 +586,7 @@ void TestShownList::anAddKeepsWhatAnotherProgramBuiltOnTheMoment()
     QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
     ShownList shown(QStringLiteral("NES.txt"));
     QCOMPARE(loadShown(shown).read, ListRead::Read);
-    BuildsOnTheMoment::list = listPath();
-    BuildsOnTheMoment::keepsItsLine = keepsItsLine;
-    BuildsOnTheMoment::swaps = 0;
-    BuildsOnTheMoment::moment.clear();
-    SetBeforeSwapCallForTesting(&BuildsOnTheMoment::beforeSwap);
-    SetAfterSwapCallForTesting(&BuildsOnTheMoment::afterSwap);
+    BuildsOnTheMoment::actOn(listPath(), keepsItsLine);
 
     const ShownList::Change change =
         shown.add({"new"}, view(false, {}), [](TypedText, const Asked &) { return AddOverTypedText::Nothing; });

@@ -1979,8 +1979,9 @@ void TestStartup::aKeptFileNoStartCanReadIsNamedOnce()
     QCOMPARE(shown.size(), 1);
     const QString named = QStringLiteral(
         "An add or a save that did not end left a file beside a list that may hold lines the list does not. It is "
-        "larger than Dediredo Hoardlin reads (16 MB), or could not be read, so it cannot be offered back here; it "
-        "is kept as it is:\n%1\n\nLook at it yourself, and delete it once you no longer need it.")
+        "larger than the 16 MiB that Dediredo Hoardlin reads of any one file, or it could not be read, so it cannot "
+        "be offered back here; it is kept as it is:\n%1\n\nLook at it yourself, and delete it once you no longer "
+        "need it.")
                               .arg(copies[0]);
     if (!tooLarge) {
         QVERIFY2(shown[0] != named && shown[0].contains(QLatin1String("Contra")), qPrintable(shown[0]));
