@@ -117,9 +117,11 @@ WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items
 }
 
 WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std::optional<FileStamp> decidedOn,
-                                  QString *error, FileStamp *written)
+                                  QString *error, FileStamp *written, QByteArray *takenBackOver)
 {
-    return writeFileOver(path, encodeWindows1252(text), wayOver(decidedOn), error, written);
+    WriteWay way = wayOver(decidedOn);
+    way.takenBackOver = takenBackOver;
+    return writeFileOver(path, encodeWindows1252(text), way, error, written);
 }
 
 bool WriteExportText(const QString &path, const QString &text, QString *error)

@@ -76,7 +76,8 @@ WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items
                                    QByteArray *takenBackOver = nullptr);
 // The same for the text exactly as given (Windows-1252, nothing added).
 WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std::optional<FileStamp> decidedOn,
-                                  QString *error = nullptr, FileStamp *written = nullptr);
+                                  QString *error = nullptr, FileStamp *written = nullptr,
+                                  QByteArray *takenBackOver = nullptr);
 
 // Writes the text exactly as given (Windows-1252, nothing added), as
 // WriteCollectionTextOver does over whatever stands there, for a file the

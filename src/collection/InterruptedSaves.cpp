@@ -1,5 +1,6 @@
 #include "collection/InterruptedSaves.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 
@@ -836,11 +837,12 @@ void nameMovedAsideBack(int folder, const QByteArray &list, const QList<QByteArr
 
 } // namespace
 
-void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames, const QStringList &otherFiles)
+QStringList RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames, const QStringList &otherFiles)
 {
+    QStringList unoffered;
     const Place files = OpenedCopyPlace(folder);
     if (!files)
-        return;
+        return unoffered;
     // Where a file is a link, its writes went where the link leads, as the
     // writer follows it: its working files stand beside the file it names.
     // Each folder once, by what it is.
@@ -906,12 +908,15 @@ void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames, 
                 const CopyKind kind = isUnnamedWorkingFileAt(handle, name) ? CopyKind::UnfinishedSave
                     : infoAt(handle, file)                                  ? CopyKind::ReplacedVersion
                                                                             : CopyKind::MovedAside;
+                QByteArray copy;
                 if (removeLeftover(handle, name, file, EveryEntryStandsIn) == LeftoverFate::Kept &&
-                    each.isFilesFolder)
-                    KeepAsCopy(*files, name, QFile::decodeName(file), kind);
+                    each.isFilesFolder && KeepAsCopy(*files, name, QFile::decodeName(file), kind, &copy) &&
+                    !readLeftover(*files, copy, nullptr, nullptr))
+                    unoffered.append(QDir(folder).filePath(QFile::decodeName(copy)));
             }
         }
     }
+    return unoffered;
 }
 
 } // namespace hoardlin

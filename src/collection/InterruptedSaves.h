@@ -194,7 +194,12 @@ bool NoLongerAsked(const InterruptedSave &save);
 // Where a list's name holds nothing or an empty list after a kill while the
 // list stood aside, the one working file of it that is no write's new file
 // takes its name back first.
-void RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames,
-                           const QStringList &otherFiles = {});
+//
+// Returns the paths of the files it kept as copies that FindInterruptedSaves
+// cannot offer back (larger than kLargestFileRead, or not readable), for the
+// start to name: found again later, under a copy's name, they are named no
+// more.
+QStringList RemoveUnfinishedSaves(const QString &folder, const QStringList &fileNames,
+                                  const QStringList &otherFiles = {});
 
 } // namespace hoardlin

@@ -70,20 +70,40 @@ LinesLacking LinesLackingIn(const QString &listText, const QString &replacementT
     return LinesLackingIn(SplitCollectionLines(listText), SplitCollectionLines(replacementText));
 }
 
-QString LinesLackingText(const QString &list, const LinesLacking &lacking, const QString &replacement)
+namespace {
+
+// The paragraph that names the lines: `opening`, given their count in words
+// (%1) and how the rows that follow are introduced (%2), then a row each.
+QString namedLines(const QString &opening, const LinesLacking &lacking)
 {
     if (lacking.count == 0)
         return {};
     const QString lines = lacking.count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lacking.count);
-    QString text = QStringLiteral("%1 holds %2 that %3 does not%4\n")
-                       .arg(list, lines, replacement,
-                            lacking.count > lacking.first.size() ? QStringLiteral(", among them:")
-                                                                 : QStringLiteral(":"));
+    QString text = QString(opening)
+                       .replace(QLatin1String("%1"), lines)
+                       .replace(QLatin1String("%2"), lacking.count > lacking.first.size() ? QStringLiteral(", among them:")
+                                                                                          : QStringLiteral(":")) +
+        QLatin1Char('\n');
     for (const QString &line : lacking.first)
         text += shown(line) + QLatin1Char('\n');
     if (lacking.count > lacking.first.size())
         text += QStringLiteral("%1and %2 more.\n").arg(QChar(0x2026)).arg(lacking.count - lacking.first.size());
     return text + QLatin1Char('\n');
+}
+
+} // namespace
+
+QString LinesLackingText(const QString &list, const LinesLacking &lacking, const QString &replacement)
+{
+    return namedLines(list + QStringLiteral(" holds %1 that ") + replacement + QStringLiteral(" does not%2"), lacking);
+}
+
+QString LinesBuiltOverText(const QString &list, const LinesLacking &builtOver, const QString &replacement)
+{
+    return namedLines(list + QStringLiteral(" held %1 before this save that neither it nor ") + replacement +
+                          QStringLiteral(" holds now: another program built its version on the one saved from "
+                                         "here, which stood in its place for a moment%2"),
+                      builtOver);
 }
 
 QString ChangedAgainText(const QString &list, int again)

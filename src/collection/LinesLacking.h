@@ -33,6 +33,11 @@ LinesLacking LinesLackingIn(const QString &listText, const QString &replacementT
 // `list` is the list's file name, `replacement` what would take its place
 // ("this copy", "what is shown here").
 QString LinesLackingText(const QString &list, const LinesLacking &lacking, const QString &replacement);
+// The same for the lines another program dropped by building its version
+// on a save's new one in the moment it stood in the list's place (see
+// Asked::builtOver): "NES.txt held 1 line before this save that neither it
+// nor what is shown here holds now: …", and the lines.
+QString LinesBuiltOverText(const QString &list, const LinesLacking &builtOver, const QString &replacement);
 
 // The words that open a question asked again because its list was changed
 // while it stood (`again` times in a row), a paragraph of their own; nothing

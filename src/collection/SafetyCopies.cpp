@@ -410,7 +410,8 @@ QString WroteOf(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(kWroteLength));
 }
 
-bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName, CopyKind kind)
+bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName, CopyKind kind,
+                QByteArray *copyName)
 {
     // Names tried before it gives up on a folder where every one is taken.
     constexpr int kNameAttempts = 100;
@@ -419,9 +420,12 @@ bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &f
                                                         : kKeptMark;
     const QByteArray stem = native(nameStart(fileName, mark, place.tag));
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        if (giveName(place.handle.get(), name, stem + uniqueEnding(), Naming::ReplacingNothing)) {
+        const QByteArray given = stem + uniqueEnding();
+        if (giveName(place.handle.get(), name, given, Naming::ReplacingNothing)) {
             QString unsynced;
             folderSynced(place.handle.get(), &unsynced);
+            if (copyName)
+                *copyName = given;
             return true;
         }
         if (errno != EEXIST)

@@ -153,9 +153,9 @@ QString WroteOf(const QByteArray &bytes);
 // of ".before-saving-", and nothing of what a write was putting in the
 // file), never in place of anything, so that the start offers it back as a
 // copy of a save cut off, and syncs the place. False, with errno, where it
-// cannot.
+// cannot. The name it was given, in *copyName where given.
 bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName,
-                CopyKind kind = CopyKind::ReplacedVersion);
+                CopyKind kind = CopyKind::ReplacedVersion, QByteArray *copyName = nullptr);
 
 // Removes a name from a place; true also where it was gone already.
 bool RemoveFromPlace(const CopyPlace &place, const QString &name);

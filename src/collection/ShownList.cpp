@@ -62,6 +62,20 @@ QStringList linesBuiltOver(const QStringList &swappedBack, const QStringList &wi
     return dropped;
 }
 
+// The same after each of the writes taken back, in turn: a line dropped
+// after one of them counts as held by `next` for the later ones.
+QStringList linesBuiltOver(const TakenBackWrites &takenBack, const QStringList &next)
+{
+    QStringList held = next;
+    QStringList dropped;
+    for (const auto &[swappedBack, withdrawn] : takenBack) {
+        const QStringList more = linesBuiltOver(swappedBack, withdrawn, held);
+        held += more;
+        dropped += more;
+    }
+    return dropped;
+}
+
 // How often each of `entries` (by place) stands in `lines`: one pass, each
 // line compared with the few entries (most differ in length at once).
 QList<qsizetype> countsOf(const QStringList &entries, const QStringList &lines)
@@ -308,11 +322,15 @@ bool ShownList::holdAsItStands(QString *error)
     return true;
 }
 
-Asked ShownList::askedNow(int again, const QStringList &replacement) const
+Asked ShownList::askedNow(int again, const QStringList &replacement, const TakenBackWrites &takenBack) const
 {
-    Asked asked{ListAsItStands(path()), again, {}};
-    if (asked.list.text)
-        asked.lacking = LinesLackingIn(SplitCollectionLines(*asked.list.text), replacement);
+    Asked asked{ListAsItStands(path()), again, {}, {}};
+    if (asked.list.text) {
+        const QStringList lines = SplitCollectionLines(*asked.list.text);
+        asked.lacking = LinesLackingIn(lines, replacement);
+        if (!takenBack.isEmpty())
+            asked.builtOver = LinesLackingIn(linesBuiltOver(takenBack, lines), {});
+    }
     return asked;
 }
 
@@ -324,7 +342,7 @@ WriteOver ShownList::write(const HiddenSortedList *lines, const QString *text,
     if (!makeDataFolder(&change.error))
         return WriteOver::Failed;
     return lines ? WriteCollectionLinesOver(path(), lines->items(), decidedOn, &change.error, &written, takenBackOver)
-                 : WriteCollectionTextOver(path(), *text, decidedOn, &change.error, &written);
+                 : WriteCollectionTextOver(path(), *text, decidedOn, &change.error, &written, takenBackOver);
 }
 
 void ShownList::showWritten(Change &change, const FileStamp &written)
@@ -369,12 +387,11 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
     HiddenSortedList shownWithThem;
     bool savedWithShown = false;
     FileStamp written;
-    // Where a try's lines were taken back: each time, the version that took
-    // the name back from them, and those lines. Another program may have
-    // read them in that moment and built its next version on them: the next
-    // try puts back the lines it dropped so (see linesBuiltOver), and does
-    // not add again entries it wrote in from them.
-    QList<std::pair<QStringList, QStringList>> takenBack;
+    // Where a try's lines were taken back, another program may have read
+    // them in that moment and built its next version on them: the next try
+    // puts back the lines it dropped so (see linesBuiltOver), and does not
+    // add again entries it wrote in from them.
+    TakenBackWrites takenBack;
     bool putBack = false;
     // How often the entries stood in the list when the add began, to tell
     // where another program wrote them in since.
@@ -441,11 +458,9 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
             const bool writtenIn = writtenInSince(entries, countsBefore, m_list.items());
             if (writtenIn)
                 adding.clear();
-            for (const auto &[swappedBack, withdrawn] : std::as_const(takenBack)) {
-                const QStringList dropped = linesBuiltOver(swappedBack, withdrawn, m_list.items() + adding);
-                putBack = putBack || !dropped.isEmpty();
-                adding += dropped;
-            }
+            const QStringList dropped = linesBuiltOver(takenBack, m_list.items() + adding);
+            putBack = putBack || !dropped.isEmpty();
+            adding += dropped;
             if (writtenIn && adding.isEmpty())
                 return notAddedAgain(tries.passes());
         }
@@ -521,6 +536,12 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
             updated.insertAll(content.lines);
         }
     }
+    // What a Yes puts in the list's place, as lines.
+    const QStringList replacement = m_form == Form::Lines ? content.lines : SplitCollectionLines(content.text);
+    // Where a try's new version was taken back, another program may have
+    // read it in that moment and built its next version on it: the next
+    // question names the lines it dropped so (see linesBuiltOver).
+    TakenBackWrites takenBack;
     FileStamp written;
     WriteTries tries;
     std::optional<SaveOutcome> outcome;
@@ -536,8 +557,7 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
         if (readableAgain || ChangedSinceUpdatingStamp(path(), shown)) {
             const SaveOver why = readableAgain ? SaveOver::ReadableAgain : SaveOver::ChangedSinceShown;
             readableAgain = false;
-            const Asked asked =
-                askedNow(tries.again(), m_form == Form::Lines ? content.lines : SplitCollectionLines(content.text));
+            const Asked asked = askedNow(tries.again(), replacement, takenBack);
             if (!ask(why, asked)) {
                 outcome = SaveOutcome::Declined;
                 break;
@@ -549,8 +569,12 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
         }
         // Write, where the list still is as decided on (the last guard: it
         // may change between the look above and the write).
-        const WriteOver over = m_form == Form::Lines ? write(&updated, nullptr, decidedOn, change, written)
-                                                     : write(nullptr, &content.text, decidedOn, change, written);
+        QByteArray swappedBack;
+        const WriteOver over = m_form == Form::Lines
+            ? write(&updated, nullptr, decidedOn, change, written, &swappedBack)
+            : write(nullptr, &content.text, decidedOn, change, written, &swappedBack);
+        if (over == WriteOver::TakenBack)
+            takenBack.append({SplitCollectionLines(decodeWindows1252(swappedBack)), replacement});
         outcome = tries.next(decision, over, &change.error);
     }
     change.outcome = *outcome;

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <QList>
 #include <QString>
@@ -198,7 +199,16 @@ struct Asked {
     ListNow list;
     int again = 0;
     LinesLacking lacking;
+    // After a write of this save was taken back: the lines another program
+    // dropped by building the list as it stands on the new version, which
+    // stood in its place for a moment (see TakenBackWrites). Neither that
+    // list nor the new version holds them, so no answer keeps them.
+    LinesLacking builtOver;
 };
+
+// The writes of one add or save whose new lines were taken back: each time,
+// the version that took the name back from them, and those lines.
+using TakenBackWrites = QList<std::pair<QStringList, QStringList>>;
 
 // Whether a read found the list, found nothing under its name, or could not
 // read what stands there.
@@ -314,8 +324,8 @@ private:
     // (nothing changes then).
     bool holdAsItStands(QString *error);
     // Asks about the list as it stands, which a Yes replaces with these
-    // lines.
-    Asked askedNow(int again, const QStringList &replacement) const;
+    // lines, after the writes of this save that were taken back.
+    Asked askedNow(int again, const QStringList &replacement, const TakenBackWrites &takenBack = {}) const;
     // The one write step of an add and a save: the lines (sorted) or the
     // text, written over the list as long as it still is as `decidedOn`.
     // Where the new lines were taken back, *takenBackOver (where given) gets

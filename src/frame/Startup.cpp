@@ -341,7 +341,22 @@ void offerInterruptedSaves(QSet<QString> *asked)
     QStringList written = requiredDataFiles();
     for (const QString &name : requiredDataFiles())
         written << backupNameOf(name);
-    RemoveUnfinishedSaves(dataFolder(), written, {InstanceLock::guardName()});
+    const QStringList unoffered = RemoveUnfinishedSaves(dataFolder(), written, {InstanceLock::guardName()});
+    // Named once: kept under a copy's name, a later start does not find
+    // them among what writes left.
+    if (!unoffered.isEmpty()) {
+        QStringList shown;
+        for (const QString &path : unoffered)
+            shown << native(path);
+        messageBox().show(
+            QStringLiteral("An add or a save that did not end left a file beside a list that may hold lines the list does "
+                           "not. It is larger than the %1 MiB that Dediredo Hoardlin reads of any one file, or it "
+                           "could not be read, so it cannot be offered back here; it is kept as it is:\n%2\n\n"
+                           "Look at it yourself, and delete it once you no longer need it.")
+                .arg(kLargestFileRead / (1024 * 1024))
+                .arg(shown.join(QLatin1Char('\n'))),
+            kStyleExclamation, kAppTitle);
+    }
     offerBack(FindInterruptedSaves(dataFolder(), written), Written::DataFiles, asked);
 }
 

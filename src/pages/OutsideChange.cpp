@@ -16,6 +16,13 @@ QString lacking(const QString &fileName, const Asked &asked)
     return asked.list.text ? LinesLackingText(fileName, asked.lacking, kShownHere) : QString();
 }
 
+// What another program dropped by building on a save's new version in the
+// moment it stood in the file's place: no answer keeps it.
+QString builtOver(const QString &fileName, const Asked &asked)
+{
+    return LinesBuiltOverText(fileName, asked.builtOver, kShownHere);
+}
+
 bool keepsChanging(const Asked &asked)
 {
     return asked.again >= kKeepsChanging;
@@ -53,7 +60,7 @@ bool askBeforeSaveOver(const QString &fileName, SaveOver why, const Asked &asked
             QStringLiteral("Yes: save what is shown here over it (what the file holds now is lost).\n");
     else
         text += QStringLiteral("%1 has been changed by another program since it was shown here.\n\n").arg(fileName) +
-            lacking(fileName, asked) +
+            lacking(fileName, asked) + builtOver(fileName, asked) +
             QStringLiteral("Yes: save what is shown here over it (the other program's changes are lost).\n");
     if (keepsChanging(asked))
         text += QStringLiteral("No: show the file as it is now; %1.\n").arg(kSetAside);

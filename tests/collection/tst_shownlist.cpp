@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "BuildsOnTheMoment.h"
 #include "FailingSync.h"
 #include "TestSupport.h"
 #include "collection/ShownList.h"
@@ -18,40 +19,6 @@ void countWriteTried()
     ++g_writesTried;
 }
 
-// Another program that rewrites the list by rename, acting at the instants
-// an add reaches (see SetBeforeSwapCallForTesting): at the first try, a line
-// of its own goes in after the add's last look (so the add's new version is
-// swapped back), and it reads the add's new version in the moment that
-// stands in the list's place; at the second, its next version, built on
-// that moment's (and with its own line again where `keepsItsLine`), takes
-// the list's name.
-struct BuildsOnTheMoment {
-    static inline QString list;
-    static inline bool keepsItsLine = false;
-    static inline int swaps = 0;
-    static inline QByteArray moment;
-    static inline const QByteArray kOwn = "theirs\r\n";
-    static inline const QByteArray kNext = "theirs, next\r\n";
-    static void beforeSwap()
-    {
-        ++swaps;
-        QFile file(list);
-        if (swaps == 1 && (!file.open(QIODevice::Append) || file.write(kOwn) != kOwn.size()))
-            qFatal("the other program could not append");
-        file.close();
-        if (swaps == 2) {
-            const QString fresh = list + QStringLiteral(".next");
-            if (!writeBytes(fresh, moment + (keepsItsLine ? kOwn : QByteArray()) + kNext) ||
-                !QFile::remove(list) || !QFile::rename(fresh, list))
-                qFatal("the other program could not write its next version");
-        }
-    }
-    static void afterSwap()
-    {
-        if (swaps == 1)
-            moment = readBytes(list);
-    }
-};
 // Another program that puts a line of its own into NES.txt every time a
 // write is about to take its name.
 int g_othersLines = 0;
@@ -90,6 +57,8 @@ private slots:
     void triesGiveUpAfterAsManyAsTheirWordsSay();
     void anAddKeepsWhatAnotherProgramBuiltOnTheMoment_data();
     void anAddKeepsWhatAnotherProgramBuiltOnTheMoment();
+    void aSaveNamesWhatAnotherProgramBuiltOnTheMomentDropped_data();
+    void aSaveNamesWhatAnotherProgramBuiltOnTheMomentDropped();
     void eachEndOfASaveOrAnAddLeavesATrueState_data();
     void eachEndOfASaveOrAnAddLeavesATrueState();
 
@@ -431,6 +400,52 @@ void TestShownList::keptTextCountsAsTypedAgainstWhatItKnew()
     QCOMPARE(change.outcome, asked ? SaveOutcome::Declined : SaveOutcome::Written);
 }
 
+void TestShownList::aSaveNamesWhatAnotherProgramBuiltOnTheMomentDropped_data()
+{
+    // The save's new version is taken back over the other program's line;
+    // its next version, built on the new one, lacks that line (or keeps
+    // it): the question after names it, as no answer keeps it.
+    QTest::addColumn<ShownList::Form>("form");
+    QTest::addColumn<bool>("keepsItsLine");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("a list, its line dropped") << ShownList::Form::Lines << false << QStringList{"theirs"};
+    QTest::newRow("a list, its line kept") << ShownList::Form::Lines << true << QStringList();
+    QTest::newRow("a text, its line dropped") << ShownList::Form::Text << false << QStringList{"theirs"};
+}
+
+void TestShownList::aSaveNamesWhatAnotherProgramBuiltOnTheMomentDropped()
+{
+    QFETCH(ShownList::Form, form);
+    QFETCH(bool, keepsItsLine);
+    QFETCH(QStringList, named);
+    QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"), form);
+    QCOMPARE(loadShown(shown).read, ListRead::Read);
+    BuildsOnTheMoment::actOn(listPath(), keepsItsLine);
+
+    QList<Asked> asked;
+    const ShownList::Change change =
+        shown.save(view(true, {"a", "b", "mine"}, QStringLiteral("a\r\nb\r\nmine\r\n")),
+                   [&](SaveOver why, const Asked &now) {
+                       asked.append(now);
+                       return why == SaveOver::ChangedSinceShown;
+                   });
+    if (!BuildsOnTheMoment::moment.contains("mine"))
+        QSKIP("this file system does not swap two names in one step");
+
+    // Asked after each of the two take-backs; the first found nothing
+    // built on the new version yet.
+    QCOMPARE(change.outcome, SaveOutcome::Written);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[0].builtOver.count, 0);
+    QCOMPARE(asked[1].builtOver.count, named.size());
+    QCOMPARE(asked[1].builtOver.first, named);
+    // What a Yes drops of the list as it stood is named apart, as always.
+    const QStringList lacking = keepsItsLine ? QStringList{"theirs", "theirs, next"} : QStringList{"theirs, next"};
+    QCOMPARE(asked[1].lacking.first, lacking);
+    QCOMPARE(readBytes(listPath()), QByteArray("a\r\nb\r\nmine\r\n"));
+}
+
 void TestShownList::eachEndOfASaveOrAnAddLeavesATrueState_data()
 {
     QTest::addColumn<QString>("state"); // "not held", "held", "kept text"
@@ -571,12 +586,7 @@ void TestShownList::anAddKeepsWhatAnotherProgramBuiltOnTheMoment()
     QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
     ShownList shown(QStringLiteral("NES.txt"));
     QCOMPARE(loadShown(shown).read, ListRead::Read);
-    BuildsOnTheMoment::list = listPath();
-    BuildsOnTheMoment::keepsItsLine = keepsItsLine;
-    BuildsOnTheMoment::swaps = 0;
-    BuildsOnTheMoment::moment.clear();
-    SetBeforeSwapCallForTesting(&BuildsOnTheMoment::beforeSwap);
-    SetAfterSwapCallForTesting(&BuildsOnTheMoment::afterSwap);
+    BuildsOnTheMoment::actOn(listPath(), keepsItsLine);
 
     const ShownList::Change change =
         shown.add({"new"}, view(false, {}), [](TypedText, const Asked &) { return AddOverTypedText::Nothing; });

@@ -222,6 +222,8 @@ private slots:
     void aSaveKilledAfterTheSwapOffersTheOtherVersion();
     void aKeptWorkingFileIsOfferedAsWhatItIs_data();
     void aKeptWorkingFileIsOfferedAsWhatItIs();
+    void aKeptFileNoStartCanReadIsNamedOnce_data();
+    void aKeptFileNoStartCanReadIsNamedOnce();
     void leftoversThatAreNoQuestion_data();
     void leftoversThatAreNoQuestion();
     void aLinkedListsNewFileGoesAtTheNextStart_data();
@@ -1964,6 +1966,51 @@ void TestStartup::aKeptWorkingFileIsOfferedAsWhatItIs()
              qPrintable(shown[0]));
     QCOMPARE(test::readBytes(nes), QByteArray("\x95 Contra\r\n\x95 Kirby\r\n\x95 Metroid\r\n\x95 Zelda\r\n"));
     QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+}
+
+void TestStartup::aKeptFileNoStartCanReadIsNamedOnce_data()
+{
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("larger than the program reads") << true;
+    QTest::newRow("readable: offered back instead") << false;
+}
+
+void TestStartup::aKeptFileNoStartCanReadIsNamedOnce()
+{
+    // A working file of NES.txt, holding a line the list lacks, is kept as
+    // a copy. One too large to be read cannot be offered back: the start
+    // that keeps it says where it stands, and later starts say nothing.
+    QFETCH(bool, tooLarge);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    QVERIFY(test::writeBytes(dataFilePath("NES.txt"), "\x95 Kirby\r\n"));
+    const QString working = home.dataFolder() + ".NES.txt.saving-a1B2c3";
+    QVERIFY(test::writeBytes(working, "\x95 Contra\r\n"));
+    const qint64 size = tooLarge ? kLargestFileRead + 1 : 10;
+    QVERIFY(QFile(working).resize(size));
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    const QStringList copies = copiesOf(home, "NES.txt");
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(QFileInfo(copies[0]).size(), size);
+    QCOMPARE(shown.size(), 1);
+    const QString named = QStringLiteral(
+        "An add or a save that did not end left a file beside a list that may hold lines the list does not. It is "
+        "larger than the 16 MiB that Dediredo Hoardlin reads of any one file, or it could not be read, so it cannot "
+        "be offered back here; it is kept as it is:\n%1\n\nLook at it yourself, and delete it once you no longer "
+        "need it.")
+                              .arg(copies[0]);
+    if (!tooLarge) {
+        QVERIFY2(shown[0] != named && shown[0].contains(QLatin1String("Contra")), qPrintable(shown[0]));
+        return;
+    }
+    QCOMPARE(shown[0], named);
+    shown.clear();
+    startAnswering({}, &shown);
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(copiesOf(home, "NES.txt"), copies);
+    QCOMPARE(QFileInfo(copies[0]).size(), size);
 }
 
 void TestStartup::aPutBackCutOffMidwayIsOfferedAgain()

@@ -22,6 +22,7 @@
 #include <QTextCursor>
 
 #include "ActionDoubles.h"
+#include "BuildsOnTheMoment.h"
 #include "ChildProcess.h"
 #include "disk/TestSeams.h"
 #include "PageTestSupport.h"
@@ -60,6 +61,7 @@ private slots:
     void addKeepsTheOtherWritersLines();
     void saveAsksBeforeWritingOverThem_data();
     void saveAsksBeforeWritingOverThem();
+    void aSaveNamesWhatWasBuiltOnItsNewVersion();
     void aQuestionThatDropsLinesNamesThem_data();
     void aQuestionThatDropsLinesNamesThem();
     void aChangeWhileAQuestionStandsIsAskedAbout_data();
@@ -383,6 +385,37 @@ void TestOtherWriters::saveAsksBeforeWritingOverThem()
         pressSave(target);
         QCOMPARE(m_boxes.shown.size(), 1);
     }
+}
+
+void TestOtherWriters::aSaveNamesWhatWasBuiltOnItsNewVersion()
+{
+    // The save's new version is taken back over another program's line,
+    // and that program's next version, built on the new one in the moment
+    // it stood, lacks that line: the question after names it, apart from
+    // what a Yes drops.
+    QVERIFY(writeDataFile(QStringLiteral("NES.txt"), "a\r\nb\r\n"));
+    loadTarget(QStringLiteral("list"));
+    setShownText(QStringLiteral("list"), QStringLiteral("a\nb\nmine"));
+    const auto seams = qScopeGuard([] {
+        SetBeforeSwapCallForTesting(nullptr);
+        SetAfterSwapCallForTesting(nullptr);
+    });
+    BuildsOnTheMoment::actOn(dataFilePath(QStringLiteral("NES.txt")), false);
+
+    m_boxes.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    pressSave(QStringLiteral("list"));
+    if (!BuildsOnTheMoment::moment.contains("mine"))
+        QSKIP("this file system does not swap two names in one step");
+
+    QCOMPARE(m_boxes.shown.size(), 2);
+    QVERIFY2(!m_boxes.shown[0].text.contains(QLatin1String("before this save")), qPrintable(m_boxes.shown[0].text));
+    QVERIFY2(m_boxes.shown[1].text.contains(QStringLiteral(
+                 "NES.txt holds 1 line that what is shown here does not:\ntheirs, next\n\n"
+                 "NES.txt held 1 line before this save that neither it nor what is shown here holds now: another "
+                 "program built its version on the one saved from here, which stood in its place for a moment:\n"
+                 "theirs\n\nYes: ")),
+             qPrintable(m_boxes.shown[1].text));
+    QCOMPARE(readDataFile(QStringLiteral("NES.txt")), QByteArray("a\r\nb\r\nmine\r\n"));
 }
 
 void TestOtherWriters::aQuestionThatDropsLinesNamesThem_data()
