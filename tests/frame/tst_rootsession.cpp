@@ -255,6 +255,7 @@ private slots:
     void rootIsLedByNothingOfHers();
     void aScreenReaderOnRootsOwnBusReachesItsWindow();
     void aDisplayServedOnlyAfterTheLookIsRefused();
+    void aBusServedByHerAfterTheLookIsRefused();
 
 private:
     Her m_her;
@@ -767,6 +768,91 @@ void TestRootSession::aDisplayServedOnlyAfterTheLookIsRefused()
     QCOMPARE(err, kNotRootsDisplay.arg(QStringLiteral("DISPLAY=:0%1: an X server that the user daemon runs").arg(number),
                                        kAsHer));
     QCOMPARE(everythingUnder(roots.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
+}
+
+void TestRootSession::aBusServedByHerAfterTheLookIsRefused()
+{
+    // Root starts with its own bus at an abstract name, which no folder
+    // keeps for it; between the look and the connection its bus goes and
+    // she takes the name, with a bus that lets anyone in. The bus the
+    // program reaches is hers: root ends naming her, and shows nothing.
+    if (!m_noXServer.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
+    if (!m_noBus.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no bus of root's own: ") + m_noBus));
+    const QString name = m_folder.filePath(QStringLiteral("taken-bus"));
+    Server roots;
+    QString address;
+    QString why;
+    QVERIFY2(roots.start(abstractBusCommand(name), &address, &why), qPrintable(why));
+    // Named without its guid, as an address may be (with one, the bus
+    // library itself would refuse a bus of another guid).
+    address = address.section(QStringLiteral(",guid="), 0, 0);
+    // Her bus: anyone may connect, without a name.
+    const QString config = m_hers + QStringLiteral("/open-bus.conf");
+    QVERIFY(test::writeBytes(config, QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                                                    "Configuration 1.0//EN\" \"http://www.freedesktop.org/standards/"
+                                                    "dbus/1.0/busconfig.dtd\">\n<busconfig><type>session</type>"
+                                                    "<listen>unix:abstract=%1</listen><auth>EXTERNAL</auth>"
+                                                    "<auth>ANONYMOUS</auth><allow_anonymous/><policy "
+                                                    "context=\"default\"><allow user=\"*\"/><allow "
+                                                    "send_destination=\"*\" eavesdrop=\"true\"/><allow "
+                                                    "eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                                                    "</busconfig>\n")
+                                         .arg(name)
+                                         .toUtf8()) &&
+            m_her.give(config, 0644));
+    test::SystemTempDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("DISPLAY"), m_rootsDisplay);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QStringLiteral(HOARDLIN_HELD_PROGRAM), QStringList());
+    const auto stop = qScopeGuard([&program] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+    });
+    QVERIFY(program.waitForStarted(20000));
+    QVERIFY(QTest::qWaitFor([&] { return program.canReadLine() || program.state() != QProcess::Running; }, 60000));
+    QVERIFY2(program.readLine() == "looked\n", program.readAllStandardError().constData());
+
+    roots.stop();
+    Server hers;
+    QString hersAddress;
+    QVERIFY2(hers.start(m_her.as({QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=") + config,
+                                  QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                                  QStringLiteral("--print-address=1")}),
+                        &hersAddress, &why),
+             qPrintable(why));
+    program.write("\n");
+    bool shown = false;
+    (void)QTest::qWaitFor(
+        [&] {
+            shown = shown || windowShown(m_rootsDisplay, QStringLiteral(" - Consoles"));
+            return shown || program.state() != QProcess::Running;
+        },
+        60000);
+    QVERIFY(!shown);
+    QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    err.remove(QRegularExpression(QStringLiteral("^PulseAudioService: [^\n]*\n"), QRegularExpression::MultilineOption));
+    QCOMPARE(err, QStringLiteral("hoardlin: Dediredo Hoardlin was started by root, but the session bus it reached is "
+                                 "not root's alone:\nDBUS_SESSION_BUS_ADDRESS=%1: a bus that the user daemon runs\n\n"
+                                 "As root the program listens only to a session bus of root's own: another user's "
+                                 "bus can lead it to run a program of theirs. Start it as the user daemon, without "
+                                 "sudo or su, or as root with a bus of root's own, or none.\n\nThe program ends "
+                                 "without making anything.\n")
+                      .arg(address));
+    QCOMPARE(everythingUnder(home.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
 }
 
 QTEST_MAIN(TestRootSession)
