@@ -228,6 +228,63 @@ RootsStart startAsRoot(const QProcessEnvironment &environment, const QString &di
     return start;
 }
 
+// The real program started by root and held between its look at its
+// display and the window system's connection to it (see
+// HeldBetweenLookAndConnection.cpp); let go on, it runs to its end where it
+// ends by itself, or until its window stands on the display.
+class HeldStart {
+public:
+    explicit HeldStart(const QProcessEnvironment &environment)
+    {
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::SeparateChannels);
+        m_program.start(QStringLiteral(HOARDLIN_HELD_PROGRAM), QStringList());
+    }
+    ~HeldStart()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(10000);
+        }
+    }
+    // Whether it has looked and waits; else what it said.
+    bool held(QByteArray *said)
+    {
+        const bool looked = m_program.waitForStarted(20000) &&
+            QTest::qWaitFor([&] { return m_program.canReadLine() || m_program.state() != QProcess::Running; },
+                            60000) &&
+            m_program.readLine() == "looked\n";
+        if (!looked)
+            *said = m_program.readAllStandardError();
+        return looked;
+    }
+    struct Ended {
+        bool shown = false; // its window stood on the display
+        int status = -1;    // -1 where it still ran
+        QString err;        // without the sound library's own line
+    };
+    Ended goOn(const QString &display)
+    {
+        m_program.write("\n");
+        Ended ended;
+        (void)QTest::qWaitFor(
+            [&] {
+                ended.shown = ended.shown || windowShown(display, QStringLiteral(" - Consoles"));
+                return ended.shown || m_program.state() != QProcess::Running;
+            },
+            60000);
+        if (m_program.state() == QProcess::NotRunning || m_program.waitForFinished(20000))
+            ended.status = m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -2;
+        ended.err = QString::fromLocal8Bit(m_program.readAllStandardError());
+        ended.err.remove(QRegularExpression(QStringLiteral("^PulseAudioService: [^\n]*\n"),
+                                            QRegularExpression::MultilineOption));
+        return ended;
+    }
+
+private:
+    QProcess m_program;
+};
+
 const QString kSetAside = QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment "
                                          "what would change what it or its libraries do: %1.\n");
 const QString kNoBus = QStringLiteral("DBUS_SESSION_BUS_ADDRESS (not a bus of root's: the program goes on without a "
@@ -728,19 +785,9 @@ void TestRootSession::aDisplayServedOnlyAfterTheLookIsRefused()
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.insert(QStringLiteral("HOME"), roots.path());
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0%1").arg(number));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(QStringLiteral(HOARDLIN_HELD_PROGRAM), QStringList());
-    const auto stop = qScopeGuard([&program] {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(10000);
-        }
-    });
-    QVERIFY(program.waitForStarted(20000));
-    QVERIFY(QTest::qWaitFor([&] { return program.canReadLine() || program.state() != QProcess::Running; }, 60000));
-    QVERIFY2(program.readLine() == "looked\n", program.readAllStandardError().constData());
+    HeldStart program(environment);
+    QByteArray said;
+    QVERIFY2(program.held(&said), said.constData());
 
     Server hers;
     QString served;
@@ -751,22 +798,11 @@ void TestRootSession::aDisplayServedOnlyAfterTheLookIsRefused()
                         &served, &why),
              qPrintable(why));
     QCOMPARE(served, QString::number(number));
-    program.write("\n");
-    bool shownOnHers = false;
-    (void)QTest::qWaitFor(
-        [&] {
-            shownOnHers = shownOnHers || windowShown(display, QStringLiteral(" - Consoles"));
-            return shownOnHers || program.state() != QProcess::Running;
-        },
-        60000);
-    QVERIFY(!shownOnHers);
-    QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(20000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 1);
-    QString err = QString::fromLocal8Bit(program.readAllStandardError());
-    err.remove(QRegularExpression(QStringLiteral("^PulseAudioService: [^\n]*\n"), QRegularExpression::MultilineOption));
-    QCOMPARE(err, kNotRootsDisplay.arg(QStringLiteral("DISPLAY=:0%1: an X server that the user daemon runs").arg(number),
-                                       kAsHer));
+    const HeldStart::Ended ended = program.goOn(display);
+    QVERIFY(!ended.shown);
+    QCOMPARE(ended.status, 1);
+    QCOMPARE(ended.err, kNotRootsDisplay.arg(QStringLiteral("DISPLAY=:0%1: an X server that the user daemon runs").arg(number),
+                                             kAsHer));
     QCOMPARE(everythingUnder(roots.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
 }
 
@@ -809,19 +845,9 @@ void TestRootSession::aBusServedByHerAfterTheLookIsRefused()
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("DISPLAY"), m_rootsDisplay);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(QStringLiteral(HOARDLIN_HELD_PROGRAM), QStringList());
-    const auto stop = qScopeGuard([&program] {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(10000);
-        }
-    });
-    QVERIFY(program.waitForStarted(20000));
-    QVERIFY(QTest::qWaitFor([&] { return program.canReadLine() || program.state() != QProcess::Running; }, 60000));
-    QVERIFY2(program.readLine() == "looked\n", program.readAllStandardError().constData());
+    HeldStart program(environment);
+    QByteArray said;
+    QVERIFY2(program.held(&said), said.constData());
 
     roots.stop();
     Server hers;
@@ -831,21 +857,10 @@ void TestRootSession::aBusServedByHerAfterTheLookIsRefused()
                                   QStringLiteral("--print-address=1")}),
                         &hersAddress, &why),
              qPrintable(why));
-    program.write("\n");
-    bool shown = false;
-    (void)QTest::qWaitFor(
-        [&] {
-            shown = shown || windowShown(m_rootsDisplay, QStringLiteral(" - Consoles"));
-            return shown || program.state() != QProcess::Running;
-        },
-        60000);
-    QVERIFY(!shown);
-    QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(20000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 1);
-    QString err = QString::fromLocal8Bit(program.readAllStandardError());
-    err.remove(QRegularExpression(QStringLiteral("^PulseAudioService: [^\n]*\n"), QRegularExpression::MultilineOption));
-    QCOMPARE(err, QStringLiteral("hoardlin: Dediredo Hoardlin was started by root, but the session bus it reached is "
+    const HeldStart::Ended ended = program.goOn(m_rootsDisplay);
+    QVERIFY(!ended.shown);
+    QCOMPARE(ended.status, 1);
+    QCOMPARE(ended.err, QStringLiteral("hoardlin: Dediredo Hoardlin was started by root, but the session bus it reached is "
                                  "not root's alone:\nDBUS_SESSION_BUS_ADDRESS=%1: a bus that the user daemon runs\n\n"
                                  "As root the program listens only to a session bus of root's own: another user's "
                                  "bus can lead it to run a program of theirs. Start it as the user daemon, without "
