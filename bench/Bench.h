@@ -43,6 +43,7 @@ void benchPages();
 void benchWebPage();
 void benchIdle();
 void benchScreenReader();
+void benchRootsStart();
 
 #include <QElapsedTimer>
 #include <cstdio>

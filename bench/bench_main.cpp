@@ -59,5 +59,7 @@ int main(int argc, char *argv[])
         benchIdle();
     if (wanted("screenreader"))
         benchScreenReader();
+    if (wanted("rootsstart"))
+        benchRootsStart();
     return 0;
 }

@@ -295,6 +295,12 @@ bool noAttributesKept(int error)
 
 std::optional<QList<AccessEntry>> accessListOf(int handle, const char *attribute)
 {
+    if (const AccessListReadCall failing = testSeams().accessListRead) {
+        if (const int error = failing(handle, attribute)) {
+            errno = error;
+            return std::nullopt;
+        }
+    }
     const std::optional<QByteArray> bytes = attributeValue(handle, attribute);
     if (!bytes)
         return errno == ENODATA || noAttributesKept(errno) ? std::optional(QList<AccessEntry>()) : std::nullopt;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,9 @@
 namespace hoardlin {
 namespace {
 
+// As many links as the system follows in one path; past them no one
+// opens the file.
+constexpr int kLinksFollowed = 40;
 // The user a share maps root to, where it does not let root act as root.
 constexpr uid_t kNobody = 65534;
 // How deep the look goes into a folder whose contents root uses.
@@ -389,6 +393,36 @@ QList<NotRootsAlone> notRootsAlone(const QList<QByteArray> &folders, const QList
             look.lookInto(walked->folder.get(), walked->followed, kLookedIntoDepth);
     }
     return look.found;
+}
+
+std::optional<NotRootsAlone> fileNotRootsAlone(const QByteArray &path, int depth)
+{
+    if (::geteuid() != 0)
+        return std::nullopt;
+    const QList<NotRootsAlone> way = notRootsAlone({parentPath(path)}, {});
+    if (!way.isEmpty())
+        return way.constFirst();
+    const std::optional<struct stat> info = infoOfPath(path, Links::NotFollowed);
+    if (!info)
+        return std::nullopt;
+    if (info->st_uid != 0)
+        return notRootsAloneAt(path, NotRootsAlone::Why::AnotherUsers, info->st_uid, 0);
+    if (S_ISLNK(info->st_mode)) {
+        // Root's link, in a folder of root's alone: what it leads to counts.
+        const std::optional<QByteArray> to = linkTarget(AT_FDCWD, path);
+        if (!to || to->isEmpty() || depth >= kLinksFollowed)
+            return std::nullopt;
+        return fileNotRootsAlone(to->startsWith('/') ? *to : joinedPath(parentPath(path), *to), depth + 1);
+    }
+    // Anyone may be let write to a socket: that is to connect, and changes
+    // nothing of it.
+    if (S_ISSOCK(info->st_mode))
+        return std::nullopt;
+    if ((info->st_mode & S_IWOTH) != 0)
+        return notRootsAloneAt(path, NotRootsAlone::Why::EveryUserMayChange, 0, 0);
+    if ((info->st_mode & S_IWGRP) != 0 && othersInGroup(info->st_gid))
+        return notRootsAloneAt(path, NotRootsAlone::Why::GroupMayChange, 0, info->st_gid);
+    return std::nullopt;
 }
 
 QString rootsRefusal(const QList<NotRootsAlone> &found, const RootsFolders &folders)

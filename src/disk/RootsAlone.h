@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <sys/types.h>
 
 namespace hoardlin {
@@ -57,6 +58,17 @@ bool othersInGroup(gid_t group);
 // list cannot be read, that is the place's fault, and told as such. Empty
 // where all is root's alone, and for a program not run by root.
 QList<NotRootsAlone> notRootsAlone(const QList<QByteArray> &folders, const QList<QByteArray> &contentsOf);
+
+// For a program run by root, of a file it reads (an authority file, a
+// socket) named by an absolute path: what keeps it from being root's alone.
+// The folder that holds it, and the way to it, as notRootsAlone() looks at
+// them; the file itself, looked at as itself, must be root's and
+// changeable by no one else (where it is root's link, what the link leads
+// to is looked at the same way, as far as the system follows links).
+// Nothing where it is root's alone or not there at all (in a folder root's
+// alone); for a program not run by root, nothing.
+std::optional<NotRootsAlone> fileNotRootsAlone(const QByteArray &path, int depth = 0);
+
 
 // What the folders root's look looked at are to root, for the advice of
 // its refusal: each absolute, as the environment names it.

@@ -5,22 +5,15 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "disk/Folder.h"
 #include "disk/Handle.h"
-#include "disk/PathWalk.h"
-#include "disk/Users.h"
 
 namespace hoardlin {
-namespace {
-// As many links as the system follows in one path; past them no one
-// opens the file.
-constexpr int kLinksFollowed = 40;
-}
 
 SocketPeer peerOfLocalSocket(const QByteArray &name, bool abstract)
 {
@@ -48,10 +41,28 @@ SocketPeer peerOfLocalSocket(const QByteArray &name, bool abstract)
         peer.look = (errno == ENOENT || errno == ECONNREFUSED) ? SocketPeer::Look::NoOne : SocketPeer::Look::NotTold;
         return peer;
     }
+    return peerOfConnection(socket.get());
+}
+
+SocketPeer peerOfConnection(int handle)
+{
+    SocketPeer peer;
+    peer.look = SocketPeer::Look::NotTold;
+    struct sockaddr_storage address {};
+    socklen_t addressSize = sizeof address;
+    if (::getsockname(handle, reinterpret_cast<struct sockaddr *>(&address), &addressSize) != 0) {
+        peer.error = errno;
+        return peer;
+    }
+    // The system tells credentials of the other end of a local socket only;
+    // of a network connection it makes some up.
+    if (address.ss_family != AF_UNIX) {
+        peer.error = EPROTONOSUPPORT;
+        return peer;
+    }
     struct ucred credentials {};
     socklen_t size = sizeof credentials;
-    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials) {
-        peer.look = SocketPeer::Look::NotTold;
+    if (::getsockopt(handle, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials) {
         peer.error = errno;
         return peer;
     }
@@ -60,36 +71,26 @@ SocketPeer peerOfLocalSocket(const QByteArray &name, bool abstract)
     return peer;
 }
 
-std::optional<NotRootsAlone> fileNotRootsAlone(const QByteArray &path, int depth)
+int connectionTo(const QByteArray &path)
 {
-    if (::geteuid() != 0)
-        return std::nullopt;
-    const QList<NotRootsAlone> way = notRootsAlone({parentPath(path)}, {});
-    if (!way.isEmpty())
-        return way.constFirst();
-    const std::optional<struct stat> info = infoOfPath(path, Links::NotFollowed);
-    if (!info)
-        return std::nullopt;
-    if (info->st_uid != 0)
-        return notRootsAloneAt(path, NotRootsAlone::Why::AnotherUsers, info->st_uid, 0);
-    if (S_ISLNK(info->st_mode)) {
-        // Root's link, in a folder of root's alone: what it leads to counts.
-        char target[4096];
-        const ssize_t length = ::readlink(path.constData(), target, sizeof target);
-        if (length <= 0 || size_t(length) >= sizeof target || depth >= kLinksFollowed)
-            return std::nullopt;
-        const QByteArray to(target, length);
-        return fileNotRootsAlone(to.startsWith('/') ? to : joinedPath(parentPath(path), to), depth + 1);
+    // Handles past this many no program of this kind holds.
+    constexpr int kHandlesLookedAt = 65536;
+    struct rlimit limit {};
+    const int last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < rlim_t(kHandlesLookedAt)
+        ? int(limit.rlim_cur)
+        : kHandlesLookedAt;
+    for (int handle = 0; handle < last; ++handle) {
+        struct sockaddr_un address {};
+        socklen_t size = sizeof address;
+        if (::getpeername(handle, reinterpret_cast<struct sockaddr *>(&address), &size) != 0 ||
+            address.sun_family != AF_UNIX || size <= offsetof(struct sockaddr_un, sun_path) ||
+            address.sun_path[0] == '\0')
+            continue;
+        const size_t length = ::strnlen(address.sun_path, size - offsetof(struct sockaddr_un, sun_path));
+        if (QByteArray(address.sun_path, qsizetype(length)) == path)
+            return handle;
     }
-    // Anyone may be let write to a socket: that is to connect, and changes
-    // nothing of it.
-    if (S_ISSOCK(info->st_mode))
-        return std::nullopt;
-    if ((info->st_mode & S_IWOTH) != 0)
-        return notRootsAloneAt(path, NotRootsAlone::Why::EveryUserMayChange, 0, 0);
-    if ((info->st_mode & S_IWGRP) != 0 && othersInGroup(info->st_gid))
-        return notRootsAloneAt(path, NotRootsAlone::Why::GroupMayChange, 0, info->st_gid);
-    return std::nullopt;
+    return -1;
 }
 
 } // namespace hoardlin

@@ -5,8 +5,6 @@
 #include <optional>
 #include <sys/types.h>
 
-#include "disk/RootsAlone.h"
-
 namespace hoardlin {
 
 // Who listens on a local socket, as the system tells it of the process at
@@ -28,14 +26,14 @@ struct SocketPeer {
 // is NotTold.
 SocketPeer peerOfLocalSocket(const QByteArray &name, bool abstract);
 
-// For a program run by root, of a file it reads (an authority file, a
-// socket) named by an absolute path: what keeps it from being root's alone.
-// The folder that holds it, and the way to it, as notRootsAlone() looks at
-// them; the file itself, looked at as itself, must be root's and
-// changeable by no one else (where it is root's link, what the link leads
-// to is looked at the same way, as far as the system follows links).
-// Nothing where it is root's alone or not there at all (in a folder root's
-// alone); for a program not run by root, nothing.
-std::optional<NotRootsAlone> fileNotRootsAlone(const QByteArray &path, int depth = 0);
+// Who serves a connection this process holds (its socket's handle), as the
+// system tells it of the process at the other end: only a local socket can
+// tell, any other handle (a network connection among them) is NotTold.
+SocketPeer peerOfConnection(int handle);
+
+// The handle of a connection this process holds to the local socket at
+// `path` (as the listener bound it), the lowest where there are several;
+// -1 where it holds none.
+int connectionTo(const QByteArray &path);
 
 } // namespace hoardlin

@@ -91,4 +91,14 @@ void SetFolderSyncCallForTesting(FolderSyncCall call)
     holder().folderSync = call;
 }
 
+void SetAccessListReadCallForTesting(AccessListReadCall call)
+{
+    holder().accessListRead = call;
+}
+
+void SetBetweenLookAndConnectionCallForTesting(StepCall call)
+{
+    holder().betweenLookAndConnection = call;
+}
+
 } // namespace hoardlin

@@ -24,6 +24,9 @@ using WorkingFileCall = void (*)(int folder, const QByteArray &name);
 // In place of fdatasync and of a folder's fsync.
 using SyncCall = int (*)(int handle);
 using FolderSyncCall = int (*)(int handle);
+// With a folder (its handle) and which access list is to be read: the
+// error to fail the read with, or 0 to read it as usual.
+using AccessListReadCall = int (*)(int folder, const char *attribute);
 
 struct TestSeams {
     // The walk has looked at a part of the path and is about to open it
@@ -62,6 +65,12 @@ struct TestSeams {
     // In place of fdatasync and of a folder's fsync (unset: the real ones).
     SyncCall sync = nullptr;
     FolderSyncCall folderSync = nullptr;
+    // Before an access list is read for a question asked of a file or
+    // folder (accessListOf): a read that fails.
+    AccessListReadCall accessListRead = nullptr;
+    // Root's start has looked at its display, and the window system is yet
+    // to connect to it (see frame/RootsStart.h).
+    StepCall betweenLookAndConnection = nullptr;
 };
 
 // The one holder, which the disk layer reads.
@@ -82,5 +91,7 @@ void SetBeforeCutCallForTesting(StepCall call);
 void SetNewFileStepCallForTesting(StepCall call);
 void SetSyncCallForTesting(SyncCall call);
 void SetFolderSyncCallForTesting(FolderSyncCall call);
+void SetAccessListReadCallForTesting(AccessListReadCall call);
+void SetBetweenLookAndConnectionCallForTesting(StepCall call);
 
 } // namespace hoardlin

@@ -19,30 +19,42 @@ namespace {
 const QString kBoxArtNames = QStringLiteral("box-art-names");
 
 // Qt's own options, which the application object takes from the command line
-// for the windows: what each is called and what it takes. Each is written
-// with one dash or two; "-style" and "-stylesheet" also as "-style=...".
+// for the windows: what each is called and what it takes, and what root's
+// start makes of it. Each is written with one dash or two; "-style" and
+// "-stylesheet" also as "-style=...".
 struct QtOption {
+    enum class ForRoot {
+        Taken,      // changes nothing root's start looks at
+        AsVariable, // judged as the variable `variable` is (see frame/RootsStart.h)
+        Refused,    // a usage error: it names a plugin, a file or a session of anyone's
+    };
     const char *name;
     const char *value; // what follows it as the next argument; none for a switch
     const char *what;
+    ForRoot forRoot = ForRoot::Taken;
+    const char *variable = nullptr;
 };
 
+using ForRoot = QtOption::ForRoot;
+
 const QtOption kQtOptions[] = {
-    {"platform", "name[:options]", "the window system's plugin (xcb, wayland, offscreen ...)"},
-    {"platformpluginpath", "path", "a folder to look for that plugin in"},
-    {"platformtheme", "name", "the desktop's theme plugin"},
-    {"plugin", "name", "an input plugin to load"},
-    {"display", "name", "the X display to open (xcb)"},
+    {"platform", "name[:options]", "the window system's plugin (xcb, wayland, offscreen ...)", ForRoot::AsVariable,
+     "QT_QPA_PLATFORM"},
+    {"platformpluginpath", "path", "a folder to look for that plugin in", ForRoot::Refused},
+    {"platformtheme", "name", "the desktop's theme plugin", ForRoot::Refused},
+    {"plugin", "name", "an input plugin to load", ForRoot::Refused},
+    {"display", "name", "the X display to open (xcb)", ForRoot::AsVariable, "DISPLAY"},
     {"geometry", "geometry", "the first window's place and size, as WxH+X+Y (xcb)"},
     {"qwindowgeometry", "geometry", "the same on any window system"},
     {"title", "title", "the first window's caption (xcb)"},
     {"qwindowtitle", "title", "the same on any window system"},
-    {"icon", "file", "the windows' icon (xcb)"},
-    {"qwindowicon", "file", "the same on any window system"},
+    {"icon", "file", "the windows' icon (xcb)", ForRoot::Refused},
+    {"qwindowicon", "file", "the same on any window system", ForRoot::Refused},
     {"name", "name", "the program's instance name for the window system (xcb)"},
-    {"style", "style", "the widget style (Fusion, Windows ...); also -style=style"},
-    {"stylesheet", "file", "a style sheet for the widgets; also -stylesheet=file"},
-    {"session", "id", "the session the session manager restores"},
+    {"style", "style", "the widget style (Fusion, Windows ...); also -style=style", ForRoot::AsVariable,
+     "QT_STYLE_OVERRIDE"},
+    {"stylesheet", "file", "a style sheet for the widgets; also -stylesheet=file", ForRoot::Refused},
+    {"session", "id", "the session the session manager restores", ForRoot::Refused},
     {"reverse", nullptr, "lays the windows out from right to left"},
     {"widgetcount", nullptr, "prints how many widgets were made at the end"},
     {"nograb", nullptr, "never grabs the mouse or keyboard"},
@@ -50,13 +62,21 @@ const QtOption kQtOptions[] = {
     {"sync", nullptr, "makes X calls one at a time (xcb)"},
 };
 
+// The platforms root's start takes by name (as it takes QT_QPA_PLATFORM).
+bool plainPlatformName(const QString &platform)
+{
+    return platform == QLatin1String("xcb") || platform == QLatin1String("wayland") ||
+        platform == QLatin1String("offscreen");
+}
+
 // The parser of the program's own options, with what it says about each.
 struct Options {
     QCommandLineParser parser;
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Displays help on the options, and ends.")};
     QCommandLineOption helpAll{QStringLiteral("help-all"),
-                               QStringLiteral("Displays help on the options and on Qt's own options, and ends.")};
+                               QStringLiteral("Displays help on the options and on Qt's own options (with those a "
+                                              "start by root does not take), and ends.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("Displays version information, and ends.")};
     QCommandLineOption boxArtNames{kBoxArtNames,
@@ -95,11 +115,19 @@ const QtOption *qtOption(QStringView argument)
     return nullptr;
 }
 
-bool isQtOptionWithItsValue(QStringView argument)
+// "-style=..." and "-stylesheet=...": the option, its value after "=".
+const QtOption *qtOptionWithItsValue(QStringView argument)
 {
     if (argument.startsWith(QLatin1String("--")))
         argument = argument.mid(1);
-    return argument.startsWith(QLatin1String("-style=")) || argument.startsWith(QLatin1String("-stylesheet="));
+    for (const QtOption &option : kQtOptions) {
+        const QLatin1String name(option.name);
+        if ((name == QLatin1String("style") || name == QLatin1String("stylesheet")) &&
+            argument.startsWith(QLatin1Char('-')) && argument.mid(1).startsWith(name) &&
+            argument.mid(1 + name.size()).startsWith(QLatin1Char('=')))
+            return &option;
+    }
+    return nullptr;
 }
 
 QString qtOptionsHelp()
@@ -109,8 +137,16 @@ QString qtOptionsHelp()
         QString left = QStringLiteral("  -") + QLatin1String(option.name);
         if (option.value)
             left += QStringLiteral(" <") + QLatin1String(option.value) + QLatin1Char('>');
-        text += left.leftJustified(30) + QLatin1Char(' ') + QLatin1String(option.what) + QLatin1Char('\n');
+        QString what = QLatin1String(option.what);
+        if (option.forRoot == ForRoot::Refused)
+            what += QStringLiteral("; not taken from root");
+        else if (option.forRoot == ForRoot::AsVariable)
+            what += QStringLiteral("; from root, judged as %1 is").arg(QLatin1String(option.variable));
+        text += left.leftJustified(30) + QLatin1Char(' ') + what + QLatin1Char('\n');
     }
+    text += QStringLiteral("\nStarted by root, the program takes -platform only as xcb, wayland or offscreen, and "
+                           "shows its windows only on a display of root's own, whether -display or DISPLAY names "
+                           "it.\n");
     return text;
 }
 
@@ -128,16 +164,27 @@ void nameTheApplication()
         QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
 }
 
-CommandLineRequest readCommandLine(const QStringList &arguments)
+CommandLineRequest readCommandLine(const QStringList &arguments, bool asRoot)
 {
     const QString program = arguments.isEmpty() ? kProgramCommand : arguments.first();
     const auto usageError = [](const QString &what) {
         return CommandLineRequest{CommandLineRequest::UsageError,
                                   terminalMessage(QStringLiteral("%1 \"%2 --help\" lists the options.")
-                                                      .arg(what, kProgramCommand))};
+                                                      .arg(what, kProgramCommand)),
+                                  {},
+                                  {}};
+    };
+    const auto rootsUsageError = [](const QString &what) {
+        return CommandLineRequest{CommandLineRequest::UsageError,
+                                  terminalMessage(QStringLiteral("%1 \"%2 --help-all\" says which of Qt's options "
+                                                                 "it takes.")
+                                                      .arg(what, kProgramCommand)),
+                                  {},
+                                  {}};
     };
     // Qt's own options go to the application object; the rest is the
     // program's. After "--" every argument is the program's.
+    CommandLineRequest request{CommandLineRequest::StartWindows, {}, {}, {}};
     QStringList own{program};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -145,14 +192,33 @@ CommandLineRequest readCommandLine(const QStringList &arguments)
             own += arguments.mid(i);
             break;
         }
-        if (isQtOptionWithItsValue(argument))
-            continue;
-        if (const QtOption *option = qtOption(argument)) {
+        QString value;
+        const QtOption *option = qtOptionWithItsValue(argument);
+        if (option) {
+            value = argument.section(QLatin1Char('='), 1);
+        } else if ((option = qtOption(argument))) {
             if (option->value && ++i >= arguments.size())
                 return usageError(QStringLiteral("Missing value after '%1'.").arg(argument));
+            if (option->value)
+                value = arguments.at(i);
+        } else {
+            own << argument;
             continue;
         }
-        own << argument;
+        if (!asRoot)
+            continue;
+        // What root's start makes of it.
+        if (option->forRoot == ForRoot::Refused)
+            return rootsUsageError(QStringLiteral("Started by root, the program does not take '%1'.").arg(argument));
+        if (QLatin1String(option->name) == QLatin1String("platform")) {
+            if (!plainPlatformName(value))
+                return rootsUsageError(QStringLiteral("Started by root, the program takes '%1' only as xcb, wayland "
+                                                      "or offscreen.")
+                                           .arg(argument));
+            request.platform = value.toLocal8Bit();
+        } else if (QLatin1String(option->name) == QLatin1String("display")) {
+            request.display = value.toLocal8Bit();
+        }
     }
     Options options;
     if (!options.parser.parse(own))
@@ -160,22 +226,26 @@ CommandLineRequest readCommandLine(const QStringList &arguments)
     if (const QStringList stray = options.parser.positionalArguments(); !stray.isEmpty())
         return usageError(QStringLiteral("Unexpected argument '%1'.").arg(stray.first()));
     if (options.parser.isSet(options.helpAll))
-        return {CommandLineRequest::HelpAll, {}};
+        return {CommandLineRequest::HelpAll, {}, {}, {}};
     if (options.parser.isSet(options.help))
-        return {CommandLineRequest::Help, {}};
+        return {CommandLineRequest::Help, {}, {}, {}};
     if (options.parser.isSet(options.version))
-        return {CommandLineRequest::Version, {}};
+        return {CommandLineRequest::Version, {}, {}, {}};
     if (options.parser.isSet(options.boxArtNames))
-        return {CommandLineRequest::BoxArtNames, options.parser.value(options.boxArtNames)};
-    return {CommandLineRequest::StartWindows, {}};
+        return {CommandLineRequest::BoxArtNames, options.parser.value(options.boxArtNames), {}, {}};
+    return request;
 }
 
-std::optional<int> answerInTheTerminal(int argc, char *argv[])
+QStringList commandLineArguments(int argc, char *argv[])
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLineRequest request = readCommandLine(arguments);
+    return arguments;
+}
+
+std::optional<int> answerInTheTerminal(const CommandLineRequest &request, int argc, char *argv[])
+{
     switch (request.kind) {
     case CommandLineRequest::StartWindows:
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -21,21 +22,33 @@ void nameTheApplication();
 // What a command line asks for, read before any application object is
 // made, so that a mistyped one is told as such with or without a display.
 // Qt's own options (-platform, -style, -display ... with their values) are
-// the windows' and ask for nothing here.
+// the windows' and ask for nothing here; for a start by root
+// (`asRoot`), those that name a plugin, a file or a session (-plugin,
+// -platformpluginpath, -platformtheme, -stylesheet, -icon, -qwindowicon,
+// -session) are usage errors, -platform is one unless it is a plain name
+// (xcb, wayland, offscreen), and -display and -platform are handed to
+// root's start, which judges them as DISPLAY and QT_QPA_PLATFORM (see
+// frame/RootsStart.h). --help-all says which.
 struct CommandLineRequest {
     enum Kind { StartWindows, Help, HelpAll, Version, BoxArtNames, UsageError };
     Kind kind;
     QString value; // the platform code of BoxArtNames; the one-line message of a UsageError
+    QByteArray display;  // root's -display, where one is given
+    QByteArray platform; // root's -platform, where one is given
 };
-CommandLineRequest readCommandLine(const QStringList &arguments);
+CommandLineRequest readCommandLine(const QStringList &arguments, bool asRoot = false);
+
+// The command line as the program was handed it.
+QStringList commandLineArguments(int argc, char *argv[]);
 
 // What the program answers in a terminal and then ends, with no window and
-// no display needed: --help, --help-all, --version and --box-art-names CODE,
-// and a usage error (an option it does not know, a missing value, an
-// argument it takes none of), which gives status 2. Where the command line
-// asks for none of these, nothing, and the program goes on to start its
-// windows.
-std::optional<int> answerInTheTerminal(int argc, char *argv[]);
+// no display needed, for the command line as `request` read it: --help,
+// --help-all, --version and --box-art-names CODE, and a usage error (an
+// option it does not know, a missing value, an argument it takes none of,
+// an option root does not take), which gives status 2. Where the command
+// line asks for none of these, nothing, and the program goes on to start
+// its windows.
+std::optional<int> answerInTheTerminal(const CommandLineRequest &request, int argc, char *argv[]);
 
 // The platform codes --box-art-names takes: the fourteen pages, then
 // "Amiibo".

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "disk/RootsAlone.h"
+#include "disk/TestSeams.h"
 #include "disk/Users.h"
 #include "frame/CommandLine.h"
 #include "platform/DataFolder.h"
@@ -33,6 +34,9 @@ char **g_rootsHandedEnvironment = nullptr;
 char **g_rootsVariables = nullptr;
 size_t g_rootsVariableCount = 0;
 
+// What root's command line named its display by, for steps 5 and 10.
+DisplayOptions g_displayOptions;
+
 void tell(const QString &text)
 {
     std::fputs(qPrintable(terminalMessage(text) + QLatin1Char('\n')), stderr);
@@ -40,7 +44,7 @@ void tell(const QString &text)
 
 } // namespace
 
-// Runs as the executable's preinit function: after the dynamic loader has
+// Step 0. Runs as the executable's preinit function: after the dynamic loader has
 // loaded and linked every library, before the start-up code of any of
 // them (the C library's own included: it takes the environment it was
 // handed only then) and before the program's own.
@@ -102,12 +106,9 @@ void takeBackEnvironment()
     ::munmap(g_rootsVariables, g_rootsVariableCount * sizeof(char *));
     g_rootsVariables = nullptr;
     // Where a library set a variable meanwhile, the C library made a list
-    // of its own: dropped.
-    if (environ != g_rootsHandedEnvironment) {
-        ::clearenv();
-        for (char **entry = g_rootsHandedEnvironment; *entry; ++entry)
-            ::putenv(*entry);
-    }
+    // of its own: dropped, the handed one taken as it stands (at once,
+    // however long it is; the C library copies it where it is next set).
+    environ = g_rootsHandedEnvironment;
     g_rootsHandedEnvironment = nullptr;
 }
 
@@ -150,31 +151,52 @@ void settleLocaleVariables()
     qputenv("LANG", "C.UTF-8");
 }
 
-std::optional<int> settleTheStart()
+std::optional<int> settleTheStart(int argc, char **argv)
 {
     // 1. The environment as it was handed.
     takeBackEnvironment();
     // 2. HOME, for everyone.
     settleHomeVariable();
-    // 3. Root goes on only where every folder it would use is root's alone,
+    // 3. The command line: a mistake in it is told alone.
+    const bool root = ::geteuid() == 0;
+    const CommandLineRequest request = readCommandLine(commandLineArguments(argc, argv), root);
+    if (request.kind == CommandLineRequest::UsageError)
+        return answerInTheTerminal(request, argc, argv);
+    // 4. Root goes on only where every folder it would use is root's alone,
     // decided before anything (a library among them) has read the
     // environment, made or loaded a file.
     if (const QString refused = whyRootMayNotGoOn(); !refused.isEmpty()) {
         tell(refused);
         return 1;
     }
-    // 4. Nor where the display its windows would be shown on is not root's
-    // alone (the buses are settled with the environment, in step 5).
-    if (const QString refused = whyRootsDisplayIsNotItsOwn(); !refused.isEmpty()) {
+    // 5. Nor where the display its windows would be shown on is not root's
+    // alone (the buses are settled with the environment, in step 6).
+    g_displayOptions = DisplayOptions{request.display, request.platform};
+    if (const QString refused = whyRootsDisplayIsNotItsOwn(g_displayOptions); !refused.isEmpty()) {
         tell(refused);
         return 1;
     }
-
-    // 5. Then root's libraries read only what the program has looked at.
-    if (const QString setAside = keepRootsEnvironment(); !setAside.isEmpty())
-        tell(setAside);
-    // 6. The locale, for everyone.
+    // 6. Then root's libraries read only what the program has looked at.
+    const QString setAside = keepRootsEnvironment();
+    // 7. The locale, for everyone.
     settleLocaleVariables();
+    // 8. An answer in the terminal ends the start; a start that goes on
+    // says what it set aside.
+    if (const std::optional<int> answered = answerInTheTerminal(request, argc, argv))
+        return answered;
+    if (!setAside.isEmpty())
+        tell(setAside);
+    if (const StepCall held = testSeams().betweenLookAndConnection)
+        held();
+    return std::nullopt;
+}
+
+std::optional<int> settleTheConnections()
+{
+    if (const QString refused = whyRootsConnectionsAreNotItsOwn(g_displayOptions); !refused.isEmpty()) {
+        tell(refused);
+        return 1;
+    }
     return std::nullopt;
 }
 

@@ -7,38 +7,65 @@
 // The program's start before anything else of it runs: most of it is
 // root's, who must be led by nothing another user handed it (an
 // environment passed on by `su` without -l or `sudo -E`, a home kept by
-// sudo, a display). Its steps, in their order, each a function of its own:
+// sudo, a display, a command line). This is the one place its steps are
+// written, in their order, each a function of its own:
 //
 //  0. Before any library's start-up code: beforeAnyLibrary (the
 //     executable's preinit function, put in place by main.cpp). For root:
 //     umask 022, and the environment hidden from the libraries' start-up
-//     code. What it cannot keep out is written at the function.
+//     code; for anyone else nothing at all. What it cannot keep out, and
+//     why hiding is safe, is written at the function (RootsStart.cpp).
 //  1. takeBackEnvironment: root's environment back, as it was handed.
 //  2. settleHomeVariable (platform/DataFolder), for everyone: HOME absolute
 //     or unset, so that no library makes a folder relative to the working
 //     folder.
-//  3. Root: the look at its folders (whyRootMayNotGoOn here, the walk and
+//  3. The command line read (readCommandLine, frame/CommandLine), for
+//     everyone: a mistake in it is told in its one usage line, status 2,
+//     and nothing else is; for root, Qt's options that name a plugin, a
+//     file or a session are such mistakes, and -display and -platform are
+//     kept for step 5.
+//  4. Root: the look at its folders (whyRootMayNotGoOn here, the walk and
 //     the words in disk/RootsAlone). Where one is not root's alone, the
 //     refusal, status 1, nothing made.
-//  4. Root: the display its windows would be shown on, root's alone
-//     (whyRootsDisplayIsNotItsOwn, platform/RootsSession); another user's
-//     ends the start as in step 3.
-//  5. Root: the environment kept (keepRootsEnvironment,
+//  5. Root: the display its windows would be shown on, by the name it is
+//     given (-display, else DISPLAY; -platform, else QT_QPA_PLATFORM), root's
+//     alone (whyRootsDisplayIsNotItsOwn, platform/RootsSession; the peer of
+//     its socket asked in disk/SessionPeers); another user's ends the start
+//     as in step 4.
+//  6. Root: the environment kept (keepRootsEnvironment,
 //     platform/RootsEnvironment): only what the program and its libraries
-//     need, a session bus of root's own or none and Qt's own look
-//     (keepRootsSessionAlone, platform/RootsSession), and the one line
-//     naming what was set aside.
-//  6. settleLocaleVariables, for everyone: a locale with UTF-8.
+//     need, each name once, a session bus of root's own or none and Qt's own
+//     look (keepRootsSessionAlone, platform/RootsSession); the one line
+//     naming what was set aside is kept for step 8.
+//  7. settleLocaleVariables, for everyone: a locale with UTF-8.
+//  8. What the command line asks to be answered in the terminal (--help,
+//     --version, --box-art-names: answerInTheTerminal) is answered, and the
+//     start ends there; else the line of step 6 is told, the one line a
+//     start prints.
+//  9. main() makes the application object, which connects to the window
+//     system (and a test may hold the start between step 5 and here:
+//     SetBetweenLookAndConnectionCallForTesting).
+// 10. Root, once that is done and before any window is shown: the
+//     connections the window system and the bus library made, served by
+//     root (settleTheConnections: whyRootsConnectionsAreNotItsOwn,
+//     platform/RootsSession); another user's ends the start as in step 4.
 //
-// Only then is the command line read and Qt started: nothing before step 5
-// reads the environment but this code, and nothing before step 3 makes or
-// loads a file.
+// Steps 1 to 8 are settleTheStart(), which main() calls before anything
+// else; step 10 is settleTheConnections(). Nothing before step 6 reads the
+// environment but this code, and nothing before step 4 makes or loads a
+// file.
 namespace hoardlin {
 
-// Steps 1 to 6, as main() begins. Nothing where the program goes on; the
-// status to end with where it does not (a refusal, already printed in the
-// terminal).
-std::optional<int> settleTheStart();
+// Steps 1 to 8, as main() begins, with the command line the program was
+// handed. Nothing where the program goes on to start its windows; the
+// status to end with where it does not (a refusal, a usage error, an
+// answer, already printed in the terminal).
+std::optional<int> settleTheStart(int argc, char **argv);
+
+// Step 10, once the application object is made and before any window is
+// shown: nothing where the program goes on; the status to end with, the
+// refusal told, where it does not.
+std::optional<int> settleTheConnections();
 
 // Step 0: the executable's preinit function (see main.cpp), run with the
 // arguments and the environment the program was handed.
@@ -49,7 +76,7 @@ void beforeAnyLibrary(int argc, char **argv, char **handed);
 // library set before main()). Nothing for another user.
 void takeBackEnvironment();
 
-// Step 3, in settleTheStart(): for the start of main(), once HOME is
+// Step 4, in settleTheStart(): for the start of main(), once HOME is
 // settled and before anything else (the window system, its plugins, the
 // media back end) has read the environment, made or loaded a thing: where
 // root started the program, whether every folder it would use is root's
@@ -62,7 +89,7 @@ void takeBackEnvironment();
 // rootsRefusal).
 QString whyRootMayNotGoOn();
 
-// Step 6, in settleTheStart(): where the environment gives the program no
+// Step 7, in settleTheStart(): where the environment gives the program no
 // character set of its own (none of LC_ALL, LC_CTYPE and LANG set, or the
 // one that counts naming the plain "C" or "POSIX" locale), sets that
 // variable (LANG where none is set) to "C.UTF-8": the same locale, with

@@ -13,8 +13,8 @@ namespace hoardlin {
 // file of theirs:
 // - the display and the session: DISPLAY, XAUTHORITY, WAYLAND_DISPLAY,
 //   WAYLAND_DEBUG, QT_QPA_PLATFORM, XDG_SESSION_TYPE, XDG_CURRENT_DESKTOP,
-//   XDG_SESSION_DESKTOP, DESKTOP_SESSION, SESSION_MANAGER,
-//   DBUS_SESSION_BUS_ADDRESS, USER, LOGNAME, PWD (the working folder), and
+//   XDG_SESSION_DESKTOP, DESKTOP_SESSION, DBUS_SESSION_BUS_ADDRESS, USER,
+//   LOGNAME, PWD (the working folder), and
 //   XDG_RUNTIME_DIR where it names a folder of root's alone;
 // - the language and the time zone: LANG, LANGUAGE, LC_ALL and the other
 //   LC_ variables, TZ, where none of them names a file (a locale or a zone
@@ -33,17 +33,23 @@ namespace hoardlin {
 //   GTK_THEME, XCURSOR_THEME, XCURSOR_SIZE;
 // - the sanitizers' settings of a test build (ASAN_OPTIONS, LSAN_OPTIONS,
 //   UBSAN_OPTIONS), which they read before main() and nothing else reads.
-// Every other variable goes (for what root starts too). Then root's session
+// Every other variable goes (for what root starts too): SESSION_MANAGER
+// among them, as root's program needs no session manager. Of a name given
+// more than once only the first copy stays, the one the program and its
+// libraries look at, and an entry without "=" goes: what root keeps and
+// hands the programs it starts holds each name once. The work is in
+// proportion to the environment's size. Then root's session
 // and look are settled (keepRootsSessionAlone(): the session bus, the
 // platform, the theme variables), and what that takes away or changes is
 // named too. Returns the one
 // line to tell in the terminal where something went that would have
-// changed what the program or its libraries do (a path-like variable, the
-// loader's, the toolkit's and the desktop's: their names, and PATH's and
-// XDG_DATA_DIRS's folders left out), saying of the loader's (LD_*,
-// GLIBC_TUNABLES) that the loader acted on them before the program could
-// leave them out; else nothing (a shell's or a container's own variables
-// go unnamed). For another user it changes nothing.
+// changed what the program or its libraries do: each variable a library or
+// the loader reads, by its own name (never by a prefix it shares), a name
+// given more than once or without "=", and PATH's and XDG_DATA_DIRS's
+// folders left out; saying of the loader's (LD_PRELOAD, GLIBC_TUNABLES...)
+// that the loader acted on them before the program could leave them out.
+// Else nothing (a shell's or a container's own variables go unnamed). For
+// another user it changes nothing.
 QString keepRootsEnvironment();
 
 } // namespace hoardlin

@@ -1,14 +1,17 @@
 #include "platform/RootsSession.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QList>
 
-#include <algorithm>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <optional>
 #include <unistd.h>
 
 #include "disk/Handle.h"
+#include "disk/RootsAlone.h"
 #include "disk/SessionPeers.h"
 #include "disk/Users.h"
 
@@ -83,46 +86,76 @@ std::optional<NotRootsDisplay> heldBy(const QString &what, const QString &server
     return std::nullopt;
 }
 
-// The display number of a plain local X display (":0", "unix:0.1");
-// nothing for any other (a host, a protocol, a path).
-std::optional<QByteArray> localDisplayNumber(const QByteArray &display)
+// The socket of a local X display, its name read as the X library reads
+// it: "[protocol/][host]:display[.screen]", the display and screen
+// numbers as strtoul reads them (so ":081" and ": +81" are display 81, as
+// is a number past what an int holds, cut as the library cuts it); local
+// where the protocol is "unix", or where none is named and the host is
+// empty or "unix". Nothing for any other name (a host, another protocol, a
+// path to a socket, a name the library cannot read).
+std::optional<QByteArray> localXSocket(const QByteArray &display)
 {
-    const qsizetype colon = display.lastIndexOf(':');
+    if (display.startsWith('/'))
+        return std::nullopt;
+    const qsizetype slash = display.lastIndexOf('/');
+    const QByteArray protocol = slash < 0 ? QByteArray() : display.left(slash);
+    const QByteArray name = display.mid(slash + 1);
+    const qsizetype colon = name.lastIndexOf(':');
     if (colon < 0)
         return std::nullopt;
-    const QByteArray host = display.left(colon);
-    if (!host.isEmpty() && host != "unix")
+    const QByteArray host = name.left(colon);
+    const QByteArray numbers = name.mid(colon + 1);
+    const char *start = numbers.constData();
+    char *dot = nullptr;
+    const unsigned long number = std::strtoul(start, &dot, 10);
+    if (dot == start)
         return std::nullopt;
-    const QList<QByteArray> parts = display.mid(colon + 1).split('.');
-    if (parts.size() > 2)
-        return std::nullopt;
-    for (const QByteArray &part : parts) {
-        if (part.isEmpty() || part.size() > 9 ||
-            !std::all_of(part.cbegin(), part.cend(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (*dot != '\0') {
+        if (*dot != '.')
+            return std::nullopt;
+        const char *screen = dot + 1;
+        char *end = nullptr;
+        (void)std::strtoul(screen, &end, 10);
+        if (end == screen || *end != '\0')
             return std::nullopt;
     }
-    return parts.constFirst();
+    const bool local = slash < 0 ? (host.isEmpty() || host == "unix") : protocol == "unix";
+    if (!local)
+        return std::nullopt;
+    return "/tmp/.X11-unix/X" + QByteArray::number(static_cast<int>(number));
 }
 
-std::optional<NotRootsDisplay> notRootsXDisplay()
+// What named the X display: -display on the command line, else DISPLAY.
+struct Named {
+    QByteArray value;
+    QString what; // "DISPLAY=:0", "-display :0"
+};
+
+Named xDisplayNamed(const DisplayOptions &given)
 {
+    if (!given.display.isEmpty())
+        return {given.display, QStringLiteral("-display ") + shownPath(given.display)};
     const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
+    return {display, variable("DISPLAY", display)};
+}
+
+std::optional<NotRootsDisplay> notRootsXDisplay(const DisplayOptions &given)
+{
+    const Named display = xDisplayNamed(given);
+    if (display.value.isEmpty())
         return std::nullopt;
-    const QString what = variable("DISPLAY", display);
-    const std::optional<QByteArray> number = localDisplayNumber(display);
-    if (!number)
+    const std::optional<QByteArray> socket = localXSocket(display.value);
+    if (!socket)
         return NotRootsDisplay{QStringLiteral("%1: not a local display (\":0\" or \"unix:0\"), so whose it is "
                                               "cannot be told")
-                                   .arg(what),
+                                   .arg(display.what),
                                std::nullopt};
     // The X library tries the abstract name first, then the path: where
     // either answers, root must run what answers.
-    const QByteArray socket = "/tmp/.X11-unix/X" + *number;
     bool answered = false;
     for (const bool abstract : {true, false}) {
-        const SocketPeer peer = peerOfLocalSocket(socket, abstract);
-        if (const std::optional<NotRootsDisplay> found = heldBy(what, QStringLiteral("an X server"), peer))
+        const SocketPeer peer = peerOfLocalSocket(*socket, abstract);
+        if (const std::optional<NotRootsDisplay> found = heldBy(display.what, QStringLiteral("an X server"), peer))
             return found;
         answered = answered || peer.look == SocketPeer::Look::Held;
     }
@@ -145,25 +178,34 @@ std::optional<NotRootsDisplay> notRootsXDisplay()
     return std::nullopt;
 }
 
+// The socket of the Wayland display, as the library reaches it, and what
+// named it: WAYLAND_DISPLAY (a path, or a name in XDG_RUNTIME_DIR), else,
+// where the platform is named, "wayland-0" in XDG_RUNTIME_DIR. Nothing
+// where no display is named, or no runtime folder holds a relative one.
+std::optional<Named> waylandSocket(bool named)
+{
+    const QByteArray display = qgetenv("WAYLAND_DISPLAY");
+    if (display.isEmpty() && !named)
+        return std::nullopt;
+    if (display.startsWith('/'))
+        return Named{display, variable("WAYLAND_DISPLAY", display)};
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.startsWith('/'))
+        return std::nullopt;
+    if (display.isEmpty())
+        return Named{runtime + "/wayland-0",
+                     variable("XDG_RUNTIME_DIR", runtime) + QStringLiteral(" (WAYLAND_DISPLAY unset: its wayland-0)")};
+    return Named{runtime + '/' + display, variable("WAYLAND_DISPLAY", display)};
+}
+
 std::optional<NotRootsDisplay> notRootsWaylandDisplay(bool named)
 {
-    QByteArray display = qgetenv("WAYLAND_DISPLAY");
-    if (display.isEmpty()) {
-        if (!named)
-            return std::nullopt;
-        display = "wayland-0";
-    }
-    const QString what = variable("WAYLAND_DISPLAY", display);
-    QByteArray socket = display;
-    if (!display.startsWith('/')) {
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        if (!runtime.startsWith('/'))
-            return std::nullopt;
-        socket = runtime + '/' + display;
-    }
-    if (const std::optional<NotRootsAlone> place = fileNotRootsAlone(socket))
-        return notAlone(what, *place);
-    return heldBy(what, QStringLiteral("a compositor"), peerOfLocalSocket(socket, false));
+    const std::optional<Named> socket = waylandSocket(named);
+    if (!socket)
+        return std::nullopt;
+    if (const std::optional<NotRootsAlone> place = fileNotRootsAlone(socket->value))
+        return notAlone(socket->what, *place);
+    return heldBy(socket->what, QStringLiteral("a compositor"), peerOfLocalSocket(socket->value, false));
 }
 
 // A session bus named as one plain local socket: the socket's name, and
@@ -211,28 +253,21 @@ QByteArray busAddressOf(const QByteArray &path)
     return "unix:path=" + path.toPercentEncoding("/._*");
 }
 
-} // namespace
-
-QString whyRootsDisplayIsNotItsOwn()
+// The platform named plainly or not: -platform, else QT_QPA_PLATFORM.
+QByteArray platformNamed(const DisplayOptions &given)
 {
-    if (::geteuid() != 0)
-        return {};
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    const bool plain = plainPlatform(platform);
-    QList<NotRootsDisplay> found;
-    if (!plain || platform == "xcb") {
-        if (const std::optional<NotRootsDisplay> x = notRootsXDisplay())
-            found << *x;
-    }
-    if (!plain || platform == "wayland") {
-        if (const std::optional<NotRootsDisplay> wayland = notRootsWaylandDisplay(platform == "wayland"))
-            found << *wayland;
-    }
+    return !given.platform.isEmpty() ? given.platform : qgetenv("QT_QPA_PLATFORM");
+}
+
+// What the start tells where a display is not root's alone: each line,
+// and how to start instead.
+QString displayRefusal(const QList<NotRootsDisplay> &found)
+{
     if (found.isEmpty())
         return {};
     QStringList lines;
     QList<uid_t> users;
-    for (const NotRootsDisplay &display : std::as_const(found)) {
+    for (const NotRootsDisplay &display : found) {
         lines << display.line;
         if (display.user && !users.contains(*display.user))
             users << *display.user;
@@ -248,6 +283,123 @@ QString whyRootsDisplayIsNotItsOwn()
                           "into its windows and lead it to run a program of theirs. %2\n\nThe program ends without "
                           "making anything.")
         .arg(lines.join(QLatin1Char('\n')), instead);
+}
+
+// The handle of the window system's X connection, as the X library holds
+// it; -1 where it cannot be had. The library is the one the platform
+// plugin loaded: looked up, never loaded here.
+int xConnectionHandle()
+{
+    const auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return -1;
+    void *library = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return -1;
+    using HandleOf = int (*)(xcb_connection_t *);
+    const auto handleOf = reinterpret_cast<HandleOf>(::dlsym(library, "xcb_get_file_descriptor"));
+    const int handle = handleOf ? handleOf(connection) : -1;
+    ::dlclose(library);
+    return handle;
+}
+
+// The handle of the session bus's connection, as the bus library holds
+// it; -1 where it cannot be had (the library looked up as above).
+int busConnectionHandle(const QDBusConnection &bus)
+{
+    void *connection = bus.internalPointer();
+    if (!connection)
+        return -1;
+    void *library = ::dlopen("libdbus-1.so.3", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return -1;
+    using HandleOf = quint32 (*)(void *, int *);
+    const auto handleOf = reinterpret_cast<HandleOf>(::dlsym(library, "dbus_connection_get_socket"));
+    int handle = -1;
+    if (!handleOf || !handleOf(connection, &handle))
+        handle = -1;
+    ::dlclose(library);
+    return handle;
+}
+
+} // namespace
+
+QString whyRootsDisplayIsNotItsOwn(const DisplayOptions &given)
+{
+    if (::geteuid() != 0)
+        return {};
+    const QByteArray platform = platformNamed(given);
+    const bool plain = plainPlatform(platform);
+    QList<NotRootsDisplay> found;
+    if (!plain || platform == "xcb") {
+        if (const std::optional<NotRootsDisplay> x = notRootsXDisplay(given))
+            found << *x;
+    }
+    if (!plain || platform == "wayland") {
+        if (const std::optional<NotRootsDisplay> wayland = notRootsWaylandDisplay(platform == "wayland"))
+            found << *wayland;
+    }
+    return displayRefusal(found);
+}
+
+QString whyRootsConnectionsAreNotItsOwn(const DisplayOptions &given)
+{
+    if (::geteuid() != 0)
+        return {};
+    // The display: the connection the window system made.
+    const QString platform = QGuiApplication::platformName();
+    std::optional<NotRootsDisplay> display;
+    if (platform == QLatin1String("xcb")) {
+        const QString what = xDisplayNamed(given).what;
+        const int handle = xConnectionHandle();
+        display = handle < 0 ? NotRootsDisplay{QStringLiteral("%1: an X server whose connection could not be "
+                                                              "found to ask who runs it")
+                                                   .arg(what),
+                                               std::nullopt}
+                             : heldBy(what, QStringLiteral("an X server"), peerOfConnection(handle));
+    } else if (platform == QLatin1String("wayland")) {
+        const std::optional<Named> socket = waylandSocket(true);
+        const int handle = socket ? connectionTo(socket->value) : -1;
+        const QString what = socket ? socket->what : variable("WAYLAND_DISPLAY", qgetenv("WAYLAND_DISPLAY"));
+        display = handle < 0 ? NotRootsDisplay{QStringLiteral("%1: a compositor whose connection could not be "
+                                                              "found to ask who runs it")
+                                                   .arg(what),
+                                               std::nullopt}
+                             : heldBy(what, QStringLiteral("a compositor"), peerOfConnection(handle));
+    } else if (platform != QLatin1String("offscreen")) {
+        display = NotRootsDisplay{QStringLiteral("the platform %1: a window system whose server cannot be asked who "
+                                                 "runs it")
+                                      .arg(platform),
+                                  std::nullopt};
+    }
+    if (display)
+        return displayRefusal({*display});
+    // The session bus: the connection the bus library made, where one is
+    // named (the start named root's, or none).
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty() || address == kNoBus)
+        return {};
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return {};
+    const int handle = busConnectionHandle(bus);
+    const std::optional<NotRootsDisplay> held = handle < 0
+        ? NotRootsDisplay{QStringLiteral("%1: a bus whose connection could not be found to ask who runs it")
+                              .arg(variable("DBUS_SESSION_BUS_ADDRESS", address)),
+                          std::nullopt}
+        : heldBy(variable("DBUS_SESSION_BUS_ADDRESS", address), QStringLiteral("a bus"), peerOfConnection(handle));
+    if (!held)
+        return {};
+    return QStringLiteral("Dediredo Hoardlin was started by root, but the session bus it reached is not root's "
+                          "alone:\n%1\n\nAs root the program listens only to a session bus of root's own: another "
+                          "user's bus can lead it to run a program of theirs. %2\n\nThe program ends without making "
+                          "anything.")
+        .arg(held->line,
+             held->user ? QStringLiteral("Start it as %1, without sudo or su, or as root with a bus of root's own, "
+                                         "or none.")
+                              .arg(userNameForMessage(*held->user))
+                        : QStringLiteral("Start it as root with a bus of root's own, or none."));
 }
 
 QStringList keepRootsSessionAlone()

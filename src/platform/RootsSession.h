@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -10,23 +11,48 @@ namespace hoardlin {
 // another user's leads it: a display, a bus or a plugin of theirs could
 // send keys to root's windows or run a program of theirs as root.
 
+// What root's command line says of its display, where it says anything:
+// Qt's own -display and -platform, which the window system takes before
+// DISPLAY and QT_QPA_PLATFORM, and which are judged as those are (see
+// frame/CommandLine: only a plain platform name is taken from root).
+struct DisplayOptions {
+    QByteArray display;  // -display's value; empty where none is given
+    QByteArray platform; // -platform's; empty where none is given
+};
+
 // For the start of main(), where root started the program, once its folders
 // were found root's alone and before anything (the window system above all)
 // has read the environment: whether the display its windows would be shown
 // on is root's alone, looked at as the window system library would reach
-// it. An X display (DISPLAY, for the xcb platform) must be a local one
-// (":N" or "unix:N"), whose server, at the socket the library connects to
-// first and at the other one too, runs as root, and whose authority file
-// (XAUTHORITY, else ~/.Xauthority) is root's alone where there is one; a
-// Wayland display (WAYLAND_DISPLAY, for the wayland platform) must be a
-// socket in a folder of root's alone whose compositor runs as root. The
-// offscreen platform shows nothing and needs none. Where QT_QPA_PLATFORM
-// names no platform plainly, both displays that are set count. A display
-// that nothing answers at is left to the window system to report. Empty
-// where the program goes on (and for a program not run by root); else what
-// to tell in the terminal before it ends, having made nothing: what the
-// display is, whose, and how to start instead.
-QString whyRootsDisplayIsNotItsOwn();
+// it. An X display (-display, else DISPLAY, for the xcb platform) must be
+// a local one, its name read as the X library reads it (":081" is display
+// 81, "unix:81.0" too; a host, a protocol but "unix/" or a path are not
+// local), whose server, at the socket the library connects to first and at
+// the other one too, runs as root, and whose authority file (XAUTHORITY,
+// else ~/.Xauthority) is root's alone where there is one; a Wayland display
+// (WAYLAND_DISPLAY, else "wayland-0", in XDG_RUNTIME_DIR, for the wayland
+// platform) must be a socket in a folder of root's alone whose compositor
+// runs as root. The offscreen platform shows nothing and needs none. Where
+// neither -platform nor QT_QPA_PLATFORM names a platform plainly, both
+// displays that are set count. A display that nothing answers at is left
+// to the window system, and judged once it is reached (see
+// whyRootsConnectionsAreNotItsOwn). Empty where the program goes on (and
+// for a program not run by root); else what to tell in the terminal before
+// it ends, having made nothing: what named the display, whose it is, and
+// how to start instead.
+QString whyRootsDisplayIsNotItsOwn(const DisplayOptions &given = {});
+
+// For the start of main(), where root started the program, once the
+// application object has connected to the window system and before any
+// window is shown: who serves the connections it actually made, as the
+// system tells it of their sockets. The X connection or the Wayland
+// display's must be served by root (a display named so that it only now
+// answers, a network display's, anyone's else is not); the session bus the
+// program reaches, where one is named, must be root's too. Empty where the
+// program goes on (and for a program not run by root); else what to tell in
+// the terminal before it ends: the same words as
+// whyRootsDisplayIsNotItsOwn(), or the bus's.
+QString whyRootsConnectionsAreNotItsOwn(const DisplayOptions &given = {});
 
 // For keepRootsEnvironment(), once it has taken away what root has no need
 // of: the session and the look root keeps, for a program root started (for

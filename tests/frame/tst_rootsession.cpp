@@ -18,11 +18,14 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "FrameTestSupport.h"
@@ -33,16 +36,20 @@ using namespace hoardlin;
 
 namespace {
 
-// Another user: "daemon", as every Debian system has.
+// Another user: "daemon", as every Debian system has, in the group
+// "nogroup": her user and group numbers differ, so that what asks who runs a
+// server of hers names her by her user, never by her group.
 struct Her {
     uid_t uid = 0;
     gid_t gid = 0;
     bool known = false;
     Her()
     {
-        if (const struct passwd *entry = ::getpwnam("daemon")) {
+        const struct passwd *entry = ::getpwnam("daemon");
+        const struct group *group = ::getgrnam("nogroup");
+        if (entry && group && gid_t(entry->pw_uid) != group->gr_gid) {
             uid = entry->pw_uid;
-            gid = entry->pw_gid;
+            gid = group->gr_gid;
             known = true;
         }
     }
@@ -118,6 +125,43 @@ bool somethingListensOn(quint16 port)
     return connected;
 }
 
+// A local socket listening at `path`, whose connections wait to be taken.
+int listeningAt(const QString &path)
+{
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (listener < 0 || size_t(native.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    if (::bind(listener, reinterpret_cast<struct sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(listener, 8) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+// Whether anyone connected to the listener since it was last asked.
+bool someoneConnected(int listener)
+{
+    bool connected = false;
+    for (int taken; (taken = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        ::close(taken);
+        connected = true;
+    }
+    return connected;
+}
+
+// A session bus of its own at an abstract name, that prints its address.
+QStringList abstractBusCommand(const QString &name)
+{
+    return {QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
+            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
+            QStringLiteral("--address=unix:abstract=") + name};
+}
+
 // Every name under a folder with its owner, its mode and its bytes: what
 // "nothing made or changed there" compares.
 QStringList everythingUnder(const QString &folder)
@@ -151,13 +195,15 @@ struct RootsStart {
     QStringList touched;
 };
 RootsStart startAsRoot(const QProcessEnvironment &environment, const QString &display,
-                       const std::function<QStringList()> &touched)
+                       const std::function<QStringList()> &touched, const QStringList &arguments = {})
 {
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("umask 022 && exec \"$0\""),
-                                         test::realProgram()});
+    program.start(QStringLiteral("sh"),
+                  QStringList{QStringLiteral("-c"), QStringLiteral("umask 022 && exec \"$0\" \"$@\""),
+                              test::realProgram()} +
+                      arguments);
     RootsStart start;
     if (!program.waitForStarted(20000))
         return start;
@@ -181,6 +227,63 @@ RootsStart startAsRoot(const QProcessEnvironment &environment, const QString &di
     start.err = program.readAllStandardError();
     return start;
 }
+
+// The real program started by root and held between its look at its
+// display and the window system's connection to it (see
+// HeldBetweenLookAndConnection.cpp); let go on, it runs to its end where it
+// ends by itself, or until its window stands on the display.
+class HeldStart {
+public:
+    explicit HeldStart(const QProcessEnvironment &environment)
+    {
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::SeparateChannels);
+        m_program.start(QStringLiteral(HOARDLIN_HELD_PROGRAM), QStringList());
+    }
+    ~HeldStart()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(10000);
+        }
+    }
+    // Whether it has looked and waits; else what it said.
+    bool held(QByteArray *said)
+    {
+        const bool looked = m_program.waitForStarted(20000) &&
+            QTest::qWaitFor([&] { return m_program.canReadLine() || m_program.state() != QProcess::Running; },
+                            60000) &&
+            m_program.readLine() == "looked\n";
+        if (!looked)
+            *said = m_program.readAllStandardError();
+        return looked;
+    }
+    struct Ended {
+        bool shown = false; // its window stood on the display
+        int status = -1;    // -1 where it still ran
+        QString err;        // without the sound library's own line
+    };
+    Ended goOn(const QString &display)
+    {
+        m_program.write("\n");
+        Ended ended;
+        (void)QTest::qWaitFor(
+            [&] {
+                ended.shown = ended.shown || windowShown(display, QStringLiteral(" - Consoles"));
+                return ended.shown || m_program.state() != QProcess::Running;
+            },
+            60000);
+        if (m_program.state() == QProcess::NotRunning || m_program.waitForFinished(20000))
+            ended.status = m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -2;
+        ended.err = QString::fromLocal8Bit(m_program.readAllStandardError());
+        ended.err.remove(QRegularExpression(QStringLiteral("^PulseAudioService: [^\n]*\n"),
+                                            QRegularExpression::MultilineOption));
+        return ended;
+    }
+
+private:
+    QProcess m_program;
+};
 
 const QString kSetAside = QStringLiteral("hoardlin: Started by root, Dediredo Hoardlin leaves out of its environment "
                                          "what would change what it or its libraries do: %1.\n");
@@ -208,6 +311,8 @@ private slots:
     void rootIsLedByNothingOfHers_data();
     void rootIsLedByNothingOfHers();
     void aScreenReaderOnRootsOwnBusReachesItsWindow();
+    void aDisplayServedOnlyAfterTheLookIsRefused();
+    void aBusServedByHerAfterTheLookIsRefused();
 
 private:
     Her m_her;
@@ -217,10 +322,15 @@ private:
     Server m_herX;
     Server m_rootsBus;
     Server m_herBus;
+    Server m_rootsAbstractBus;
+    Server m_herAbstractBus;
+    int m_ice = -1;              // her session manager's socket, which root must never reach
     QString m_rootsDisplay;      // ":N"
     QString m_herDisplay;
     QString m_rootsBusAddress;
     QString m_herBusAddress;
+    QString m_rootsAbstractBusAddress;
+    QString m_herAbstractBusAddress;
     QString m_noXServer;         // why there is no X server to start on, where there is none
     QString m_noBus;             // why root has no bus of its own, where it has none
 };
@@ -247,6 +357,10 @@ void TestRootSession::initTestCase()
         const QString path = m_hers + QLatin1Char('/') + QLatin1String(pipe);
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0 && m_her.give(path, 0));
     }
+
+    // Her session manager's socket.
+    m_ice = listeningAt(m_hers + QStringLiteral("/ice"));
+    QVERIFY(m_ice >= 0 && m_her.give(m_hers + QStringLiteral("/ice"), 0));
 
     // Root's X server, hers, and root's session bus.
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
@@ -284,10 +398,21 @@ void TestRootSession::initTestCase()
              qPrintable(why));
     QVERIFY2(m_herBus.start(m_her.as(sessionBusCommand(m_hers + QStringLiteral("/bus"))), &m_herBusAddress, &why),
              qPrintable(why));
+    // And a bus of each at an abstract name, which anyone may take.
+    QVERIFY2(m_rootsAbstractBus.start(abstractBusCommand(m_folder.filePath(QStringLiteral("abstract-bus"))),
+                                      &m_rootsAbstractBusAddress, &why),
+             qPrintable(why));
+    QVERIFY2(m_herAbstractBus.start(m_her.as(abstractBusCommand(m_hers + QStringLiteral("/abstract-bus"))),
+                                    &m_herAbstractBusAddress, &why),
+             qPrintable(why));
 }
 
 void TestRootSession::cleanupTestCase()
 {
+    if (m_ice >= 0)
+        ::close(m_ice);
+    m_herAbstractBus.stop();
+    m_rootsAbstractBus.stop();
     m_herBus.stop();
     m_rootsBus.stop();
     m_herX.stop();
@@ -296,8 +421,10 @@ void TestRootSession::cleanupTestCase()
 
 void TestRootSession::rootIsLedByNothingOfHers_data()
 {
-    QTest::addColumn<QStringList>("variables"); // NAME=value: "@" her folder, "%D" root's display, "%H" hers,
-                                                // "%B" root's bus, "%b" hers, "%P" a free port
+    QTest::addColumn<QStringList>("variables"); // NAME=value, or "$ " and root's arguments: "@" her folder,
+                                                // "%D" root's display, "%H" hers, "%N" her display's
+                                                // number, "%B" root's bus, "%b" hers, "%A" root's bus at
+                                                // an abstract name, "%a" hers, "%P" a free port
     QTest::addColumn<QString>("rootsHome");     // what of hers stands in root's home
     QTest::addColumn<int>("status");            // -1 where it runs
     QTest::addColumn<QString>("told");          // all it prints ("@" her folder, "%H" her display), or with
@@ -340,6 +467,69 @@ void TestRootSession::rootIsLedByNothingOfHers_data()
                                                                       "be told"),
                                                        kAsWhoever)
                                                 << QString();
+    // Her display, spelled as the X library reads it.
+    for (const char *spelled : {":0%N", ":0000%N", "unix:0%N", ":0%N.0"})
+        QTest::addRow("her display as %s", spelled)
+            << QStringList{QStringLiteral("DISPLAY=") + QLatin1String(spelled)} << QString() << 1
+            << kNotRootsDisplay.arg(QStringLiteral("DISPLAY=%1: an X server that the user daemon runs")
+                                        .arg(QLatin1String(spelled)),
+                                    kAsHer)
+            << QString();
+    QTest::newRow("her Wayland display, named by her runtime folder alone")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=@"} << QString() << 1
+        << kNotRootsDisplay.arg(QStringLiteral("XDG_RUNTIME_DIR=@ (WAYLAND_DISPLAY unset: its wayland-0): @ is the "
+                                               "user daemon's"),
+                                kAsHer)
+        << QString();
+    // Root's own command line: Qt's options judged as the variables are.
+    QTest::newRow("her display on root's command line")
+        << QStringList{"DISPLAY=%D", "$ -display %H"} << QString() << 1
+        << kNotRootsDisplay.arg(QStringLiteral("-display %H: an X server that the user daemon runs"), kAsHer)
+        << QString();
+    QTest::newRow("the platform listening on a port, on root's command line")
+        << QStringList{"DISPLAY=%D", "$ -platform vnc:port=%P"} << QString() << 2
+        << QStringLiteral("hoardlin: Started by root, the program takes '-platform' only as xcb, wayland or "
+                          "offscreen. \"hoardlin --help-all\" says which of Qt's options it takes.\n")
+        << "%P";
+    QTest::newRow("a style sheet of hers on root's command line")
+        << QStringList{"DISPLAY=%D", "$ -stylesheet=@/screen.json"} << QString() << 2
+        << QStringLiteral("hoardlin: Started by root, the program does not take '-stylesheet=@/screen.json'. "
+                          "\"hoardlin --help-all\" says which of Qt's options it takes.\n")
+        << "screen.json";
+    // A wrong command line gets its one line, whatever root would set aside.
+    for (const char *wrong : {"--bogus", "somefile.txt"})
+        QTest::addRow("%s, with variables root sets aside", wrong)
+            << QStringList{"SSL_CERT_FILE=@/certificate", "GSETTINGS_BACKEND=memory",
+                           QStringLiteral("$ ") + QLatin1String(wrong)}
+            << QString() << 2
+            << (QLatin1String(wrong).startsWith(QLatin1Char('-'))
+                    ? QStringLiteral("hoardlin: Unknown option 'bogus'. \"hoardlin --help\" lists the options.\n")
+                    : QStringLiteral("hoardlin: Unexpected argument 'somefile.txt'. \"hoardlin --help\" lists the "
+                                     "options.\n"))
+            << QString();
+    // Her session manager: root's program needs none.
+    QTest::newRow("her session manager")
+        << QStringList{"DISPLAY=%D", "SESSION_MANAGER=local/host:@/ice,unix/host:@/ice"} << QString() << -1
+        << kSetAside.arg(QStringLiteral("SESSION_MANAGER")) << "ice";
+    // Her bus at an abstract name, which no folder keeps for root.
+    QTest::newRow("her session bus at an abstract name")
+        << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=%a"} << QString() << -1 << kSetAside.arg(kNoBus)
+        << QString();
+    QTest::newRow("root's own session bus at an abstract name")
+        << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=%A"} << QString() << -1 << QString() << QString();
+    // What the libraries read is named by its own name; what none reads is
+    // not named, whatever it begins with.
+    QTest::newRow("variables libraries read, and some no one reads")
+        << QStringList{"BROWSER=@/program", "HOSTALIASES=@/hosts", "RES_OPTIONS=debug", "LOCALDOMAIN=hers",
+                       "XENVIRONMENT=@/resources", "DESKTOP_STARTUP_ID=hers", "G_NOTHING=1",
+                       "QT_NOTHING_READS_THIS=1"}
+        << QString() << -1
+        << kSetAside.arg(QStringLiteral("BROWSER, DESKTOP_STARTUP_ID, HOSTALIASES, LOCALDOMAIN, RES_OPTIONS, "
+                                        "XENVIRONMENT"))
+        << QString();
+    QTest::newRow("theme and cursor names climbing without a slash")
+        << QStringList{"GTK_THEME=..", "XCURSOR_THEME=.."} << QString() << -1
+        << kSetAside.arg(QStringLiteral("GTK_THEME, XCURSOR_THEME")) << QString();
     // The look: Qt's own.
     QTest::newRow("a GNOME session's variables on root's display")
         << QStringList{"DISPLAY=%D", "XDG_CURRENT_DESKTOP=GNOME", "DESKTOP_SESSION=gnome", "QT_QPA_PLATFORMTHEME=gtk3",
@@ -390,17 +580,20 @@ void TestRootSession::rootIsLedByNothingOfHers()
     QFETCH(int, status);
     QFETCH(QString, told);
     QFETCH(QString, untouched);
-    const bool needsX = variables.join(QLatin1Char(' ')).contains(QLatin1Char('%'));
+    const bool needsX = variables.join(QLatin1Char(' ')).contains(QRegularExpression(QStringLiteral("%[DHNBbAa]")));
     if (needsX && !m_noXServer.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
-    if (variables.join(QLatin1Char(' ')).contains(QRegularExpression(QStringLiteral("%[Bb]"))) && !m_noBus.isEmpty())
+    if (variables.join(QLatin1Char(' ')).contains(QRegularExpression(QStringLiteral("%[BbAa]"))) && !m_noBus.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no bus of root's own: ") + m_noBus));
     const quint16 port = freePort();
     const auto filled = [&](QString text) {
         return text.replace(QStringLiteral("%D"), m_rootsDisplay)
             .replace(QStringLiteral("%H"), m_herDisplay)
+            .replace(QStringLiteral("%N"), m_herDisplay.mid(1))
             .replace(QStringLiteral("%B"), m_rootsBusAddress)
             .replace(QStringLiteral("%b"), m_herBusAddress)
+            .replace(QStringLiteral("%A"), m_rootsAbstractBusAddress)
+            .replace(QStringLiteral("%a"), m_herAbstractBusAddress)
             .replace(QStringLiteral("%P"), QString::number(port))
             .replace(QLatin1Char('@'), m_hers);
     };
@@ -422,10 +615,16 @@ void TestRootSession::rootIsLedByNothingOfHers()
     environment.insert(QStringLiteral("HOME"), roots.path());
     if (needsX)
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QStringList arguments;
     for (const QString &variable : variables) {
+        if (variable.startsWith(QLatin1String("$ "))) {
+            arguments << filled(variable.mid(2)).split(QLatin1Char(' '));
+            continue;
+        }
         const qsizetype equals = variable.indexOf(QLatin1Char('='));
         environment.insert(variable.left(equals), filled(variable.mid(equals + 1)));
     }
+    (void)someoneConnected(m_ice);
     // Each case on its own: no mark of an earlier one's.
     QFile::remove(m_hers + QStringLiteral("/it-ran"));
     const QStringList before = everythingUnder(m_hers);
@@ -437,12 +636,13 @@ void TestRootSession::rootIsLedByNothingOfHers()
         for (const QString &kept : untouched.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (kept == QLatin1String("%P") ? somethingListensOn(port)
                 : kept == QLatin1String("it-ran") ? QFileInfo::exists(m_hers + QStringLiteral("/it-ran"))
+                : kept == QLatin1String("ice")    ? someoneConnected(m_ice)
                                                   : pipeOpenedByAReader(m_hers + QLatin1Char('/') + kept))
                 found << filled(kept);
         }
         return found;
     };
-    const RootsStart start = startAsRoot(environment, status == -1 ? shownOn : QString(), touched);
+    const RootsStart start = startAsRoot(environment, status == -1 ? shownOn : QString(), touched, arguments);
     // What it prints, without the sound library's own line where it finds
     // no sound server.
     QString err = QString::fromLocal8Bit(start.err);
@@ -564,6 +764,110 @@ void TestRootSession::aScreenReaderOnRootsOwnBusReachesItsWindow()
     const RootsStart start = startAsRoot(environment, m_rootsDisplay, names);
     QVERIFY2(start.status == -1 && start.shown, start.err.constData());
     QVERIFY2(start.touched.contains(QStringLiteral("Dediredo Hoardlin")), qPrintable(start.touched.join(", ")));
+}
+
+void TestRootSession::aDisplayServedOnlyAfterTheLookIsRefused()
+{
+    // Root starts on a display no one serves when it looks; she starts
+    // serving it between that look and the window system's connection. The
+    // connection made is hers: root ends naming her, and shows nothing on
+    // her display.
+    if (!m_noXServer.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
+    int number = 200;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        ++number;
+    const QString display = QStringLiteral(":%1").arg(number);
+    test::SystemTempDir roots;
+    QVERIFY(roots.isValid());
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("HOME"), roots.path());
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0%1").arg(number));
+    HeldStart program(environment);
+    QByteArray said;
+    QVERIFY2(program.held(&said), said.constData());
+
+    Server hers;
+    QString served;
+    QString why;
+    QVERIFY2(hers.start(m_her.as({QStringLiteral("Xvfb"), display, QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                                  QStringLiteral("0"), QStringLiteral("1280x1024x24")}),
+                        &served, &why),
+             qPrintable(why));
+    QCOMPARE(served, QString::number(number));
+    const HeldStart::Ended ended = program.goOn(display);
+    QVERIFY(!ended.shown);
+    QCOMPARE(ended.status, 1);
+    QCOMPARE(ended.err, kNotRootsDisplay.arg(QStringLiteral("DISPLAY=:0%1: an X server that the user daemon runs").arg(number),
+                                             kAsHer));
+    QCOMPARE(everythingUnder(roots.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
+}
+
+void TestRootSession::aBusServedByHerAfterTheLookIsRefused()
+{
+    // Root starts with its own bus at an abstract name, which no folder
+    // keeps for it; between the look and the connection its bus goes and
+    // she takes the name, with a bus that lets anyone in. The bus the
+    // program reaches is hers: root ends naming her, and shows nothing.
+    if (!m_noXServer.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
+    if (!m_noBus.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no bus of root's own: ") + m_noBus));
+    const QString name = m_folder.filePath(QStringLiteral("taken-bus"));
+    Server roots;
+    QString address;
+    QString why;
+    QVERIFY2(roots.start(abstractBusCommand(name), &address, &why), qPrintable(why));
+    // Named without its guid, as an address may be (with one, the bus
+    // library itself would refuse a bus of another guid).
+    address = address.section(QStringLiteral(",guid="), 0, 0);
+    // Her bus: anyone may connect, without a name.
+    const QString config = m_hers + QStringLiteral("/open-bus.conf");
+    QVERIFY(test::writeBytes(config, QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                                                    "Configuration 1.0//EN\" \"http://www.freedesktop.org/standards/"
+                                                    "dbus/1.0/busconfig.dtd\">\n<busconfig><type>session</type>"
+                                                    "<listen>unix:abstract=%1</listen><auth>EXTERNAL</auth>"
+                                                    "<auth>ANONYMOUS</auth><allow_anonymous/><policy "
+                                                    "context=\"default\"><allow user=\"*\"/><allow "
+                                                    "send_destination=\"*\" eavesdrop=\"true\"/><allow "
+                                                    "eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                                                    "</busconfig>\n")
+                                         .arg(name)
+                                         .toUtf8()) &&
+            m_her.give(config, 0644));
+    test::SystemTempDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("DISPLAY"), m_rootsDisplay);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    HeldStart program(environment);
+    QByteArray said;
+    QVERIFY2(program.held(&said), said.constData());
+
+    roots.stop();
+    Server hers;
+    QString hersAddress;
+    QVERIFY2(hers.start(m_her.as({QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=") + config,
+                                  QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                                  QStringLiteral("--print-address=1")}),
+                        &hersAddress, &why),
+             qPrintable(why));
+    const HeldStart::Ended ended = program.goOn(m_rootsDisplay);
+    QVERIFY(!ended.shown);
+    QCOMPARE(ended.status, 1);
+    QCOMPARE(ended.err, QStringLiteral("hoardlin: Dediredo Hoardlin was started by root, but the session bus it reached is "
+                                 "not root's alone:\nDBUS_SESSION_BUS_ADDRESS=%1: a bus that the user daemon runs\n\n"
+                                 "As root the program listens only to a session bus of root's own: another user's "
+                                 "bus can lead it to run a program of theirs. Start it as the user daemon, without "
+                                 "sudo or su, or as root with a bus of root's own, or none.\n\nThe program ends "
+                                 "without making anything.\n")
+                      .arg(address));
+    QCOMPARE(everythingUnder(home.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
 }
 
 QTEST_MAIN(TestRootSession)

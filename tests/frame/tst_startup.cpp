@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 #include <fcntl.h>
@@ -53,6 +55,7 @@
 #include "collection/SafetyCopies.h"
 #include "frame/Frame.h"
 #include "frame/Startup.h"
+#include "platform/RootsEnvironment.h"
 #include "platform/Codec.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
@@ -272,6 +275,11 @@ private slots:
     void rootLooksAtItsFoldersWithoutProc_data();
     void rootLooksAtItsFoldersWithoutProc();
     void aShellsOwnVariablesAreNotNamedToRoot();
+    void rootKeepsAndHandsOnEachNameOnce();
+    void onlyRootsStartChangesTheUmask_data();
+    void onlyRootsStartChangesTheUmask();
+    void anAccessListNotReadIsNotRootsAlone_data();
+    void anAccessListNotReadIsNotRootsAlone();
     void aChainOfLinksThroughASharedFolderLeadsNowhere_data();
     void aChainOfLinksThroughASharedFolderLeadsNowhere();
     void aRecordIsNeverWrittenThroughALink_data();
@@ -5000,11 +5008,14 @@ void TestStartup::rootLooksAtItsFoldersWithoutProc()
         return;
     }
     QCOMPARE(start.status, 1);
-    QCOMPARE(QString::fromLocal8Bit(start.err),
-             kRefusalStart +
-                 QStringLiteral("\n%1 (root's, but its access list lets other users change it: the user daemon)")
-                     .arg(roots) +
-                 kRefusalEnd.arg(kRootsOwn));
+    // What the program says, without what a sanitizer's runtime says of
+    // its own where /proc is away ("==pid==WARNING: ...").
+    QString said = QString::fromLocal8Bit(start.err);
+    said.remove(QRegularExpression(QStringLiteral("^==[0-9]+==[^\n]*\n"), QRegularExpression::MultilineOption));
+    QCOMPARE(said, kRefusalStart +
+                       QStringLiteral("\n%1 (root's, but its access list lets other users change it: the user daemon)")
+                           .arg(roots) +
+                       kRefusalEnd.arg(kRootsOwn));
 }
 
 void TestStartup::aShellsOwnVariablesAreNotNamedToRoot()
@@ -5041,6 +5052,161 @@ void TestStartup::aShellsOwnVariablesAreNotNamedToRoot()
     const RootsStart start = startAsRoot(environment);
     QVERIFY2(start.status == -1, start.err.constData());
     QVERIFY2(!start.err.contains("Started by root"), start.err.constData());
+}
+
+void TestStartup::rootKeepsAndHandsOnEachNameOnce()
+{
+    // An environment handed over literally: a name twice (the second copy
+    // another user's), entries without "=". What root keeps, and what a
+    // program it starts gets, holds each name once, the copy the program
+    // looked at (the first, as the C library reads it), and nothing without
+    // "="; the line names each, by its own name. And root's program reads
+    // none of the desktop's settings.
+    if (::geteuid() != 0)
+        QSKIP("root's environment is settled only for root");
+    QString failure;
+    const QByteArray told = test::returnedByAChild(
+        []() -> QByteArray {
+            static char display[] = "DISPLAY=:82", hersDisplay[] = "DISPLAY=:81", path[] = "PATH=/usr/bin:/bin",
+                        hersPath[] = "PATH=/tmp", preload[] = "LD_PRELOAD", plugins[] = "GST_PLUGIN_PATH",
+                        shells[] = "SHLVL", again[] = "SHLVL=2", term[] = "TERM=xterm", hersTerm[] = "TERM=dumb";
+            static char *handed[] = {display, hersDisplay, path, hersPath, preload, plugins, shells,
+                                     again,   term,        hersTerm, nullptr};
+            environ = handed;
+            QGuiApplication::setDesktopSettingsAware(true);
+            QByteArray result = keepRootsEnvironment().toUtf8() + '\n';
+            result += QGuiApplication::desktopSettingsAware() ? "reads the desktop's settings\n" : "";
+            // What a program it starts gets.
+            std::FILE *child = ::popen("/usr/bin/env", "r");
+            if (!child)
+                return "env did not start";
+            char line[4096];
+            QList<QByteArray> lines;
+            // (The shell popen runs it through adds its own PWD.)
+            while (std::fgets(line, sizeof line, child))
+                if (!QByteArray(line).startsWith("PWD="))
+                    lines << QByteArray(line);
+            ::pclose(child);
+            std::sort(lines.begin(), lines.end());
+            return result + lines.join();
+        },
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(QString::fromUtf8(told).split(QLatin1Char('\n')),
+             (QStringList{QStringLiteral("Started by root, Dediredo Hoardlin leaves out of its environment what would "
+                                         "change what it or its libraries do: DISPLAY (named more than once), "
+                                         "GST_PLUGIN_PATH (with no \"=\"), LD_PRELOAD (with no \"=\"), PATH (named "
+                                         "more than once), TERM (named more than once)."),
+                          "DBUS_SESSION_BUS_ADDRESS=disabled:", "DISPLAY=:82", "PATH=/usr/bin:/bin", "TERM=xterm",
+                          ""}));
+}
+
+void TestStartup::onlyRootsStartChangesTheUmask_data()
+{
+    // The step before any library runs makes root's umask 022, so that
+    // nothing root makes is open to others to change; an ordinary user's
+    // umask is theirs, 077 staying 077.
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<QString>("umask"); // as the program runs
+    QTest::newRow("root") << true << "0022";
+    QTest::newRow("an ordinary user") << false << "0077";
+}
+
+void TestStartup::onlyRootsStartChangesTheUmask()
+{
+    QFETCH(bool, root);
+    QFETCH(QString, umask);
+    if (::geteuid() != 0)
+        QSKIP("starting the program as root and as another user needs root");
+    const UsersHome users;
+    QVERIFY(users.made);
+    const test::SystemTempDir roots;
+    const QString home = root ? roots.path() : users.home;
+    QProcess program;
+    program.setProcessEnvironment(rootsEnvironment(home));
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList command{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("umask 077 && exec \"$0\""),
+                        test::realProgram()};
+    if (!root)
+        command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(users.user),
+                              QStringLiteral("--regid=%1").arg(users.group), QStringLiteral("--clear-groups")} +
+            command;
+    program.start(command.first(), command.mid(1));
+    QVERIFY(program.waitForStarted(20000));
+    const auto stop = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(10000);
+    });
+    // Running: it has made its lists.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return QFileInfo::exists(home + "/.local/share/DediredoHoardlin/Amiibo3ds.txt") ||
+                         program.state() != QProcess::Running;
+                 },
+                 30000),
+             program.readAllStandardError().constData());
+    QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
+    const QByteArray status = test::readBytes(QStringLiteral("/proc/%1/status").arg(program.processId()));
+    const qsizetype at = status.indexOf("\nUmask:\t");
+    QVERIFY2(at >= 0, status.constData());
+    QCOMPARE(QString::fromLatin1(status.mid(at + 8, 4)), umask);
+}
+
+namespace {
+
+// The folder whose access list a case makes unreadable, and which list.
+ino_t g_unreadFolder = 0;
+const char *g_unreadList = nullptr;
+
+int accessListUnread(int folder, const char *attribute)
+{
+    struct stat info {};
+    return ::fstat(folder, &info) == 0 && info.st_ino == g_unreadFolder && std::strcmp(attribute, g_unreadList) == 0
+        ? EIO
+        : 0;
+}
+
+} // namespace
+
+void TestStartup::anAccessListNotReadIsNotRootsAlone_data()
+{
+    // A folder root would use whose access list (or, where root would make
+    // something in it, its default access list) cannot be read: who else
+    // may change it is not known, and it counts as not root's alone, told
+    // so with the system's reason.
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("made"); // root's folder stands; else it is still to be made in it
+    QTest::newRow("its access list") << "system.posix_acl_access" << true;
+    QTest::newRow("its default access list, where root's folder is to be made")
+        << "system.posix_acl_default" << false;
+}
+
+void TestStartup::anAccessListNotReadIsNotRootsAlone()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, made);
+    if (::geteuid() != 0)
+        QSKIP("root's look is root's");
+    const test::SystemTempDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath("roots");
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    g_unreadFolder = info.st_ino;
+    const QByteArray attribute = list.toLatin1();
+    g_unreadList = attribute.constData();
+    SetAccessListReadCallForTesting(&accessListUnread);
+    const auto unset = qScopeGuard([] { SetAccessListReadCallForTesting(nullptr); });
+    const QByteArray looked = QFile::encodeName(made ? folder : folder + "/data");
+    const QList<NotRootsAlone> found = notRootsAlone({looked}, {});
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.constFirst().path, QFile::encodeName(folder));
+    QCOMPARE(found.constFirst().why, made ? NotRootsAlone::Why::AccessListNotRead
+                                          : NotRootsAlone::Why::DefaultAccessListNotRead);
+    QCOMPARE(found.constFirst().error, EIO);
+    QVERIFY(rootsRefusal(found, {}).contains(QStringLiteral("could not be read (%1)").arg(qt_error_string(EIO))));
 }
 
 void TestStartup::aChainOfLinksThroughASharedFolderLeadsNowhere_data()

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <clocale>
 #include <langinfo.h>
 
@@ -164,7 +166,7 @@ void TestTerminal::optionsAnswerWithoutADisplay_data()
                                       << "• Custom | Company | Release Date\tno.png\t" << QString();
     QTest::newRow("Qt's options with one dash and two")
         << QStringList{"--style", "Fusion", "-style=Windows", "-display", ":9", "-geometry", "640x480+0+0",
-                       "--platformtheme", "gtk3", "-reverse", "--version"}
+                       "--name", "games", "-reverse", "--version"}
         << 0 << kAppTitle + ' ' + version << QString();
     QTest::newRow("--help after Qt's options") << QStringList{"-qwindowtitle", "Games", "--help"} << 0 << usage
                                                << QString();
@@ -257,8 +259,22 @@ void TestTerminal::helpAllListsQtsOptions()
         QVERIFY2(std::any_of(listed.cbegin(), listed.cend(), [&name](const QStringList &o) { return o.first() == name; }),
                  qPrintable(name));
     }
+    // Started by root, it takes what the list says root's start takes, and
+    // no other: the rest is a usage error, in its one line.
+    const bool root = ::geteuid() == 0;
     for (const QStringList &option : listed) {
         const Answer version = runInATerminal(option + QStringList{QStringLiteral("--version")});
+        const QString line = answer.out.mid(qt).section(QLatin1Char('\n') + QStringLiteral("  ") + option.first() +
+                                                            QLatin1Char(' '),
+                                                        1, 1)
+                                 .section(QLatin1Char('\n'), 0, 0);
+        if (root && line.endsWith(QStringLiteral("; not taken from root"))) {
+            QCOMPARE(version.status, 2);
+            QCOMPARE(version.err, QStringLiteral("hoardlin: Started by root, the program does not take '%1'. "
+                                                 "\"hoardlin --help-all\" says which of Qt's options it takes.\n")
+                                      .arg(option.first()));
+            continue;
+        }
         QVERIFY2(version.status == 0 && version.out.startsWith(kAppTitle),
                  qPrintable(option.join(' ') + QStringLiteral(": ") + version.err));
     }
