@@ -252,10 +252,16 @@ QString keepRootsEnvironment()
     // What is kept becomes the environment, a list of its own; the strings
     // stay where they were (or were made above), for as long as the
     // program runs.
+    // The list is held here too: the C library's setenv makes a list of its
+    // own the first time it changes an environment it did not make, and
+    // this one must not then count as lost.
+    static char **keptList = nullptr;
     char **list = static_cast<char **>(std::calloc(kept.size() + 1, sizeof(char *)));
     if (list) {
         std::copy(kept.cbegin(), kept.cend(), list);
         environ = list;
+        std::free(keptList);
+        keptList = list;
     } else {
         ::clearenv();
         for (char *entry : kept)
