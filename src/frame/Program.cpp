@@ -15,6 +15,7 @@
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/MediaPlayer.h"
+#include "platform/ScreenReaderPlaces.h"
 
 namespace hoardlin {
 
@@ -29,6 +30,9 @@ int runTheProgram(int argc, char *argv[])
     if (const std::optional<int> refused = settleTheConnections())
         return *refused;
     nameTheApplication();
+    // A screen reader's places in the screen's pixels, from the moment
+    // accessibility turns on.
+    tellScreenReadersScreenPixels();
     // Qt's FFmpeg back end (Debian 13) tells at every start its version and
     // the video decoders it found, which the music does not use; its warnings
     // stay, and QT_LOGGING_RULES still turns everything on.

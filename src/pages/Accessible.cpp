@@ -6,13 +6,11 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -20,7 +18,6 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include <cmath>
 
 namespace hoardlin {
 namespace {
@@ -28,54 +25,12 @@ namespace {
 // The reading a widget was given, one more than its ReadAs value (0: none).
 const char *const kReadAs = "hoardlinReadAs";
 
-// The toolkit places widgets in its own units, which the scale factor (a
-// desktop's 144 dpi, QT_SCALE_FACTOR) makes larger than the screen's
-// pixels; a screen reader and a magnifier place things in the screen's
-// pixels. A screen's corner stands where it stands in both.
-QScreen *screenOf(const QWidget *widget)
-{
-    QScreen *screen = widget ? widget->screen() : nullptr;
-    return screen ? screen : QGuiApplication::primaryScreen();
-}
-
-QRect toScreenPixels(const QRect &rect, const QWidget *widget)
-{
-    const QScreen *screen = screenOf(widget);
-    if (!screen || rect.isNull())
-        return rect;
-    const qreal ratio = screen->devicePixelRatio();
-    const QPointF corner = screen->geometry().topLeft();
-    const QPointF topLeft = corner + (QPointF(rect.topLeft()) - corner) * ratio;
-    const QPointF bottomRight = corner + (QPointF(rect.topLeft() + QPoint(rect.width(), rect.height())) - corner) * ratio;
-    return QRect(QPoint(int(std::floor(topLeft.x())), int(std::floor(topLeft.y()))),
-                 QPoint(int(std::ceil(bottomRight.x())) - 1, int(std::ceil(bottomRight.y())) - 1));
-}
-
-QPoint fromScreenPixels(const QPoint &point, const QWidget *widget)
-{
-    const QScreen *screen = screenOf(widget);
-    if (!screen)
-        return point;
-    const QPointF corner = screen->geometry().topLeft();
-    const QPointF at = corner + (QPointF(point) - corner) / screen->devicePixelRatio();
-    return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
-}
-
-// A reading of the program's own whose place is told in the screen's pixels.
-template <class Base>
-class InScreenPixels : public Base {
-public:
-    using Base::Base;
-
-    QRect rect() const override { return toScreenPixels(Base::rect(), Base::widget()); }
-};
-
 // A label or a picture: named by its accessible name, with no text and no
 // editing of its own.
-class ShownOnlyInterface : public InScreenPixels<QAccessibleWidget> {
+class ShownOnlyInterface : public QAccessibleWidget {
 public:
     ShownOnlyInterface(QWidget *widget, QAccessible::Role role)
-        : InScreenPixels(widget, role)
+        : QAccessibleWidget(widget, role)
     {
     }
 
@@ -97,10 +52,10 @@ public:
     }
 };
 
-class LinkInterface : public InScreenPixels<QAccessibleWidget> {
+class LinkInterface : public QAccessibleWidget {
 public:
     explicit LinkInterface(QLabel *label)
-        : InScreenPixels(label, QAccessible::Link)
+        : QAccessibleWidget(label, QAccessible::Link)
     {
     }
 
@@ -129,10 +84,10 @@ public:
     }
 };
 
-class ComboInterface : public InScreenPixels<QAccessibleWidget> {
+class ComboInterface : public QAccessibleWidget {
 public:
     explicit ComboInterface(QComboBox *combo)
-        : InScreenPixels(combo, QAccessible::ComboBox)
+        : QAccessibleWidget(combo, QAccessible::ComboBox)
     {
     }
 
@@ -215,14 +170,14 @@ private:
 // that out from the document's own layout, in which a plain text view's
 // lines all stand at its top and its scroll bar counts lines, not pixels.
 // Here each character stands where the view draws its caret before it (its
-// cursor rectangle), wherever the view is scrolled, in the screen's pixels.
+// cursor rectangle), wherever the view is scrolled.
 template <class View>
-class TextViewInterface : public InScreenPixels<QAccessibleWidget>,
+class TextViewInterface : public QAccessibleWidget,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
 public:
     explicit TextViewInterface(View *view)
-        : InScreenPixels(view, QAccessible::EditableText)
+        : QAccessibleWidget(view, QAccessible::EditableText)
     {
     }
 
@@ -349,13 +304,12 @@ public:
     {
         if (offset < 0 || offset >= characterCount())
             return QRect();
-        return toScreenPixels(placeInView(offset).translated(view()->viewport()->mapToGlobal(QPoint(0, 0))),
-                              view());
+        return placeInView(offset).translated(view()->viewport()->mapToGlobal(QPoint(0, 0)));
     }
 
     int offsetAtPoint(const QPoint &point) const override
     {
-        const QPoint inView = view()->viewport()->mapFromGlobal(fromScreenPixels(point, view()));
+        const QPoint inView = view()->viewport()->mapFromGlobal(point);
         if (!view()->viewport()->rect().contains(inView))
             return -1;
         // The caret's place nearest the point, and the characters either
@@ -484,7 +438,7 @@ QAccessibleInterface *readingOf(const QString &, QObject *object)
     }
     switch (ReadAs(given - 1)) {
     case ReadAs::Window:
-        return new InScreenPixels<QAccessibleWidget>(widget, QAccessible::Window);
+        return new QAccessibleWidget(widget, QAccessible::Window);
     case ReadAs::Label:
         return new ShownOnlyInterface(widget, QAccessible::StaticText);
     case ReadAs::Picture:

@@ -15,9 +15,9 @@ namespace hoardlin {
 // read as the toolkit reads them, except that each character is placed
 // where the view draws it, scrolled or not (characterRect, and the
 // character at a point, offsetAtPoint, from the view's cursor rectangles).
-// Every place the program's own readings tell (a control's, a
-// character's) is in the screen's pixels, whatever the scale factor; the
-// toolkit's own readings tell theirs in its units.
+// Every place is told in the toolkit's units, as the toolkit's own readings
+// tell theirs; the screen reader is told them in the screen's pixels (see
+// platform/ScreenReaderPlaces.h).
 
 enum class ReadAs {
     // One of the program's own windows, named by its caption (or its

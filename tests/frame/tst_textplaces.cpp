@@ -1,7 +1,8 @@
 // Where a text view tells accessibility its characters stand (a magnifier
 // follows the caret there; a screen reader's mouse review asks which
 // character stands under the pointer): each character where the view draws
-// it, scrolled or not, in the screen's pixels at any scale.
+// it, scrolled or not, at any scale, in the toolkit's units (the bus tells
+// them in the screen's pixels: tst_screenreaderplaces).
 #include <QAccessible>
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -35,15 +36,6 @@ const PageSpec &nesSpec()
             return spec;
     }
     return pageSpecs().front();
-}
-
-// A place in the toolkit's units, on the screen's pixels: its corner as it
-// stands on the screen, scaled from there.
-QRectF onScreen(const QRect &rect, const QScreen *screen)
-{
-    const QPointF corner = screen->geometry().topLeft();
-    const qreal scale = screen->devicePixelRatio();
-    return QRectF(corner + (QPointF(rect.topLeft()) - corner) * scale, QSizeF(rect.size()) * scale);
 }
 
 } // namespace
@@ -142,8 +134,8 @@ void TestTextPlaces::eachCharacterStandsWhereItIsDrawn()
     QCOMPARE(places->textBeforeOffset(end.position(), QAccessible::LineBoundary, &start, &stop),
              lines.value(118));
 
-    const QRectF shown = onScreen(QRect(text->viewport()->mapToGlobal(QPoint(0, 0)), text->viewport()->size()), on);
-    const QRectF caretRow = onScreen(text->cursorRect().translated(text->viewport()->mapToGlobal(QPoint(0, 0))), on);
+    const QRectF shown(QRect(text->viewport()->mapToGlobal(QPoint(0, 0)), text->viewport()->size()));
+    const QRectF caretRow(text->cursorRect().translated(text->viewport()->mapToGlobal(QPoint(0, 0))));
     const int last = end.position() - 1;
     const QRect lastPlace = places->characterRect(last);
     QVERIFY2(shown.contains(QRectF(lastPlace).center()), qPrintable(QStringLiteral("%1,%2 %3x%4")
