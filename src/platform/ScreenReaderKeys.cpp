@@ -199,6 +199,19 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Before a key press from the window system comes to its window,
+        // the toolkit offers the key to the window as a shortcut override
+        // and, where nothing claims it, fires the shortcut it matches. While
+        // keys are asked about, that override is claimed here, so that the
+        // press comes to its window and is asked about. A press not kept is
+        // offered again as it goes on, by the program to the widget with the
+        // focus, which passes: its shortcut fires then, in the key's turn.
+        if (event->type() == QEvent::ShortcutOverride) {
+            if (!event->spontaneous() || !watched->isWindowType() || !asking())
+                return false;
+            event->accept();
+            return true;
+        }
         if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWindowType())
             return false;
         // Only what the window system hands to a window: the keys this hands
@@ -235,6 +248,13 @@ protected:
     }
 
 private:
+    // Whether the next key the window system hands on is asked about, or
+    // waits for one that is: where neither, it takes the toolkit's own way.
+    bool asking() const
+    {
+        return !m_keys.empty() || (m_listening && m_bus.isConnected() && QAccessible::isActive());
+    }
+
     enum class Answer { Waiting, Kept, NotKept };
     struct Key {
         QPointer<QWindow> to;

@@ -20,6 +20,8 @@ namespace hoardlin {
 // - The keys go on in the order they came: none overtakes one still
 //   waiting for its answer. Where no client listens, a key waits only for
 //   those before it.
+// - A key's shortcuts are tried as it goes on, not before it is asked
+//   about: a kept key fires none, one not kept fires them once, in its turn.
 // - An answer that has not come within kAnswerWaitMs is given up on: the
 //   key goes on, the late answer counts for nothing, and one line, once in
 //   the program's life, says so.

@@ -47,7 +47,8 @@ QByteArray output(const QString &program, const QStringList &arguments,
 // text is one of `keep` (answered `keep_ms` after their press comes, their
 // release at once) and answering the others, `all_ms` late, that it keeps
 // nothing; says "key" with whether each was pressed. It finds the program's
-// window, opens the named tab and gives the control of the named role
+// window, opens the named tab, presses the push button named by the last
+// argument where there is one, and gives the control of the named role
 // ("check" or "text") and name the focus; then says "ready" with the box's
 // checked state, or with the view's text, the caret put at its end. Then it
 // says "toggled" each time the box's checked state changes, with whether it
@@ -58,6 +59,7 @@ import pyatspi
 from gi.repository import GLib
 
 app_name, tab_name, role_name, target_name, keep, keep_ms, all_ms = sys.argv[1:8]
+press = sys.argv[8] if len(sys.argv) > 8 else ""
 keep = set(k for k in keep.split(",") if k)
 keep_ms = int(keep_ms)
 all_ms = int(all_ms)
@@ -117,6 +119,12 @@ def step():
         if tab is not None:
             found["tab"] = tab
             tab.queryAction().doAction(0)
+        return True
+    if press and "pressed" not in found:
+        button = find(app, [pyatspi.ROLE_PUSH_BUTTON], press)
+        if button is not None:
+            found["pressed"] = True
+            button.queryAction().doAction(0)
         return True
     target = found.get("target") or find(app, role, target_name)
     if target is None:
@@ -185,8 +193,9 @@ public:
     }
 
     // Everything up to the client's "ready"; false, with why, where
-    // something did not come.
-    bool start(const QStringList &clientArguments, QString *why)
+    // something did not come. A window named `opened` (xdotool's pattern),
+    // which the client opens, is given the keyboard once shown.
+    bool start(const QStringList &clientArguments, QString *why, const QString &opened = QString())
     {
         const QString runtime = session.filePath(QStringLiteral("runtime"));
         const QString data = session.filePath(QStringLiteral("data"));
@@ -282,7 +291,18 @@ public:
             *why = client.errorString();
             return false;
         }
-        (void)QTest::qWaitFor([&] { return !heard("ready").isEmpty() || client.state() != QProcess::Running; }, 60000);
+        bool focused = opened.isEmpty();
+        (void)QTest::qWaitFor(
+            [&] {
+                if (!focused) {
+                    const QByteArray shown = shownWindow(opened);
+                    focused = !shown.isEmpty()
+                              && xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                          QString::fromLatin1(shown)});
+                }
+                return !heard("ready").isEmpty() || client.state() != QProcess::Running;
+            },
+            60000);
         if (heard("ready").isEmpty()) {
             *why = programSaid() + QString::fromLocal8Bit(client.readAllStandardError());
             return false;
@@ -319,6 +339,17 @@ public:
 
     // xdotool's command on the program's window (the keyboard's focus).
     bool xdotool(const QStringList &arguments) { return !output(QStringLiteral("xdotool"), arguments, desktop).isEmpty(); }
+
+    // The first shown window whose name matches `pattern`; empty where none.
+    QByteArray shownWindow(const QString &pattern)
+    {
+        return output(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern},
+                      desktop)
+            .split('\n')
+            .first()
+            .trimmed();
+    }
 
     // What the program has printed so far.
     QString programSaid()
@@ -373,6 +404,8 @@ private slots:
     void spaceActsOncePerPress();
     void keysTheReaderKeepsNeverAct_data();
     void keysTheReaderKeepsNeverAct();
+    void aShortcutActsOnlyOnKeysNotKept_data();
+    void aShortcutActsOnlyOnKeysNotKept();
 };
 
 void TestScreenReaderKeys::spaceActsOncePerPress_data()
@@ -476,6 +509,44 @@ void TestScreenReaderKeys::keysTheReaderKeepsNeverAct()
                         + QString::fromLocal8Bit(desktop.client.readAllStandardError())));
     QTest::qWait(keptLate + 1500);
     QCOMPARE(desktop.heard("text").constLast(), expected);
+    checkTheLog(desktop);
+}
+
+void TestScreenReaderKeys::aShortcutActsOnlyOnKeysNotKept_data()
+{
+    QTest::addColumn<QString>("keep");  // what the client keeps
+    QTest::addColumn<bool>("stays");    // whether the window is then still open
+    QTest::newRow("Escape kept") << QStringLiteral("Escape") << true;
+    QTest::newRow("nothing kept") << QString() << false;
+}
+
+// Escape closes the About window, a shortcut of its own, which the toolkit
+// tries before a key reaches any widget. With the window's text in focus
+// and the client answering after 300 ms: a kept Escape leaves the window
+// open; one not kept closes it.
+void TestScreenReaderKeys::aShortcutActsOnlyOnKeysNotKept()
+{
+    QFETCH(QString, keep);
+    QFETCH(bool, stays);
+    ReaderDesktop desktop;
+    QString why;
+    const QString about = QStringLiteral("^Help / About$");
+    QVERIFY2(desktop.start({QStringLiteral("Dediredo Hoardlin"), QStringLiteral("text"),
+                            QStringLiteral("About Dediredo Hoardlin"), keep, QStringLiteral("300"),
+                            QStringLiteral("300"), QStringLiteral("Help")},
+                           &why, about),
+             qPrintable(why));
+    QVERIFY(!desktop.shownWindow(about).isEmpty());
+    QVERIFY(desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    // The client has been asked about the press.
+    QVERIFY2(QTest::qWaitFor([&] { return desktop.heard("key").contains("pressed"); }, 30000),
+             qPrintable(desktop.programSaid()));
+    if (!stays)
+        QVERIFY2(QTest::qWaitFor([&] { return desktop.shownWindow(about).isEmpty(); }, 30000),
+                 qPrintable(desktop.programSaid()));
+    QTest::qWait(1500);
+    QCOMPARE(!desktop.shownWindow(about).isEmpty(), stays);
+    QCOMPARE(desktop.program.state(), QProcess::Running);
     checkTheLog(desktop);
 }
 
