@@ -83,10 +83,13 @@ public:
     // What the desktop is made with beyond the usual: the X server's
     // screen, its resources (as a desktop's settings set them: "Xft.dpi:
     // 144"), and what the program's environment adds.
+    // A window the client opens (xdotool's pattern of its name) is given
+    // the keyboard once shown.
     struct Setting {
         QString screen = QStringLiteral("1280x1024x24");
         QString resources;
         QProcessEnvironment program;
+        QString opened;
     };
 
     // Everything up to the client's "ready": the client is `script`, given
@@ -201,7 +204,18 @@ public:
             *why = client.errorString();
             return false;
         }
-        (void)QTest::qWaitFor([&] { return !heard("ready").isEmpty() || client.state() != QProcess::Running; }, 60000);
+        bool focused = setting.opened.isEmpty();
+        (void)QTest::qWaitFor(
+            [&] {
+                if (!focused) {
+                    const QByteArray shown = shownWindow(setting.opened);
+                    focused = !shown.isEmpty()
+                              && xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                          QString::fromLatin1(shown)});
+                }
+                return !heard("ready").isEmpty() || client.state() != QProcess::Running;
+            },
+            60000);
         if (heard("ready").isEmpty()) {
             *why = programSaid() + QString::fromLocal8Bit(client.readAllStandardError() + m_said.join('\n'));
             return false;
@@ -225,6 +239,17 @@ public:
     // An xdotool command on the X server (the keyboard's focus is the
     // program's window); whether it did what it was told.
     bool xdotool(const QStringList &arguments) { return !output(QStringLiteral("xdotool"), arguments, desktop).isEmpty(); }
+
+    // The first shown window whose name matches `pattern`; empty where none.
+    QByteArray shownWindow(const QString &pattern)
+    {
+        return output(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern},
+                      desktop)
+            .split('\n')
+            .first()
+            .trimmed();
+    }
 
     // What the program has printed so far.
     QString programSaid()

@@ -4,44 +4,16 @@
 // accessibility client that registers for key events as a screen reader
 // does, keeps some keys (its commands) and answers, at once or late. The X
 // server sends a held key's repeats.
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QtTest>
 
-#include <sys/stat.h>
-
-#include "FrameTestSupport.h"
-#include "RunningServer.h"
-#include "TestSupport.h"
+#include "ReaderDesktop.h"
 
 using namespace hoardlin;
 
 namespace {
 
-using test::Server;
-using test::sessionBusCommand;
-
-// What a command prints, where it ends well within the time; empty where
-// it does not.
-QByteArray output(const QString &program, const QStringList &arguments,
-                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished(10000);
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    const QByteArray printed = process.readAllStandardOutput();
-    return printed.isEmpty() ? QByteArray("\n") : printed;
-}
+using test::ReaderDesktop;
 
 // The accessibility client: registers for key events, keeping those whose
 // text is one of `keep` (answered `keep_ms` after their press comes, their
@@ -150,233 +122,20 @@ GLib.timeout_add(200, step)
 pyatspi.Registry.start()
 )";
 
-// Ends a process the case started: asked first (the bus launcher ends the
-// accessibility bus it started), killed where it does not end.
-void end(QProcess &process)
+// start() on the NES page's "Cart & Manual" box, the client keeping nothing
+// and answering `late` ms late.
+bool startOnTheBox(ReaderDesktop &desktop, int late, QString *why)
 {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(10000);
-    }
+    if (!desktop.start(QByteArray(kClient),
+                       {QStringLiteral("NES"), QStringLiteral("check"), QStringLiteral("Cart & Manual"), QString(),
+                        QStringLiteral("0"), QString::number(late)},
+                       why))
+        return false;
+    const QByteArray before = desktop.heard("ready").value(0);
+    if (before != "0" && before != "1")
+        *why = QStringLiteral("the box is neither checked nor unchecked: ") + QString::fromUtf8(before);
+    return before == "0" || before == "1";
 }
-
-// What a case needs: an X server, a session bus, the accessibility bus
-// turned on as a desktop does for a screen reader, the program on fresh
-// data with its window given the keyboard, and the client.
-class ReaderDesktop {
-public:
-    ~ReaderDesktop()
-    {
-        end(client);
-        end(program);
-        end(accessibility);
-    }
-
-    // Why the case cannot run here, or empty.
-    static QString missing()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            return QStringLiteral("no X server to start: Xvfb is not installed (xvfb)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            return QStringLiteral("no way to press keys on the X server: xdotool is not installed (xdotool)");
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
-            return QStringLiteral("no session bus: dbus-daemon or dbus-send is not installed (dbus-daemon, dbus-bin)");
-        if (!QFileInfo(launcher()).isExecutable())
-            return QStringLiteral("no accessibility bus: its launcher is not installed (at-spi2-core)");
-        if (python().isEmpty() || output(python(), {QStringLiteral("-c"), QStringLiteral("import pyatspi")}).isEmpty())
-            return QStringLiteral("no accessibility client: Python's pyatspi is not installed (python3-pyatspi)");
-        return QString();
-    }
-
-    // Everything up to the client's "ready"; false, with why, where
-    // something did not come. A window named `opened` (xdotool's pattern),
-    // which the client opens, is given the keyboard once shown.
-    bool start(const QStringList &clientArguments, QString *why, const QString &opened = QString())
-    {
-        const QString runtime = session.filePath(QStringLiteral("runtime"));
-        const QString data = session.filePath(QStringLiteral("data"));
-        if (!session.isValid() || !QDir().mkpath(runtime) || !QDir().mkpath(data)
-            || ::chmod(QFile::encodeName(runtime).constData(), 0700) != 0) {
-            *why = QStringLiteral("no folders");
-            return false;
-        }
-        QString number;
-        if (!x.start({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
-                      QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")},
-                     &number, why))
-            return false;
-        QString address;
-        if (!bus.start(sessionBusCommand(session.filePath(QStringLiteral("bus"))), &address, why))
-            return false;
-        desktop = QProcessEnvironment::systemEnvironment();
-        desktop.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        desktop.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-        desktop.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
-        desktop.insert(QStringLiteral("HOME"), session.path());
-        desktop.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        // The settings' schemas the launcher reads are the system's.
-        desktop.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
-
-        accessibility.setProcessEnvironment(desktop);
-        accessibility.start(launcher(), {QStringLiteral("--launch-immediately")});
-        const QStringList a11yBus{QStringLiteral("--bus=") + address, QStringLiteral("--print-reply"),
-                                  QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus")};
-        if (!QTest::qWaitFor(
-                [&] {
-                    return output(QStringLiteral("dbus-send"), a11yBus + QStringList{QStringLiteral("org.a11y.Bus.GetAddress")})
-                        .contains("unix:");
-                },
-                30000)) {
-            *why = QString::fromLocal8Bit(accessibility.readAllStandardError());
-            return false;
-        }
-        if (output(QStringLiteral("dbus-send"),
-                   a11yBus + QStringList{QStringLiteral("org.freedesktop.DBus.Properties.Set"),
-                                         QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
-                                         QStringLiteral("variant:boolean:true")})
-                .isEmpty()) {
-            *why = QStringLiteral("accessibility could not be turned on");
-            return false;
-        }
-
-        QProcessEnvironment environment = test::programEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        for (const char *variable : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "HOME", "XDG_RUNTIME_DIR"})
-            environment.insert(QString::fromLatin1(variable), desktop.value(QString::fromLatin1(variable)));
-        // Fresh data and state: nothing typed in an earlier case is offered
-        // back at the start.
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), session.filePath(QStringLiteral("state")));
-        program.setProcessEnvironment(environment);
-        program.start(test::realProgram(), QStringList());
-        if (!program.waitForStarted(20000)) {
-            *why = program.errorString();
-            return false;
-        }
-        // Its window, once shown, given the keyboard (there is no window
-        // manager to give it).
-        QByteArray window;
-        (void)QTest::qWaitFor(
-            [&] {
-                window = output(QStringLiteral("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral(" - Consoles$")},
-                                desktop)
-                             .split('\n')
-                             .first()
-                             .trimmed();
-                return !window.isEmpty() || program.state() != QProcess::Running;
-            },
-            60000);
-        if (window.isEmpty()
-            || output(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)}, desktop)
-                   .isEmpty()) {
-            *why = QStringLiteral("no window: ") + programSaid();
-            return false;
-        }
-
-        const QString script = session.filePath(QStringLiteral("client.py"));
-        if (!test::writeBytes(script, QByteArray(kClient))) {
-            *why = QStringLiteral("no client script");
-            return false;
-        }
-        client.setProcessEnvironment(desktop);
-        client.start(python(), QStringList{script, QStringLiteral("Dediredo Hoardlin")} + clientArguments);
-        if (!client.waitForStarted(20000)) {
-            *why = client.errorString();
-            return false;
-        }
-        bool focused = opened.isEmpty();
-        (void)QTest::qWaitFor(
-            [&] {
-                if (!focused) {
-                    const QByteArray shown = shownWindow(opened);
-                    focused = !shown.isEmpty()
-                              && xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                                          QString::fromLatin1(shown)});
-                }
-                return !heard("ready").isEmpty() || client.state() != QProcess::Running;
-            },
-            60000);
-        if (heard("ready").isEmpty()) {
-            *why = programSaid() + QString::fromLocal8Bit(client.readAllStandardError());
-            return false;
-        }
-        return true;
-    }
-
-    // start() on the NES page's "Cart & Manual" box, the client keeping
-    // nothing and answering `late` ms late.
-    bool startOnTheBox(int late, QString *why)
-    {
-        if (!start({QStringLiteral("NES"), QStringLiteral("check"), QStringLiteral("Cart & Manual"), QString(),
-                    QStringLiteral("0"), QString::number(late)},
-                   why))
-            return false;
-        const QByteArray before = heard("ready").value(0);
-        if (before != "0" && before != "1")
-            *why = QStringLiteral("the box is neither checked nor unchecked: ") + QString::fromUtf8(before);
-        return before == "0" || before == "1";
-    }
-
-    // What the client has said after `word`, line by line.
-    QList<QByteArray> heard(const QByteArray &word)
-    {
-        while (client.canReadLine())
-            m_said << client.readLine().trimmed();
-        QList<QByteArray> lines;
-        for (const QByteArray &line : std::as_const(m_said)) {
-            if (line.startsWith(word + ' '))
-                lines << line.mid(word.size() + 1);
-        }
-        return lines;
-    }
-
-    // xdotool's command on the program's window (the keyboard's focus).
-    bool xdotool(const QStringList &arguments) { return !output(QStringLiteral("xdotool"), arguments, desktop).isEmpty(); }
-
-    // The first shown window whose name matches `pattern`; empty where none.
-    QByteArray shownWindow(const QString &pattern)
-    {
-        return output(QStringLiteral("xdotool"),
-                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern},
-                      desktop)
-            .split('\n')
-            .first()
-            .trimmed();
-    }
-
-    // What the program has printed so far.
-    QString programSaid()
-    {
-        m_printed += QString::fromLocal8Bit(program.readAllStandardError());
-        return m_printed;
-    }
-
-    test::SystemTempDir session;
-    Server x;
-    Server bus;
-    QProcessEnvironment desktop;
-    QProcess accessibility;
-    QProcess program;
-    QProcess client;
-
-private:
-    static QString launcher() { return QStringLiteral("/usr/libexec/at-spi-bus-launcher"); }
-    // Debian's pyatspi is for Debian's own Python.
-    static QString python()
-    {
-        return QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    }
-
-    QList<QByteArray> m_said;
-    QString m_printed;
-};
 
 // The program's log holds no line per key: none of the bridge's, at most
 // the one line that says the reader answered too late, a few lines in all
@@ -428,7 +187,7 @@ void TestScreenReaderKeys::spaceActsOncePerPress()
     QFETCH(int, late);
     ReaderDesktop desktop;
     QString why;
-    QVERIFY2(desktop.startOnTheBox(late, &why), qPrintable(why));
+    QVERIFY2(startOnTheBox(desktop, late, &why), qPrintable(why));
     const QByteArray before = desktop.heard("ready").value(0);
     const QByteArray after = before == "0" ? "1" : "0";
     QList<QByteArray> expected;
@@ -490,7 +249,8 @@ void TestScreenReaderKeys::keysTheReaderKeepsNeverAct()
     QFETCH(QString, shown);
     ReaderDesktop desktop;
     QString why;
-    QVERIFY2(desktop.start({QStringLiteral("NES"), QStringLiteral("text"), QStringLiteral("Your NES games"),
+    QVERIFY2(desktop.start(QByteArray(kClient),
+                           {QStringLiteral("NES"), QStringLiteral("text"), QStringLiteral("Your NES games"),
                             QStringLiteral("t"), QString::number(keptLate), QStringLiteral("0")},
                            &why),
              qPrintable(why));
@@ -531,10 +291,13 @@ void TestScreenReaderKeys::aShortcutActsOnlyOnKeysNotKept()
     ReaderDesktop desktop;
     QString why;
     const QString about = QStringLiteral("^Help / About$");
-    QVERIFY2(desktop.start({QStringLiteral("Dediredo Hoardlin"), QStringLiteral("text"),
+    ReaderDesktop::Setting setting;
+    setting.opened = about;
+    QVERIFY2(desktop.start(setting, QByteArray(kClient),
+                           {QStringLiteral("Dediredo Hoardlin"), QStringLiteral("text"),
                             QStringLiteral("About Dediredo Hoardlin"), keep, QStringLiteral("300"),
                             QStringLiteral("300"), QStringLiteral("Help")},
-                           &why, about),
+                           &why),
              qPrintable(why));
     QVERIFY(!desktop.shownWindow(about).isEmpty());
     QVERIFY(desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
