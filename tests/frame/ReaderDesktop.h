@@ -52,6 +52,35 @@ inline void end(QProcess &process)
     }
 }
 
+// What every client script starts with: Python's modules for the bus, and
+// say(), which prints a line at once, and find(), which finds the first
+// control of one of `roles` named `name` (any name where it is empty) that
+// shows, at or below `node`.
+inline const char kClientStart[] = R"(import sys
+import pyatspi
+from gi.repository import GLib
+
+def say(*words):
+    print(*words, flush=True)
+
+def find(node, roles, name, depth=0):
+    if node is None or depth > 40:
+        return None
+    try:
+        if node.getRole() != pyatspi.ROLE_APPLICATION and not node.getState().contains(pyatspi.STATE_SHOWING):
+            return None
+        if node.getRole() in roles and (not name or node.name == name):
+            return node
+        for child in node:
+            hit = find(child, roles, name, depth + 1)
+            if hit is not None:
+                return hit
+    except Exception:
+        pass
+    return None
+
+)";
+
 class ReaderDesktop {
 public:
     ~ReaderDesktop()
@@ -92,8 +121,8 @@ public:
         QString opened;
     };
 
-    // Everything up to the client's "ready": the client is `script`, given
-    // the program's name and `arguments`. False, with why, where something
+    // Everything up to the client's "ready": the client is kClientStart and
+    // `script`, given the program's name and `arguments`. False, with why, where something
     // did not come.
     bool start(const QByteArray &script, const QStringList &arguments, QString *why)
     {
@@ -194,7 +223,7 @@ public:
         }
 
         const QString file = session.filePath(QStringLiteral("client.py"));
-        if (!writeBytes(file, script)) {
+        if (!writeBytes(file, QByteArray(kClientStart) + script)) {
             *why = QStringLiteral("no client script");
             return false;
         }

@@ -24,11 +24,9 @@ using test::ReaderDesktop;
 // ("check" or "text") and name the focus; then says "ready" with the box's
 // checked state, or with the view's text, the caret put at its end. Then it
 // says "toggled" each time the box's checked state changes, with whether it
-// is checked, or "text" with the view's text each time it changes.
-const char kClient[] = R"(import sys
-import time
-import pyatspi
-from gi.repository import GLib
+// is checked, or "text" with the view's text each time it changes. (Its
+// say() and find() are ReaderDesktop's.)
+const char kClient[] = R"(import time
 
 app_name, tab_name, role_name, target_name, keep, keep_ms, all_ms = sys.argv[1:8]
 press = sys.argv[8] if len(sys.argv) > 8 else ""
@@ -37,25 +35,6 @@ keep_ms = int(keep_ms)
 all_ms = int(all_ms)
 role = {"check": [pyatspi.ROLE_CHECK_BOX], "text": [pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY]}[role_name]
 found = {}
-
-def say(*words):
-    print(*words, flush=True)
-
-def find(node, roles, name, depth=0):
-    if node is None or depth > 40:
-        return None
-    try:
-        if node.getRole() != pyatspi.ROLE_APPLICATION and not node.getState().contains(pyatspi.STATE_SHOWING):
-            return None
-        if node.getRole() in roles and node.name == name:
-            return node
-        for child in node:
-            hit = find(child, roles, name, depth + 1)
-            if hit is not None:
-                return hit
-    except Exception:
-        pass
-    return None
 
 def checked(box):
     return int(box.getState().contains(pyatspi.STATE_CHECKED))

@@ -24,32 +24,10 @@ namespace {
 // to the window), the last four ("range") and the character at the last
 // one's middle ("offset", with the last character's offset). Then "ready"; after that, "checked" each time the
 // box's checked state changes and "selected" once the SNES page shows.
-const char kClient[] = R"(import sys
-import pyatspi
-from gi.repository import GLib
-
-app_name = sys.argv[1]
+// (Its say() and find() are ReaderDesktop's.)
+const char kClient[] = R"(app_name = sys.argv[1]
 SCREEN, WINDOW, PARENT = 0, 1, 2
 found = {}
-
-def say(*words):
-    print(*words, flush=True)
-
-def find(node, roles, name, depth=0):
-    if node is None or depth > 40:
-        return None
-    try:
-        if node.getRole() != pyatspi.ROLE_APPLICATION and not node.getState().contains(pyatspi.STATE_SHOWING):
-            return None
-        if node.getRole() in roles and (name is None or node.name == name):
-            return node
-        for child in node:
-            hit = find(child, roles, name, depth + 1)
-            if hit is not None:
-                return hit
-    except Exception:
-        pass
-    return None
 
 def box(place):
     return "%d %d %d %d" % (place.x, place.y, place.width, place.height)
@@ -92,7 +70,7 @@ def step():
             found["nes"] = nes
             nes.queryAction().doAction(0)
         return True
-    for key, roles, name in (("window", [pyatspi.ROLE_FRAME], None),
+    for key, roles, name in (("window", [pyatspi.ROLE_FRAME], ""),
                              ("box", [pyatspi.ROLE_CHECK_BOX], "Cart & Manual"),
                              ("view", [pyatspi.ROLE_TEXT], "Your NES games"),
                              ("tab", [pyatspi.ROLE_PAGE_TAB], "SNES")):
