@@ -5118,6 +5118,13 @@ void TestStartup::onlyRootsStartChangesTheUmask()
     QFETCH(QString, umask);
     if (::geteuid() != 0)
         QSKIP("starting the program as root and as another user needs root");
+    // The other user starts the program where it was built: every folder
+    // above it must be open to them.
+    for (QString above = QFileInfo(test::realProgram()).path(); !root && above != QStringLiteral("/");
+         above = QFileInfo(above).path()) {
+        if ((test::statOf(above).st_mode & 0001) == 0)
+            QSKIP(qPrintable(above + QStringLiteral(" is out of other users' reach")));
+    }
     const UsersHome users;
     QVERIFY(users.made);
     const test::SystemTempDir roots;
