@@ -6,12 +6,19 @@
 // server sends a held key's repeats.
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <functional>
+#include <optional>
+
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "FrameTestSupport.h"
 #include "RunningServer.h"
@@ -25,12 +32,16 @@ using test::Server;
 using test::sessionBusCommand;
 
 // What a command prints, where it ends well within the time; empty where
-// it does not.
+// it does not. `inTheChild` (where given) runs in its process before the
+// command.
 QByteArray output(const QString &program, const QStringList &arguments,
-                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                  const std::function<void()> &inTheChild = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (inTheChild)
+        process.setChildProcessModifier(inTheChild);
     process.start(program, arguments);
     if (!process.waitForFinished(20000)) {
         process.kill();
@@ -142,6 +153,55 @@ GLib.timeout_add(200, step)
 pyatspi.Registry.start()
 )";
 
+// A second client, asked once the first is ready: says "entry" with the
+// names of its windows for each application on the desktop with the given
+// process id; then presses the showing "Save To Phone / PC" button, waits
+// (15 s at most) for a text named "File name:" to be showing below one of
+// them, and says the entries again and "field" with the name of each
+// application where it shows.
+const char kEntries[] = R"(import sys
+import time
+import pyatspi
+
+pid = int(sys.argv[1])
+
+def ours():
+    return [a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.get_process_id() == pid]
+
+def find(node, role, name, depth=0):
+    if node is None or depth > 40:
+        return None
+    try:
+        if node.getRole() != pyatspi.ROLE_APPLICATION and not node.getState().contains(pyatspi.STATE_SHOWING):
+            return None
+        if node.getRole() == role and node.name == name:
+            return node
+        for child in node:
+            hit = find(child, role, name, depth + 1)
+            if hit is not None:
+                return hit
+    except Exception:
+        pass
+    return None
+
+def say_entries():
+    for app in ours():
+        print("entry", " | ".join(child.name for child in app), flush=True)
+
+say_entries()
+button = next(b for b in (find(a, pyatspi.ROLE_PUSH_BUTTON, "Save To Phone / PC") for a in ours()) if b is not None)
+button.queryAction().doAction(0)
+fields = []
+for tried in range(30):
+    fields = [a.name for a in ours() if find(a, pyatspi.ROLE_TEXT, "File name:") is not None]
+    if fields:
+        break
+    time.sleep(0.5)
+say_entries()
+for name in fields:
+    print("field", name, flush=True)
+)";
+
 // Ends a process the case started: asked first (the bus launcher ends the
 // accessibility bus it started), killed where it does not end.
 void end(QProcess &process)
@@ -184,9 +244,11 @@ public:
         return QString();
     }
 
-    // Everything up to the client's "ready"; false, with why, where
+    // Everything up to the client's "ready", the program started with
+    // `also` in its environment besides its own; false, with why, where
     // something did not come.
-    bool start(const QStringList &clientArguments, QString *why)
+    bool start(const QStringList &clientArguments, QString *why,
+               const QProcessEnvironment &also = QProcessEnvironment())
     {
         const QString runtime = session.filePath(QStringLiteral("runtime"));
         const QString data = session.filePath(QStringLiteral("data"));
@@ -195,12 +257,30 @@ public:
             *why = QStringLiteral("no folders");
             return false;
         }
+        if (m_user) {
+            for (const QString &folder : {session.path(), runtime, data}) {
+                if (::chown(QFile::encodeName(folder).constData(), m_user->uid, m_user->gid) != 0) {
+                    *why = folder + QStringLiteral(": ") + qt_error_string(errno);
+                    return false;
+                }
+            }
+            bus.setChildProcessModifier(m_user->become);
+            accessibility.setChildProcessModifier(m_user->become);
+            program.setChildProcessModifier(m_user->become);
+            client.setChildProcessModifier(m_user->become);
+        }
         QString number;
         if (!x.start({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
                       QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")},
                      &number, why))
             return false;
+        // The bus starts the services it is asked for (the settings' store)
+        // in the session's home and runtime folder.
+        QProcessEnvironment busEnvironment = QProcessEnvironment::systemEnvironment();
+        busEnvironment.insert(QStringLiteral("HOME"), session.path());
+        busEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        bus.setProcessEnvironment(busEnvironment);
         QString address;
         if (!bus.start(sessionBusCommand(session.filePath(QStringLiteral("bus"))), &address, why))
             return false;
@@ -219,7 +299,8 @@ public:
                                   QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus")};
         if (!QTest::qWaitFor(
                 [&] {
-                    return output(QStringLiteral("dbus-send"), a11yBus + QStringList{QStringLiteral("org.a11y.Bus.GetAddress")})
+                    return output(QStringLiteral("dbus-send"), a11yBus + QStringList{QStringLiteral("org.a11y.Bus.GetAddress")},
+                                  desktop, asTheUser())
                         .contains("unix:");
                 },
                 30000)) {
@@ -229,7 +310,8 @@ public:
         if (output(QStringLiteral("dbus-send"),
                    a11yBus + QStringList{QStringLiteral("org.freedesktop.DBus.Properties.Set"),
                                          QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
-                                         QStringLiteral("variant:boolean:true")})
+                                         QStringLiteral("variant:boolean:true")},
+                   desktop, asTheUser())
                 .isEmpty()) {
             *why = QStringLiteral("accessibility could not be turned on");
             return false;
@@ -243,6 +325,9 @@ public:
         // back at the start.
         environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
         environment.insert(QStringLiteral("XDG_STATE_HOME"), session.filePath(QStringLiteral("state")));
+        if (m_user)
+            environment.insert(QStringLiteral("TMPDIR"), session.path());
+        environment.insert(also);
         program.setProcessEnvironment(environment);
         program.start(test::realProgram(), QStringList());
         if (!program.waitForStarted(20000)) {
@@ -304,6 +389,39 @@ public:
         return before == "0" || before == "1";
     }
 
+    // What a second client says of the program's entries on the desktop
+    // (see kEntries); empty where it did not end well in time.
+    QList<QByteArray> entries()
+    {
+        const QString script = session.filePath(QStringLiteral("entries.py"));
+        if (!test::writeBytes(script, QByteArray(kEntries)))
+            return {};
+        return output(python(), {script, QString::number(program.processId())}, desktop, asTheUser())
+            .trimmed()
+            .split('\n');
+    }
+
+    // For a case root runs: the session start() makes (its bus, the
+    // accessibility bus, the program and the clients) is the named user's,
+    // in folders of theirs; the X server stays root's. Call before start();
+    // false, with why, where there is no such user.
+    bool runAs(const char *name, QString *why)
+    {
+        const struct passwd *entry = ::getpwnam(name);
+        if (!entry) {
+            *why = QStringLiteral("no user %1").arg(QString::fromLatin1(name));
+            return false;
+        }
+        const uid_t uid = entry->pw_uid;
+        const gid_t gid = entry->pw_gid;
+        // In the child, between fork and exec: system calls alone.
+        m_user = User{uid, gid, [uid, gid] {
+                          if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                              ::_exit(127);
+                      }};
+        return true;
+    }
+
     // What the client has said after `word`, line by line.
     QList<QByteArray> heard(const QByteArray &word)
     {
@@ -343,6 +461,14 @@ private:
         return QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
     }
 
+    std::function<void()> asTheUser() const { return m_user ? m_user->become : std::function<void()>(); }
+
+    struct User {
+        uid_t uid;
+        gid_t gid;
+        std::function<void()> become;
+    };
+    std::optional<User> m_user;
     QList<QByteArray> m_said;
     QString m_printed;
 };
@@ -373,6 +499,7 @@ private slots:
     void spaceActsOncePerPress();
     void keysTheReaderKeepsNeverAct_data();
     void keysTheReaderKeepsNeverAct();
+    void oneEntryHoldsEveryWindow();
 };
 
 void TestScreenReaderKeys::spaceActsOncePerPress_data()
@@ -477,6 +604,39 @@ void TestScreenReaderKeys::keysTheReaderKeepsNeverAct()
     QTest::qWait(keptLate + 1500);
     QCOMPARE(desktop.heard("text").constLast(), expected);
     checkTheLog(desktop);
+}
+
+// Under Qt's GTK platform theme, which brings GTK 3 into the program, the
+// program stands on the accessibility bus once, as one application that
+// holds its window; and the save dialog it shows there can be read, its
+// field for the file's name among it.
+void TestScreenReaderKeys::oneEntryHoldsEveryWindow()
+{
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                           + QStringLiteral("/platformthemes/libqgtk3.so")))
+        QSKIP("no GTK platform theme: Qt's is not installed (qt6-gtk-platformtheme)");
+    ReaderDesktop desktop;
+    QString why;
+    // Root's start takes no platform theme: root runs the program as
+    // another user, in a session of theirs.
+    if (::geteuid() == 0) {
+        for (QString above = QFileInfo(test::realProgram()).path(); above != QStringLiteral("/");
+             above = QFileInfo(above).path()) {
+            if ((test::statOf(above).st_mode & 0001) == 0)
+                QSKIP(qPrintable(above + QStringLiteral(" is out of other users' reach")));
+        }
+        if (!desktop.runAs("nobody", &why))
+            QSKIP(qPrintable(QStringLiteral("the GTK theme needs a user other than root: ") + why));
+    }
+    QProcessEnvironment theme;
+    theme.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
+    QVERIFY2(desktop.start({QStringLiteral("NES"), QStringLiteral("check"), QStringLiteral("Cart & Manual"), QString(),
+                            QStringLiteral("0"), QStringLiteral("0")},
+                           &why, theme),
+             qPrintable(why));
+    QCOMPARE(desktop.entries().join('\n'), QByteArray("entry Dediredo Hoardlin v2.3 - Consoles\n"
+                                                      "entry Dediredo Hoardlin v2.3 - Consoles | Save - Browse To Phone Dir.\n"
+                                                      "field Dediredo Hoardlin"));
 }
 
 QTEST_MAIN(TestScreenReaderKeys)
