@@ -54,29 +54,11 @@ QByteArray output(const QString &program, const QStringList &arguments,
     return printed.isEmpty() ? QByteArray("\n") : printed;
 }
 
-// The accessibility client: registers for key events, keeping those whose
-// text is one of `keep` (answered `keep_ms` after their press comes, their
-// release at once) and answering the others, `all_ms` late, that it keeps
-// nothing; says "key" with whether each was pressed. It finds the program's
-// window, opens the named tab and gives the control of the named role
-// ("check" or "text") and name the focus; then says "ready" with the box's
-// checked state, or with the view's text, the caret put at its end. Then it
-// says "toggled" each time the box's checked state changes, with whether it
-// is checked, or "text" with the view's text each time it changes.
-const char kClient[] = R"(import sys
+// What both clients begin with: find(), the first showing control below
+// `node` of one of the roles with the name.
+const char kFindShowing[] = R"(import sys
 import time
 import pyatspi
-from gi.repository import GLib
-
-app_name, tab_name, role_name, target_name, keep, keep_ms, all_ms = sys.argv[1:8]
-keep = set(k for k in keep.split(",") if k)
-keep_ms = int(keep_ms)
-all_ms = int(all_ms)
-role = {"check": [pyatspi.ROLE_CHECK_BOX], "text": [pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY]}[role_name]
-found = {}
-
-def say(*words):
-    print(*words, flush=True)
 
 def find(node, roles, name, depth=0):
     if node is None or depth > 40:
@@ -93,6 +75,29 @@ def find(node, roles, name, depth=0):
     except Exception:
         pass
     return None
+
+)";
+
+// The accessibility client: registers for key events, keeping those whose
+// text is one of `keep` (answered `keep_ms` after their press comes, their
+// release at once) and answering the others, `all_ms` late, that it keeps
+// nothing; says "key" with whether each was pressed. It finds the program's
+// window, opens the named tab and gives the control of the named role
+// ("check" or "text") and name the focus; then says "ready" with the box's
+// checked state, or with the view's text, the caret put at its end. Then it
+// says "toggled" each time the box's checked state changes, with whether it
+// is checked, or "text" with the view's text each time it changes.
+const char kClient[] = R"(from gi.repository import GLib
+
+app_name, tab_name, role_name, target_name, keep, keep_ms, all_ms = sys.argv[1:8]
+keep = set(k for k in keep.split(",") if k)
+keep_ms = int(keep_ms)
+all_ms = int(all_ms)
+role = {"check": [pyatspi.ROLE_CHECK_BOX], "text": [pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY]}[role_name]
+found = {}
+
+def say(*words):
+    print(*words, flush=True)
 
 def checked(box):
     return int(box.getState().contains(pyatspi.STATE_CHECKED))
@@ -159,41 +164,21 @@ pyatspi.Registry.start()
 // (15 s at most) for a text named "File name:" to be showing below one of
 // them, and says the entries again and "field" with the name of each
 // application where it shows.
-const char kEntries[] = R"(import sys
-import time
-import pyatspi
-
-pid = int(sys.argv[1])
+const char kEntries[] = R"(pid = int(sys.argv[1])
 
 def ours():
     return [a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.get_process_id() == pid]
-
-def find(node, role, name, depth=0):
-    if node is None or depth > 40:
-        return None
-    try:
-        if node.getRole() != pyatspi.ROLE_APPLICATION and not node.getState().contains(pyatspi.STATE_SHOWING):
-            return None
-        if node.getRole() == role and node.name == name:
-            return node
-        for child in node:
-            hit = find(child, role, name, depth + 1)
-            if hit is not None:
-                return hit
-    except Exception:
-        pass
-    return None
 
 def say_entries():
     for app in ours():
         print("entry", " | ".join(child.name for child in app), flush=True)
 
 say_entries()
-button = next(b for b in (find(a, pyatspi.ROLE_PUSH_BUTTON, "Save To Phone / PC") for a in ours()) if b is not None)
+button = next(b for b in (find(a, [pyatspi.ROLE_PUSH_BUTTON], "Save To Phone / PC") for a in ours()) if b is not None)
 button.queryAction().doAction(0)
 fields = []
 for tried in range(30):
-    fields = [a.name for a in ours() if find(a, pyatspi.ROLE_TEXT, "File name:") is not None]
+    fields = [a.name for a in ours() if find(a, [pyatspi.ROLE_TEXT], "File name:") is not None]
     if fields:
         break
     time.sleep(0.5)
@@ -357,7 +342,7 @@ public:
         }
 
         const QString script = session.filePath(QStringLiteral("client.py"));
-        if (!test::writeBytes(script, QByteArray(kClient))) {
+        if (!test::writeBytes(script, QByteArray(kFindShowing) + kClient)) {
             *why = QStringLiteral("no client script");
             return false;
         }
@@ -394,7 +379,7 @@ public:
     QList<QByteArray> entries()
     {
         const QString script = session.filePath(QStringLiteral("entries.py"));
-        if (!test::writeBytes(script, QByteArray(kEntries)))
+        if (!test::writeBytes(script, QByteArray(kFindShowing) + kEntries))
             return {};
         return output(python(), {script, QString::number(program.processId())}, desktop, asTheUser())
             .trimmed()
