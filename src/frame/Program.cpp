@@ -15,6 +15,7 @@
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/MediaPlayer.h"
+#include "platform/OneAccessibilityBridge.h"
 #include "platform/ScreenReaderPlaces.h"
 
 namespace hoardlin {
@@ -25,7 +26,11 @@ int runTheProgram(int argc, char *argv[])
     // locale: settled before anything else reads them (see RootsStart.h).
     if (const std::optional<int> ended = settleTheStart(argc, argv))
         return *ended;
+    // A platform theme that loads GTK does so here: GTK's accessibility
+    // bridge is kept out of the process, Qt's stands for every window.
+    OneAccessibilityBridge oneBridge;
     QApplication app(argc, argv);
+    oneBridge.applicationMade();
     // What the window system connected to, before any window shows.
     if (const std::optional<int> refused = settleTheConnections())
         return *refused;

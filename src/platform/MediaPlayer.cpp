@@ -10,7 +10,7 @@
 #include <QPluginLoader>
 #include <QUrl>
 
-#include <vector>
+#include "platform/EnvironmentForAMoment.h"
 
 namespace hoardlin {
 namespace {
@@ -55,37 +55,6 @@ private:
     QMediaPlayer m_player;
     QString m_path;
     int m_volume = 50;
-};
-
-// Sets environment variables until it goes, then puts back what was there.
-class EnvironmentForAMoment {
-public:
-    EnvironmentForAMoment() = default;
-    EnvironmentForAMoment(const EnvironmentForAMoment &) = delete;
-    EnvironmentForAMoment &operator=(const EnvironmentForAMoment &) = delete;
-    ~EnvironmentForAMoment()
-    {
-        for (auto it = m_before.crbegin(); it != m_before.crend(); ++it) {
-            if (it->wasSet)
-                qputenv(it->name, it->value);
-            else
-                qunsetenv(it->name);
-        }
-    }
-
-    void set(const char *name, const QByteArray &value)
-    {
-        m_before.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-        qputenv(name, value);
-    }
-
-private:
-    struct Before {
-        const char *name;
-        bool wasSet;
-        QByteArray value;
-    };
-    std::vector<Before> m_before;
 };
 
 MediaPlayerMaker &currentMaker()

@@ -8,11 +8,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace hoardlin::test {
 
 class Server {
 public:
     ~Server() { stop(); }
+    // Before start(): the server's environment (else this process's), and
+    // what runs in its process before its command.
+    void setProcessEnvironment(const QProcessEnvironment &environment) { m_process.setProcessEnvironment(environment); }
+    void setChildProcessModifier(const std::function<void()> &modifier) { m_process.setChildProcessModifier(modifier); }
     // Starts the command and reads the first line it prints (a display's
     // number, a bus's address); false, with why, where it gives none
     // within 20 seconds.

@@ -12,7 +12,13 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <functional>
+#include <optional>
+
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "FrameTestSupport.h"
 #include "RunningServer.h"
@@ -21,12 +27,16 @@
 namespace hoardlin::test {
 
 // What a command prints, where it ends well within the time; empty where
-// it does not.
+// it does not. `inTheChild` (where given) runs in its process before the
+// command.
 inline QByteArray output(const QString &program, const QStringList &arguments,
-                         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+                         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                         const std::function<void()> &inTheChild = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (inTheChild)
+        process.setChildProcessModifier(inTheChild);
     process.start(program, arguments);
     if (!process.waitForFinished(20000)) {
         process.kill();
@@ -138,12 +148,30 @@ public:
             *why = QStringLiteral("no folders");
             return false;
         }
+        if (m_user) {
+            for (const QString &folder : {session.path(), runtime, data}) {
+                if (::chown(QFile::encodeName(folder).constData(), m_user->uid, m_user->gid) != 0) {
+                    *why = folder + QStringLiteral(": ") + qt_error_string(errno);
+                    return false;
+                }
+            }
+            bus.setChildProcessModifier(m_user->become);
+            accessibility.setChildProcessModifier(m_user->become);
+            program.setChildProcessModifier(m_user->become);
+            client.setChildProcessModifier(m_user->become);
+        }
         QString number;
         if (!x.start({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
                       QStringLiteral("-screen"), QStringLiteral("0"), setting.screen},
                      &number, why))
             return false;
+        // The bus starts the services it is asked for (the settings' store)
+        // in the session's home and runtime folder.
+        QProcessEnvironment busEnvironment = QProcessEnvironment::systemEnvironment();
+        busEnvironment.insert(QStringLiteral("HOME"), session.path());
+        busEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        bus.setProcessEnvironment(busEnvironment);
         QString address;
         if (!bus.start(sessionBusCommand(session.filePath(QStringLiteral("bus"))), &address, why))
             return false;
@@ -172,7 +200,8 @@ public:
                                   QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus")};
         if (!QTest::qWaitFor(
                 [&] {
-                    return output(QStringLiteral("dbus-send"), a11yBus + QStringList{QStringLiteral("org.a11y.Bus.GetAddress")})
+                    return output(QStringLiteral("dbus-send"), a11yBus + QStringList{QStringLiteral("org.a11y.Bus.GetAddress")},
+                                  desktop, asTheUser())
                         .contains("unix:");
                 },
                 30000)) {
@@ -182,7 +211,8 @@ public:
         if (output(QStringLiteral("dbus-send"),
                    a11yBus + QStringList{QStringLiteral("org.freedesktop.DBus.Properties.Set"),
                                          QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
-                                         QStringLiteral("variant:boolean:true")})
+                                         QStringLiteral("variant:boolean:true")},
+                   desktop, asTheUser())
                 .isEmpty()) {
             *why = QStringLiteral("accessibility could not be turned on");
             return false;
@@ -196,6 +226,8 @@ public:
         // back at the start.
         environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
         environment.insert(QStringLiteral("XDG_STATE_HOME"), session.filePath(QStringLiteral("state")));
+        if (m_user)
+            environment.insert(QStringLiteral("TMPDIR"), session.path());
         for (const QString &name : setting.program.keys())
             environment.insert(name, setting.program.value(name));
         program.setProcessEnvironment(environment);
@@ -252,6 +284,31 @@ public:
         return true;
     }
 
+    // For a case root runs: the session start() makes (its bus, the
+    // accessibility bus, the program and the clients) is the named user's,
+    // in folders of theirs; the X server stays root's. Call before start();
+    // false, with why, where there is no such user.
+    bool runAs(const char *name, QString *why)
+    {
+        const struct passwd *entry = ::getpwnam(name);
+        if (!entry) {
+            *why = QStringLiteral("no user %1").arg(QString::fromLatin1(name));
+            return false;
+        }
+        const uid_t uid = entry->pw_uid;
+        const gid_t gid = entry->pw_gid;
+        // In the child, between fork and exec: system calls alone.
+        m_user = User{uid, gid, [uid, gid] {
+                          if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                              ::_exit(127);
+                      }};
+        return true;
+    }
+
+    // What runs in a process of the session before its command: it becomes
+    // the session's user, where runAs() named one.
+    std::function<void()> asTheUser() const { return m_user ? m_user->become : std::function<void()>(); }
+
     // What the client has said after `word`, line by line.
     QList<QByteArray> heard(const QByteArray &word)
     {
@@ -296,11 +353,18 @@ public:
     QProcess program;
     QProcess client;
 
-private:
-    static QString launcher() { return QStringLiteral("/usr/libexec/at-spi-bus-launcher"); }
     // Debian's pyatspi is for Debian's own Python.
     static QString python() { return QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")}); }
 
+private:
+    static QString launcher() { return QStringLiteral("/usr/libexec/at-spi-bus-launcher"); }
+
+    struct User {
+        uid_t uid;
+        gid_t gid;
+        std::function<void()> become;
+    };
+    std::optional<User> m_user;
     QList<QByteArray> m_said;
     QString m_printed;
 };

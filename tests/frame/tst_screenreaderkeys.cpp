@@ -4,6 +4,7 @@
 // accessibility client that registers for key events as a screen reader
 // does, keeps some keys (its commands) and answers, at once or late. The X
 // server sends a held key's repeats.
+#include <QLibraryInfo>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -101,11 +102,56 @@ GLib.timeout_add(200, step)
 pyatspi.Registry.start()
 )";
 
-// start() on the NES page's "Cart & Manual" box, the client keeping nothing
-// and answering `late` ms late.
-bool startOnTheBox(ReaderDesktop &desktop, int late, QString *why)
+// A second client, asked once the first is ready: says "entry" with the
+// names of its windows for each application on the desktop with the given
+// process id; then presses the showing "Save To Phone / PC" button, waits
+// (15 s at most) for a text named "File name:" to be showing below one of
+// them, and says the entries again and "field" with the name of each
+// application where it shows. (Its find() is ReaderDesktop's.)
+const char kEntries[] = R"(import time
+
+pid = int(sys.argv[1])
+
+def ours():
+    return [a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.get_process_id() == pid]
+
+def say_entries():
+    for app in ours():
+        say("entry", " | ".join(child.name for child in app))
+
+say_entries()
+button = next(b for b in (find(a, [pyatspi.ROLE_PUSH_BUTTON], "Save To Phone / PC") for a in ours()) if b is not None)
+button.queryAction().doAction(0)
+fields = []
+for tried in range(30):
+    fields = [a.name for a in ours() if find(a, [pyatspi.ROLE_TEXT], "File name:") is not None]
+    if fields:
+        break
+    time.sleep(0.5)
+say_entries()
+for name in fields:
+    say("field", name)
+)";
+
+// What the second client says of the program's entries on the desktop (see
+// kEntries); empty where it did not end well in time.
+QList<QByteArray> entries(ReaderDesktop &desktop)
 {
-    if (!desktop.start(QByteArray(kClient),
+    const QString script = desktop.session.filePath(QStringLiteral("entries.py"));
+    if (!test::writeBytes(script, QByteArray(test::kClientStart) + kEntries))
+        return {};
+    return test::output(ReaderDesktop::python(), {script, QString::number(desktop.program.processId())},
+                        desktop.desktop, desktop.asTheUser())
+        .trimmed()
+        .split('\n');
+}
+
+// start() on the NES page's "Cart & Manual" box, the client keeping nothing
+// and answering `late` ms late, the desktop made as `setting` says.
+bool startOnTheBox(ReaderDesktop &desktop, int late, QString *why,
+                   const ReaderDesktop::Setting &setting = ReaderDesktop::Setting())
+{
+    if (!desktop.start(setting, QByteArray(kClient),
                        {QStringLiteral("NES"), QStringLiteral("check"), QStringLiteral("Cart & Manual"), QString(),
                         QStringLiteral("0"), QString::number(late)},
                        why))
@@ -144,6 +190,7 @@ private slots:
     void keysTheReaderKeepsNeverAct();
     void aShortcutActsOnlyOnKeysNotKept_data();
     void aShortcutActsOnlyOnKeysNotKept();
+    void oneEntryHoldsEveryWindow();
 };
 
 void TestScreenReaderKeys::spaceActsOncePerPress_data()
@@ -290,6 +337,36 @@ void TestScreenReaderKeys::aShortcutActsOnlyOnKeysNotKept()
     QCOMPARE(!desktop.shownWindow(about).isEmpty(), stays);
     QCOMPARE(desktop.program.state(), QProcess::Running);
     checkTheLog(desktop);
+}
+
+// Under Qt's GTK platform theme, which brings GTK 3 into the program, the
+// program stands on the accessibility bus once, as one application that
+// holds its window; and the save dialog it shows there can be read, its
+// field for the file's name among it.
+void TestScreenReaderKeys::oneEntryHoldsEveryWindow()
+{
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                           + QStringLiteral("/platformthemes/libqgtk3.so")))
+        QSKIP("no GTK platform theme: Qt's is not installed (qt6-gtk-platformtheme)");
+    ReaderDesktop desktop;
+    QString why;
+    // Root's start takes no platform theme: root runs the program as
+    // another user, in a session of theirs.
+    if (::geteuid() == 0) {
+        for (QString above = QFileInfo(test::realProgram()).path(); above != QStringLiteral("/");
+             above = QFileInfo(above).path()) {
+            if ((test::statOf(above).st_mode & 0001) == 0)
+                QSKIP(qPrintable(above + QStringLiteral(" is out of other users' reach")));
+        }
+        if (!desktop.runAs("nobody", &why))
+            QSKIP(qPrintable(QStringLiteral("the GTK theme needs a user other than root: ") + why));
+    }
+    ReaderDesktop::Setting setting;
+    setting.program.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
+    QVERIFY2(startOnTheBox(desktop, 0, &why, setting), qPrintable(why));
+    QCOMPARE(entries(desktop).join('\n'), QByteArray("entry Dediredo Hoardlin v2.3 - Consoles\n"
+                                                      "entry Dediredo Hoardlin v2.3 - Consoles | Save - Browse To Phone Dir.\n"
+                                                      "field Dediredo Hoardlin"));
 }
 
 QTEST_MAIN(TestScreenReaderKeys)
