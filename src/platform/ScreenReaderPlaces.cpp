@@ -168,7 +168,10 @@ public:
     {
         if (!m_bridge)
             return false;
-        QAccessibleInterface *control = controlAt(message.path());
+        // Only what tells or asks a place is looked at: the rest goes on at
+        // once.
+        const bool aboutPlaces = message.interface() == kComponent || message.interface() == kText;
+        QAccessibleInterface *control = aboutPlaces ? controlAt(message.path()) : nullptr;
         if (!control)
             return m_bridge->handleMessage(message, connection);
         const QList<QVariant> arguments = message.arguments();
