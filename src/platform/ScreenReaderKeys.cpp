@@ -163,13 +163,14 @@ ScreenReaderDeviceEvent deviceEventOf(const QKeyEvent *key)
     return event;
 }
 
-// The registry's name for a key that stays the same while it is held: its
+// What tells one key on the keyboard from another while it is held: its
 // hardware code, or the toolkit's key where the window system gave none.
 quint64 heldKeyOf(const QKeyEvent *key)
 {
     return key->nativeScanCode() != 0 ? quint64(key->nativeScanCode()) : (quint64(1) << 32) | quint32(key->key());
 }
 
+// The bus gave up waiting: no answer of the registry's.
 bool isNoAnswer(const QDBusError &error)
 {
     return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout
