@@ -16,6 +16,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/MediaPlayer.h"
 #include "platform/OneAccessibilityBridge.h"
+#include "platform/ScreenReaderKeys.h"
 #include "platform/ScreenReaderPlaces.h"
 
 namespace hoardlin {
@@ -38,6 +39,9 @@ int runTheProgram(int argc, char *argv[])
     // A screen reader's places in the screen's pixels, from the moment
     // accessibility turns on.
     tellScreenReadersScreenPixels();
+    // Each key asked of a listening screen reader before any window, the
+    // start's own questions among them, acts on it.
+    askScreenReaderAboutKeys();
     // Qt's FFmpeg back end (Debian 13) tells at every start its version and
     // the video decoders it found, which the music does not use; its warnings
     // stay, and QT_LOGGING_RULES still turns everything on.

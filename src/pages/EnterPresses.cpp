@@ -14,7 +14,6 @@
 
 #include "pages/WidgetLife.h"
 #include "platform/KeyPresses.h"
-#include "platform/ScreenReaderKeys.h"
 
 namespace hoardlin {
 namespace {
@@ -178,7 +177,6 @@ KeyWatcher *watcher()
 
 void watchKeyPresses()
 {
-    askScreenReaderAboutKeys();
     // Put (back) in front of the program's other filters, so that it sees
     // each key first: where a key went down is known before a press acts.
     if (KeyWatcher *w = watcher())

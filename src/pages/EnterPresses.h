@@ -27,10 +27,9 @@ void pressButtonsWithEnter();
 //   with Space is pressed once, when the key comes up.
 // Within the window a key went down in, the repeats go on: what a button or
 // a dialog does with them is theirs to decide (see isKeyRepeat).
-// Starts the watcher (and the program's own asking of a screen reader about
-// each key, see platform/ScreenReaderKeys.h), or puts it back in front of
-// filters installed since; call after installing a filter that acts on
-// these keys.
+// Starts the watcher, or puts it back in front of filters installed since;
+// call after installing a filter that acts on these keys. (A screen
+// reader's keep of a key comes before: see platform/ScreenReaderKeys.h.)
 void watchKeyPresses();
 
 } // namespace hoardlin

@@ -15,7 +15,6 @@
 #include <QPointer>
 
 #include "platform/KeyPresses.h"
-#include "platform/ScreenReaderKeys.h"
 
 namespace hoardlin {
 
@@ -51,7 +50,6 @@ protected:
 
 void ignoreHeldKeys(QMessageBox *box)
 {
-    askScreenReaderAboutKeys();
     auto *guard = new HeldKeyGuard(box);
     box->installEventFilter(guard);
     for (QWidget *child : box->findChildren<QWidget *>())

@@ -4,6 +4,7 @@
 // accessibility client that registers for key events as a screen reader
 // does, keeps some keys (its commands) and answers, at once or late. The X
 // server sends a held key's repeats.
+#include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QScopeGuard>
 #include <QtTest>
@@ -18,8 +19,9 @@ using test::ReaderDesktop;
 
 // The accessibility client: registers for key events, keeping those whose
 // text is one of `keep` (answered `keep_ms` after their press comes, their
-// release at once) and answering the others, `all_ms` late, that it keeps
-// nothing; says "key" with whether each was pressed. It finds the program's
+// release at once; a text marked "~" there is answered as late but not
+// kept) and answering the others, `all_ms` late, that it keeps nothing
+// (never, where `all_ms` is -1); says "key" with whether each was pressed. It finds the program's
 // window, opens the named tab, presses the push button named by the last
 // argument where there is one, and gives the control of the named role
 // ("check" or "text") and name the focus; then says "ready" with the box's
@@ -31,7 +33,8 @@ const char kClient[] = R"(import time
 
 app_name, tab_name, role_name, target_name, keep, keep_ms, all_ms = sys.argv[1:8]
 press = sys.argv[8] if len(sys.argv) > 8 else ""
-keep = set(k for k in keep.split(",") if k)
+slow = set(k[1:] for k in keep.split(",") if k.startswith("~"))
+keep = set(k for k in keep.split(",") if k and not k.startswith("~"))
 keep_ms = int(keep_ms)
 all_ms = int(all_ms)
 role = {"check": [pyatspi.ROLE_CHECK_BOX], "text": [pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY]}[role_name]
@@ -50,6 +53,11 @@ def on_key(event):
         if pressed and keep_ms:
             time.sleep(keep_ms / 1000)
         return True
+    if event.event_string in slow and pressed:
+        time.sleep(keep_ms / 1000)
+        return False
+    while all_ms < 0:
+        time.sleep(1000)
     if all_ms:
         time.sleep(all_ms / 1000)
     return False
@@ -133,6 +141,22 @@ for name in fields:
     say("field", name)
 )";
 
+// A client that listens to no key, only to the list's text: says "ready"
+// once it has registered, then "text" with the view's text each time it
+// changes. It hears what the program does while the first client hangs.
+const char kWatcher[] = R"(def on_text(event):
+    try:
+        if event.source.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and event.source.name == sys.argv[1]:
+            text = event.source.queryText()
+            say("text", repr(text.getText(0, -1)))
+    except Exception:
+        pass
+
+pyatspi.Registry.registerEventListener(on_text, "object:text-changed")
+GLib.idle_add(lambda: say("ready") and False)
+pyatspi.Registry.start()
+)";
+
 // What the second client says of the program's entries on the desktop (see
 // kEntries); empty where it did not end well in time.
 QList<QByteArray> entries(ReaderDesktop &desktop)
@@ -188,6 +212,8 @@ private slots:
     void spaceActsOncePerPress();
     void keysTheReaderKeepsNeverAct_data();
     void keysTheReaderKeepsNeverAct();
+    void aReaderThatNeverAnswersCostsOneWait();
+    void aKeyGoneOnNeverOvertakesOneWaiting();
     void aShortcutActsOnlyOnKeysNotKept_data();
     void aShortcutActsOnlyOnKeysNotKept();
     void oneEntryHoldsEveryWindow();
@@ -204,8 +230,10 @@ void TestScreenReaderKeys::spaceActsOncePerPress_data()
 }
 
 // Space on the "Cart & Manual" box: held for longer than the X server waits
-// before it repeats a key, the box toggles once per hold, when the key comes
-// up, however many repeats come; pressed twice quickly, it toggles twice.
+// before it repeats a key, the box toggles once per hold, at once when the
+// key comes up (a held key is asked about once: its repeats are no new
+// questions, and its release waits for nothing but its press's answer),
+// however many repeats come; pressed twice quickly, it toggles twice.
 // However late the client answers about the keys.
 void TestScreenReaderKeys::spaceActsOncePerPress()
 {
@@ -218,19 +246,25 @@ void TestScreenReaderKeys::spaceActsOncePerPress()
     const QByteArray after = before == "0" ? "1" : "0";
     QList<QByteArray> expected;
     if (held) {
-        // Held four times, each for a second: the X server repeats it from
-        // 660 ms on. Whether the toolkit marks X's repeats as such depends
-        // on where in its millisecond the server's repeat timer falls, which
-        // each hold sets anew.
+        // Held four times, each for two seconds: the X server repeats it
+        // from 660 ms on, some 35 times. Whether the toolkit marks X's
+        // repeats as such depends on where in its millisecond the server's
+        // repeat timer falls, which each hold sets anew.
         for (int hold = 0; hold < 4; ++hold) {
             QVERIFY(desktop.xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
             auto letGo = qScopeGuard([&] { desktop.xdotool({QStringLiteral("keyup"), QStringLiteral("space")}); });
-            QTest::qWait(1000);
+            QTest::qWait(2000);
             letGo.dismiss();
+            QElapsedTimer up;
+            up.start();
             QVERIFY(desktop.xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
             expected << (hold % 2 == 0 ? after : before);
             QVERIFY2(QTest::qWaitFor([&] { return desktop.heard("toggled").size() > hold; }, 30000),
                      qPrintable(desktop.programSaid()));
+            // At once: well within the time a client takes for a single
+            // answer (the release is told to it too).
+            QVERIFY2(up.elapsed() < 1500 + late, qPrintable(QStringLiteral("toggled %1 ms after the key came up")
+                                                                .arg(up.elapsed())));
         }
     } else {
         QVERIFY(desktop.xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"),
@@ -243,8 +277,10 @@ void TestScreenReaderKeys::spaceActsOncePerPress()
     // client's answers trail the keys).
     QTest::qWait(late > 0 ? 4000 : 1000);
     if (held) {
-        // The holds came to the client as the X server repeated them.
-        QVERIFY(desktop.heard("key").count("pressed") > 4);
+        // The client was asked about each hold's press once, and told of
+        // its release, not of the repeats.
+        QCOMPARE(desktop.heard("key").count("pressed"), 4);
+        QCOMPARE(desktop.heard("key").count("released"), 4);
     }
     QCOMPARE(desktop.heard("toggled"), expected);
     checkTheLog(desktop);
@@ -253,16 +289,25 @@ void TestScreenReaderKeys::spaceActsOncePerPress()
 void TestScreenReaderKeys::keysTheReaderKeepsNeverAct_data()
 {
     QTest::addColumn<int>("keptLate"); // ms the client takes to answer about a key it keeps
+    QTest::addColumn<int>("allLate");  // ms it takes to answer about any other key
     QTest::addColumn<QStringList>("typed"); // what is typed, a pause of 2 s at each blank
     QTest::addColumn<QString>("shown");     // what the list then gains
-    QTest::newRow("kept keys answered after 300 ms") << 300 << QStringList{QStringLiteral("atbtc")}
+    QTest::newRow("kept keys answered after 300 ms") << 300 << 0 << QStringList{QStringLiteral("atbtc")}
                                                      << QStringLiteral("abc");
     QTest::newRow("a kept key typed quickly between others")
-        << 300 << QStringList{QStringLiteral("tatbc")} << QStringLiteral("abc");
-    // Answered after the program has stopped waiting: the key acts, and
-    // the answer that comes later counts for nothing, for no key.
-    QTest::newRow("a kept key answered too late")
-        << 2500 << QStringList{QStringLiteral("atb"), QStringLiteral("c")} << QStringLiteral("atbc");
+        << 300 << 0 << QStringList{QStringLiteral("tatbc")} << QStringLiteral("abc");
+    // A reader busy for a second or two: the registry asks it about one
+    // key after the other, and the answers queue (each key's press and
+    // release); every one of them is still the reader's.
+    QTest::newRow("every key answered after 1 s")
+        << 1000 << 1000 << QStringList{QStringLiteral("atbtc")} << QStringLiteral("abc");
+    QTest::newRow("every key answered after 2 s")
+        << 2000 << 2000 << QStringList{QStringLiteral("tatbc")} << QStringLiteral("abc");
+    // Answered after the registry has stopped waiting (3 s): the registry
+    // answers that the key is not kept, and it acts; the keys after it act
+    // once, in order.
+    QTest::newRow("a kept key answered after the registry's wait")
+        << 4000 << 0 << QStringList{QStringLiteral("atb"), QStringLiteral("c")} << QStringLiteral("atbc");
 }
 
 // In the list "Your NES games", the client keeps "t" (as a screen reader
@@ -271,13 +316,14 @@ void TestScreenReaderKeys::keysTheReaderKeepsNeverAct_data()
 void TestScreenReaderKeys::keysTheReaderKeepsNeverAct()
 {
     QFETCH(int, keptLate);
+    QFETCH(int, allLate);
     QFETCH(QStringList, typed);
     QFETCH(QString, shown);
     ReaderDesktop desktop;
     QString why;
     QVERIFY2(desktop.start(QByteArray(kClient),
                            {QStringLiteral("NES"), QStringLiteral("text"), QStringLiteral("Your NES games"),
-                            QStringLiteral("t"), QString::number(keptLate), QStringLiteral("0")},
+                            QStringLiteral("t"), QString::number(keptLate), QString::number(allLate)},
                            &why),
              qPrintable(why));
     const QByteArray before = desktop.heard("ready").value(0);
@@ -290,11 +336,98 @@ void TestScreenReaderKeys::keysTheReaderKeepsNeverAct()
         QVERIFY(desktop.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), part}));
     }
     QVERIFY2(QTest::qWaitFor([&] { return desktop.heard("text").value(desktop.heard("text").size() - 1) == expected; },
-                             30000),
+                             60000),
              qPrintable(QString::fromUtf8(desktop.heard("text").join('\n')) + desktop.programSaid()
                         + QString::fromLocal8Bit(desktop.client.readAllStandardError())));
-    QTest::qWait(keptLate + 1500);
+    QTest::qWait(qMax(keptLate, allLate) + 1500);
     QCOMPARE(desktop.heard("text").constLast(), expected);
+    checkTheLog(desktop);
+}
+
+// The client hangs at the first key it is asked about and never answers,
+// staying registered. The registry waits for it (3 s) that once and then
+// answers without it, asking it again now and then; the program waits for
+// no answer after that first key. A second client, which listens to no key,
+// hears the list's text change: the first key acts after the one wait, each
+// of ten keys typed 5 s apart after it within half a second or so.
+void TestScreenReaderKeys::aReaderThatNeverAnswersCostsOneWait()
+{
+    ReaderDesktop desktop;
+    QString why;
+    QVERIFY2(desktop.start(QByteArray(kClient),
+                           {QStringLiteral("NES"), QStringLiteral("text"), QStringLiteral("Your NES games"), QString(),
+                            QStringLiteral("0"), QStringLiteral("-1")},
+                           &why),
+             qPrintable(why));
+    const QByteArray before = desktop.heard("ready").value(0);
+    QVERIFY(before.size() >= 2);
+    QProcess watcher;
+    auto endWatcher = qScopeGuard([&] { test::end(watcher); });
+    const QString script = desktop.session.filePath(QStringLiteral("watcher.py"));
+    QVERIFY(test::writeBytes(script, QByteArray(test::kClientStart) + kWatcher));
+    watcher.setProcessEnvironment(desktop.desktop);
+    if (const std::function<void()> become = desktop.asTheUser())
+        watcher.setChildProcessModifier(become);
+    watcher.start(ReaderDesktop::python(), {script, QStringLiteral("Your NES games")});
+    QList<QByteArray> said;
+    const auto heard = [&](const QByteArray &word) {
+        while (watcher.canReadLine())
+            said << watcher.readLine().trimmed();
+        QList<QByteArray> lines;
+        for (const QByteArray &line : std::as_const(said)) {
+            if (line.startsWith(word))
+                lines << line.mid(word.size() + 1);
+        }
+        return lines;
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return !heard("ready").isEmpty(); }, 30000),
+             qPrintable(QString::fromLocal8Bit(watcher.readAllStandardError())));
+    // The view's text as the clients say it: Python's quoted form.
+    const auto shows = [&](const QByteArray &typed) {
+        return heard("text").contains(before.chopped(1) + typed + before.right(1));
+    };
+    const QByteArray letters = "abcdefghijk";
+    QVERIFY(desktop.xdotool({QStringLiteral("type"), QStringLiteral("a")}));
+    QVERIFY2(QTest::qWaitFor([&] { return shows("a"); }, 30000),
+             qPrintable(QString::fromUtf8(heard("text").join('\n')) + desktop.programSaid()));
+    for (qsizetype typed = 1; typed < letters.size(); ++typed) {
+        QTest::qWait(5000);
+        QElapsedTimer pressed;
+        pressed.start();
+        QVERIFY(desktop.xdotool({QStringLiteral("type"), QString::fromLatin1(letters.mid(typed, 1))}));
+        QVERIFY2(QTest::qWaitFor([&] { return shows(letters.left(typed + 1)); }, 30000),
+                 qPrintable(QString::fromUtf8(heard("text").join('\n')) + desktop.programSaid()));
+        // Half a second asked, on a machine busy with more than this.
+        QVERIFY2(pressed.elapsed() < 1500,
+                 qPrintable(QStringLiteral("key %1 acted %2 ms after it was typed").arg(typed).arg(pressed.elapsed())));
+    }
+    checkTheLog(desktop);
+}
+
+// Space goes down on the "Cart & Manual" box, then Tab, which the client
+// answers about a second late, keeping nothing; then Space comes up, then
+// Tab. Space's release waits for no answer of its own (it goes as its
+// press went, which was answered at once), but it comes after Tab's press,
+// which moves the focus on and lets the box go: the box does not toggle.
+// Handed on ahead of Tab, the release would toggle it.
+void TestScreenReaderKeys::aKeyGoneOnNeverOvertakesOneWaiting()
+{
+    ReaderDesktop desktop;
+    QString why;
+    QVERIFY2(desktop.start(QByteArray(kClient),
+                           {QStringLiteral("NES"), QStringLiteral("check"), QStringLiteral("Cart & Manual"),
+                            QStringLiteral("~Tab"), QStringLiteral("1000"), QStringLiteral("0")},
+                           &why),
+             qPrintable(why));
+    QVERIFY(desktop.xdotool({QStringLiteral("keydown"), QStringLiteral("space"), QStringLiteral("keydown"),
+                             QStringLiteral("Tab"), QStringLiteral("keyup"), QStringLiteral("space"),
+                             QStringLiteral("keyup"), QStringLiteral("Tab")}));
+    // The client has been asked about all four (Tab's press first of them
+    // answered late).
+    QVERIFY2(QTest::qWaitFor([&] { return desktop.heard("key").size() >= 4; }, 30000),
+             qPrintable(desktop.programSaid()));
+    QTest::qWait(2500);
+    QCOMPARE(desktop.heard("toggled"), QList<QByteArray>());
     checkTheLog(desktop);
 }
 
