@@ -37,7 +37,7 @@ int runTheProgram(int argc, char *argv[])
     nameTheApplication();
     // A screen reader's places in the screen's pixels, from the moment
     // accessibility turns on.
-    tellScreenReadersScreenPixels();
+    takeOverTheBridgesPlaces();
     // Qt's FFmpeg back end (Debian 13) tells at every start its version and
     // the video decoders it found, which the music does not use; its warnings
     // stay, and QT_LOGGING_RULES still turns everything on.

@@ -1,11 +1,14 @@
 #include "pages/Accessible.h"
+#include "pages/ViewColouring.h"
 #include "pages/WidgetLife.h"
+#include "platform/ScreenReaderPlaces.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QLabel>
@@ -16,7 +19,11 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QWidget>
+#include <QtMath>
+
+#include <type_traits>
 
 
 namespace hoardlin {
@@ -170,11 +177,13 @@ private:
 // that out from the document's own layout, in which a plain text view's
 // lines all stand at its top and its scroll bar counts lines, not pixels.
 // Here each character stands where the view draws its caret before it (its
-// cursor rectangle), wherever the view is scrolled.
+// cursor rectangle), wherever the view is scrolled, and a range where its
+// rows stand (RangePlaces).
 template <class View>
 class TextViewInterface : public QAccessibleWidget,
                           public QAccessibleTextInterface,
-                          public QAccessibleEditableTextInterface {
+                          public QAccessibleEditableTextInterface,
+                          public RangePlaces {
 public:
     explicit TextViewInterface(View *view)
         : QAccessibleWidget(view, QAccessible::EditableText)
@@ -340,29 +349,78 @@ public:
         }
     }
 
-    // The character's font and colours, for the run of characters that
-    // share them.
+    // A range within one row is as wide as its characters; one over
+    // several rows stands across the rows, as the layout's lines do: from
+    // its first character's row to its last's, found without a look at the
+    // rows between, however many there are.
+    QRect rangeRect(int start, int end) const override
+    {
+        start = bounded(start);
+        end = bounded(end);
+        if (end <= start)
+            return QRect();
+        const QRect first = placeInView(start);
+        const QRect last = placeInView(end - 1);
+        QRect place = first | last;
+        if (first.top() != last.top()) {
+            const QTextBlock block = view()->document()->findBlock(start);
+            const QTextLayout *layout = block.layout();
+            const int left = placeInView(block.position()).left();
+            const qreal shown = view()->document()->documentLayout()->documentSize().width();
+            const qreal width = layout && layout->lineCount() > 0 ? qMin(layout->lineAt(0).width(), shown) : shown;
+            place |= QRect(left, first.top(), qMax(1, qCeil(width)), last.bottom() - first.top() + 1);
+        }
+        return place.translated(view()->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+
+    // The character's font and colours as the view draws it, for the run
+    // of characters that share them: the document's own, and over them the
+    // styles the view's colouring lays over its lines (the condition
+    // words). The font is the one drawn (the family a name such as "Tahoma"
+    // finds on this machine), its weight a number, as accessibility tells
+    // weights.
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
         *startOffset = *endOffset = -1;
         if (offset < 0 || offset >= characterCount())
             return QString();
         const QTextBlock block = view()->document()->findBlock(offset);
+        // A line not yet in sight is styled as it would be there.
+        if (ViewColouring *colouring = ViewColouring::of(view()->document()))
+            colouring->styleBeforeLayout(block);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (offset < fragment.position() || offset >= fragment.position() + fragment.length())
                 continue;
-            *startOffset = fragment.position();
-            *endOffset = fragment.position() + fragment.length();
-            const QTextCharFormat format = fragment.charFormat();
+            int start = fragment.position();
+            int end = fragment.position() + fragment.length();
+            QTextCharFormat format = fragment.charFormat();
+            // The styles laid over the line, as offsets in it.
+            const int inLine = offset - block.position();
+            for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+                const int from = block.position() + range.start;
+                const int to = from + range.length;
+                if (inLine >= range.start && inLine < range.start + range.length) {
+                    format.merge(range.format);
+                    start = qMax(start, from);
+                    end = qMin(end, to);
+                } else if (to <= offset) {
+                    start = qMax(start, to);
+                } else if (from > offset) {
+                    end = qMin(end, from);
+                }
+            }
+            *startOffset = start;
+            *endOffset = end;
             const QFont font = format.font().resolve(view()->font());
+            const QFontInfo drawn(font);
             const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush)
                 ? format.foreground().color()
                 : view()->palette().color(QPalette::Text);
             return QStringLiteral("font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;color:rgb(%5,%6,%7);")
-                .arg(font.family())
-                .arg(font.pointSizeF())
-                .arg(font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"))
+                .arg(drawn.family())
+                .arg(drawn.pointSizeF())
+                .arg(int(font.weight()))
                 .arg(font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
                 .arg(colour.red())
                 .arg(colour.green())
@@ -399,7 +457,7 @@ private:
     QRect placeInView(int offset) const
     {
         QTextCursor cursor = at(offset);
-        const QRect before = view()->cursorRect(cursor);
+        const QRect before = view()->cursorRect(cursor).translated(0, rowsBeyond(cursor.block()));
         QTextCursor next = cursor;
         int width = 0;
         if (next.movePosition(QTextCursor::NextCharacter) && next.block() == cursor.block()) {
@@ -418,6 +476,32 @@ private:
                 character.isEmpty() || character == QLatin1String("\n") ? QStringLiteral(" ") : character);
         }
         return QRect(left, before.top(), qMax(1, width), before.height());
+    }
+
+    // How far a line stands from where the view's cursor places put it. A
+    // plain text view counts its lines' places from the first it shows,
+    // and stops counting a view's height above it and two below (the line
+    // it stopped at stands for all beyond): beyond, the rows are counted as
+    // the view counts them for its scroll bar, each as tall as its first
+    // shown row. A rich text view places every line itself.
+    int rowsBeyond(const QTextBlock &block) const
+    {
+        if constexpr (!std::is_same_v<View, QPlainTextEdit>) {
+            Q_UNUSED(block);
+            return 0;
+        } else {
+            const int told = view()->cursorRect(at(block.position())).top();
+            const int height = view()->viewport()->height();
+            if (told >= -height && told <= 2 * height)
+                return 0;
+            const QTextBlock top = view()->cursorForPosition(QPoint(0, 0)).block();
+            const QTextLayout *shown = top.layout();
+            if (!top.isValid() || !shown || shown->lineCount() == 0)
+                return 0;
+            const int topRow = view()->cursorRect(at(top.position())).top();
+            const qreal row = shown->lineAt(0).height();
+            return topRow + qRound((block.firstLineNumber() - top.firstLineNumber()) * row) - told;
+        }
     }
 };
 

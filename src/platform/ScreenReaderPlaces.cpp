@@ -6,14 +6,19 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace hoardlin {
 namespace {
+
+// Off unless asked for (QT_LOGGING_RULES): the terminal hears nothing of it.
+Q_LOGGING_CATEGORY(lcPlaces, "hoardlin.screenreader.places", QtWarningMsg)
 
 // Where the toolkit's bridge serves the program's controls on the
 // accessibility bus, and the connection it serves them on.
@@ -137,26 +142,26 @@ public:
     }
 
     // Stands in for the bridge's controls where the bridge serves them.
-    void takeOver()
+    // What stood in the way, where it could not (empty: it stands).
+    QString takeOver()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return;
         QDBusConnection bus(kBridgeConnection);
         if (!bus.isConnected())
-            return;
+            return QStringLiteral("the bridge's connection \"%1\" is not there").arg(kBridgeConnection);
         QObject *serving = bus.objectRegisteredAt(kControls);
-        if (!serving || serving == this)
-            return;
+        if (serving == this)
+            return {};
         auto *bridge = qobject_cast<QDBusVirtualObject *>(serving);
         if (!bridge)
-            return;
+            return QStringLiteral("no object of the bridge's at %1").arg(kControls);
         bus.unregisterObject(kControls);
         if (bus.registerVirtualObject(kControls, this, QDBusConnection::SubPath)) {
             m_bridge = bridge;
-            return;
+            return {};
         }
         // Where this cannot stand there, the bridge goes back.
         bus.registerVirtualObject(kControls, bridge, QDBusConnection::SubPath);
+        return QStringLiteral("%1 could not be taken over").arg(kControls);
     }
 
     QString introspect(const QString &path) const override
@@ -204,12 +209,8 @@ public:
                     QList<QVariant>{place.x(), place.y(), place.width(), place.height()}));
             }
             if (member == QLatin1String("GetRangeExtents") && coordTypeAt(2) != ~0u) {
-                const int start = argument(0);
-                const int end = argument(1) == -1 ? text->characterCount() : argument(1);
-                QRect units;
-                for (int offset = qMax(0, start); offset < end && offset < text->characterCount(); ++offset)
-                    units |= text->characterRect(offset);
-                const QRect place = end <= start ? QRect(-1, -1, 0, 0) : told(control, units, coordTypeAt(2));
+                const QRect units = rangePlace(control, argument(0), argument(1));
+                const QRect place = units.isEmpty() ? QRect(-1, -1, 0, 0) : told(control, units, coordTypeAt(2));
                 return connection.send(message.createReply(
                     QList<QVariant>{place.x(), place.y(), place.width(), place.height()}));
             }
@@ -247,12 +248,21 @@ private:
         return m_bridge->handleMessage(inUnits, connection);
     }
 
+public:
+    // Whether this serves the bridge's controls on its connection now.
+    bool servesNow() const
+    {
+        return m_bridge && QDBusConnection(kBridgeConnection).objectRegisteredAt(kControls) == this;
+    }
+
+private:
     QPointer<QDBusVirtualObject> m_bridge;
 };
 
 // Takes over each time accessibility turns on: the bridge sets up its
 // controls on the bus right after telling so, and says the program is there
-// only then, so a client can ask nothing before this has stood in.
+// only then, so a client can ask nothing before this has stood in. The
+// bridge stands where this cannot, and the log says so once.
 class Takeover : public QObject, public QAccessible::ActivationObserver {
 public:
     explicit Takeover(QObject *parent)
@@ -267,29 +277,75 @@ public:
 
     void accessibilityActiveChanged(bool active) override
     {
-        if (!active)
+        // The bridge's answers stand on other window systems (see the
+        // header).
+        if (!active || QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
         m_places->takeOver();
+        // Once more when the bridge has done what it does as accessibility
+        // turns on (on some of Qt's versions it serves its controls only
+        // after telling so): what stands then is told.
         QMetaObject::invokeMethod(m_places, [places = QPointer<PlacesInScreenPixels>(m_places)] {
             if (places)
-                places->takeOver();
+                tell(places->takeOver());
         }, Qt::QueuedConnection);
     }
 
+    bool takenOver() const { return m_places->servesNow(); }
+
 private:
+    // Says where the places are told from: each time they are taken over,
+    // and once where they could not be.
+    static void tell(const QString &why)
+    {
+        static bool said = false;
+        if (why.isEmpty())
+            qCDebug(lcPlaces, "places are told in the screen's pixels");
+        else if (!std::exchange(said, true))
+            qCDebug(lcPlaces, "places are told as the bridge tells them, in the toolkit's units: %s", qPrintable(why));
+    }
+
     PlacesInScreenPixels *m_places;
 };
 
+QPointer<Takeover> &theTakeover()
+{
+    static QPointer<Takeover> takeover;
+    return takeover;
+}
+
 } // namespace
 
-void tellScreenReadersScreenPixels()
+void takeOverTheBridgesPlaces()
 {
-    static QPointer<QObject> on;
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || on == app)
+    if (!app || (theTakeover() && theTakeover()->parent() == app))
         return;
-    on = app;
-    new Takeover(app);
+    theTakeover() = new Takeover(app);
+}
+
+bool bridgesPlacesTakenOver()
+{
+    return theTakeover() && theTakeover()->takenOver();
+}
+
+QRect rangePlace(QAccessibleInterface *control, int start, int end)
+{
+    QAccessibleTextInterface *text = control ? control->textInterface() : nullptr;
+    if (!text)
+        return {};
+    const int count = text->characterCount();
+    if (end == -1 || end > count)
+        end = count;
+    start = qMax(0, start);
+    if (end <= start)
+        return {};
+    if (const auto *lines = dynamic_cast<const RangePlaces *>(control))
+        return lines->rangeRect(start, end);
+    QRect units;
+    for (int offset = start; offset < end; ++offset)
+        units |= text->characterRect(offset);
+    return units;
 }
 
 } // namespace hoardlin
