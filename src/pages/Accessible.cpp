@@ -6,6 +6,8 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFontInfo>
@@ -505,6 +507,93 @@ private:
     }
 };
 
+// Where a check box's caption stands (see captionBeside): the picture it
+// is drawn in, and its row there.
+const char *const kCaptionIn = "hoardlinCaptionIn";
+const char *const kCaptionPlace = "hoardlinCaptionPlace";
+
+// A check box read as the toolkit reads one, but for its place, which
+// holds its caption drawn beside it.
+class CaptionedBoxInterface : public QAccessibleWidget {
+public:
+    explicit CaptionedBoxInterface(QCheckBox *box)
+        : QAccessibleWidget(box, QAccessible::CheckBox)
+    {
+    }
+
+    QRect rect() const override
+    {
+        QRect place = QAccessibleWidget::rect();
+        const auto *caption = qobject_cast<const QWidget *>(box()->property(kCaptionIn).value<QObject *>());
+        if (caption && caption->isVisible()) {
+            const QRect row = box()->property(kCaptionPlace).toRect();
+            place |= QRect(caption->mapToGlobal(row.topLeft()), row.size());
+        }
+        return place;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = box()->checkState() == Qt::Checked;
+        s.checkStateMixed = box()->checkState() == Qt::PartiallyChecked;
+        s.pressed = box()->isDown();
+        return s;
+    }
+
+    QStringList actionNames() const override { return QStringList{toggleAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString &action) override
+    {
+        if (action == toggleAction() || action == pressAction())
+            box()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QCheckBox *box() const { return static_cast<QCheckBox *>(widget()); }
+};
+
+// A click on a caption drawn beside its box (see captionBeside) clicks the
+// box: pressed and let go in the caption's row.
+class CaptionClicks : public QObject {
+public:
+    CaptionClicks(QCheckBox *box, QWidget *caption, const QRect &place)
+        : QObject(caption)
+        , m_box(box)
+        , m_place(place)
+    {
+        caption->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (isBeingTakenApart(watched) || !m_box)
+            return false;
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool inRow = mouse->button() == Qt::LeftButton && m_place.contains(mouse->position().toPoint());
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressed = inRow;
+            return inRow;
+        }
+        const bool click = m_pressed && inRow;
+        m_pressed = false;
+        if (click && m_box->isEnabled())
+            m_box->click();
+        return click;
+    }
+
+private:
+    QPointer<QCheckBox> m_box;
+    QRect m_place;
+    bool m_pressed = false;
+};
+
 // The one factory through which every reading of readAs() is made, and
 // every text view's.
 QAccessibleInterface *readingOf(const QString &, QObject *object)
@@ -513,6 +602,8 @@ QAccessibleInterface *readingOf(const QString &, QObject *object)
     if (!widget)
         return nullptr;
     const int given = widget->property(kReadAs).toInt();
+    if (auto *box = qobject_cast<QCheckBox *>(widget); box && box->property(kCaptionIn).isValid())
+        return new CaptionedBoxInterface(box);
     if (given <= 0) {
         if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
             return new TextViewInterface<QPlainTextEdit>(plain);
@@ -539,18 +630,32 @@ QAccessibleInterface *readingOf(const QString &, QObject *object)
     return nullptr;
 }
 
-} // namespace
-
-void readAs(QWidget *widget, ReadAs kind, const QString &name)
+// Once a program, before the first reading is asked for.
+void installReadings()
 {
     static const bool installed = [] {
         QAccessible::installFactory(readingOf);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+} // namespace
+
+void readAs(QWidget *widget, ReadAs kind, const QString &name)
+{
+    installReadings();
     widget->setProperty(kReadAs, int(kind) + 1);
     if (!name.isEmpty())
         widget->setAccessibleName(name);
+}
+
+void captionBeside(QCheckBox *box, QWidget *caption, const QRect &place)
+{
+    installReadings();
+    box->setProperty(kCaptionIn, QVariant::fromValue<QObject *>(caption));
+    box->setProperty(kCaptionPlace, place);
+    new CaptionClicks(box, caption, place);
 }
 
 void nameTabsForScreenReaders(QTabWidget *tabs)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
+class QCheckBox;
 class QLineEdit;
 class QTabWidget;
 class QWidget;
@@ -49,6 +51,13 @@ enum class ReadAs {
 // Called as soon as the widget is made, before anything has asked how to
 // read it: a reading once given is kept for the widget's life.
 void readAs(QWidget *widget, ReadAs kind, const QString &name = QString());
+
+// A check box that shows no caption of its own, its caption drawn beside it
+// in `caption` (a picture), in the row `place` of it (in the caption's
+// coordinates): screen readers are told the box stands over its caption
+// too, as a check box with a caption of its own does, and a click on the
+// caption clicks the box, as one on such a box's caption does.
+void captionBeside(QCheckBox *box, QWidget *caption, const QRect &place);
 
 // A text field reached with Tab selects its text, as the toolkit's fields
 // do, but only once its focus has been told to screen readers: told the

@@ -165,8 +165,8 @@ void TestScreenReaderPlaces::placesAreTheScreensPixels_data()
 }
 
 // Every place the client is told is in the X server's pixels: the window's
-// is the X window's own; the box's middle, and the SNES tab's, are where
-// the pointer clicks them, and where the program finds them again; a place
+// is the X window's own; the box's middle (in its caption), and the SNES
+// tab's, are where the pointer clicks them, and where the program finds them again; a place
 // relative to the window or the parent is as far from it as on the screen;
 // the list's last character stands inside the list, and its middle is that
 // character.
@@ -212,8 +212,11 @@ void TestScreenReaderPlaces::placesAreTheScreensPixels()
     QVERIFY2(x11.width() > 200 && near(window.topLeft(), x11.topLeft()) && near(window.bottomRight(), x11.bottomRight()),
              describe(window) + " is not the X window's " + describe(x11));
 
+    // The box stands over its caption, drawn beside it, as wide as several
+    // times its own height.
     const QRect box = placeOf(told("box"));
     QVERIFY2(window.contains(box) && box.width() > 10, describe(box) + " is not inside " + describe(window));
+    QVERIFY2(box.width() > 4 * box.height(), describe(box) + " does not hold its caption");
     QVERIFY2(near(placeOf(told("box-in-window")).topLeft(), box.topLeft() - window.topLeft()),
              told("box-in-window") + " is not " + describe(box) + " from " + describe(window));
     QVERIFY2(near(placeOf(told("box-in-parent")).topLeft(), box.topLeft() - placeOf(told("parent")).topLeft()),
