@@ -13,10 +13,14 @@ namespace hoardlin {
 // What screen readers are told of the program's controls beyond what the
 // toolkit tells of them by itself. Every reading the program gives a control
 // goes through readAs(); the toolkit reads all others, but for the text
-// views (every QPlainTextEdit and QTextEdit not given a reading): those are
-// read as the toolkit reads them, except that each character is placed
-// where the view draws it, scrolled or not (characterRect, and the
-// character at a point, offsetAtPoint, from the view's cursor rectangles).
+// views (every QPlainTextEdit and QTextEdit not given a reading) and the
+// boxes given a caption (captionBeside()). A text view is read as the
+// toolkit reads one, except that each character is placed where the view
+// draws it, scrolled or not (characterRect, and the character at a point,
+// offsetAtPoint, from the view's cursor rectangles), a range of them from
+// its rows at once (RangePlaces), and each character's look is told as
+// drawn, the styles its colouring lays over the lines among it
+// (attributes).
 // Every place is told in the toolkit's units, as the toolkit's own readings
 // tell theirs; the screen reader is told them in the screen's pixels (see
 // platform/ScreenReaderPlaces.h).

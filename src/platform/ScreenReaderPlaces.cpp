@@ -248,14 +248,6 @@ private:
         return m_bridge->handleMessage(inUnits, connection);
     }
 
-public:
-    // Whether this serves the bridge's controls on its connection now.
-    bool servesNow() const
-    {
-        return m_bridge && QDBusConnection(kBridgeConnection).objectRegisteredAt(kControls) == this;
-    }
-
-private:
     QPointer<QDBusVirtualObject> m_bridge;
 };
 
@@ -291,8 +283,6 @@ public:
         }, Qt::QueuedConnection);
     }
 
-    bool takenOver() const { return m_places->servesNow(); }
-
 private:
     // Says where the places are told from: each time they are taken over,
     // and once where they could not be.
@@ -308,25 +298,15 @@ private:
     PlacesInScreenPixels *m_places;
 };
 
-QPointer<Takeover> &theTakeover()
-{
-    static QPointer<Takeover> takeover;
-    return takeover;
-}
-
 } // namespace
 
 void takeOverTheBridgesPlaces()
 {
+    static QPointer<Takeover> takeover;
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || (theTakeover() && theTakeover()->parent() == app))
+    if (!app || (takeover && takeover->parent() == app))
         return;
-    theTakeover() = new Takeover(app);
-}
-
-bool bridgesPlacesTakenOver()
-{
-    return theTakeover() && theTakeover()->takenOver();
+    takeover = new Takeover(app);
 }
 
 QRect rangePlace(QAccessibleInterface *control, int start, int end)

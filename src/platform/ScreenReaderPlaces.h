@@ -30,15 +30,13 @@ namespace hoardlin {
 //
 // Once a program, after its QApplication is made: the bridge's object on
 // the accessibility bus is taken over each time accessibility turns on,
-// before any client can ask. Where it cannot be (the bridge's connection or
-// its object not where they stood, or the object made anew behind the
-// stand-in), the bridge's answers stand, and the program says so once, in
+// before any client can ask (and again when the bridge makes its connection
+// anew, which turns accessibility on again). Where it cannot be (the
+// bridge's connection "a11y" or its object not where they stood), the
+// bridge's answers stand, and the program says so once, in
 // its log's category "hoardlin.screenreader.places" (shown with
 // QT_LOGGING_RULES="hoardlin.screenreader.places.debug=true").
 void takeOverTheBridgesPlaces();
-
-// Whether the stand-in serves the bridge's controls now.
-bool bridgesPlacesTakenOver();
 
 // A text control that tells where a range of its characters stands from
 // its layout's lines at once: a long text told a character at a time, as
