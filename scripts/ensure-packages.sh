@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing,
-# on Debian 12 and 13 alike (as root, or through sudo); with --tests, also
-# those only the test suite needs (see "tests" below).
+# on Debian 12 and 13 alike (as root, or through sudo); with --gtk-theme,
+# also Qt's GTK platform theme (see "gtk_theme" below), which nothing else
+# installs.
 # tzdata: the launch-counter tests run in a zone with daylight saving.
 # dpkg-dev, file: CPack's Debian package (dpkg-shlibdeps, dpkg-buildflags);
 # desktop-file-utils, appstream: the package test validates its menu entry and
@@ -27,11 +28,14 @@ packages=(cmake g++ ninja-build fonts-dejavu-core fonts-dejavu-extra qt6-base-de
           dpkg-dev file desktop-file-utils appstream qt6-wayland weston locales xvfb x11-utils dbus-daemon
           dbus-bin at-spi2-core xdotool python3-pyatspi)
 gstreamer=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
-# tests: qt6-gtk-platformtheme, Qt's GTK platform theme, which the test of
-# the program's one entry on the accessibility bus starts it with; never
-# installed for a build or a run alone, as GTK-based desktops give it to
-# every Qt program once it is there.
-tests=(qt6-gtk-platformtheme)
+# gtk_theme: qt6-gtk-platformtheme, Qt's GTK platform theme (it brings GTK
+# 3), which the test of the program's one entry on the accessibility bus
+# starts it with (the case skips where it is missing). Installed only when
+# asked for (CI asks, in .ci/run): once it is there, GNOME, Xfce, MATE and
+# Cinnamon give GTK's look to every Qt 6 program. Taken away with
+# `sudo apt-get remove qt6-gtk-platformtheme` (then `sudo apt-get
+# autoremove` for GTK 3, where nothing else needs it).
+gtk_theme=(qt6-gtk-platformtheme)
 
 sudo_cmd=()
 [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
@@ -50,8 +54,8 @@ install_missing() {
 }
 
 install_missing "${packages[@]}"
-if [[ ${1:-} == --tests ]]; then
-  install_missing "${tests[@]}"
+if [[ ${1:-} == --gtk-theme ]]; then
+  install_missing "${gtk_theme[@]}"
 fi
 if dpkg-query -L libqt6multimedia6 2>/dev/null | grep -q '/multimedia/libgstreamermediaplugin\.so$'; then
   install_missing "${gstreamer[@]}"

@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/scripts/refuse-another-users-tree.sh"
 refuse_another_users_tree "$root" test.sh
-bash "$root/scripts/ensure-packages.sh" --tests
+bash "$root/scripts/ensure-packages.sh"
 bash "$root/scripts/build.sh"
 cd "$root/build"
 status=0

@@ -15,9 +15,10 @@
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/MediaPlayer.h"
-#include "platform/OneAccessibilityBridge.h"
+#include "platform/QtDialogsBesideGtk.h"
 #include "platform/ScreenReaderKeys.h"
 #include "platform/ScreenReaderPlaces.h"
+#include "platform/ToolkitEnvironment.h"
 
 namespace hoardlin {
 
@@ -27,18 +28,21 @@ int runTheProgram(int argc, char *argv[])
     // locale: settled before anything else reads them (see RootsStart.h).
     if (const std::optional<int> ended = settleTheStart(argc, argv))
         return *ended;
+    // What the toolkit reads as it starts, set before the application
+    // object starts the first thread, and never changed after; the programs
+    // this one starts are given the environment as it was.
+    setTheToolkitsEnvironment();
     // A platform theme that loads GTK does so here: GTK's accessibility
     // bridge is kept out of the process, Qt's stands for every window.
-    OneAccessibilityBridge oneBridge;
     QApplication app(argc, argv);
-    oneBridge.applicationMade();
+    useQtsDialogsWhereGtkIsLoaded();
     // What the window system connected to, before any window shows.
     if (const std::optional<int> refused = settleTheConnections())
         return *refused;
     nameTheApplication();
     // A screen reader's places in the screen's pixels, from the moment
     // accessibility turns on.
-    tellScreenReadersScreenPixels();
+    takeOverTheBridgesPlaces();
     // Each key asked of a listening screen reader before any window, the
     // start's own questions among them, acts on it.
     askScreenReaderAboutKeys();
@@ -46,9 +50,6 @@ int runTheProgram(int argc, char *argv[])
     // the video decoders it found, which the music does not use; its warnings
     // stay, and QT_LOGGING_RULES still turns everything on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.ffmpeg.info=false"));
-    // Before the first player, once the plugin folders are known; the back
-    // end starts here.
-    chooseMediaBackend();
     // Message boxes and dialogs carry the program's icon as its windows do;
     // the menu entry names the icon where the window system asks for it.
     QApplication::setWindowIcon(programIcon());

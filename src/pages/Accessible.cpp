@@ -1,11 +1,16 @@
 #include "pages/Accessible.h"
+#include "pages/ViewColouring.h"
 #include "pages/WidgetLife.h"
+#include "platform/ScreenReaderPlaces.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QLabel>
@@ -16,7 +21,11 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QWidget>
+#include <QtMath>
+
+#include <type_traits>
 
 
 namespace hoardlin {
@@ -170,11 +179,13 @@ private:
 // that out from the document's own layout, in which a plain text view's
 // lines all stand at its top and its scroll bar counts lines, not pixels.
 // Here each character stands where the view draws its caret before it (its
-// cursor rectangle), wherever the view is scrolled.
+// cursor rectangle), wherever the view is scrolled, and a range where its
+// rows stand (RangePlaces).
 template <class View>
 class TextViewInterface : public QAccessibleWidget,
                           public QAccessibleTextInterface,
-                          public QAccessibleEditableTextInterface {
+                          public QAccessibleEditableTextInterface,
+                          public RangePlaces {
 public:
     explicit TextViewInterface(View *view)
         : QAccessibleWidget(view, QAccessible::EditableText)
@@ -340,29 +351,78 @@ public:
         }
     }
 
-    // The character's font and colours, for the run of characters that
-    // share them.
+    // A range within one row is as wide as its characters; one over
+    // several rows stands across the rows, as the layout's lines do: from
+    // its first character's row to its last's, found without a look at the
+    // rows between, however many there are.
+    QRect rangeRect(int start, int end) const override
+    {
+        start = bounded(start);
+        end = bounded(end);
+        if (end <= start)
+            return QRect();
+        const QRect first = placeInView(start);
+        const QRect last = placeInView(end - 1);
+        QRect place = first | last;
+        if (first.top() != last.top()) {
+            const QTextBlock block = view()->document()->findBlock(start);
+            const QTextLayout *layout = block.layout();
+            const int left = placeInView(block.position()).left();
+            const qreal shown = view()->document()->documentLayout()->documentSize().width();
+            const qreal width = layout && layout->lineCount() > 0 ? qMin(layout->lineAt(0).width(), shown) : shown;
+            place |= QRect(left, first.top(), qMax(1, qCeil(width)), last.bottom() - first.top() + 1);
+        }
+        return place.translated(view()->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+
+    // The character's font and colours as the view draws it, for the run
+    // of characters that share them: the document's own, and over them the
+    // styles the view's colouring lays over its lines (the condition
+    // words). The font is the one drawn (the family a name such as "Tahoma"
+    // finds on this machine), its weight a number, as accessibility tells
+    // weights.
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
         *startOffset = *endOffset = -1;
         if (offset < 0 || offset >= characterCount())
             return QString();
         const QTextBlock block = view()->document()->findBlock(offset);
+        // A line not yet in sight is styled as it would be there.
+        if (ViewColouring *colouring = ViewColouring::of(view()->document()))
+            colouring->styleBeforeLayout(block);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (offset < fragment.position() || offset >= fragment.position() + fragment.length())
                 continue;
-            *startOffset = fragment.position();
-            *endOffset = fragment.position() + fragment.length();
-            const QTextCharFormat format = fragment.charFormat();
+            int start = fragment.position();
+            int end = fragment.position() + fragment.length();
+            QTextCharFormat format = fragment.charFormat();
+            // The styles laid over the line, as offsets in it.
+            const int inLine = offset - block.position();
+            for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+                const int from = block.position() + range.start;
+                const int to = from + range.length;
+                if (inLine >= range.start && inLine < range.start + range.length) {
+                    format.merge(range.format);
+                    start = qMax(start, from);
+                    end = qMin(end, to);
+                } else if (to <= offset) {
+                    start = qMax(start, to);
+                } else if (from > offset) {
+                    end = qMin(end, from);
+                }
+            }
+            *startOffset = start;
+            *endOffset = end;
             const QFont font = format.font().resolve(view()->font());
+            const QFontInfo drawn(font);
             const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush)
                 ? format.foreground().color()
                 : view()->palette().color(QPalette::Text);
             return QStringLiteral("font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;color:rgb(%5,%6,%7);")
-                .arg(font.family())
-                .arg(font.pointSizeF())
-                .arg(font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"))
+                .arg(drawn.family())
+                .arg(drawn.pointSizeF())
+                .arg(int(font.weight()))
                 .arg(font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
                 .arg(colour.red())
                 .arg(colour.green())
@@ -399,7 +459,7 @@ private:
     QRect placeInView(int offset) const
     {
         QTextCursor cursor = at(offset);
-        const QRect before = view()->cursorRect(cursor);
+        const QRect before = view()->cursorRect(cursor).translated(0, rowsBeyond(cursor.block()));
         QTextCursor next = cursor;
         int width = 0;
         if (next.movePosition(QTextCursor::NextCharacter) && next.block() == cursor.block()) {
@@ -419,6 +479,119 @@ private:
         }
         return QRect(left, before.top(), qMax(1, width), before.height());
     }
+
+    // How far a line stands from where the view's cursor places put it. A
+    // plain text view counts its lines' places from the first it shows,
+    // and stops counting a view's height above it and two below (the line
+    // it stopped at stands for all beyond): beyond, the rows are counted as
+    // the view counts them for its scroll bar, each as tall as its first
+    // shown row. A rich text view places every line itself.
+    int rowsBeyond(const QTextBlock &block) const
+    {
+        if constexpr (!std::is_same_v<View, QPlainTextEdit>) {
+            Q_UNUSED(block);
+            return 0;
+        } else {
+            const int told = view()->cursorRect(at(block.position())).top();
+            const int height = view()->viewport()->height();
+            if (told >= -height && told <= 2 * height)
+                return 0;
+            const QTextBlock top = view()->cursorForPosition(QPoint(0, 0)).block();
+            const QTextLayout *shown = top.layout();
+            if (!top.isValid() || !shown || shown->lineCount() == 0)
+                return 0;
+            const int topRow = view()->cursorRect(at(top.position())).top();
+            const qreal row = shown->lineAt(0).height();
+            return topRow + qRound((block.firstLineNumber() - top.firstLineNumber()) * row) - told;
+        }
+    }
+};
+
+// Where a check box's caption stands (see captionBeside): the picture it
+// is drawn in, and its row there.
+const char *const kCaptionIn = "hoardlinCaptionIn";
+const char *const kCaptionPlace = "hoardlinCaptionPlace";
+
+// A check box read as the toolkit reads one, but for its place, which
+// holds its caption drawn beside it.
+class CaptionedBoxInterface : public QAccessibleWidget {
+public:
+    explicit CaptionedBoxInterface(QCheckBox *box)
+        : QAccessibleWidget(box, QAccessible::CheckBox)
+    {
+    }
+
+    QRect rect() const override
+    {
+        QRect place = QAccessibleWidget::rect();
+        const auto *caption = qobject_cast<const QWidget *>(box()->property(kCaptionIn).value<QObject *>());
+        if (caption && caption->isVisible()) {
+            const QRect row = box()->property(kCaptionPlace).toRect();
+            place |= QRect(caption->mapToGlobal(row.topLeft()), row.size());
+        }
+        return place;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = box()->checkState() == Qt::Checked;
+        s.checkStateMixed = box()->checkState() == Qt::PartiallyChecked;
+        s.pressed = box()->isDown();
+        return s;
+    }
+
+    QStringList actionNames() const override { return QStringList{toggleAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString &action) override
+    {
+        if (action == toggleAction() || action == pressAction())
+            box()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QCheckBox *box() const { return static_cast<QCheckBox *>(widget()); }
+};
+
+// A click on a caption drawn beside its box (see captionBeside) clicks the
+// box: pressed and let go in the caption's row.
+class CaptionClicks : public QObject {
+public:
+    CaptionClicks(QCheckBox *box, QWidget *caption, const QRect &place)
+        : QObject(caption)
+        , m_box(box)
+        , m_place(place)
+    {
+        caption->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (isBeingTakenApart(watched) || !m_box)
+            return false;
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool inRow = mouse->button() == Qt::LeftButton && m_place.contains(mouse->position().toPoint());
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressed = inRow;
+            return inRow;
+        }
+        const bool click = m_pressed && inRow;
+        m_pressed = false;
+        if (click && m_box->isEnabled())
+            m_box->click();
+        return click;
+    }
+
+private:
+    QPointer<QCheckBox> m_box;
+    QRect m_place;
+    bool m_pressed = false;
 };
 
 // The one factory through which every reading of readAs() is made, and
@@ -429,6 +602,8 @@ QAccessibleInterface *readingOf(const QString &, QObject *object)
     if (!widget)
         return nullptr;
     const int given = widget->property(kReadAs).toInt();
+    if (auto *box = qobject_cast<QCheckBox *>(widget); box && box->property(kCaptionIn).isValid())
+        return new CaptionedBoxInterface(box);
     if (given <= 0) {
         if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
             return new TextViewInterface<QPlainTextEdit>(plain);
@@ -455,18 +630,32 @@ QAccessibleInterface *readingOf(const QString &, QObject *object)
     return nullptr;
 }
 
-} // namespace
-
-void readAs(QWidget *widget, ReadAs kind, const QString &name)
+// Once a program, before the first reading is asked for.
+void installReadings()
 {
     static const bool installed = [] {
         QAccessible::installFactory(readingOf);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+} // namespace
+
+void readAs(QWidget *widget, ReadAs kind, const QString &name)
+{
+    installReadings();
     widget->setProperty(kReadAs, int(kind) + 1);
     if (!name.isEmpty())
         widget->setAccessibleName(name);
+}
+
+void captionBeside(QCheckBox *box, QWidget *caption, const QRect &place)
+{
+    installReadings();
+    box->setProperty(kCaptionIn, QVariant::fromValue<QObject *>(caption));
+    box->setProperty(kCaptionPlace, place);
+    new CaptionClicks(box, caption, place);
 }
 
 void nameTabsForScreenReaders(QTabWidget *tabs)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
+class QCheckBox;
 class QLineEdit;
 class QTabWidget;
 class QWidget;
@@ -11,10 +13,14 @@ namespace hoardlin {
 // What screen readers are told of the program's controls beyond what the
 // toolkit tells of them by itself. Every reading the program gives a control
 // goes through readAs(); the toolkit reads all others, but for the text
-// views (every QPlainTextEdit and QTextEdit not given a reading): those are
-// read as the toolkit reads them, except that each character is placed
-// where the view draws it, scrolled or not (characterRect, and the
-// character at a point, offsetAtPoint, from the view's cursor rectangles).
+// views (every QPlainTextEdit and QTextEdit not given a reading) and the
+// boxes given a caption (captionBeside()). A text view is read as the
+// toolkit reads one, except that each character is placed where the view
+// draws it, scrolled or not (characterRect, and the character at a point,
+// offsetAtPoint, from the view's cursor rectangles), a range of them from
+// its rows at once (RangePlaces), and each character's look is told as
+// drawn, the styles its colouring lays over the lines among it
+// (attributes).
 // Every place is told in the toolkit's units, as the toolkit's own readings
 // tell theirs; the screen reader is told them in the screen's pixels (see
 // platform/ScreenReaderPlaces.h).
@@ -49,6 +55,13 @@ enum class ReadAs {
 // Called as soon as the widget is made, before anything has asked how to
 // read it: a reading once given is kept for the widget's life.
 void readAs(QWidget *widget, ReadAs kind, const QString &name = QString());
+
+// A check box that shows no caption of its own, its caption drawn beside it
+// in `caption` (a picture), in the row `place` of it (in the caption's
+// coordinates): screen readers are told the box stands over its caption
+// too, as a check box with a caption of its own does, and a click on the
+// caption clicks the box, as one on such a box's caption does.
+void captionBeside(QCheckBox *box, QWidget *caption, const QRect &place);
 
 // A text field reached with Tab selects its text, as the toolkit's fields
 // do, but only once its focus has been told to screen readers: told the

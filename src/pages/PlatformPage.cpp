@@ -276,8 +276,14 @@ void PlatformPage::buildSelectArea()
 
     for (int i = 0; i < kConditionCount; ++i) {
         auto *box = make<QCheckBox>(tab, m_spec.boxes[i], twips(6220, kBoxTops[i], 255, 195));
+        // Its caption is the label picture's row beside it, dashes and all.
+        const int rowHeight = QFontMetrics(label->font()).height();
+        captionBeside(box, label, QRect(0, centres[i] - rowHeight / 2, labelPlace.width(), rowHeight));
+        // Found before the picture at a point of its caption (the two do
+        // not meet on the screen).
+        box->stackUnder(label);
         // The word the box adds to a line, as its data; a screen reader
-        // names the box (which shows no caption) by that word.
+        // names the box (which shows no caption of its own) by that word.
         box->setProperty("conditionWord", m_spec.conditionWord(i));
         box->setAccessibleName(spokenConditionWord(m_spec.conditionWord(i)));
         m_boxes[i] = box;

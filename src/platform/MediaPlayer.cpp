@@ -10,8 +10,6 @@
 #include <QPluginLoader>
 #include <QUrl>
 
-#include "platform/EnvironmentForAMoment.h"
-
 namespace hoardlin {
 namespace {
 
@@ -95,21 +93,19 @@ QString mediaBackendChoice()
     return {};
 }
 
-void chooseMediaBackend()
+QList<EnvironmentVariable> mediaBackendVariables()
 {
-    EnvironmentForAMoment moment;
+    QList<EnvironmentVariable> variables;
     const QString backend = mediaBackendChoice();
     if (!backend.isEmpty() && qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        moment.set("QT_MEDIA_BACKEND", backend.toUtf8());
+        variables.append(EnvironmentVariable{"QT_MEDIA_BACKEND", backend.toUtf8()});
     // Qt 6.8's FFmpeg back end reads these as lists of device names ("," is
     // none); unset, it tries every device it knows.
     for (const char *devices : {"QT_FFMPEG_DECODING_HW_DEVICE_TYPES", "QT_FFMPEG_ENCODING_HW_DEVICE_TYPES"}) {
         if (!qEnvironmentVariableIsSet(devices))
-            moment.set(devices, ",");
+            variables.append(EnvironmentVariable{devices, ","});
     }
-    // A player starts Qt's media back end, which stays for the life of the
-    // program, as read now.
-    QMediaPlayer starter;
+    return variables;
 }
 
 std::unique_ptr<MediaPlayer> makeMediaPlayer()

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -30,15 +31,19 @@ public:
 // Qt's own choice (Qt 6.8 on Debian 13 has the FFmpeg one alone).
 QString mediaBackendChoice();
 
-// Starts Qt's media back end as mediaBackendChoice() says, once the
-// application object is made and before the first player: Qt reads its
-// choice once, at that start. The FFmpeg back end is kept from probing for
-// video decoding hardware, which music does not use (and whose libraries
-// print at every start what they do not find), unless the user set the
-// devices it may use. The variables that carry all this are set for that
-// moment only, so that no program this one starts (a web browser) inherits
-// them; what the user set stays as it was.
-void chooseMediaBackend();
+// A variable of the environment, as set for the toolkit.
+struct EnvironmentVariable {
+    QByteArray name;
+    QByteArray value;
+};
+
+// What Qt's media back end is to read as it starts, which it does once, at
+// the first player: QT_MEDIA_BACKEND as mediaBackendChoice() says, where
+// the user set none; and, where the user set no devices, the FFmpeg back
+// end kept from probing for video decoding hardware, which music does not
+// use (and whose libraries print at every start what they do not find).
+// Set once, before the application object (see ToolkitEnvironment.h).
+QList<EnvironmentVariable> mediaBackendVariables();
 
 // Makes the player for a window; the Qt one (QMediaPlayer + QAudioOutput)
 // unless a test set another maker.

@@ -27,7 +27,8 @@ public:
     virtual std::optional<QString> askSavePath(QWidget *parent, const SaveDialogRequest &request) = 0;
 };
 
-// The real one, on QFileDialog.
+// The real one, on QFileDialog, its captions each its list's label, so that
+// a screen reader reads the dialog's title alone as it shows.
 class QtSaveDialogService : public SaveDialogService {
 public:
     std::optional<QString> askSavePath(QWidget *parent, const SaveDialogRequest &request) override;

@@ -1,19 +1,26 @@
 #include "platform/ScreenReaderPlaces.h"
 
+#include "platform/AccessibilityOn.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace hoardlin {
 namespace {
+
+// Off unless asked for (QT_LOGGING_RULES): the terminal hears nothing of it.
+Q_LOGGING_CATEGORY(lcPlaces, "hoardlin.screenreader.places", QtWarningMsg)
 
 // Where the toolkit's bridge serves the program's controls on the
 // accessibility bus, and the connection it serves them on.
@@ -137,26 +144,26 @@ public:
     }
 
     // Stands in for the bridge's controls where the bridge serves them.
-    void takeOver()
+    // What stood in the way, where it could not (empty: it stands).
+    QString takeOver()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return;
         QDBusConnection bus(kBridgeConnection);
         if (!bus.isConnected())
-            return;
+            return QStringLiteral("the bridge's connection \"%1\" is not there").arg(kBridgeConnection);
         QObject *serving = bus.objectRegisteredAt(kControls);
-        if (!serving || serving == this)
-            return;
+        if (serving == this)
+            return {};
         auto *bridge = qobject_cast<QDBusVirtualObject *>(serving);
         if (!bridge)
-            return;
+            return QStringLiteral("no object of the bridge's at %1").arg(kControls);
         bus.unregisterObject(kControls);
         if (bus.registerVirtualObject(kControls, this, QDBusConnection::SubPath)) {
             m_bridge = bridge;
-            return;
+            return {};
         }
         // Where this cannot stand there, the bridge goes back.
         bus.registerVirtualObject(kControls, bridge, QDBusConnection::SubPath);
+        return QStringLiteral("%1 could not be taken over").arg(kControls);
     }
 
     QString introspect(const QString &path) const override
@@ -204,12 +211,8 @@ public:
                     QList<QVariant>{place.x(), place.y(), place.width(), place.height()}));
             }
             if (member == QLatin1String("GetRangeExtents") && coordTypeAt(2) != ~0u) {
-                const int start = argument(0);
-                const int end = argument(1) == -1 ? text->characterCount() : argument(1);
-                QRect units;
-                for (int offset = qMax(0, start); offset < end && offset < text->characterCount(); ++offset)
-                    units |= text->characterRect(offset);
-                const QRect place = end <= start ? QRect(-1, -1, 0, 0) : told(control, units, coordTypeAt(2));
+                const QRect units = rangePlace(control, argument(0), argument(1));
+                const QRect place = units.isEmpty() ? QRect(-1, -1, 0, 0) : told(control, units, coordTypeAt(2));
                 return connection.send(message.createReply(
                     QList<QVariant>{place.x(), place.y(), place.width(), place.height()}));
             }
@@ -250,46 +253,69 @@ private:
     QPointer<QDBusVirtualObject> m_bridge;
 };
 
+// Says where the places are told from: each time they are taken over,
+// and once where they could not be.
+void tell(const QString &why)
+{
+    static bool said = false;
+    if (why.isEmpty())
+        qCDebug(lcPlaces, "places are told in the screen's pixels");
+    else if (!std::exchange(said, true))
+        qCDebug(lcPlaces, "places are told as the bridge tells them, in the toolkit's units: %s", qPrintable(why));
+}
+
 // Takes over each time accessibility turns on: the bridge sets up its
 // controls on the bus right after telling so, and says the program is there
-// only then, so a client can ask nothing before this has stood in.
-class Takeover : public QObject, public QAccessible::ActivationObserver {
-public:
-    explicit Takeover(QObject *parent)
-        : QObject(parent)
-        , m_places(new PlacesInScreenPixels(this))
-    {
-        QAccessible::installActivationObserver(this);
-        if (QAccessible::isActive())
-            accessibilityActiveChanged(true);
+// only then, so a client can ask nothing before this has stood in. On some
+// of Qt's versions the bridge serves its controls only once the event loop
+// has gone on, so a try that finds nothing to take over is tried once more
+// then, and only what stands then is told. The bridge stands where this
+// cannot, and the log says so once.
+void takeOverNow(const QPointer<PlacesInScreenPixels> &places)
+{
+    // The bridge's answers stand on other window systems (see the header).
+    if (!places || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const QString why = places->takeOver();
+    if (why.isEmpty()) {
+        tell(why);
+        return;
     }
-    ~Takeover() override { QAccessible::removeActivationObserver(this); }
-
-    void accessibilityActiveChanged(bool active) override
-    {
-        if (!active)
-            return;
-        m_places->takeOver();
-        QMetaObject::invokeMethod(m_places, [places = QPointer<PlacesInScreenPixels>(m_places)] {
-            if (places)
-                places->takeOver();
-        }, Qt::QueuedConnection);
-    }
-
-private:
-    PlacesInScreenPixels *m_places;
-};
+    QMetaObject::invokeMethod(places, [places] {
+        if (places)
+            tell(places->takeOver());
+    }, Qt::QueuedConnection);
+}
 
 } // namespace
 
-void tellScreenReadersScreenPixels()
+void takeOverTheBridgesPlaces()
 {
-    static QPointer<QObject> on;
+    static QPointer<PlacesInScreenPixels> places;
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || on == app)
+    if (!app || (places && places->parent() == app))
         return;
-    on = app;
-    new Takeover(app);
+    places = new PlacesInScreenPixels(app);
+    callWhenAccessibilityTurnsOn(places, [target = QPointer<PlacesInScreenPixels>(places)] { takeOverNow(target); });
+}
+
+QRect rangePlace(QAccessibleInterface *control, int start, int end)
+{
+    QAccessibleTextInterface *text = control ? control->textInterface() : nullptr;
+    if (!text)
+        return {};
+    const int count = text->characterCount();
+    if (end == -1 || end > count)
+        end = count;
+    start = qMax(0, start);
+    if (end <= start)
+        return {};
+    if (const auto *lines = dynamic_cast<const RangePlaces *>(control))
+        return lines->rangeRect(start, end);
+    QRect units;
+    for (int offset = start; offset < end; ++offset)
+        units |= text->characterRect(offset);
+    return units;
 }
 
 } // namespace hoardlin

@@ -13,7 +13,9 @@ public:
     virtual bool open(const QUrl &url) = 0;
 };
 
-// The real one, on QDesktopServices::openUrl (no shell, no command line).
+// The real one: the desktop's opener (xdg-open, else x-www-browser) started
+// with the address as its one argument (no shell, no command line), given
+// childrensEnvironment().
 class DesktopUrlOpener : public UrlOpener {
 public:
     bool open(const QUrl &url) override;

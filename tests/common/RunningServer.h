@@ -43,9 +43,15 @@ public:
         *line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
         return true;
     }
+    // Asks the server to end (SIGTERM), as a server then removes its
+    // socket and its lock (an X server's in /tmp/.X11-unix and /tmp); killed
+    // only where it has not ended within 10 seconds.
     void stop()
     {
-        if (m_process.state() != QProcess::NotRunning) {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
             m_process.kill();
             m_process.waitForFinished(10000);
         }

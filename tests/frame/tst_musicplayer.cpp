@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 #include "frame/MusicPlayer.h"
 #include "frame/PlatformWindow.h"
+#include "platform/ToolkitEnvironment.h"
 
 using namespace hoardlin;
 
@@ -262,8 +263,8 @@ void TestMusicPlayer::theUsersOwnTrackPlays()
     QCOMPARE(shown.size(), QSize(40, 30));
     QCOMPARE(shown.pixelColor(20, 15), QColor(Qt::red));
 
-    // What the player was handed loads in the media back end the program uses.
-    chooseMediaBackend();
+    // What the player was handed loads in the media back end the program
+    // uses (set as the program sets it: see main()).
     QAudioOutput output;
     QMediaPlayer real;
     real.setAudioOutput(&output);
@@ -301,5 +302,15 @@ void TestMusicPlayer::aTrackThatMayNotBeReadStaysSilent()
     QVERIFY(m_window->music()->coverBox()->isHidden());
 }
 
-QTEST_MAIN(TestMusicPlayer)
+// As the program starts: the toolkit's environment, the media back end's
+// choice among it, set before the application object.
+int main(int argc, char *argv[])
+{
+    setTheToolkitsEnvironment();
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMusicPlayer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_musicplayer.moc"

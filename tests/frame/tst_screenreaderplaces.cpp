@@ -21,7 +21,7 @@ namespace {
 // place), the control standing at the box's middle ("hit") and at the
 // "SNES" tab's ("tab", "tab-hit"), whether the box holds its middle
 // ("contains"), the list ("view"), the last character ("char", and relative
-// to the window), the last four ("range") and the character at the last
+// to the window), the last four ("range"), the whole list ("whole") and the character at the last
 // one's middle ("offset", with the last character's offset). Then "ready"; after that, "checked" each time the
 // box's checked state changes and "selected" once the SNES page shows.
 // (Its say() and find() are ReaderDesktop's.)
@@ -103,6 +103,7 @@ def step():
     say("char", "%d %d %d %d" % tuple(place))
     say("char-in-window", "%d %d %d %d" % tuple(text.getCharacterExtents(last, WINDOW)))
     say("range", "%d %d %d %d" % tuple(text.getRangeExtents(last - 3, last + 1, SCREEN)))
+    say("whole", "%d %d %d %d" % tuple(text.getRangeExtents(0, -1, SCREEN)))
     say("offset", text.getOffsetAtPoint(place[0] + place[2] // 2, place[1] + place[3] // 2, SCREEN), last)
     watch()
     say("ready", 1)
@@ -164,8 +165,8 @@ void TestScreenReaderPlaces::placesAreTheScreensPixels_data()
 }
 
 // Every place the client is told is in the X server's pixels: the window's
-// is the X window's own; the box's middle, and the SNES tab's, are where
-// the pointer clicks them, and where the program finds them again; a place
+// is the X window's own; the box's middle (in its caption), and the SNES
+// tab's, are where the pointer clicks them, and where the program finds them again; a place
 // relative to the window or the parent is as far from it as on the screen;
 // the list's last character stands inside the list, and its middle is that
 // character.
@@ -179,9 +180,22 @@ void TestScreenReaderPlaces::placesAreTheScreensPixels()
     setting.resources = resources;
     if (!scale.isEmpty())
         setting.program.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    // Where the stand-in for the bridge's places does not stand, the
+    // program says so in its log, turned on in the session's home (root's
+    // start leaves QT_LOGGING_RULES out).
+    const QString rules = desktop.session.filePath(QStringLiteral(".config/QtProject"));
+    QVERIFY(QDir().mkpath(rules));
+    QVERIFY(test::writeBytes(rules + QStringLiteral("/qtlogging.ini"),
+                             "[Rules]\nhoardlin.screenreader.places.debug=true\n"));
     QString why;
     QVERIFY2(desktop.start(setting, QByteArray(kClient), {}, &why), qPrintable(why));
     const auto told = [&desktop](const char *word) { return desktop.heard(word).value(0); };
+    // The stand-in stands, on every Qt the program is built with: the
+    // bridge's own answers would pass at 96 dpi, not at another scale.
+    const QString said = desktop.programSaid();
+    QVERIFY2(said.contains(QLatin1String("places are told in the screen's pixels"))
+                 && !said.contains(QLatin1String("places are told as the bridge tells them")),
+             qPrintable(said));
 
     // The window: where the X server has it, as large.
     const QByteArray geometry = test::output(QStringLiteral("xdotool"),
@@ -198,8 +212,11 @@ void TestScreenReaderPlaces::placesAreTheScreensPixels()
     QVERIFY2(x11.width() > 200 && near(window.topLeft(), x11.topLeft()) && near(window.bottomRight(), x11.bottomRight()),
              describe(window) + " is not the X window's " + describe(x11));
 
+    // The box stands over its caption, drawn beside it, as wide as several
+    // times its own height.
     const QRect box = placeOf(told("box"));
     QVERIFY2(window.contains(box) && box.width() > 10, describe(box) + " is not inside " + describe(window));
+    QVERIFY2(box.width() > 4 * box.height(), describe(box) + " does not hold its caption");
     QVERIFY2(near(placeOf(told("box-in-window")).topLeft(), box.topLeft() - window.topLeft()),
              told("box-in-window") + " is not " + describe(box) + " from " + describe(window));
     QVERIFY2(near(placeOf(told("box-in-parent")).topLeft(), box.topLeft() - placeOf(told("parent")).topLeft()),
@@ -217,6 +234,12 @@ void TestScreenReaderPlaces::placesAreTheScreensPixels()
     const QRect range = placeOf(told("range"));
     QVERIFY2(range.contains(character) && range.width() > 3 * character.width(),
              describe(range) + " of the last four characters does not hold the last's " + describe(character));
+    // The whole list, its lines above the view among it: taller than the
+    // view, holding the last four characters (a character's height told
+    // rounded up to whole pixels).
+    const QRect whole = placeOf(told("whole"));
+    QVERIFY2(whole.contains(range) && whole.height() > view.height() && whole.height() >= 60 * (character.height() - 1),
+             describe(whole) + " of the whole list does not hold its 60 lines and " + describe(range));
     QVERIFY2(near(placeOf(told("char-in-window")).topLeft(), character.topLeft() - window.topLeft()),
              told("char-in-window") + " is not " + describe(character) + " from " + describe(window));
     const QList<QByteArray> offset = told("offset").split(' ');

@@ -5,6 +5,8 @@
 // them in the screen's pixels: tst_screenreaderplaces).
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -20,6 +22,9 @@
 #include "frame/AboutWindow.h"
 #include "frame/Frame.h"
 #include "frame/PlatformWindow.h"
+#include "pages/ButtonLook.h"
+#include "pages/ViewColouring.h"
+#include "platform/ScreenReaderPlaces.h"
 
 using namespace hoardlin;
 
@@ -48,8 +53,15 @@ private slots:
 
     void eachCharacterStandsWhereItIsDrawn_data();
     void eachCharacterStandsWhereItIsDrawn();
+    void aRangeStandsWhereItsRowsStand_data();
+    void aRangeStandsWhereItsRowsStand();
+    void theWordsTellTheirLook_data();
+    void theWordsTellTheirLook();
 
 private:
+    // The NES list, shown on the first screen, holding `text`.
+    QPlainTextEdit *shownList(const QString &text);
+
     std::unique_ptr<test::FrameOnFreshData> m_bench;
 };
 
@@ -158,6 +170,159 @@ void TestTextPlaces::eachCharacterStandsWhereItIsDrawn()
         QCOMPARE(places->offsetAtPoint(place.center()), offset);
     // Nothing stands below the last line.
     QCOMPARE(places->offsetAtPoint(QPoint(lastPlace.center().x(), int(shown.bottom()) + 40)), -1);
+}
+
+QPlainTextEdit *TestTextPlaces::shownList(const QString &text)
+{
+    m_bench->frame->start();
+    QWidget *window = m_bench->frame->hoardlin();
+    auto *view = window ? window->findChild<QPlainTextEdit *>(nesSpec().view) : nullptr;
+    if (!view)
+        return nullptr;
+    QScreen *on = QGuiApplication::screens().value(0);
+    window->setGeometry(QRect(on->availableGeometry().topLeft() + QPoint(40, 40), QSize(900, 560)));
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    test::bringForward(view);
+    view->setPlainText(text);
+    view->setTextCursor(QTextCursor(view->document()));
+    return view->isVisible() ? view : nullptr;
+}
+
+void TestTextPlaces::aRangeStandsWhereItsRowsStand_data()
+{
+    // The range's first and last lines of a list of 2 MB (numbered from 0);
+    // -1: its last line.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("the whole list") << 0 << -1;
+    QTest::newRow("a line in sight") << 3 << 3;
+    QTest::newRow("lines in sight") << 2 << 9;
+    QTest::newRow("a line far below") << 30000 << 30000;
+    QTest::newRow("from the middle to the end") << 25000 << -1;
+}
+
+// A range of a list of 2 MB, shown scrolled to its top, is answered within a
+// second (a character at a time it took the bridge minutes), and stands
+// where its rows stand: it holds its first and last characters, as tall as
+// its rows; a row out of sight stands where the view draws it once
+// scrolled there, as far from where it was told as the view scrolled.
+void TestTextPlaces::aRangeStandsWhereItsRowsStand()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    // Lines short enough never to wrap.
+    QStringList lines;
+    qsizetype size = 0;
+    for (int i = 0; size < 2 * 1024 * 1024; ++i) {
+        lines << QStringLiteral("\u2022 Game %1 | Dediredo | 1990 | Cart Only").arg(i);
+        size += lines.last().size() + 1;
+    }
+    QPlainTextEdit *view = shownList(lines.join(QLatin1Char('\n')));
+    QVERIFY(view);
+    if (last < 0)
+        last = int(lines.size()) - 1;
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(face && face->textInterface());
+    const QTextDocument *document = view->document();
+    const int start = document->findBlockByNumber(first).position();
+    const int end = document->findBlockByNumber(last).position() + int(lines.value(last).size());
+    const int rowHeight = view->cursorRect(QTextCursor(view->document())).height();
+    QVERIFY(rowHeight > 5);
+
+    QElapsedTimer asked;
+    asked.start();
+    const QRect range = rangePlace(face, start, end);
+    const qint64 took = asked.elapsed();
+    QVERIFY2(took < 1000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+
+    QAccessibleTextInterface *text = face->textInterface();
+    const auto describe = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    for (const int offset : {start, end - 1}) {
+        const QRect character = text->characterRect(offset);
+        QVERIFY2(range.contains(character), qPrintable(describe(range) + QStringLiteral(" does not hold ")
+                                                       + describe(character)));
+    }
+    QVERIFY2(std::abs(range.height() - (last - first + 1) * rowHeight) <= 2,
+             qPrintable(describe(range) + QStringLiteral(": not %1 rows of %2").arg(last - first + 1).arg(rowHeight)));
+
+    // Scrolled to the range's first line: it stands as far up as the view
+    // scrolled (its rows, and the margin above the first line), and where
+    // the view draws its first character.
+    view->verticalScrollBar()->setValue(first);
+    QCOMPARE(view->cursorForPosition(QPoint(0, 0)).blockNumber(), first);
+    const QRect scrolled = rangePlace(face, start, end);
+    const int margin = first > 0 ? qRound(document->documentMargin()) : 0;
+    QVERIFY2(std::abs(range.top() - scrolled.top() - first * rowHeight - margin) <= 2,
+             qPrintable(describe(range) + QStringLiteral(" then ") + describe(scrolled)));
+    QTextCursor at(view->document());
+    at.setPosition(start);
+    const QRect drawn = view->cursorRect(at).translated(view->viewport()->mapToGlobal(QPoint(0, 0)));
+    QCOMPARE(scrolled.top(), drawn.top());
+}
+
+void TestTextPlaces::theWordsTellTheirLook_data()
+{
+    // A word of an NES line, the colour the view shows it in (on its silver
+    // back, the shade of it that reads there) and its weight; -1: no colour
+    // of its own, the view's text colour.
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("weight");
+    QTest::newRow("Cart Only") << QStringLiteral("Cart Only") << kWordRed << 700;
+    QTest::newRow("Cart & Manual") << QStringLiteral("Cart & Manual") << kWordBlue << 700;
+    QTest::newRow("Cart & Box") << QStringLiteral("Cart & Box") << kWordYellow << 700;
+    QTest::newRow("Complete") << QStringLiteral("Complete") << kWordGreen << 700;
+    QTest::newRow("Sealed") << QStringLiteral("Sealed") << kWordOrange << 700;
+    QTest::newRow("a bar, bold alone") << QStringLiteral("|") << QColor() << 700;
+    QTest::newRow("a title") << QStringLiteral("Metroid") << QColor() << 400;
+}
+
+// What a screen reader tells of a word's look (Orca's Insert+F) is what the
+// list draws: the word's colour, bold, in the font the view draws with, for
+// the run of the word alone; in a line far out of sight too.
+void TestTextPlaces::theWordsTellTheirLook()
+{
+    QFETCH(QString, word);
+    QFETCH(QColor, colour);
+    QFETCH(int, weight);
+    const QStringList shown{QStringLiteral("\u2022 Adventure Island II | Hudson Soft | Feb. 1991 | Cart Only"),
+                            QStringLiteral("\u2022 Legend of Zelda, The | Dediredo | July 1987 | Cart & Box"),
+                            QStringLiteral("\u2022 Mega Man 2 | Capcom | June 1989 | * Complete *"),
+                            QStringLiteral("\u2022 Metroid | Dediredo | Aug. 1986 | Cart & Manual"),
+                            QStringLiteral("\u2022 Super Mario Bros. 3 | Dediredo | Feb. 1990 | * Sealed *")};
+    QStringList lines = shown;
+    // Far below, in lines never shown.
+    for (int i = 0; i < 2000; ++i)
+        lines << QStringLiteral("\u2022 Game %1 | Dediredo | 1990").arg(i);
+    lines += shown;
+    QPlainTextEdit *view = shownList(lines.join(QLatin1Char('\n')));
+    QVERIFY(view);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(face && face->textInterface());
+    QAccessibleTextInterface *text = face->textInterface();
+    const QColor back = view->palette().color(QPalette::Base);
+    const QColor expected = colour.isValid() ? readableShade(colour, back) : view->palette().color(QPalette::Text);
+    const QString family = QFontInfo(view->font()).family();
+    const QString all = view->toPlainText();
+    for (const qsizetype from : {qsizetype(0), all.size() - shown.join(QLatin1Char('\n')).size()}) {
+        const int at = int(all.indexOf(word, from));
+        QVERIFY(at >= 0);
+        int start = -1;
+        int end = -1;
+        const QString told = text->attributes(at + int(word.size()) - 1, &start, &end);
+        QVERIFY2(told.contains(QStringLiteral("color:rgb(%1,%2,%3);").arg(expected.red()).arg(expected.green()).arg(expected.blue())),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("font-weight:%1;").arg(weight)), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("font-family:\"%1\";").arg(family)), qPrintable(told));
+        if (weight == 700) {
+            QCOMPARE(start, at);
+            QCOMPARE(end, at + int(word.size()));
+        }
+    }
 }
 
 // The program on three screens, at three scales (see kScales).

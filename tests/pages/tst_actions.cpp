@@ -1,6 +1,8 @@
 #include <memory>
 
+#include <QAccessible>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -671,6 +673,9 @@ void TestActions::qtSaveDialogShowsTheRequest()
     QStringList chosen;
     QString suffix = QStringLiteral("unset");
     bool confirmsOverwrite = false;
+    QString spokenTitle;
+    QAccessible::Role dialogRole = QAccessible::NoRole;
+    QStringList unrelatedCaptions;
     QTimer::singleShot(0, this, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog) {
@@ -684,11 +689,30 @@ void TestActions::qtSaveDialogShowsTheRequest()
         chosen = dialog->selectedFiles();
         confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         suffix = dialog->defaultSuffix();
+        // What a screen reader reads as the dialog shows: its title as its
+        // name, and no caption beside (a caption that labels no control is
+        // read after the title, as if part of it).
+        if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(dialog)) {
+            spokenTitle = face->text(QAccessible::Name);
+            dialogRole = face->role();
+        }
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(label);
+            // (Qt tells a caption's control as the one it labels.)
+            const auto labelled = face ? face->relations(QAccessible::Labelled) : decltype(face->relations()){};
+            if (labelled.isEmpty())
+                unrelatedCaptions << label->text();
+        }
         dialog->reject();
     });
     QtSaveDialogService service;
     QCOMPARE(service.askSavePath(nullptr, request), std::nullopt);
     QCOMPARE(title, request.title);
+    QCOMPARE(spokenTitle, request.title);
+    QCOMPARE(dialogRole, QAccessible::Dialog);
+    QCOMPARE(unrelatedCaptions, QStringList());
     QCOMPARE(directory, QDir(f->home.path()).absolutePath());
     QCOMPARE(filter, QStringLiteral("Text Files(*.txt)"));
     QCOMPARE(chosen, QStringList{QDir(f->home.path()).absoluteFilePath("NES.txt")});

@@ -1,5 +1,6 @@
 // The platform pages as built: every control by its name, the catalogue
 // combos, the condition boxes and the stored texts.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -38,6 +39,8 @@ private slots:
     void storedTextsAndColours();
     void accessorsAreTheNamedControls();
     void windowPagesInTabAndWindowOrder();
+    void aBoxStandsOverItsCaption_data();
+    void aBoxStandsOverItsCaption();
 
 private:
     test::TempDataHome m_home;
@@ -291,6 +294,60 @@ void TestPlatformPage::windowPagesInTabAndWindowOrder()
     QCOMPARE(tabs, (QStringList{"GameBoy", "GameBoy Color", "GameBoy Advance", "Dediredo DS", "Dediredo 3DS",
                                 "Virtual Boy", "Game / Watch"}));
     QCOMPARE(order, (QStringList{"VB", "GB", "GBC", "GBA", "DS", "3DS", "GW"}));
+}
+
+void TestPlatformPage::aBoxStandsOverItsCaption_data()
+{
+    QTest::addColumn<int>("box");
+    for (int box = 0; box < 5; ++box)
+        QTest::addRow("box %d", box + 1) << box;
+}
+
+// A condition box shows no caption of its own: its caption is the row of
+// the label picture beside it. A screen reader is told the box stands over
+// that row too, finds the box at a point of it, and a click there ticks the
+// box, as on a check box's own caption.
+void TestPlatformPage::aBoxStandsOverItsCaption()
+{
+    QFETCH(int, box);
+    QWidget window;
+    window.resize(1000, 800);
+    PlatformPage page(*pageSpec("NES"), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<QCheckBox *> boxes = page.findChildren<QCheckBox *>();
+    QCheckBox *check = nullptr;
+    for (QCheckBox *candidate : boxes) {
+        if (candidate->objectName() == pageSpec("NES")->boxes[box])
+            check = candidate;
+    }
+    QVERIFY(check);
+    auto *picture = page.findChild<QLabel *>(pageSpec("NES")->labelPicture);
+    QVERIFY(picture);
+    // The caption's start: the picture's left, level with the box.
+    const QPoint caption(picture->mapToGlobal(QPoint(2, 0)).x(), check->mapToGlobal(check->rect().center()).y());
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(check);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::CheckBox);
+    QVERIFY(face->rect().contains(QRect(check->mapToGlobal(QPoint(0, 0)), check->size())));
+    QVERIFY(face->rect().contains(caption));
+    QAccessibleInterface *parent = face->parent();
+    QVERIFY(parent);
+    QAccessibleInterface *found = parent->childAt(caption.x(), caption.y());
+    QVERIFY(found);
+    QCOMPARE(found->object(), check);
+
+    QVERIFY(!check->isChecked());
+    QTest::mouseClick(picture, Qt::LeftButton, {}, picture->mapFromGlobal(caption));
+    QVERIFY(check->isChecked());
+    QVERIFY(face->state().checked);
+    // Another box's caption is that box's alone.
+    QCheckBox *other = page.findChild<QCheckBox *>(pageSpec("NES")->boxes[(box + 1) % 5]);
+    QVERIFY(other && !other->isChecked());
+    const QPoint beside(caption.x(), other->mapToGlobal(other->rect().center()).y());
+    QTest::mouseClick(picture, Qt::LeftButton, {}, picture->mapFromGlobal(beside));
+    QVERIFY(other->isChecked());
+    QVERIFY(check->isChecked());
 }
 
 QTEST_MAIN(TestPlatformPage)

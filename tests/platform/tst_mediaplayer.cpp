@@ -16,6 +16,7 @@
 
 #include "TestSupport.h"
 #include "platform/MediaPlayer.h"
+#include "platform/ToolkitEnvironment.h"
 
 using namespace hoardlin;
 
@@ -83,15 +84,17 @@ QStringList mediaVariablesNow()
 }
 
 // The program's start, in a process of its own (Qt starts its media back
-// end once a process): the choice, a player made after it, and a program
-// started after that. Prints "env <variable>=<value>" for each media
-// variable the started program has, "chosen <file>" and "loaded <file>"
-// for each media plugin loaded by the choice and then by the player, and
-// "seen <variable>=<value>" (or "seen <variable> not set") for each state of
-// a media variable that a second thread saw while the choice loaded the back
-// end.
+// end once a process): the toolkit's environment set before any thread, a
+// first player, which starts the back end, a second player, and a program
+// started after that as the program starts one. Prints "env
+// <variable>=<value>" for each media variable the started program has,
+// "chosen <file>" and "loaded <file>" for each media plugin loaded by the
+// first player and then by the second, and "seen <variable>=<value>" (or
+// "seen <variable> not set") for each state of a media variable that a
+// second thread saw while the back end started.
 int childRun(int argc, char *argv[])
 {
+    setTheToolkitsEnvironment();
     QGuiApplication app(argc, argv);
     QSet<QString> seen;
     std::atomic<bool> watching = true;
@@ -105,12 +108,15 @@ int childRun(int argc, char *argv[])
     });
     while (rounds < 2)
         std::this_thread::yield();
-    chooseMediaBackend();
+    {
+        QMediaPlayer first;
+    }
     watching = false;
     watcher.join();
     const QStringList chosen = loadedMediaPlugins();
     QMediaPlayer player;
     QProcess env;
+    env.setProcessEnvironment(childrensEnvironment());
     env.start(QStringLiteral("env"), {});
     if (!env.waitForFinished(20000))
         return 2;
@@ -231,6 +237,9 @@ void TestMediaPlayer::theChoiceStaysInTheProgram()
             seen.filter(QRegularExpression(QStringLiteral("^%1[= ]").arg(QRegularExpression::escape(users))));
         QCOMPARE(seenOfTheUsers, QStringList{users + '=' + QString::fromUtf8(value)});
     }
+    // Nothing changes the environment while another thread runs: each
+    // variable stood as one.
+    QVERIFY2(seen.size() == 3, qPrintable(seen.join(QLatin1String(", "))));
     // The back end starts with the choice, while the choice is there to be
     // read, and the player made after it plays through that one.
     QVERIFY2(loaded.size() == 1, qPrintable(loaded.join(' ') + '\n' + QString::fromUtf8(errors)));
@@ -243,8 +252,7 @@ void TestMediaPlayer::theChoiceStaysInTheProgram()
 
 void TestMediaPlayer::aPlayerLoadsATrack()
 {
-    // As the program starts: the back end is chosen before the first player.
-    chooseMediaBackend();
+    // The back end as the program starts it (see main()).
     QTemporaryDir dir;
     const QString track = dir.filePath(QStringLiteral("short.wav"));
     QVERIFY(test::writeBytes(track, test::shortWav()));
@@ -267,6 +275,9 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet(kChildRun))
         return childRun(argc, argv);
+    // As the program starts: the back end's choice before the application
+    // object.
+    setTheToolkitsEnvironment();
     QGuiApplication app(argc, argv);
     TestMediaPlayer test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,4 +1,4 @@
-#include "platform/OneAccessibilityBridge.h"
+#include "platform/QtDialogsBesideGtk.h"
 
 #include <QCoreApplication>
 
@@ -25,14 +25,8 @@ bool gtkInTheProcess()
 
 } // namespace
 
-OneAccessibilityBridge::OneAccessibilityBridge()
+void useQtsDialogsWhereGtkIsLoaded()
 {
-    m_moment.set("NO_AT_BRIDGE", "1");
-}
-
-void OneAccessibilityBridge::applicationMade()
-{
-    m_moment.putBack();
     if (gtkInTheProcess())
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
