@@ -36,6 +36,9 @@ void beforeReplacing()
 // What a new file bears while it stands under its working name: that name,
 // so that a start tells it from a file a swap put there.
 const QByteArray kUnnamedMark = QByteArrayLiteral("user.hoardlin.unnamed");
+// What a new version kept beside its list bears in its place (see
+// keptBeside): that name too.
+const QByteArray kKeptBesideMark = QByteArrayLiteral("user.hoardlin.kept-beside");
 
 bool sameFile(const struct stat &one, const struct stat &other)
 {
@@ -185,17 +188,29 @@ WriteOver keptBeside(const WriteTarget &target, const QByteArray &bytes, const W
 // file (an editor's save: an open, a write, a close) before it goes on.
 constexpr int kWaitForOthersMs = 2000;
 
+// How many times a write in place under a lease lets another program's open
+// through (one that only reads it, say) and goes on, before it gives up.
+constexpr int kOpenedTries = 8;
+
 // Waits, at most kWaitForOthersMs, until no one else has the file open (a
-// lease would be granted); false where someone still has.
-bool waitUntilOpenNowhereElse(int handle)
+// lease would be granted); false where someone still has. The way's
+// whileWaiting is called meanwhile, told what it waits for.
+bool waitUntilOpenNowhereElse(int handle, const WriteWay &way, const QByteArray &name)
 {
     const QDeadlineTimer until(kWaitForOthersMs);
+    const qint64 started = QDeadlineTimer::current().deadline();
+    const QString waitingFor =
+        QStringLiteral("Waiting for another program to close %1 before it is written…").arg(QFile::decodeName(name));
     for (;;) {
         if (WriteLease(handle).held())
             return true;
         if (until.hasExpired())
             return false;
-        ::usleep(2000);
+        if (way.whileWaiting)
+            way.whileWaiting(waitingFor,
+                             std::chrono::milliseconds(QDeadlineTimer::current().deadline() - started));
+        else
+            ::usleep(2000);
     }
 }
 
@@ -205,22 +220,32 @@ bool waitUntilOpenNowhereElse(int handle)
 // without one) until the new ones are on the disk. With the way's decidedOn,
 // the old bytes are compared with it first, and the file is looked at again
 // right before it is cut.
-WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const QByteArray &bytes,
-                         const WriteWay &way, const HeldFile *like, QString *reason, FileStamp *written)
+// One try of rewriteInPlace: nothing where another program opened the file
+// while it was written and left it as it was (it only read it): the old bytes
+// are back, and it is tried again.
+std::optional<WriteOver> rewriteInPlaceOnce(const WriteTarget &target, const HeldFile &held, const QByteArray &bytes,
+                                            const WriteWay &way, const HeldFile *like, QString *reason,
+                                            FileStamp *written)
 {
+    reason->clear();
     const FileHandle handle = reopenToWrite(target, held, reason);
     // Over what a decision was made on (a list), held for the program alone
     // while it is written: no other program's open (an editor's save that
     // cuts the file, say) lands inside the write. Where the system does not
-    // grant that, nothing is written in place (see keptBeside).
+    // grant that, nothing is written in place (see keptBeside), unless the
+    // user agreed to write it all the same, looked at before the cut.
     std::optional<WriteLease> lease;
     if (handle.isOpen() && way.decidedOn && held.info.st_nlink > 1) {
         lease.emplace(handle.get());
         // Open elsewhere: a while for that program to be done with it.
-        if (!lease->held() && lease->refusal() == EAGAIN && waitUntilOpenNowhereElse(handle.get()))
+        if (!lease->held() && lease->refusal() == EAGAIN &&
+            waitUntilOpenNowhereElse(handle.get(), way, target.named.name))
             lease.emplace(handle.get());
-        if (!lease->held())
-            return keptBeside(target, bytes, way, lease->refusal(), reason);
+        if (!lease->held()) {
+            if (!way.unleased || !way.unleased->agreed)
+                return keptBeside(target, bytes, way, lease->refusal(), reason);
+            lease.reset();
+        }
     }
     QByteArray old;
     if (!handle.isOpen() || !readAll(handle.get(), old, reason))
@@ -268,6 +293,8 @@ WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const 
         // Another program waits to open it (to save its own version over
         // it, say): the old bytes go back, whole, before it can, and it is
         // decided again once that program is done.
+        // (An open to read breaks the lease too: it is never let in on a
+        // file half written.)
         const bool opened = lease && lease->breakPending();
         const std::optional<struct stat> now = infoOf(handle.get());
         const qint64 end = std::max(qint64(old.size()), qint64(bytes.size()));
@@ -278,10 +305,17 @@ WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const 
                     (reason->isEmpty() ? QStringLiteral(" Its old content could not be put back.") : *reason);
                 return WriteOver::Failed;
             }
-            // Decided again once that program is done with it.
+            // Once that program is done with it, its bytes tell: changed,
+            // it is decided again; as they were (it only read them), the
+            // write goes on.
             lease.reset();
-            waitUntilOpenNowhereElse(handle.get());
-            return WriteOver::ChangedSince;
+            waitUntilOpenNowhereElse(handle.get(), way, target.named.name);
+            QByteArray after;
+            QString unread;
+            const std::optional<struct stat> seen = infoOf(handle.get());
+            if (!readAll(handle.get(), after, &unread) || !seen || !heldDecided(after, *seen, *way.decidedOn))
+                return WriteOver::ChangedSince;
+            return std::nullopt;
         }
         if (touched) {
             QByteArray after;
@@ -306,6 +340,43 @@ WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const 
     if (copy)
         copy->remove(); // the new bytes are on the disk: closing cannot lose them
     return WriteOver::Written;
+}
+
+// Passes the new versions that earlier writes kept beside the list named
+// `listName` in `folder` (see keptBeside), all but `kept`, through the gate:
+// each goes only where every entry of it stands in `kept` (the version kept
+// now), or, without one, in the list; so no more than one stays.
+void dropEarlierKeptBeside(int folder, const QByteArray &listName, const QByteArray &kept, const WriteWay &way)
+{
+    for (const QByteArray &name : namesInFolder(folder)) {
+        if (name == kept || fileOfWorkingName(name) != listName)
+            continue;
+        const FileHandle file = openChild(folder, name, Access::Read);
+        if (file.isOpen() && isKeptBesideFile(file.get(), name))
+            removeLeftover(folder, name, kept.isEmpty() ? listName : kept, way.entriesStandIn);
+    }
+}
+
+// Writes the file itself, in place (see rewriteInPlaceOnce), letting another
+// program's open through and going on where that program left it as it was,
+// at most kOpenedTries times.
+WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const QByteArray &bytes,
+                         const WriteWay &way, const HeldFile *like, QString *reason, FileStamp *written)
+{
+    for (int tried = 0; tried < kOpenedTries; ++tried) {
+        const std::optional<WriteOver> over = rewriteInPlaceOnce(target, held, bytes, way, like, reason, written);
+        if (!over)
+            continue;
+        // A version an earlier write kept beside it goes, where the list
+        // holds all of it now.
+        if (*over == WriteOver::Written && way.decidedOn && held.info.st_nlink > 1)
+            dropEarlierKeptBeside(target.file.folder.get(), target.file.name, {}, way);
+        return *over;
+    }
+    *reason = QStringLiteral("Another program opened it each time it was about to be written (%1 times), and left "
+                             "it as it was, so nothing was written. It was not changed.")
+                  .arg(kOpenedTries);
+    return WriteOver::Failed;
 }
 
 // How a replacement through a new file ended.
@@ -370,6 +441,26 @@ QString keptBesideReason(const QByteArray &kept, bool listAsItWas)
         .arg(QFile::decodeName(kept));
 }
 
+// What a take-back kept beside the list, under working names (`kept`): the
+// versions of the moment the new bytes stood in its place, which the gate
+// kept, each named. Empty where it kept none.
+QString keptAfterTakeBack(const QList<QByteArray> &kept)
+{
+    if (kept.isEmpty())
+        return {};
+    if (kept.size() == 1)
+        return QStringLiteral("The version another program wrote in that moment is kept beside it, as %1. The next "
+                              "start offers it back where it holds lines that the file does not.")
+            .arg(QFile::decodeName(kept[0]));
+    QStringList names;
+    for (const QByteArray &name : kept)
+        names.append(QFile::decodeName(name));
+    const QString last = names.takeLast();
+    return QStringLiteral("The versions another program wrote in that moment are kept beside it, as %1 and %2. The "
+                          "next start offers each back where it holds lines that the file does not.")
+        .arg(names.join(QStringLiteral(", ")), last);
+}
+
 // Whether the file open as `handle` holds what the decision was made on
 // (see holdsDecided), with nothing written into it while it was looked at:
 // *looked gets it as it was then.
@@ -432,7 +523,9 @@ std::function<bool(const QByteArray &)> witnessedName(int folder, const WriteTar
 //   Filled  the new file, whole and synced              commit (it took the name): Named;
 //                                                       passed (a naming step put what stands
 //                                                       there through removeLeftover's gate
-//                                                       itself): Gone; rollBack: Gone
+//                                                       itself): Gone; keep (it stays under
+//                                                       its working name, marked as kept
+//                                                       beside): Gone; rollBack: Gone
 //   Named   nothing: it holds the file's name           -
 //   Gone    nothing of it, or what the gate kept        -
 //
@@ -515,6 +608,15 @@ public:
     // Filled to Gone: a step of the naming put what stands under the
     // working name through the gate itself (it may not be this file).
     void passed() { m_state = State::Gone; }
+
+    // Filled to Gone: it stays under its working name, kept beside the
+    // file, bearing `mark` (its working name) in place of the unnamed one.
+    void keep(const QByteArray &mark)
+    {
+        m_state = State::Gone;
+        setAttribute(m_handle.get(), mark, m_working);
+        removeAttribute(m_handle.get(), kUnnamedMark);
+    }
 
     // Made or Filled to Gone: the file goes through the gate as the bytes it
     // was given, or any start of them.
@@ -640,8 +742,15 @@ Replaced nameOverMovingAside(NewFile &file, const QByteArray &name, const FileSt
     const QByteArray withdrawn = freeWorkingName(folder, name);
     file.passed(); // it holds the name, or another file took it from it
     if (!named || !sameFile(*named, made) || !giveName(folder, name, withdrawn, Naming::ReplacingNothing)) {
-        *reason = keptBesideReason(aside, false);
-        return Replaced::TakenBack; // it stays aside, for a start to offer back
+        // Where nothing stands under the name now (another program took
+        // the new file away), the list moved aside takes it back; where
+        // another file does, the list stays aside, for a start to offer.
+        if (!infoAt(folder, name) && giveName(folder, aside, name, Naming::ReplacingNothing)) {
+            tellTakenBackOver(way, moved.get());
+            return Replaced::TakenBack;
+        }
+        *reason = keptAfterTakeBack({aside});
+        return Replaced::TakenBack;
     }
     const bool back = giveName(folder, aside, name, Naming::ReplacingNothing);
     if (back)
@@ -649,10 +758,12 @@ Replaced nameOverMovingAside(NewFile &file, const QByteArray &name, const FileSt
     OwnContent own;
     own.bytes = &bytes;
     own.known = &made;
+    QList<QByteArray> kept;
     if (removeLeftover(folder, withdrawn, name, entries, own, false) != LeftoverFate::Removed)
-        *reason = keptBesideReason(withdrawn, false);
+        kept.append(withdrawn);
     if (!back)
-        *reason = keptBesideReason(aside, false);
+        kept.append(aside);
+    *reason = keptAfterTakeBack(kept);
     return Replaced::TakenBack;
 }
 
@@ -704,7 +815,7 @@ Replaced nameOverDecided(NewFile &file, const QByteArray &name, const HeldFile &
             own.bytes = &file.bytes();
             own.known = &file.made();
             if (removeLeftover(folder, working, name, entries, own, false) != LeftoverFate::Removed)
-                *reason = keptBesideReason(working, false);
+                *reason = keptAfterTakeBack({working});
             return Replaced::TakenBack;
         }
         *reason = keptBesideReason(working, false);
@@ -729,9 +840,9 @@ Replaced nameOverDecided(NewFile &file, const QByteArray &name, const HeldFile &
 WriteOver keptBeside(const WriteTarget &target, const QByteArray &bytes, const WriteWay &way, int refusal,
                      QString *reason)
 {
-    const QString why = refusal == EAGAIN
-        ? QStringLiteral("another program has it open")
-        : QStringLiteral("it cannot be kept from other programs while it is written (%1)").arg(systemError(refusal));
+    const QString why = whyNotHeldAlone(refusal);
+    if (way.unleased)
+        way.unleased->refusal = refusal;
     NewFile file(target, bytes);
     WriteWay beside;
     beside.rule = way.rule;
@@ -740,7 +851,13 @@ WriteOver keptBeside(const WriteTarget &target, const QByteArray &bytes, const W
                       .arg(why);
         return WriteOver::Failed;
     }
-    file.passed(); // it stays, named
+    // It stays under its working name, as a version kept beside the list,
+    // no new file a write cut off left there; the one an earlier write kept
+    // goes where this one holds all of it.
+    file.keep(kKeptBesideMark);
+    if (way.unleased)
+        way.unleased->keptBeside = file.working();
+    dropEarlierKeptBeside(file.folder(), target.file.name, file.working(), way);
     *reason = QStringLiteral("It has a second name, so it is written in place, and %1, so it was not written. The "
                              "new version is kept beside it, as %2. The next start offers it back where it holds "
                              "lines that the file does not.")
@@ -945,11 +1062,13 @@ WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByte
             *error = describe(QStringLiteral("The file could not be written:"), shown,
                               QStringLiteral("Another program changed it while it was being saved, so nothing was "
                                              "written."));
+        // (What a take-back kept beside the list is named after.)
         if (over == WriteOver::TakenBack && error)
             *error = describe(QStringLiteral("The file could not be written:"), shown,
                               QStringLiteral("Another program changed it while it was being saved. The new version "
                                              "stood in its place for a moment, so that program may have seen it, "
-                                             "and was then taken back: the file is as that program left it."));
+                                             "and was then taken back: the file is as that program left it.") +
+                                  (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason));
         return over == WriteOver::Failed ? fail() : over;
     };
     HeldFile old;
@@ -1113,6 +1232,28 @@ bool writeFully(int handle, const QByteArray &bytes, QString *reason)
 bool isUnnamedNewFile(int handle, const QByteArray &workingName)
 {
     return attributeValue(handle, kUnnamedMark) == workingName;
+}
+
+bool isKeptBesideFile(int handle, const QByteArray &workingName)
+{
+    return attributeValue(handle, kKeptBesideMark) == workingName;
+}
+
+QString whyNotHeldAlone(int refusal)
+{
+    switch (refusal) {
+    case EAGAIN:
+        return QStringLiteral("another program has it open");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("only its owner can keep other programs from opening it while it is written");
+    case EINVAL:
+        return QStringLiteral("the file system it is on cannot keep other programs from opening it while it is "
+                              "written");
+    default:
+        return QStringLiteral("it cannot be kept from other programs while it is written (%1)")
+            .arg(systemError(refusal));
+    }
 }
 
 } // namespace hoardlin

@@ -537,7 +537,7 @@ void PlatformPage::saveNotes()
 ListInView PlatformPage::listInView()
 {
     return {m_shownList, m_spec.collectionFile(), [this](QString *reason) { return m_viewKeeper->setAside(reason); },
-            [this] { reloadFromFiles(); }};
+            [this] { reloadFromFiles(); }, this};
 }
 
 void PlatformPage::showWritten(const ShownList::Change &change)

@@ -127,6 +127,22 @@ struct OtherWriter {
             qFatal("the editor's open did not come to wait");
     }
     static bool editorDone() { return test::endedWell(std::exchange(editor, -1)); }
+    // A program that only reads the list (a backup or sync tool), from
+    // another process: an open to read, what it read written down in
+    // `readBy` (the process is waited for in `editorDone`).
+    static inline QString readBy;
+    static void readerOpens()
+    {
+        if (editor >= 0)
+            return; // once
+        editor = test::childWaitingInOpen(list, O_RDONLY, [](int handle) {
+            QByteArray read(4096, '\0');
+            const ssize_t got = ::read(handle, read.data(), size_t(read.size()));
+            return got >= 0 && test::writeBytes(readBy, read.left(got));
+        });
+        if (editor < 0)
+            qFatal("the reader's open did not come to wait");
+    }
     static void renameOver()
     {
         const QString fresh = list + QStringLiteral(".theirs");
@@ -160,6 +176,9 @@ private slots:
     void aFileOfTheProgramsOwnIsNeverWrittenThroughALink();
     void noVersionOfAnotherWritersIsRemoved_data();
     void noVersionOfAnotherWritersIsRemoved();
+    void theGateLooksAgainAtWhatItRead();
+    void aListWithASecondNameWithoutALease_data();
+    void aListWithASecondNameWithoutALease();
 };
 
 void TestWorkingFiles::cleanup()
@@ -169,6 +188,7 @@ void TestWorkingFiles::cleanup()
     SetAfterMovedAsideNamingCallForTesting(nullptr);
     SetBeforeCutCallForTesting(nullptr);
     SetExchangeUnsupportedForTesting(false);
+    SetLeaseRefusalForTesting(0);
     SetBeforeWorkingFileLockedCallForTesting(nullptr);
     SetUniqueEndingCallForTesting(nullptr);
     BeforeTheLock::act = nullptr;
@@ -329,6 +349,12 @@ void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved_data()
     QTest::newRow("second name, an editor's save before the cut, shorter")
         << "second name" << "an editor's save before the cut" << int(WriteOver::ChangedSince) << longer
         << QByteArray("Ed\r\n") << QByteArray();
+    // A program that only reads it opens it right before the cut: it waits,
+    // and reads the old bytes, whole; it changed nothing, so the write goes
+    // on once it is done.
+    QTest::newRow("second name, a reader's open before the cut")
+        << "second name" << "a reader's open before the cut" << int(WriteOver::Written) << longer << longer
+        << QByteArray();
     // Open elsewhere, it cannot be held for the program alone: nothing of
     // it is cut or written over, and the new version is kept beside it.
     QTest::newRow("second name, open elsewhere")
@@ -378,27 +404,134 @@ void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved()
     } else if (what == QLatin1String("an editor's save before the cut")) {
         OtherWriter::editorsText = list;
         SetBeforeCutCallForTesting(&OtherWriter::editorSaves);
+    } else if (what == QLatin1String("a reader's open before the cut")) {
+        OtherWriter::readBy = dir.filePath(QStringLiteral("read by the reader"));
+        SetBeforeCutCallForTesting(&OtherWriter::readerOpens);
     }
 
     WriteWay writeWay;
     writeWay.inPlace = WriteWay::InPlace::WithoutCopy;
     writeWay.decidedOn = stampOfBytes(base);
     QString error;
-    QCOMPARE(int(writeFileOver(OtherWriter::list, mine, writeWay, &error)), over);
+    const int wrote = int(writeFileOver(OtherWriter::list, mine, writeWay, &error));
+    QVERIFY2(wrote == over, qPrintable(QStringLiteral("%1 (%2)").arg(wrote).arg(error)));
+    if (over == int(WriteOver::Written))
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    SetBeforeCutCallForTesting(nullptr);
     if (what == QLatin1String("an editor's save before the cut"))
         QVERIFY(OtherWriter::editorDone());
+    if (what == QLatin1String("a reader's open before the cut")) {
+        QVERIFY(OtherWriter::editorDone());
+        QCOMPARE(test::readBytes(OtherWriter::readBy), base);
+        QFile::remove(OtherWriter::readBy);
+    }
     QVERIFY2(!error.contains(QLatin1String("nothing was written")) || over == int(WriteOver::ChangedSince),
              qPrintable(error));
-    // What stays beside it is named.
+    // What stays beside it is named, a take-back's too.
     const QStringList working = test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-"));
-    if (over == int(WriteOver::Failed))
+    if (over == int(WriteOver::Failed) || !left.isEmpty())
         QVERIFY2(working.size() == 1 && error.contains(working[0]), qPrintable(error));
+    // A new version kept beside a list is no new file a write cut off left.
+    if (way == QLatin1String("second name") && !left.isEmpty()) {
+        const FileHandle kept(::open(native(dir.filePath(working[0])).constData(), O_RDONLY | O_CLOEXEC));
+        QVERIFY(!isUnnamedNewFile(kept.get(), native(working[0])));
+        QVERIFY(isKeptBesideFile(kept.get(), native(working[0])));
+    }
     QCOMPARE(test::readBytes(OtherWriter::list), list);
     if (way == QLatin1String("second name"))
         QCOMPARE(test::readBytes(dir.filePath("NES 2.txt")), list);
     QCOMPARE(working.size(), left.isEmpty() ? 0 : 1);
     if (!left.isEmpty())
         QCOMPARE(test::readBytes(dir.filePath(working[0])), left);
+}
+
+void TestWorkingFiles::theGateLooksAgainAtWhatItRead()
+{
+    // Another program writes a line into a leftover while the gate reads it
+    // (here: while the gate asks whether its entries stand in the list):
+    // the gate looks at the open file again, and keeps it, with that line.
+    const QTemporaryDir dir;
+    const QByteArray list = "Alpha\r\nBravo\r\n";
+    QVERIFY(test::writeBytes(dir.filePath("NES.txt"), list));
+    const QString leftover = dir.filePath(QStringLiteral(".NES.txt.saving-Ab12Cd"));
+    QVERIFY(test::writeBytes(leftover, "Alpha\r\n"));
+    const FileHandle folder = holdFolder(AT_FDCWD, native(dir.path()), Links::NotFollowed);
+    QVERIFY(folder.isOpen());
+    const EntriesStandIn standIn = [&](const QByteArray &, const QByteArray &) {
+        const int handle = ::open(native(leftover).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        const bool wrote = handle >= 0 && ::write(handle, "Theirs\r\n", 8) == 8;
+        ::close(handle);
+        return wrote; // what was read stands in the list
+    };
+    QCOMPARE(int(removeLeftover(folder.get(), ".NES.txt.saving-Ab12Cd", "NES.txt", standIn)),
+             int(LeftoverFate::Kept));
+    QCOMPARE(test::readBytes(leftover), QByteArray("Alpha\r\nTheirs\r\n"));
+}
+
+void TestWorkingFiles::aListWithASecondNameWithoutALease_data()
+{
+    // A list with a second name, decided on "Alpha, Bravo", where no lease
+    // can be had: its file system grants none, or the user is not its owner.
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("a file system without leases") << EINVAL;
+    QTest::newRow("not the owner") << EACCES;
+}
+
+void TestWorkingFiles::aListWithASecondNameWithoutALease()
+{
+    // Unasked, nothing of the list is written: the write says why, truly,
+    // and keeps its new version beside it; another try keeps its own in
+    // place of the first, never a second. Once the user agreed, it is
+    // written in place, and the version kept beside goes.
+    QFETCH(int, refusal);
+    const QTemporaryDir dir;
+    const QByteArray base = "Alpha\r\nBravo\r\n";
+    const QString list = dir.filePath(QStringLiteral("NES.txt"));
+    QVERIFY(test::writeBytes(list, base));
+    QCOMPARE(::link(native(list).constData(), native(dir.filePath("NES 2.txt")).constData()), 0);
+    SetLeaseRefusalForTesting(refusal);
+    const QString why = whyNotHeldAlone(refusal);
+    QVERIFY(!why.contains(qt_error_string(refusal)));
+
+    const auto write = [&](const QByteArray &bytes, UnleasedWrite &unleased, QString *error) {
+        WriteWay way;
+        way.inPlace = WriteWay::InPlace::WithoutCopy;
+        way.decidedOn = stampOfBytes(base);
+        way.unleased = &unleased;
+        // (A list's entries are its lines here.)
+        way.entriesStandIn = [](const QByteArray &leftover, const QByteArray &standing) {
+            for (const QByteArray &line : leftover.split('\n'))
+                if (!standing.split('\n').contains(line))
+                    return false;
+            return true;
+        };
+        return writeFileOver(list, bytes, way, error);
+    };
+    QStringList keptNames;
+    for (const QByteArray &mine : {QByteArray(base + "Mine\r\n"), QByteArray(base + "Mine\r\nMore\r\n")}) {
+        UnleasedWrite unleased;
+        QString error;
+        QCOMPARE(int(write(mine, unleased, &error)), int(WriteOver::Failed));
+        QCOMPARE(unleased.refusal, refusal);
+        QVERIFY2(error.contains(why), qPrintable(error));
+        const QStringList kept = test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QString::fromLocal8Bit(unleased.keptBeside), kept[0]);
+        QVERIFY2(error.contains(kept[0]), qPrintable(error));
+        QCOMPARE(test::readBytes(dir.filePath(kept[0])), mine);
+        QCOMPARE(test::readBytes(list), base);
+        keptNames += kept;
+    }
+    QVERIFY(keptNames[0] != keptNames[1]);
+
+    UnleasedWrite agreed;
+    agreed.agreed = true;
+    QString error;
+    const QByteArray mine = base + "Mine\r\nMore\r\n";
+    QCOMPARE(int(write(mine, agreed, &error)), int(WriteOver::Written));
+    QCOMPARE(test::readBytes(list), mine);
+    QCOMPARE(test::readBytes(dir.filePath("NES 2.txt")), mine);
+    QCOMPARE(test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestWorkingFiles)
