@@ -45,39 +45,36 @@ bool sameFile(const struct stat &one, const struct stat &other)
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// Whether what a write looked at first (`first`, the file held at its walk)
-// may still be what a decision was made on: false where the look tells
-// that it is not (a file where none was, another size).
-bool mayBeDecided(const struct stat &first, const FileStamp &decidedOn)
+// Whether two looks at one open file saw it unchanged: no write, no change of
+// its status, between them.
+bool untouchedBetween(const struct stat &before, const struct stat &now)
+{
+    return sameFile(before, now) && before.st_size == now.st_size &&
+        nanoseconds(before.st_mtim) == nanoseconds(now.st_mtim) &&
+        nanoseconds(before.st_ctim) == nanoseconds(now.st_ctim);
+}
+
+// Whether a file holds what a decision was made on (`decidedOn`), told one
+// way for each thing known of it:
+//
+// - mayHoldDecided, a look alone (`first`, the file held at the write's
+//   walk): false only where the look tells that it does not (a file where
+//   none was, another size);
+// - holdsDecided, bytes just read from it (`info` what it was then);
+// - holdsDecided, the file open as `handle`: the look tells where it can
+//   (the stamp settled, so that any write since it was taken moved the
+//   file's times, and the file where and as stamped; or, where a swap of
+//   names has just moved its status time, `beforeSwap`, what it was right
+//   before the swap: it was where and as stamped then, and is still that
+//   file, with its size and its last write as then); otherwise its bytes
+//   tell, read and digested piece by piece. Nothing may have been written
+//   into it while it was looked at; *looked gets it as it was then.
+bool mayHoldDecided(const struct stat &first, const FileStamp &decidedOn)
 {
     return decidedOn.exists && qint64(first.st_size) == decidedOn.size;
 }
 
-// Whether the file open as `handle` holds what a decision was made on. The
-// look tells where it can: the stamp settled (any write since it was taken
-// moved the file's times), and the file where and as stamped; or, where a
-// swap of names has just moved its status time (`beforeSwap`, what it was
-// right before the swap), it was where and as stamped then, and is still that
-// file, with its size and its last write as then. Otherwise its bytes tell,
-// read and digested piece by piece.
-bool holdsDecided(int handle, const FileStamp &decidedOn, const struct stat *beforeSwap)
-{
-    const std::optional<struct stat> now = infoOf(handle);
-    if (!now || !S_ISREG(now->st_mode) || !decidedOn.exists || qint64(now->st_size) != decidedOn.size)
-        return false;
-    if (decidedOn.settled &&
-        (beforeSwap ? sameWhereAndWhen(decidedOn, *beforeSwap) && sameFile(*now, *beforeSwap) &&
-                 now->st_size == beforeSwap->st_size &&
-                 nanoseconds(now->st_mtim) == nanoseconds(beforeSwap->st_mtim)
-                    : sameWhereAndWhen(decidedOn, *now)))
-        return true;
-    const std::optional<FileStamp> read = stampOfContent(handle, decidedOn.size);
-    return read && read->size == decidedOn.size && read->digest == decidedOn.digest;
-}
-
-// The same for bytes just read from the file open as `handle` (`info` what it
-// was then).
-bool heldDecided(const QByteArray &bytes, const struct stat &info, const FileStamp &decidedOn)
+bool holdsDecided(const QByteArray &bytes, const struct stat &info, const FileStamp &decidedOn)
 {
     if (!decidedOn.exists || bytes.size() != decidedOn.size)
         return false;
@@ -86,13 +83,24 @@ bool heldDecided(const QByteArray &bytes, const struct stat &info, const FileSta
     return stampOfBytes(bytes).digest == decidedOn.digest;
 }
 
-// Whether two looks at one open file saw it unchanged: no write, no change of
-// its status, between them.
-bool untouchedBetween(const struct stat &before, const struct stat &now)
+bool holdsDecided(int handle, const FileStamp &decidedOn, const struct stat *beforeSwap, struct stat *looked)
 {
-    return sameFile(before, now) && before.st_size == now.st_size &&
-        nanoseconds(before.st_mtim) == nanoseconds(now.st_mtim) &&
-        nanoseconds(before.st_ctim) == nanoseconds(now.st_ctim);
+    const std::optional<struct stat> now = infoOf(handle);
+    if (!now || !S_ISREG(now->st_mode) || !decidedOn.exists || qint64(now->st_size) != decidedOn.size)
+        return false;
+    const bool lookTells = decidedOn.settled &&
+        (beforeSwap ? sameWhereAndWhen(decidedOn, *beforeSwap) && sameFile(*now, *beforeSwap) &&
+                 now->st_size == beforeSwap->st_size &&
+                 nanoseconds(now->st_mtim) == nanoseconds(beforeSwap->st_mtim)
+                    : sameWhereAndWhen(decidedOn, *now));
+    if (!lookTells) {
+        const std::optional<FileStamp> read = stampOfContent(handle, decidedOn.size);
+        if (!read || read->size != decidedOn.size || read->digest != decidedOn.digest)
+            return false;
+    }
+    const std::optional<struct stat> after = infoOf(handle);
+    *looked = *now;
+    return after && untouchedBetween(*now, *after);
 }
 
 QString systemError(int code = errno)
@@ -252,7 +260,7 @@ std::optional<WriteOver> rewriteInPlaceOnce(const WriteTarget &target, const Hel
         return WriteOver::Failed;
     struct stat opened {};
     ::fstat(handle.get(), &opened);
-    if (way.decidedOn && !heldDecided(old, opened, *way.decidedOn))
+    if (way.decidedOn && !holdsDecided(old, opened, *way.decidedOn))
         return WriteOver::ChangedSince;
     std::optional<OldBytesCopy> copy;
     if (way.inPlace == WriteWay::InPlace::AfterCopy) {
@@ -313,7 +321,7 @@ std::optional<WriteOver> rewriteInPlaceOnce(const WriteTarget &target, const Hel
             QByteArray after;
             QString unread;
             const std::optional<struct stat> seen = infoOf(handle.get());
-            if (!readAll(handle.get(), after, &unread) || !seen || !heldDecided(after, *seen, *way.decidedOn))
+            if (!readAll(handle.get(), after, &unread) || !seen || !holdsDecided(after, *seen, *way.decidedOn))
                 return WriteOver::ChangedSince;
             return std::nullopt;
         }
@@ -459,19 +467,6 @@ QString keptAfterTakeBack(const QList<QByteArray> &kept)
     return QStringLiteral("The versions another program wrote in that moment are kept beside it, as %1 and %2. The "
                           "next start offers each back where it holds lines that the file does not.")
         .arg(names.join(QStringLiteral(", ")), last);
-}
-
-// Whether the file open as `handle` holds what the decision was made on
-// (see holdsDecided), with nothing written into it while it was looked at:
-// *looked gets it as it was then.
-bool holdsDecidedStill(int handle, const FileStamp &decidedOn, const struct stat *beforeSwap, struct stat *looked)
-{
-    const std::optional<struct stat> before = infoOf(handle);
-    if (!before || !holdsDecided(handle, decidedOn, beforeSwap))
-        return false;
-    const std::optional<struct stat> after = infoOf(handle);
-    *looked = *before;
-    return after && untouchedBetween(*before, *after);
 }
 
 // Whether the file open as `handle` is as it was at a look (`looked`).
@@ -702,7 +697,7 @@ Replaced nameOverMovingAside(NewFile &file, const QByteArray &name, const FileSt
     step(testSeams().afterSwap);
     const FileHandle moved = openChild(folder, aside, Access::Read);
     struct stat looked {};
-    const bool decided = moved.isOpen() && holdsDecidedStill(moved.get(), decidedOn, nullptr, &looked);
+    const bool decided = moved.isOpen() && holdsDecided(moved.get(), decidedOn, nullptr, &looked);
     // The old file stays aside where its name could not be given back to
     // it: it goes only where the gate lets it, else it is named.
     const auto asideStays = [&](Replaced otherwise) {
@@ -799,7 +794,7 @@ Replaced nameOverDecided(NewFile &file, const QByteArray &name, const HeldFile &
         OwnContent replaced;
         replaced.decidedOn = &decidedOn;
         replaced.known = &looked;
-        if (swapped.isOpen() && holdsDecidedStill(swapped.get(), decidedOn, &beforeSwap, &looked) &&
+        if (swapped.isOpen() && holdsDecided(swapped.get(), decidedOn, &beforeSwap, &looked) &&
             stillAsLooked(swapped.get(), looked) &&
             removeLeftover(folder, working, name, entries, replaced, false) == LeftoverFate::Removed)
             return Replaced::Done;
@@ -1077,7 +1072,7 @@ WriteOver writeOver(const WriteTarget &target, const QString &shown, const QByte
         return reason = systemError(), fail();
     // An ordinary file that is not what the decision was made on: nothing to
     // write (whatever else would keep it from being written).
-    if (replacing && way.decidedOn && S_ISREG(old.info.st_mode) && !mayBeDecided(old.info, *way.decidedOn))
+    if (replacing && way.decidedOn && S_ISREG(old.info.st_mode) && !mayHoldDecided(old.info, *way.decidedOn))
         return tell(WriteOver::ChangedSince);
     if (replacing && !oldFileWritable(target, old, way, &reason))
         return fail();
