@@ -179,6 +179,7 @@ private slots:
     void theGateLooksAgainAtWhatItRead();
     void aListWithASecondNameWithoutALease_data();
     void aListWithASecondNameWithoutALease();
+    void aMembersSaveOfTheOwnersListWithASecondName();
 };
 
 void TestWorkingFiles::cleanup()
@@ -532,6 +533,71 @@ void TestWorkingFiles::aListWithASecondNameWithoutALease()
     QCOMPARE(test::readBytes(list), mine);
     QCOMPARE(test::readBytes(dir.filePath("NES 2.txt")), mine);
     QCOMPARE(test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-")), QStringList());
+}
+
+void TestWorkingFiles::aMembersSaveOfTheOwnersListWithASecondName()
+{
+    // In a folder a group shares, a member writes the owner's list, which
+    // has a second name: she may write it, but only its owner may hold it
+    // for a write alone. Unasked, nothing of it is written, and the reason
+    // says so (not the system's "Permission denied"); agreed, it is written
+    // in place, and the version kept beside it goes.
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    uid_t owner = 0;
+    uid_t member = 0;
+    gid_t group = 0;
+    if (!test::twoUsersOfOneGroup(&owner, &member, &group))
+        QSKIP("the user database has no two users of one group");
+    test::SystemTempDir dir;
+    QCOMPARE(::chmod(native(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::chown(native(folder).constData(), owner, group), 0);
+    QCOMPARE(::chmod(native(folder).constData(), 02775), 0);
+    const QString list = folder + QStringLiteral("/NES.txt");
+    const QByteArray base = "Alpha\r\nBravo\r\n";
+    const QByteArray mine = base + "Hers\r\n";
+    QVERIFY(test::writeBytes(list, base));
+    QCOMPARE(::chown(native(list).constData(), owner, group), 0);
+    QCOMPARE(::chmod(native(list).constData(), 0664), 0);
+    QCOMPARE(::link(native(list).constData(), native(folder + QStringLiteral("/NES 2.txt")).constData()), 0);
+
+    // What each of her writes returned, with why it was not written.
+    QString failure;
+    const QByteArray told = test::returnedByAChild(
+        [&]() -> QByteArray {
+            if (!test::becomeUser(member))
+                return "could not become the member";
+            QByteArray report;
+            for (const bool agreed : {false, true}) {
+                UnleasedWrite unleased;
+                unleased.agreed = agreed;
+                WriteWay way;
+                way.inPlace = WriteWay::InPlace::WithoutCopy;
+                way.decidedOn = stampOfBytes(base);
+                way.unleased = &unleased;
+                way.entriesStandIn = [](const QByteArray &leftover, const QByteArray &standing) {
+                    return standing.startsWith(leftover);
+                };
+                QString error;
+                const WriteOver over = writeFileOver(list, mine, way, &error);
+                report += QByteArray::number(int(over)) + ' ' + QByteArray::number(unleased.refusal) + ' ' +
+                    error.toUtf8().replace('\n', ' ') + '\n';
+            }
+            return report;
+        },
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QList<QByteArray> writes = told.split('\n');
+    QVERIFY2(writes.size() == 3, told.constData());
+    QVERIFY2(writes[0].startsWith(QByteArray::number(int(WriteOver::Failed)) + ' ' + QByteArray::number(EACCES) + ' '),
+             writes[0].constData());
+    QVERIFY2(writes[0].contains(whyNotHeldAlone(EACCES).toUtf8()), writes[0].constData());
+    QVERIFY2(!writes[0].contains(qt_error_string(EACCES).toUtf8()), writes[0].constData());
+    QVERIFY2(writes[1].startsWith(QByteArray::number(int(WriteOver::Written)) + " 0 "), writes[1].constData());
+    QCOMPARE(test::readBytes(list), mine);
+    QCOMPARE(test::everyFileIn(folder).filter(QStringLiteral(".saving-")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestWorkingFiles)
