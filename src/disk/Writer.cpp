@@ -355,15 +355,25 @@ std::optional<QByteArray> writeNewUniqueFile(int folder, const QByteArray &worki
         *reason = systemError(EEXIST);
         return std::nullopt;
     };
+    // Not through the gate: a file made here and not handed on holds only
+    // the bytes it was given, which the caller still has; it goes only while
+    // the name still names it (another program's file renamed over that
+    // name meanwhile stays).
+    const auto removeOwn = [&](const QByteArray &ownName) {
+        const std::optional<struct stat> named = infoAt(folder, ownName);
+        const std::optional<struct stat> own = infoOf(handle.get());
+        if (named && own && sameFile(*named, *own))
+            removeName(folder, ownName);
+    };
     std::optional<QByteArray> name;
     if (made)
         name = named();
     if (!name) {
-        removeName(folder, working);
+        removeOwn(working);
         return std::nullopt;
     }
     if (!folderSynced(folder, reason)) {
-        removeName(folder, *name);
+        removeOwn(*name);
         return std::nullopt;
     }
     return name;

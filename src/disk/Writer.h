@@ -300,7 +300,9 @@ using GiveWithReason = std::function<bool(int handle, QString *reason)>;
 // before it holds a byte), are synced, and the file then takes the name
 // `stem` and a unique ending (tried again where one is taken), never in
 // place of anything; the folder is synced. The name it took, or nothing,
-// with why in *reason: then nothing of it stays.
+// with why in *reason: then nothing of it stays (it goes, not through the
+// gate, as it holds only the bytes given, but only while the name still
+// names it: another program's file renamed over it meanwhile stays).
 std::optional<QByteArray> writeNewUniqueFile(int folder, const QByteArray &workingStem, const QByteArray &stem,
                                              const QByteArray &bytes, const GiveWithReason &give, QString *reason);
 

@@ -180,6 +180,7 @@ private slots:
     void aListWithASecondNameWithoutALease_data();
     void aListWithASecondNameWithoutALease();
     void aMembersSaveOfTheOwnersListWithASecondName();
+    void aNewUniqueFileLeavesAnotherProgramsFileUnderItsName();
 };
 
 void TestWorkingFiles::cleanup()
@@ -598,6 +599,42 @@ void TestWorkingFiles::aMembersSaveOfTheOwnersListWithASecondName()
     QVERIFY2(writes[1].startsWith(QByteArray::number(int(WriteOver::Written)) + " 0 "), writes[1].constData());
     QCOMPARE(test::readBytes(list), mine);
     QCOMPARE(test::everyFileIn(folder).filter(QStringLiteral(".saving-")), QStringList());
+}
+
+// Every ending the same, and on its second use (the first names the working
+// file), another program's file renamed over the working file.
+struct RenamedOverTheWorkingFile {
+    static inline QString folder;
+    static inline int calls = 0;
+    static QString ending()
+    {
+        if (++calls == 2) {
+            const QString theirs = folder + QStringLiteral("/theirs");
+            if (!test::writeBytes(theirs, "Theirs\r\n") ||
+                ::rename(native(theirs).constData(), native(folder + QStringLiteral("/.NES.txt.copying-Same")).constData()) != 0)
+                qFatal("the other program could not rename its file");
+        }
+        return QStringLiteral("Same");
+    }
+};
+
+void TestWorkingFiles::aNewUniqueFileLeavesAnotherProgramsFileUnderItsName()
+{
+    // A new file that cannot take a name of its own (each is taken) goes,
+    // but only while its working name still names it: another program's
+    // file renamed over that name meanwhile stays, unread as it is.
+    const QTemporaryDir dir;
+    QVERIFY(test::writeBytes(dir.filePath(QStringLiteral(".NES.txt.before-saving-Same")), "taken"));
+    RenamedOverTheWorkingFile::folder = dir.path();
+    RenamedOverTheWorkingFile::calls = 0;
+    SetUniqueEndingCallForTesting(&RenamedOverTheWorkingFile::ending);
+    const FileHandle folder = holdFolder(AT_FDCWD, native(dir.path()), Links::NotFollowed);
+    QVERIFY(folder.isOpen());
+    QString reason;
+    QVERIFY(!writeNewUniqueFile(folder.get(), ".NES.txt.copying-", ".NES.txt.before-saving-", "Mine\r\n", {},
+                                &reason));
+    QVERIFY(RenamedOverTheWorkingFile::calls >= 2);
+    QCOMPARE(test::readBytes(dir.filePath(QStringLiteral(".NES.txt.copying-Same"))), QByteArray("Theirs\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestWorkingFiles)
