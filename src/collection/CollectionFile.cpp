@@ -116,6 +116,7 @@ WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items
     way.takenBackOver = takenBackOver;
     way.unleased = how.unleased;
     way.whileWaiting = how.whileWaiting;
+    way.kept = how.kept;
     return writeFileOver(path, encodeWindows1252Lines(items), way, error, written);
 }
 
@@ -127,6 +128,7 @@ WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std:
     way.takenBackOver = takenBackOver;
     way.unleased = how.unleased;
     way.whileWaiting = how.whileWaiting;
+    way.kept = how.kept;
     return writeFileOver(path, encodeWindows1252(text), way, error, written);
 }
 

@@ -75,10 +75,12 @@ std::optional<QStringList> ReadAmiibo3dsLines();
 // A list with a second name that cannot be held for the program alone while
 // it is written in place is written only where `how.unleased` says the user
 // agreed, and tells why it was not otherwise (see UnleasedWrite); a wait for
-// another program to close it calls `how.whileWaiting`.
+// another program to close it calls `how.whileWaiting`; the working name of
+// each file the write kept beside the list goes to `how.kept`.
 struct InPlaceHow {
     UnleasedWrite *unleased = nullptr;
     WaitingCall whileWaiting;
+    QList<QByteArray> *kept = nullptr;
 };
 WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
                                    QString *error = nullptr, FileStamp *written = nullptr,

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHash>
 #include <QThread>
 
@@ -359,7 +360,8 @@ WriteOver ShownList::write(const HiddenSortedList *lines, const QString *text,
     if (!makeDataFolder(&change.error))
         return WriteOver::Failed;
     UnleasedWrite unleased;
-    InPlaceHow how{&unleased, {}};
+    QList<QByteArray> kept;
+    InPlaceHow how{&unleased, {}, &kept};
     if (m_how) {
         unleased.agreed = m_how->withoutLease;
         how.whileWaiting = m_how->whileWaiting;
@@ -369,6 +371,8 @@ WriteOver ShownList::write(const HiddenSortedList *lines, const QString *text,
         : WriteCollectionTextOver(path(), *text, decidedOn, &change.error, &written, takenBackOver, how);
     if (over == WriteOver::Failed)
         change.unleased = unleased.refusal;
+    for (const QByteArray &name : std::as_const(kept))
+        change.keptBeside.append(QFile::decodeName(name));
     return over;
 }
 

@@ -312,6 +312,10 @@ public:
         // reason (see UnleasedWrite); the caller may ask the user to write
         // it all the same (WriteHow::withoutLease).
         int unleased = 0;
+        // The working names of the files its writes kept beside the list, of
+        // every try (another program's versions of the moment a try's new
+        // lines stood in its place, say): each try's own words name its own.
+        QStringList keptBeside;
     };
     using WriteHow = ListWriteHow;
     using AskToAdd = std::function<AddOverTypedText(TypedText why, const Asked &asked)>;

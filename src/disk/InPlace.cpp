@@ -280,6 +280,8 @@ WriteOver keptBeside(const WriteTarget &target, const QByteArray &bytes, const W
     file.keep(kKeptBesideMark);
     if (way.unleased)
         way.unleased->keptBeside = file.working();
+    if (way.kept)
+        way.kept->append(file.working());
     dropEarlierKeptBeside(file.folder(), target.file.name, file.working(), way);
     *reason = QStringLiteral("It has a second name, so it is written in place, and %1, so it was not written. The "
                              "new version is kept beside it, as %2. The next start offers it back where it holds "

@@ -27,8 +27,10 @@ namespace hoardlin::writing {
 // Why nothing was written where what a write leaves under a working name
 // stays there, as the gate of removeLeftover keeps it: the list as it
 // stood before (moved aside), or another program's version of it.
-QString keptBesideReason(const QByteArray &kept, bool listAsItWas)
+QString keptBesideReason(const WriteWay &way, const QByteArray &kept, bool listAsItWas)
 {
+    if (way.kept)
+        way.kept->append(kept);
     return (listAsItWas ? QStringLiteral("Another program changed it while it was being saved, and the list as it "
                                          "stood before could not be put back in its place: it is kept beside it, "
                                          "as %1. The next start offers it back where it holds lines that the file "
@@ -42,8 +44,10 @@ QString keptBesideReason(const QByteArray &kept, bool listAsItWas)
 // What a take-back kept beside the list, under working names (`kept`): the
 // versions of the moment the new bytes stood in its place, which the gate
 // kept, each named. Empty where it kept none.
-QString keptAfterTakeBack(const QList<QByteArray> &kept)
+QString keptAfterTakeBack(const WriteWay &way, const QList<QByteArray> &kept)
 {
+    if (way.kept)
+        way.kept->append(kept);
     if (kept.isEmpty())
         return {};
     if (kept.size() == 1)
@@ -119,7 +123,7 @@ Replaced nameOverMovingAside(NewFile &file, const QByteArray &name, const FileSt
     const auto asideStays = [&](Replaced otherwise) {
         if (removeLeftover(folder, aside, name, entries, {}, false) == LeftoverFate::Removed)
             return otherwise;
-        *reason = keptBesideReason(aside, true);
+        *reason = keptBesideReason(way, aside, true);
         return Replaced::Failed;
     };
     if (!decided)
@@ -160,7 +164,7 @@ Replaced nameOverMovingAside(NewFile &file, const QByteArray &name, const FileSt
             tellTakenBackOver(way, moved.get());
             return Replaced::TakenBack;
         }
-        *reason = keptAfterTakeBack({aside});
+        *reason = keptAfterTakeBack(way, {aside});
         return Replaced::TakenBack;
     }
     const bool back = giveName(folder, aside, name, Naming::ReplacingNothing);
@@ -174,7 +178,7 @@ Replaced nameOverMovingAside(NewFile &file, const QByteArray &name, const FileSt
         kept.append(withdrawn);
     if (!back)
         kept.append(aside);
-    *reason = keptAfterTakeBack(kept);
+    *reason = keptAfterTakeBack(way, kept);
     return Replaced::TakenBack;
 }
 
@@ -226,10 +230,10 @@ Replaced nameOverDecided(NewFile &file, const QByteArray &name, const HeldFile &
             own.bytes = &file.bytes();
             own.known = &file.made();
             if (removeLeftover(folder, working, name, entries, own, false) != LeftoverFate::Removed)
-                *reason = keptAfterTakeBack({working});
+                *reason = keptAfterTakeBack(way, {working});
             return Replaced::TakenBack;
         }
-        *reason = keptBesideReason(working, false);
+        *reason = keptBesideReason(way, working, false);
         return Replaced::Failed;
     }
     if (errno == ENOENT)

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "disk/Access.h"
@@ -258,6 +259,11 @@ struct WriteWay {
     // Where given, called while the write waits for another program (see
     // WaitingCall); unset, it only waits.
     WaitingCall whileWaiting;
+    // Where given, gets the working name of each file the write left beside
+    // the file, kept (see removeLeftover), which its message names: another
+    // program's version of the moment its new bytes stood in its place, the
+    // list moved aside, the new version of a list that could not be held.
+    QList<QByteArray> *kept = nullptr;
 };
 
 // Writes the bytes to the target as the way allows, all or nothing: false,

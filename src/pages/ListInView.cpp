@@ -103,6 +103,31 @@ bool writeWithoutLeaseAsked(const QString &fileName, const ShownList::Change &ch
     return messageBox().show(question, kStyleExclamationOkCancelDefaultCancel, kAppTitle) == MessageAnswer::Ok;
 }
 
+// What a write's tries kept beside the list that the words of its end do
+// not name (an earlier try's, taken back before a later one went through):
+// named after them, or, where nothing else is told, in a box of its own.
+void nameWhatWasKept(const QString &fileName, ShownList::Change &change)
+{
+    QStringList unnamed;
+    for (const QString &kept : std::as_const(change.keptBeside)) {
+        if (!change.error.contains(kept) && !unnamed.contains(kept))
+            unnamed.append(kept);
+    }
+    if (unnamed.isEmpty())
+        return;
+    const QString last = unnamed.takeLast();
+    const QString names = unnamed.isEmpty() ? last
+                                            : QStringLiteral("%1 and %2").arg(unnamed.join(QStringLiteral(", ")), last);
+    const QString note =
+        QStringLiteral("While %1 was written, another program changed it, and what it wrote in that moment is kept "
+                       "beside it, as %2. The next start offers it back where it holds lines that %1 does not.")
+            .arg(fileName, names);
+    if (change.outcome == SaveOutcome::Declined)
+        messageBox().show(note, kStyleInformation, kAppTitle);
+    else
+        change.error += (change.error.isEmpty() ? QString() : QStringLiteral("\n\n")) + note;
+}
+
 } // namespace
 
 ShownList::Change AddToListInView(const ListInView &place, const QString &line, const ShownList::ViewNow &view,
@@ -127,6 +152,7 @@ ShownList::Change AddToListInView(const ListInView &place, const QString &line, 
         how.withoutLease = true;
         change = add();
     }
+    nameWhatWasKept(place.fileName, change);
     if (showFile)
         place.showFile();
     return change;
@@ -151,6 +177,7 @@ ShownList::Change SaveListInView(const ListInView &place, const ShownList::ViewN
         how.withoutLease = true;
         change = save();
     }
+    nameWhatWasKept(place.fileName, change);
     if (showFile)
         place.showFile();
     return change;

@@ -519,7 +519,7 @@ void PlatformPage::saveNotes()
                                  }};
     const ShownList::Change change = SaveListInView(
         {m_notes, m_spec.notesFile(), [this](QString *reason) { return m_notesKeeper->setAside(reason); },
-         [this] { readNotes(); }},
+         [this] { readNotes(); }, this},
         now);
     if (change.outcome == SaveOutcome::Declined)
         return;
