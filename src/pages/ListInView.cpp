@@ -1,7 +1,8 @@
 #include "pages/ListInView.h"
 
-#include <QApplication>
 #include <algorithm>
+
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -64,9 +65,7 @@ private:
     void show(const QString &waitingFor)
     {
         if (!m_notice) {
-            // A window of its own, at the foot of the window, above it
-            // however the window is made up (of native parts, say), taking
-            // no focus.
+            // At the foot of the window, above what it shows there.
             m_notice = new QLabel(m_window);
             m_notice->setObjectName(QStringLiteral("waitNotice"));
             m_notice->setFrameShape(QFrame::StyledPanel);
