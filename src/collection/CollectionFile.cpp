@@ -109,18 +109,26 @@ WriteWay wayOver(const std::optional<FileStamp> &decidedOn)
 } // namespace
 
 WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
-                                   QString *error, FileStamp *written, QByteArray *takenBackOver)
+                                   QString *error, FileStamp *written, QByteArray *takenBackOver,
+                                   const InPlaceHow &how)
 {
     WriteWay way = wayOver(decidedOn);
     way.takenBackOver = takenBackOver;
+    way.unleased = how.unleased;
+    way.whileWaiting = how.whileWaiting;
+    way.kept = how.kept;
     return writeFileOver(path, encodeWindows1252Lines(items), way, error, written);
 }
 
 WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std::optional<FileStamp> decidedOn,
-                                  QString *error, FileStamp *written, QByteArray *takenBackOver)
+                                  QString *error, FileStamp *written, QByteArray *takenBackOver,
+                                  const InPlaceHow &how)
 {
     WriteWay way = wayOver(decidedOn);
     way.takenBackOver = takenBackOver;
+    way.unleased = how.unleased;
+    way.whileWaiting = how.whileWaiting;
+    way.kept = how.kept;
     return writeFileOver(path, encodeWindows1252(text), way, error, written);
 }
 

@@ -71,13 +71,24 @@ std::optional<QStringList> ReadAmiibo3dsLines();
 // list goes through WriteAsDecided (see ShownList.h). Where the new bytes
 // were taken back (TakenBack), *takenBackOver (where given) gets the version
 // that took the name back from them (see WriteWay::takenBackOver).
+//
+// A list with a second name that cannot be held for the program alone while
+// it is written in place is written only where `how.unleased` says the user
+// agreed, and tells why it was not otherwise (see UnleasedWrite); a wait for
+// another program to close it calls `how.whileWaiting`; the working name of
+// each file the write kept beside the list goes to `how.kept`.
+struct InPlaceHow {
+    UnleasedWrite *unleased = nullptr;
+    WaitingCall whileWaiting;
+    QList<QByteArray> *kept = nullptr;
+};
 WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
                                    QString *error = nullptr, FileStamp *written = nullptr,
-                                   QByteArray *takenBackOver = nullptr);
+                                   QByteArray *takenBackOver = nullptr, const InPlaceHow &how = {});
 // The same for the text exactly as given (Windows-1252, nothing added).
 WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std::optional<FileStamp> decidedOn,
                                   QString *error = nullptr, FileStamp *written = nullptr,
-                                  QByteArray *takenBackOver = nullptr);
+                                  QByteArray *takenBackOver = nullptr, const InPlaceHow &how = {});
 
 // Writes the text exactly as given (Windows-1252, nothing added), as
 // WriteCollectionTextOver does over whatever stands there, for a file the

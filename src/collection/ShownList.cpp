@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHash>
 #include <QThread>
 
@@ -19,6 +20,22 @@ bool endsWithLineEnd(const QString &text)
 {
     return text.isEmpty() || text.endsWith(u'\r') || text.endsWith(QLatin1String("\r\n"));
 }
+
+// Holds how an add or a save writes while it runs.
+class WritingAs {
+public:
+    WritingAs(const ShownList::WriteHow *&held, const ShownList::WriteHow &how)
+        : m_held(held)
+    {
+        m_held = &how;
+    }
+    ~WritingAs() { m_held = nullptr; }
+    WritingAs(const WritingAs &) = delete;
+    WritingAs &operator=(const WritingAs &) = delete;
+
+private:
+    const ShownList::WriteHow *&m_held;
+};
 
 // Waits, drawing what the windows were to draw meanwhile, and taking no
 // input, nor any other event, so that nothing else runs in the middle of a
@@ -339,10 +356,24 @@ WriteOver ShownList::write(const HiddenSortedList *lines, const QString *text,
                            QByteArray *takenBackOver)
 {
     change.error.clear();
+    change.unleased = 0;
     if (!makeDataFolder(&change.error))
         return WriteOver::Failed;
-    return lines ? WriteCollectionLinesOver(path(), lines->items(), decidedOn, &change.error, &written, takenBackOver)
-                 : WriteCollectionTextOver(path(), *text, decidedOn, &change.error, &written, takenBackOver);
+    UnleasedWrite unleased;
+    QList<QByteArray> kept;
+    InPlaceHow how{&unleased, {}, &kept};
+    if (m_how) {
+        unleased.agreed = m_how->withoutLease;
+        how.whileWaiting = m_how->whileWaiting;
+    }
+    const WriteOver over = lines
+        ? WriteCollectionLinesOver(path(), lines->items(), decidedOn, &change.error, &written, takenBackOver, how)
+        : WriteCollectionTextOver(path(), *text, decidedOn, &change.error, &written, takenBackOver, how);
+    if (over == WriteOver::Failed)
+        change.unleased = unleased.refusal;
+    for (const QByteArray &name : std::as_const(kept))
+        change.keptBeside.append(QFile::decodeName(name));
+    return over;
 }
 
 void ShownList::showWritten(Change &change, const FileStamp &written)
@@ -370,8 +401,10 @@ void ShownList::showWritten(Change &change, const FileStamp &written)
     m_viewIsList = m_shown.size == m_held.size && m_shown.digest == m_held.digest;
 }
 
-ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view, const AskToAdd &ask)
+ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view, const AskToAdd &ask,
+                                 const WriteHow &how)
 {
+    const WritingAs writingAs(m_how, how);
     Change change;
     const bool typed = typedSince(view.print);
     const bool wasInStep = m_inStep;
@@ -506,8 +539,9 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
     return change;
 }
 
-ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask)
+ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask, const WriteHow &how)
 {
+    const WritingAs writingAs(m_how, how);
     Change change;
     const bool wasInStep = m_inStep;
     // A view that never showed the file: once it can be read, what it shows

@@ -171,6 +171,14 @@ private:
 SaveOutcome WriteAsDecided(const std::function<Decision(int again)> &decide, const std::function<WriteOver()> &write,
                            QString *gaveUp = nullptr);
 
+// How an add's or a save's writes go, as the window tells it: a list with a
+// second name written in place without a lease, where the user agreed; and
+// what is called while a write waits for another program.
+struct ListWriteHow {
+    bool withoutLease = false;
+    WaitingCall whileWaiting;
+};
+
 // Why what is shown holds text that its file does not.
 enum class TypedText {
     NotSaved,             // typed since the file was shown or written
@@ -299,7 +307,17 @@ public:
         // Where the file could not be read back after the write (the text is
         // then made from the list): why.
         QString readBackError;
+        // Where it failed as the list has a second name and could not be
+        // held for the program alone while written in place: the system's
+        // reason (see UnleasedWrite); the caller may ask the user to write
+        // it all the same (WriteHow::withoutLease).
+        int unleased = 0;
+        // The working names of the files its writes kept beside the list, of
+        // every try (another program's versions of the moment a try's new
+        // lines stood in its place, say): each try's own words name its own.
+        QStringList keptBeside;
     };
+    using WriteHow = ListWriteHow;
     using AskToAdd = std::function<AddOverTypedText(TypedText why, const Asked &asked)>;
     using AskToSave = std::function<bool(SaveOver why, const Asked &asked)>;
 
@@ -308,11 +326,11 @@ public:
     // with the list as it stands; unless what is shown is saved with the new
     // entries, the lines another writer put into the list since it was read
     // are taken first, so that none is lost.
-    Change add(const QStringList &entries, const ViewNow &view, const AskToAdd &ask);
+    Change add(const QStringList &entries, const ViewNow &view, const AskToAdd &ask, const WriteHow &how = {});
     // Writes what the view shows over the list. Where another writer has
     // changed the list since the view showed it, or the list could not be
     // read then and can be now, `ask` is asked first (true: write over it).
-    Change save(const ViewNow &view, const AskToSave &ask);
+    Change save(const ViewNow &view, const AskToSave &ask, const WriteHow &how = {});
 
 private:
     QString path() const;
@@ -337,6 +355,8 @@ private:
 
     QString m_fileName;
     Form m_form;
+    // How the add or the save under way writes (see WriteHow).
+    const WriteHow *m_how = nullptr;
     HiddenSortedList m_list;
     bool m_inStep = false;
     // What the file held when the list was read or last written, and when

@@ -6,6 +6,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "disk/TestSeams.h"
+
 namespace hoardlin {
 
 bool tryLockExclusive(int handle)
@@ -35,6 +37,10 @@ bool openForWriting(int handle)
 WriteLease::WriteLease(int handle)
     : m_handle(handle)
 {
+    if (const int refusal = testSeams().leaseRefusal) {
+        m_refusal = refusal;
+        return;
+    }
     // The signal first: a lease granted with SIGIO, whose default ends the
     // program, could be broken before it is changed.
     if (::fcntl(handle, F_SETSIG, SIGURG) != 0 || ::fcntl(handle, F_SETLEASE, F_WRLCK) != 0) {

@@ -41,6 +41,11 @@ void SetBeforeWorkingFileLockedCallForTesting(WorkingFileCall call)
     holder().beforeWorkingFileLocked = call;
 }
 
+void SetLeaseRefusalForTesting(int error)
+{
+    holder().leaseRefusal = error;
+}
+
 void SetExchangeUnsupportedForTesting(bool unsupported)
 {
     holder().exchangeUnsupported = unsupported;

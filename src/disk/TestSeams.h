@@ -44,6 +44,10 @@ struct TestSeams {
     WorkingFileCall beforeWorkingFileLocked = nullptr;
     // giveName acts as on a file system that cannot swap two names.
     bool exchangeUnsupported = false;
+    // A write lease is refused with this error (unset: 0), as on a file
+    // system that grants none (EINVAL), or to a user who is not the file's
+    // owner (EACCES).
+    int leaseRefusal = 0;
     // A file to be written has been looked at, and is not yet opened.
     StepCall writeLookedAt = nullptr;
     // A file's new bytes are on the disk, right before they take its name
@@ -82,6 +86,7 @@ void SetBeforeNamingCallForTesting(BeforeNamingCall call);
 void SetUnnamedFilesUnsupportedForTesting(bool unsupported);
 void SetBeforeWorkingFileLockedCallForTesting(WorkingFileCall call);
 void SetExchangeUnsupportedForTesting(bool unsupported);
+void SetLeaseRefusalForTesting(int error);
 void SetLookedAtCallForTesting(StepCall call);
 void SetBeforeReplacingCallForTesting(StepCall call);
 void SetBeforeSwapCallForTesting(StepCall call);

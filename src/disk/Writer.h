@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "disk/Access.h"
@@ -66,12 +68,19 @@
 //   the copy goes); and once more right before it is cut: bytes another
 //   writer added since (past the longer of the old and new bytes) put the old
 //   bytes back, followed by them (TakenBack). A file with a second name is
-//   so written, with WriteWay::decidedOn, only under a write lease (see
+//   so written, with WriteWay::decidedOn, under a write lease (see
 //   WriteLease): no other program has it open meanwhile, and one that opens
-//   it (an editor's save) waits, and finds the old bytes put back
-//   (ChangedSince); where no lease is granted, nothing of it is cut or
+//   it, to read or to write, waits, and finds the old bytes put back; once
+//   it is done with the file, its bytes are looked at: changed, nothing is
+//   written (ChangedSince); unchanged (it only read them), the write goes on.
+//   Where no lease is granted (see UnleasedWrite), nothing of it is cut or
 //   written over: the new version goes beside it as a new file under its
-//   working name, which the message names (Failed).
+//   working name, which the message names (Failed), in place of the one an
+//   earlier such write kept there, through the gate; unless the caller
+//   agreed to write it in place without a lease, as an only name is: looked
+//   at right before it is cut, the old bytes put back on a difference.
+//   A wait for another program to be done with it keeps the windows drawn
+//   where the way says how (WriteWay::whileWaiting).
 // - A new file only (makeFileForFolder, writeNewUniqueFile): never over
 //   anything. A file so made that its maker holds open may be written again
 //   whole, longer each time, by writeHeldFile.
@@ -189,6 +198,32 @@ inline bool changedSince(WriteOver over)
     return over == WriteOver::ChangedSince || over == WriteOver::TakenBack;
 }
 
+// A write in place of a file with a second name that could not be held for
+// the program alone (no write lease was granted): told why, so that the
+// caller may ask the user whether to write it in place all the same.
+struct UnleasedWrite {
+    // Set by the caller, once the user agreed: written in place without a
+    // lease, as a file with one name is (looked at right before it is cut,
+    // its old bytes put back where another writer changed it meanwhile).
+    bool agreed = false;
+    // Set by the write where it was not written for want of a lease: the
+    // system's reason (EACCES or EPERM: the user is not its owner, EINVAL:
+    // its file system grants none, EAGAIN: another program holds it open).
+    int refusal = 0;
+    // The new version kept beside it then (its working name), if any.
+    QByteArray keptBeside;
+};
+
+// Why no lease could be had, in the user's words ("only its owner, …, can
+// keep …"), for a message or a question.
+QString whyNotHeldAlone(int refusal);
+
+// Called over and over while a write waits for another program to be done
+// with a file (to close it): what it waits for, in the user's words, and how
+// long it has waited so far. It returns within a few milliseconds; the
+// windows may draw meanwhile, but nothing the user does may run.
+using WaitingCall = std::function<void(const QString &waitingFor, std::chrono::milliseconds waited)>;
+
 // How a write may go.
 struct WriteWay {
     // Where the old file cannot be replaced by a new one: written in place
@@ -218,6 +253,17 @@ struct WriteWay {
     // after (empty where they could not be read); another program may have
     // read the new bytes in that moment and built its next version on them.
     QByteArray *takenBackOver = nullptr;
+    // Where given, for a file with a second name written in place: whether
+    // the user agreed to write it without a lease, and why none was had.
+    UnleasedWrite *unleased = nullptr;
+    // Where given, called while the write waits for another program (see
+    // WaitingCall); unset, it only waits.
+    WaitingCall whileWaiting;
+    // Where given, gets the working name of each file the write left beside
+    // the file, kept (see removeLeftover), which its message names: another
+    // program's version of the moment its new bytes stood in its place, the
+    // list moved aside, the new version of a list that could not be held.
+    QList<QByteArray> *kept = nullptr;
 };
 
 // Writes the bytes to the target as the way allows, all or nothing: false,
@@ -260,7 +306,9 @@ using GiveWithReason = std::function<bool(int handle, QString *reason)>;
 // before it holds a byte), are synced, and the file then takes the name
 // `stem` and a unique ending (tried again where one is taken), never in
 // place of anything; the folder is synced. The name it took, or nothing,
-// with why in *reason: then nothing of it stays.
+// with why in *reason: then nothing of it stays (it goes, not through the
+// gate, as it holds only the bytes given, but only while the name still
+// names it: another program's file renamed over it meanwhile stays).
 std::optional<QByteArray> writeNewUniqueFile(int folder, const QByteArray &workingStem, const QByteArray &stem,
                                              const QByteArray &bytes, const GiveWithReason &give, QString *reason);
 
@@ -276,6 +324,12 @@ bool writeHeldFile(int handle, const QByteArray &bytes, QString *reason);
 // attribute, removed once it is named). False where the file system keeps
 // no such marks, and for a file a swap of names put there.
 bool isUnnamedNewFile(int handle, const QByteArray &workingName);
+
+// Whether the file open as `handle`, found under the working name
+// `workingName`, is a new version a write kept beside its list where the
+// list could not be written in place (see UnleasedWrite): it bears a mark of
+// its own, never the unnamed one.
+bool isKeptBesideFile(int handle, const QByteArray &workingName);
 
 // Writes all the bytes at the start of an open file.
 bool writeFully(int handle, const QByteArray &bytes, QString *reason);

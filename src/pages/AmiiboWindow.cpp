@@ -261,7 +261,7 @@ void AmiiboWindow::openFrom(QWidget *caller)
 ListInView AmiiboWindow::listInView()
 {
     return {m_shownList, kAmiiboFile, [this](QString *reason) { return m_keeper->setAside(reason); },
-            [this] { loadCollection(); }};
+            [this] { loadCollection(); }, this};
 }
 
 void AmiiboWindow::showWritten(const ShownList::Change &change)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include "collection/ShownList.h"
 #include "pages/OutsideChange.h"
 
@@ -14,13 +16,20 @@ namespace hoardlin {
 // they ask name `fileName`; what the view shows is kept aside by `setAside`
 // where the user must drop it while another program keeps changing the
 // file; and `showFile` shows the view afresh from the file (the window's
-// reload), which is run only once the add or the save is over.
+// reload), which is run only once the add or the save is over. While a
+// write waits for another program, `window` (where given) is drawn, and
+// says what it waits for.
 struct ListInView {
     ShownList &list;
     QString fileName;
     SetAside setAside;
     std::function<void()> showFile;
+    QWidget *window = nullptr;
 };
+
+// Where the list has a second name and cannot be held for the program alone
+// while it is written in place, the add and the save each ask whether to
+// write it in place all the same, and do so at an OK.
 
 // Adds the entry the user made (`line`, as the window puts it together) to
 // the list, asking about text typed into the view and not saved

@@ -525,7 +525,7 @@ void PlatformPage::saveNotes()
                                  }};
     const ShownList::Change change = SaveListInView(
         {m_notes, m_spec.notesFile(), [this](QString *reason) { return m_notesKeeper->setAside(reason); },
-         [this] { readNotes(); }},
+         [this] { readNotes(); }, this},
         now);
     if (change.outcome == SaveOutcome::Declined)
         return;
@@ -543,7 +543,7 @@ void PlatformPage::saveNotes()
 ListInView PlatformPage::listInView()
 {
     return {m_shownList, m_spec.collectionFile(), [this](QString *reason) { return m_viewKeeper->setAside(reason); },
-            [this] { reloadFromFiles(); }};
+            [this] { reloadFromFiles(); }, this};
 }
 
 void PlatformPage::showWritten(const ShownList::Change &change)

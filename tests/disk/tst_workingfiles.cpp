@@ -127,6 +127,22 @@ struct OtherWriter {
             qFatal("the editor's open did not come to wait");
     }
     static bool editorDone() { return test::endedWell(std::exchange(editor, -1)); }
+    // A program that only reads the list (a backup or sync tool), from
+    // another process: an open to read, what it read written down in
+    // `readBy` (the process is waited for in `editorDone`).
+    static inline QString readBy;
+    static void readerOpens()
+    {
+        if (editor >= 0)
+            return; // once
+        editor = test::childWaitingInOpen(list, O_RDONLY, [](int handle) {
+            QByteArray read(4096, '\0');
+            const ssize_t got = ::read(handle, read.data(), size_t(read.size()));
+            return got >= 0 && test::writeBytes(readBy, read.left(got));
+        });
+        if (editor < 0)
+            qFatal("the reader's open did not come to wait");
+    }
     static void renameOver()
     {
         const QString fresh = list + QStringLiteral(".theirs");
@@ -160,6 +176,11 @@ private slots:
     void aFileOfTheProgramsOwnIsNeverWrittenThroughALink();
     void noVersionOfAnotherWritersIsRemoved_data();
     void noVersionOfAnotherWritersIsRemoved();
+    void theGateLooksAgainAtWhatItRead();
+    void aListWithASecondNameWithoutALease_data();
+    void aListWithASecondNameWithoutALease();
+    void aMembersSaveOfTheOwnersListWithASecondName();
+    void aNewUniqueFileLeavesAnotherProgramsFileUnderItsName();
 };
 
 void TestWorkingFiles::cleanup()
@@ -169,6 +190,7 @@ void TestWorkingFiles::cleanup()
     SetAfterMovedAsideNamingCallForTesting(nullptr);
     SetBeforeCutCallForTesting(nullptr);
     SetExchangeUnsupportedForTesting(false);
+    SetLeaseRefusalForTesting(0);
     SetBeforeWorkingFileLockedCallForTesting(nullptr);
     SetUniqueEndingCallForTesting(nullptr);
     BeforeTheLock::act = nullptr;
@@ -329,6 +351,12 @@ void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved_data()
     QTest::newRow("second name, an editor's save before the cut, shorter")
         << "second name" << "an editor's save before the cut" << int(WriteOver::ChangedSince) << longer
         << QByteArray("Ed\r\n") << QByteArray();
+    // A program that only reads it opens it right before the cut: it waits,
+    // and reads the old bytes, whole; it changed nothing, so the write goes
+    // on once it is done.
+    QTest::newRow("second name, a reader's open before the cut")
+        << "second name" << "a reader's open before the cut" << int(WriteOver::Written) << longer << longer
+        << QByteArray();
     // Open elsewhere, it cannot be held for the program alone: nothing of
     // it is cut or written over, and the new version is kept beside it.
     QTest::newRow("second name, open elsewhere")
@@ -378,27 +406,235 @@ void TestWorkingFiles::noVersionOfAnotherWritersIsRemoved()
     } else if (what == QLatin1String("an editor's save before the cut")) {
         OtherWriter::editorsText = list;
         SetBeforeCutCallForTesting(&OtherWriter::editorSaves);
+    } else if (what == QLatin1String("a reader's open before the cut")) {
+        OtherWriter::readBy = dir.filePath(QStringLiteral("read by the reader"));
+        SetBeforeCutCallForTesting(&OtherWriter::readerOpens);
     }
 
     WriteWay writeWay;
     writeWay.inPlace = WriteWay::InPlace::WithoutCopy;
     writeWay.decidedOn = stampOfBytes(base);
     QString error;
-    QCOMPARE(int(writeFileOver(OtherWriter::list, mine, writeWay, &error)), over);
+    const int wrote = int(writeFileOver(OtherWriter::list, mine, writeWay, &error));
+    QVERIFY2(wrote == over, qPrintable(QStringLiteral("%1 (%2)").arg(wrote).arg(error)));
+    if (over == int(WriteOver::Written))
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    SetBeforeCutCallForTesting(nullptr);
     if (what == QLatin1String("an editor's save before the cut"))
         QVERIFY(OtherWriter::editorDone());
+    if (what == QLatin1String("a reader's open before the cut")) {
+        QVERIFY(OtherWriter::editorDone());
+        QCOMPARE(test::readBytes(OtherWriter::readBy), base);
+        QFile::remove(OtherWriter::readBy);
+    }
     QVERIFY2(!error.contains(QLatin1String("nothing was written")) || over == int(WriteOver::ChangedSince),
              qPrintable(error));
-    // What stays beside it is named.
+    // What stays beside it is named, a take-back's too.
     const QStringList working = test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-"));
-    if (over == int(WriteOver::Failed))
+    if (over == int(WriteOver::Failed) || !left.isEmpty())
         QVERIFY2(working.size() == 1 && error.contains(working[0]), qPrintable(error));
+    // A new version kept beside a list is no new file a write cut off left.
+    if (way == QLatin1String("second name") && !left.isEmpty()) {
+        const FileHandle kept(::open(native(dir.filePath(working[0])).constData(), O_RDONLY | O_CLOEXEC));
+        QVERIFY(!isUnnamedNewFile(kept.get(), native(working[0])));
+        QVERIFY(isKeptBesideFile(kept.get(), native(working[0])));
+    }
     QCOMPARE(test::readBytes(OtherWriter::list), list);
     if (way == QLatin1String("second name"))
         QCOMPARE(test::readBytes(dir.filePath("NES 2.txt")), list);
     QCOMPARE(working.size(), left.isEmpty() ? 0 : 1);
     if (!left.isEmpty())
         QCOMPARE(test::readBytes(dir.filePath(working[0])), left);
+}
+
+void TestWorkingFiles::theGateLooksAgainAtWhatItRead()
+{
+    // Another program writes a line into a leftover while the gate reads it
+    // (here: while the gate asks whether its entries stand in the list):
+    // the gate looks at the open file again, and keeps it, with that line.
+    const QTemporaryDir dir;
+    const QByteArray list = "Alpha\r\nBravo\r\n";
+    QVERIFY(test::writeBytes(dir.filePath("NES.txt"), list));
+    const QString leftover = dir.filePath(QStringLiteral(".NES.txt.saving-Ab12Cd"));
+    QVERIFY(test::writeBytes(leftover, "Alpha\r\n"));
+    const FileHandle folder = holdFolder(AT_FDCWD, native(dir.path()), Links::NotFollowed);
+    QVERIFY(folder.isOpen());
+    const EntriesStandIn standIn = [&](const QByteArray &, const QByteArray &) {
+        const int handle = ::open(native(leftover).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        const bool wrote = handle >= 0 && ::write(handle, "Theirs\r\n", 8) == 8;
+        ::close(handle);
+        return wrote; // what was read stands in the list
+    };
+    QCOMPARE(int(removeLeftover(folder.get(), ".NES.txt.saving-Ab12Cd", "NES.txt", standIn)),
+             int(LeftoverFate::Kept));
+    QCOMPARE(test::readBytes(leftover), QByteArray("Alpha\r\nTheirs\r\n"));
+}
+
+void TestWorkingFiles::aListWithASecondNameWithoutALease_data()
+{
+    // A list with a second name, decided on "Alpha, Bravo", where no lease
+    // can be had: its file system grants none, or the user is not its owner.
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("a file system without leases") << EINVAL;
+    QTest::newRow("not the owner") << EACCES;
+}
+
+void TestWorkingFiles::aListWithASecondNameWithoutALease()
+{
+    // Unasked, nothing of the list is written: the write says why, truly,
+    // and keeps its new version beside it; another try keeps its own in
+    // place of the first, never a second. Once the user agreed, it is
+    // written in place, and the version kept beside goes.
+    QFETCH(int, refusal);
+    const QTemporaryDir dir;
+    const QByteArray base = "Alpha\r\nBravo\r\n";
+    const QString list = dir.filePath(QStringLiteral("NES.txt"));
+    QVERIFY(test::writeBytes(list, base));
+    QCOMPARE(::link(native(list).constData(), native(dir.filePath("NES 2.txt")).constData()), 0);
+    SetLeaseRefusalForTesting(refusal);
+    const QString why = whyNotHeldAlone(refusal);
+    QVERIFY(!why.contains(qt_error_string(refusal)));
+
+    const auto write = [&](const QByteArray &bytes, UnleasedWrite &unleased, QString *error) {
+        WriteWay way;
+        way.inPlace = WriteWay::InPlace::WithoutCopy;
+        way.decidedOn = stampOfBytes(base);
+        way.unleased = &unleased;
+        // (A list's entries are its lines here.)
+        way.entriesStandIn = [](const QByteArray &leftover, const QByteArray &standing) {
+            for (const QByteArray &line : leftover.split('\n'))
+                if (!standing.split('\n').contains(line))
+                    return false;
+            return true;
+        };
+        return writeFileOver(list, bytes, way, error);
+    };
+    QStringList keptNames;
+    for (const QByteArray &mine : {QByteArray(base + "Mine\r\n"), QByteArray(base + "Mine\r\nMore\r\n")}) {
+        UnleasedWrite unleased;
+        QString error;
+        QCOMPARE(int(write(mine, unleased, &error)), int(WriteOver::Failed));
+        QCOMPARE(unleased.refusal, refusal);
+        QVERIFY2(error.contains(why), qPrintable(error));
+        const QStringList kept = test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QString::fromLocal8Bit(unleased.keptBeside), kept[0]);
+        QVERIFY2(error.contains(kept[0]), qPrintable(error));
+        QCOMPARE(test::readBytes(dir.filePath(kept[0])), mine);
+        QCOMPARE(test::readBytes(list), base);
+        keptNames += kept;
+    }
+    QVERIFY(keptNames[0] != keptNames[1]);
+
+    UnleasedWrite agreed;
+    agreed.agreed = true;
+    QString error;
+    const QByteArray mine = base + "Mine\r\nMore\r\n";
+    QCOMPARE(int(write(mine, agreed, &error)), int(WriteOver::Written));
+    QCOMPARE(test::readBytes(list), mine);
+    QCOMPARE(test::readBytes(dir.filePath("NES 2.txt")), mine);
+    QCOMPARE(test::everyFileIn(dir.path()).filter(QStringLiteral(".saving-")), QStringList());
+}
+
+void TestWorkingFiles::aMembersSaveOfTheOwnersListWithASecondName()
+{
+    // In a folder a group shares, a member writes the owner's list, which
+    // has a second name: she may write it, but only its owner may hold it
+    // for a write alone. Unasked, nothing of it is written, and the reason
+    // says so (not the system's "Permission denied"); agreed, it is written
+    // in place, and the version kept beside it goes.
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    uid_t owner = 0;
+    uid_t member = 0;
+    gid_t group = 0;
+    if (!test::twoUsersOfOneGroup(&owner, &member, &group))
+        QSKIP("the user database has no two users of one group");
+    test::SystemTempDir dir;
+    QCOMPARE(::chmod(native(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::chown(native(folder).constData(), owner, group), 0);
+    QCOMPARE(::chmod(native(folder).constData(), 02775), 0);
+    const QString list = folder + QStringLiteral("/NES.txt");
+    const QByteArray base = "Alpha\r\nBravo\r\n";
+    const QByteArray mine = base + "Hers\r\n";
+    QVERIFY(test::writeBytes(list, base));
+    QCOMPARE(::chown(native(list).constData(), owner, group), 0);
+    QCOMPARE(::chmod(native(list).constData(), 0664), 0);
+    QCOMPARE(::link(native(list).constData(), native(folder + QStringLiteral("/NES 2.txt")).constData()), 0);
+
+    // What each of her writes returned, with why it was not written.
+    QString failure;
+    const QByteArray told = test::returnedByAChild(
+        [&]() -> QByteArray {
+            if (!test::becomeUser(member))
+                return "could not become the member";
+            QByteArray report;
+            for (const bool agreed : {false, true}) {
+                UnleasedWrite unleased;
+                unleased.agreed = agreed;
+                WriteWay way;
+                way.inPlace = WriteWay::InPlace::WithoutCopy;
+                way.decidedOn = stampOfBytes(base);
+                way.unleased = &unleased;
+                way.entriesStandIn = [](const QByteArray &leftover, const QByteArray &standing) {
+                    return standing.startsWith(leftover);
+                };
+                QString error;
+                const WriteOver over = writeFileOver(list, mine, way, &error);
+                report += QByteArray::number(int(over)) + ' ' + QByteArray::number(unleased.refusal) + ' ' +
+                    error.toUtf8().replace('\n', ' ') + '\n';
+            }
+            return report;
+        },
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QList<QByteArray> writes = told.split('\n');
+    QVERIFY2(writes.size() == 3, told.constData());
+    QVERIFY2(writes[0].startsWith(QByteArray::number(int(WriteOver::Failed)) + ' ' + QByteArray::number(EACCES) + ' '),
+             writes[0].constData());
+    QVERIFY2(writes[0].contains(whyNotHeldAlone(EACCES).toUtf8()), writes[0].constData());
+    QVERIFY2(!writes[0].contains(qt_error_string(EACCES).toUtf8()), writes[0].constData());
+    QVERIFY2(writes[1].startsWith(QByteArray::number(int(WriteOver::Written)) + " 0 "), writes[1].constData());
+    QCOMPARE(test::readBytes(list), mine);
+    QCOMPARE(test::everyFileIn(folder).filter(QStringLiteral(".saving-")), QStringList());
+}
+
+// Every ending the same, and on its second use (the first names the working
+// file), another program's file renamed over the working file.
+struct RenamedOverTheWorkingFile {
+    static inline QString folder;
+    static inline int calls = 0;
+    static QString ending()
+    {
+        if (++calls == 2) {
+            const QString theirs = folder + QStringLiteral("/theirs");
+            if (!test::writeBytes(theirs, "Theirs\r\n") ||
+                ::rename(native(theirs).constData(), native(folder + QStringLiteral("/.NES.txt.copying-Same")).constData()) != 0)
+                qFatal("the other program could not rename its file");
+        }
+        return QStringLiteral("Same");
+    }
+};
+
+void TestWorkingFiles::aNewUniqueFileLeavesAnotherProgramsFileUnderItsName()
+{
+    // A new file that cannot take a name of its own (each is taken) goes,
+    // but only while its working name still names it: another program's
+    // file renamed over that name meanwhile stays, unread as it is.
+    const QTemporaryDir dir;
+    QVERIFY(test::writeBytes(dir.filePath(QStringLiteral(".NES.txt.before-saving-Same")), "taken"));
+    RenamedOverTheWorkingFile::folder = dir.path();
+    RenamedOverTheWorkingFile::calls = 0;
+    SetUniqueEndingCallForTesting(&RenamedOverTheWorkingFile::ending);
+    const FileHandle folder = holdFolder(AT_FDCWD, native(dir.path()), Links::NotFollowed);
+    QVERIFY(folder.isOpen());
+    QString reason;
+    QVERIFY(!writeNewUniqueFile(folder.get(), ".NES.txt.copying-", ".NES.txt.before-saving-", "Mine\r\n", {},
+                                &reason));
+    QVERIFY(RenamedOverTheWorkingFile::calls >= 2);
+    QCOMPARE(test::readBytes(dir.filePath(QStringLiteral(".NES.txt.copying-Same"))), QByteArray("Theirs\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestWorkingFiles)

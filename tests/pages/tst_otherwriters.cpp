@@ -94,6 +94,7 @@ private slots:
     void aChangedFileThatCannotBeShownLeavesTheView();
     void aSaveNotYetSafeFromAPowerCutSaysSo_data();
     void aSaveNotYetSafeFromAPowerCutSaysSo();
+    void aSaveNamesTheVersionATakeBackKept();
 
 private:
     // The shown list or notes of a target: "list" (the NES page), "notes"
@@ -1489,6 +1490,62 @@ void TestOtherWriters::anUnreadableBackupIsNotRestored()
     QVERIFY(m_host.platformReloads.isEmpty());
     QCOMPARE(m_host.consoleAndAmiiboReloads, 0);
     QCOMPARE(shownText(target), QStringLiteral("Metroid") + (target == QLatin1String("amiibo") ? " | \n" : "\n"));
+}
+
+namespace {
+
+// A third program that renames its own version over the list once, in the
+// moment a save's new version holds the name; whether that was so.
+bool g_thirdRenamed = false;
+bool g_thirdSawTheNewVersion = false;
+void thirdRenamesOnce()
+{
+    if (g_thirdRenamed)
+        return;
+    g_thirdRenamed = true;
+    const QString list = dataFilePath(QStringLiteral("NES.txt"));
+    g_thirdSawTheNewVersion = test::readBytes(list).contains("mine");
+    const QString theirs = dataFilePath(QStringLiteral("third's"));
+    if (!test::writeBytes(theirs, "Third's line\r\n") ||
+        ::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(list).constData()) != 0)
+        qFatal("the third program could not rename its version");
+}
+
+} // namespace
+
+void TestOtherWriters::aSaveNamesTheVersionATakeBackKept()
+{
+    // Another program appends a line right before a save's new version
+    // takes the list's name, and a third renames its own version over the
+    // list while the new one holds it: the new version is taken back, and
+    // the third's version stays beside the list. Asked again, and answered
+    // Yes, the save goes through; its words name that version, which holds
+    // the third's line.
+    QVERIFY(writeDataFile(QStringLiteral("NES.txt"), "a\r\nb\r\n"));
+    loadTarget(QStringLiteral("list"));
+    setShownText(QStringLiteral("list"), QStringLiteral("a\nb\nmine"));
+    g_appended = false;
+    g_thirdRenamed = false;
+    g_thirdSawTheNewVersion = false;
+    SetBeforeSwapCallForTesting(&appendOnce);
+    SetAfterSwapCallForTesting(&thirdRenamesOnce);
+    const auto seams = qScopeGuard([] {
+        SetBeforeSwapCallForTesting(nullptr);
+        SetAfterSwapCallForTesting(nullptr);
+    });
+
+    m_boxes.answers = {MessageAnswer::Yes};
+    pressSave(QStringLiteral("list"));
+    if (!g_thirdSawTheNewVersion)
+        QSKIP("this file system does not swap two names in one step");
+
+    const QStringList kept =
+        QDir(dataFolder()).entryList({QStringLiteral(".NES.txt.saving-*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readDataFile(kept[0]), QByteArray("Third's line\r\n"));
+    QCOMPARE(readDataFile(QStringLiteral("NES.txt")), QByteArray("a\r\nb\r\nmine\r\n"));
+    QVERIFY(!m_boxes.shown.isEmpty());
+    QVERIFY2(m_boxes.shown.last().text.contains(kept[0]), qPrintable(m_boxes.shown.last().text));
 }
 
 QTEST_MAIN(TestOtherWriters)
