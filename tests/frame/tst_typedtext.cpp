@@ -804,8 +804,9 @@ void TestTypedText::aKeepCutOffLeavesTheLastWholeText_data()
 void TestTypedText::aKeepCutOffLeavesTheLastWholeText()
 {
     // A keep is written whole under a working name and renamed: one cut off
-    // before its rename leaves the text kept before it, whole, and nothing
-    // else to offer.
+    // before its rename leaves the text kept before it, whole, and the newer
+    // text it was writing, which holds lines the other lacks: that goes
+    // under a kept name of its own, and both are offered, the newer first.
     QFETCH(bool, underWay);
     const QString whole = QString::fromUtf8("\xe2\x80\xa2 Alpha\r\n\xe2\x80\xa2 Zelda\r\n");
     QString name;
@@ -826,19 +827,24 @@ void TestTypedText::aKeepCutOffLeavesTheLastWholeText()
     }
     QCOMPARE(keptFiles().size(), 2);
     const QList<KeptText> found = FindKeptTexts();
-    QCOMPARE(found.size(), 1);
-    QCOMPARE(found[0].name, name);
-    QCOMPARE(found[0].text, whole);
-    // What the cut-off keep left went on the way; a keep under way keeps
-    // its working file, and then takes the name.
-    QCOMPARE(keptFiles().size(), underWay ? 2 : 1);
+    QCOMPARE(found.size(), underWay ? 1 : 2);
+    QCOMPARE(found.last().name, name);
+    QCOMPARE(found.last().text, whole);
+    QCOMPARE(keptFiles().size(), 2);
     if (otherCopy) {
+        // A keep under way keeps its working file, and then takes the name.
         QVERIFY(otherCopy->finished());
         const QList<KeptText> after = FindKeptTexts();
         QCOMPARE(after.size(), 1);
         QCOMPARE(after[0].text, later);
+        QCOMPARE(keptFiles(), QStringList{name});
+    } else {
+        QCOMPARE(found[0].text, later);
+        QVERIFY(found[0].name != name);
+        QCOMPARE(keptFiles().filter(QStringLiteral(".saving-")), QStringList());
+        // A later start finds the same two.
+        QCOMPARE(FindKeptTexts().size(), 2);
     }
-    QCOMPARE(keptFiles(), QStringList{name});
 }
 
 namespace {
