@@ -203,6 +203,7 @@ private slots:
     void eachFilesCopiesAreCountedApart();
     void sixtyCopiesOfOneListAreOneQuestion_data();
     void sixtyCopiesOfOneListAreOneQuestion();
+    void aMembersCopiesAreOneQuestionToldAsHers();
     void copiesAreLookedAtAgainAndCountedExactly_data();
     void copiesAreLookedAtAgainAndCountedExactly();
     void aCopyGoesOnlyOnceItsListIsOnTheDisk_data();
@@ -2233,6 +2234,66 @@ void TestStartup::sixtyCopiesOfOneListAreOneQuestion()
     const QStringList lines = QString::fromLatin1(test::readBytes(list)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), linesAfter);
     QVERIFY(lines.contains(QStringLiteral("\x95 Kirby")));
+}
+
+void TestStartup::aMembersCopiesAreOneQuestionToldAsHers()
+{
+    // A folder a group shares (2775), the owner's list open to the group
+    // (0660), and three copies of it that a member's saves in place left
+    // (hers, with the list's group and mode): the owner's start asks about
+    // them in one question that names each as hers, and Cancel leaves them
+    // all.
+    if (::geteuid() != 0)
+        QSKIP("a folder shared by other users needs root to set up");
+    uid_t owner = 0, member = 0;
+    gid_t group = 0;
+    QString memberName;
+    if (!test::twoUsersOfOneGroup(&owner, &member, &group, &memberName))
+        QSKIP("the user database has no two users of one group");
+    test::SystemTempDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString dataHome = dir.filePath("data");
+    const QString folder = dataHome + "/DediredoHoardlin";
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::chown(QFile::encodeName(folder).constData(), 0, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
+    const QString list = folder + "/NES.txt";
+    QVERIFY(test::writeBytes(list, "\x95 Kirby\r\n"));
+    QCOMPARE(::chown(QFile::encodeName(list).constData(), owner, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(list).constData(), 0660), 0);
+    QStringList copies; // the latest first
+    for (int i = 3; i >= 1; --i) {
+        const QString copy = folder + QStringLiteral("/.NES.txt.before-saving-m0000%1").arg(i);
+        QVERIFY(test::writeBytes(copy, QStringLiteral("\x95 Game %1\r\n").arg(i).toLatin1()));
+        QCOMPARE(::chown(QFile::encodeName(copy).constData(), member, group), 0);
+        QCOMPARE(::chmod(QFile::encodeName(copy).constData(), 0660), 0);
+        QVERIFY(madeAt(copy, QTime(13, 0, i)));
+        copies.append(copy);
+    }
+    const test::EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
+    const test::EnvironmentSetting state("XDG_STATE_HOME", "/dev/null/no-state-folder", true);
+    QCOMPARE(dataFolder(), folder + '/');
+    QString expected = copiesOfferStart("NES.txt", copies);
+    expected.replace(QStringLiteral(", with 1 line\n"),
+                     QStringLiteral(", with 1 line, left by the user %1\n").arg(memberName));
+
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer::Cancel, MessageAnswer::Cancel};
+    test::SystemTempDir install;
+    QCOMPARE(::chmod(QFile::encodeName(install.path()).constData(), 0755), 0);
+    setInstallFolder(install.path());
+    {
+        const test::ActingAsUser acting(owner);
+        QVERIFY(acting.ok());
+        Frame frame;
+        InstanceLock lock(dataFolder());
+        QVERIFY(startProgram(lock, frame));
+    }
+    QCOMPARE(world.messages.shown.size(), 1);
+    QVERIFY2(world.messages.shown[0].text.startsWith(expected), qPrintable(world.messages.shown[0].text));
+    for (const QString &copy : std::as_const(copies))
+        QVERIFY(QFileInfo::exists(copy));
+    QCOMPARE(test::readBytes(list), QByteArray("\x95 Kirby\r\n"));
 }
 
 void TestStartup::copiesAreLookedAtAgainAndCountedExactly_data()
