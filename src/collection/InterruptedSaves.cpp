@@ -470,6 +470,13 @@ private:
     QHash<QString, std::optional<SharedCopiesRule>> m_rules;
 };
 
+// Whether a file's name is spelled by the text it is read as, so that a
+// copy's name can spell it.
+bool spelled(const QByteArray &name)
+{
+    return QFile::encodeName(QFile::decodeName(name)) == name;
+}
+
 // The names the leftovers of a place are named after, each with the list
 // (its name in the data folder) it is of: in the list's own folder, its own
 // name; beside the file a link names, that file's name.
@@ -511,6 +518,8 @@ QList<LeftoverPlace> leftoverPlaces(const Place &files, const QStringList &fileN
         const std::optional<FileIdentity> identity = identityOf(target->folder.get());
         if (!identity)
             continue;
+        if (!spelled(target->name))
+            continue; // no copy is named after it (see RemoveUnfinishedSaves)
         const QString there = QFile::decodeName(target->name);
         const auto at = std::find(identities.cbegin(), identities.cend(), std::pair{identity->device, identity->inode});
         if (at == identities.cend()) {
@@ -1017,8 +1026,11 @@ QStringList RemoveUnfinishedSaves(const QString &folder, const QStringList &file
                     : isUnnamedWorkingFileAt(handle, name)                            ? CopyKind::UnfinishedSave
                     : list                                                            ? CopyKind::ReplacedVersion
                                                                                       : CopyKind::MovedAside;
+                // (A copy's name spells its file's name: beside a file whose
+                // name cannot be spelled, one that a link names, it stays as
+                // it is.)
                 QByteArray copy;
-                if (removeLeftover(handle, name, file, EveryEntryStandsIn) == LeftoverFate::Kept &&
+                if (removeLeftover(handle, name, file, EveryEntryStandsIn) == LeftoverFate::Kept && spelled(file) &&
                     KeepAsCopy(*each.place, name, QFile::decodeName(file), kind, &copy) &&
                     !readLeftover(*each.place, copy, nullptr, nullptr))
                     unoffered.append(each.place == files ? QDir(folder).filePath(QFile::decodeName(copy))
