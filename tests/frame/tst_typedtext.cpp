@@ -795,10 +795,13 @@ void TestTypedText::aStartWithoutItsGuardOffersNoKeptText()
 void TestTypedText::aKeepCutOffLeavesTheLastWholeText_data()
 {
     QTest::addColumn<bool>("underWay");
-    QTest::newRow("cut off before its rename") << false;
+    QTest::addColumn<bool>("newer"); // the text being kept holds lines the kept one lacks
+    QTest::newRow("cut off before its rename") << false << true;
+    // Every line of it stands in the text kept before: it goes.
+    QTest::newRow("cut off before its rename, nothing newer") << false << false;
     // Another copy of the program, sharing the folder of kept texts, in the
     // middle of its keep: the keep is its own, and ends as it would have.
-    QTest::newRow("another copy's keep under way") << true;
+    QTest::newRow("another copy's keep under way") << true << true;
 }
 
 void TestTypedText::aKeepCutOffLeavesTheLastWholeText()
@@ -808,11 +811,13 @@ void TestTypedText::aKeepCutOffLeavesTheLastWholeText()
     // text it was writing, which holds lines the other lacks: that goes
     // under a kept name of its own, and both are offered, the newer first.
     QFETCH(bool, underWay);
+    QFETCH(bool, newer);
     const QString whole = QString::fromUtf8("\xe2\x80\xa2 Alpha\r\n\xe2\x80\xa2 Zelda\r\n");
     QString name;
     QString reason;
     QVERIFY2(KeepTypedText(kViews[0].file, whole, std::nullopt, &name, &reason), qPrintable(reason));
-    const QString later = whole + QString::fromUtf8("\xe2\x80\xa2 Metroid\r\n").repeated(2000);
+    const QString later = newer ? whole + QString::fromUtf8("\xe2\x80\xa2 Metroid\r\n").repeated(2000)
+                                : QString::fromUtf8("\xe2\x80\xa2 Zelda\r\n");
     const auto keep = [&] {
         QString same = name;
         QString why;
@@ -827,11 +832,13 @@ void TestTypedText::aKeepCutOffLeavesTheLastWholeText()
     }
     QCOMPARE(keptFiles().size(), 2);
     const QList<KeptText> found = FindKeptTexts();
-    QCOMPARE(found.size(), underWay ? 1 : 2);
+    QCOMPARE(found.size(), newer && !underWay ? 2 : 1);
     QCOMPARE(found.last().name, name);
     QCOMPARE(found.last().text, whole);
-    QCOMPARE(keptFiles().size(), 2);
-    if (otherCopy) {
+    QCOMPARE(keptFiles().size(), newer ? 2 : 1);
+    if (!newer) {
+        QCOMPARE(keptFiles(), QStringList{name});
+    } else if (otherCopy) {
         // A keep under way keeps its working file, and then takes the name.
         QVERIFY(otherCopy->finished());
         const QList<KeptText> after = FindKeptTexts();
