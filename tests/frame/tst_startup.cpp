@@ -228,6 +228,7 @@ private slots:
     void aSaveKilledAfterTheSwapOffersTheOtherVersion();
     void aKeptWorkingFileIsOfferedAsWhatItIs_data();
     void aKeptWorkingFileIsOfferedAsWhatItIs();
+    void aShellsAppendWhileTheListStoodAsideIsToldAsWhatItMayBe();
     void aKeptFileNoStartCanReadIsNamedOnce_data();
     void aKeptFileNoStartCanReadIsNamedOnce();
     void leftoversThatAreNoQuestion_data();
@@ -1921,6 +1922,19 @@ void endRightHere()
     ::_exit(0);
 }
 
+// A shell's >> while the list stands aside: NES.txt made anew, with one
+// line; then the save is killed.
+void shellAppendsAndEnds()
+{
+    const int handle =
+        ::open(QFile::encodeName(dataFilePath("NES.txt")).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray line = "\x95 Appended\r\n";
+    if (handle < 0 || ::write(handle, line.constData(), size_t(line.size())) != line.size())
+        ::_exit(4);
+    ::close(handle);
+    ::_exit(0);
+}
+
 } // namespace
 
 void TestStartup::aSaveKilledAfterTheSwapOffersTheOtherVersion_data()
@@ -2065,6 +2079,53 @@ void TestStartup::aKeptWorkingFileIsOfferedAsWhatItIs()
         QCOMPARE(test::readBytes(nes), QByteArray("\x95 Contra\r\n\x95 Kirby\r\n\x95 Metroid\r\n\x95 Zelda\r\n"));
         QCOMPARE(copiesOf(home, file), QStringList());
     }
+}
+
+void TestStartup::aShellsAppendWhileTheListStoodAsideIsToldAsWhatItMayBe()
+{
+    // Where names cannot be swapped, a save moves the list aside; a shell's
+    // >> then makes NES.txt anew, and the save is killed. The next start
+    // finds two files under NES.txt's working names: the list moved aside,
+    // which bears no mark, and the save's own new version, which does. One
+    // question names both as what they may be and are, never as a save
+    // whose new version took the list's place.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString nes = dataFilePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(nes, old));
+    QString failure;
+    const QByteArray told = test::returnedByAChild([&] {
+        SetExchangeUnsupportedForTesting(true);
+        SetAfterSwapCallForTesting(&shellAppendsAndEnds);
+        WriteCollectionLinesOver(nes, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Metroid"),
+                                       QStringLiteral("\u2022 Typed")},
+                                 stampOfBytes(old));
+        return QByteArray("not killed");
+    }, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(told, QByteArray());
+    QCOMPARE(test::readBytes(nes), QByteArray("\x95 Appended\r\n"));
+    QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral(".NES.txt.saving-")).size(), 2);
+    if (::getxattr(QFile::encodeName(home.dataFolder()).constData(), "user.none", nullptr, 0) < 0 && errno == ENOTSUP)
+        QSKIP("this file system keeps no extended attributes");
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("NES.txt has 2 copies left by writes that did not end, the latest "
+                                                "first:\n")),
+             qPrintable(shown[0]));
+    QVERIFY2(shown[0].contains(QStringLiteral(".NES.txt.another-version-")) &&
+                 shown[0].contains(QStringLiteral(": a file that stood under the list's working name, last written on ")),
+             qPrintable(shown[0]));
+    QVERIFY2(shown[0].contains(QStringLiteral(".NES.txt.unfinished-save-")) &&
+                 shown[0].contains(QStringLiteral(": a save's new version that never took the list's place, last "
+                                                  "written on ")),
+             qPrintable(shown[0]));
+    QVERIFY(!shown[0].contains(QStringLiteral("took the place of")));
+    QCOMPARE(test::readBytes(nes), QByteArray("\x95 Appended\r\n"));
+    QCOMPARE(copiesOf(home, "NES.txt").size(), 2);
 }
 
 void TestStartup::aKeptFileNoStartCanReadIsNamedOnce_data()
