@@ -235,7 +235,9 @@ void ExportNote::aboutToWriteInPlace(const QByteArray &folder, const QByteArray 
 
 void ExportNote::remove()
 {
-    // Still locked while its name goes: no start takes it up meanwhile.
+    // Still locked while its name goes: no start takes it up meanwhile. Not
+    // through the writer's gate: a note is the program's own record of an
+    // export, which holds no line of the user's.
     removeNameSynced(m_folder.get(), m_name);
 }
 
@@ -268,6 +270,7 @@ std::unique_ptr<ExportNote> NoteExport(const QString &path, QString *reason)
         if (!handle.isOpen())
             break;
         if (!folderSynced(folder.get(), &why)) {
+            // The note just made, the program's own, which no export used.
             removeName(folder.get(), name);
             return fail(QStringLiteral("%1: %2").arg(notes, why));
         }
@@ -330,7 +333,10 @@ std::vector<std::unique_ptr<ExportNote>> UnendedExports()
     QList<QByteArray> running;
     for (const QByteArray &name : namesInFolder(folder.get())) {
         if (unfinishedNote(folder.get(), name)) {
-            removeWorkingFileUnlessHeld(folder.get(), name); // its export never began
+            // Its export never began: a note's working file holds the
+            // program's own record, no line of the user's, so it needs no
+            // gate; one a writer still holds stays.
+            removeWorkingFileUnlessHeld(folder.get(), name);
             continue;
         }
         if (!noteName().match(QString::fromLatin1(name)).hasMatch())
@@ -405,6 +411,11 @@ NotedFolder RemoveUnfinishedExport(const ExportNote &note, QStringList *unsure)
         }
         if (made.identity && !sameFileForSure({made.identity->first, made.identity->second, *made.born}, *now))
             continue;
+        // Not through the writer's gate, which weighs a file against a list
+        // beside it: the export's new file, known for sure by its number
+        // and birth, holds only what the program wrote from a page's list,
+        // which still holds it; it never held a line of the user's alone.
+        // One its writer still holds stays.
         QString unsynced;
         if (removeWorkingFileUnlessHeld(place->handle.get(), made.name))
             heldFolderSynced(place->handle.get(), &unsynced);

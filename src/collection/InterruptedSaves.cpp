@@ -419,7 +419,11 @@ ListSeen seenNow(const InterruptedSave &save, const std::optional<QByteArray> &n
     return std::nullopt;
 }
 
-// Removes a copy and what its file notes of it; false where it stays.
+// Removes a copy and what its file notes of it; false where it stays. Not
+// through the writer's gate, which weighs a working file against the list
+// beside it: a copy goes only where the user answered it, or what it holds
+// is known to stand in its file or a later copy, or it is stale (see
+// whatCopyNeeds); its records are the program's own.
 bool removeCopy(const InterruptedSave &save)
 {
     passNotesOn(save);
@@ -442,9 +446,11 @@ public:
     {
         if (!place->tag.isEmpty())
             return nullptr;
-        auto rule = m_rules.find(fileName);
+        // Beside the file a link names, the rule of that folder.
+        const QString key = QString::fromUtf8(place->followed) + QLatin1Char('\n') + fileName;
+        auto rule = m_rules.find(key);
         if (rule == m_rules.end())
-            rule = m_rules.insert(fileName, made(*place, fileName));
+            rule = m_rules.insert(key, made(*place, fileName));
         return *rule && (*rule)->fits() ? &**rule : nullptr;
     }
 
@@ -464,9 +470,75 @@ private:
     QHash<QString, std::optional<SharedCopiesRule>> m_rules;
 };
 
+// Whether a file's name is spelled by the text it is read as, so that a
+// copy's name can spell it.
+bool spelled(const QByteArray &name)
+{
+    return QFile::encodeName(QFile::decodeName(name)) == name;
+}
+
+// The names the leftovers of a place are named after, each with the list
+// (its name in the data folder) it is of: in the list's own folder, its own
+// name; beside the file a link names, that file's name.
+using NamesOfLists = QList<std::pair<QString, QString>>;
+
+NamesOfLists ownNames(const QStringList &fileNames)
+{
+    NamesOfLists names;
+    for (const QString &fileName : fileNames)
+        names.append({fileName, fileName});
+    return names;
+}
+
+// Where what a list's writes leave stands: beside its name, and, where its
+// name is a link, beside the file the link names, followed as the writer
+// follows it (see walkTarget: a link that another user made in a folder
+// others may write in is not followed). Each folder once, the lists'
+// folder first, with the names its leftovers are named after.
+struct LeftoverPlace {
+    Place place;
+    NamesOfLists names;
+};
+
+QList<LeftoverPlace> leftoverPlaces(const Place &files, const QStringList &fileNames)
+{
+    QList<LeftoverPlace> places{{files, ownNames(fileNames)}};
+    QList<std::pair<quint64, quint64>> identities;
+    const std::optional<FileIdentity> filesIdentity = identityOf(files->handle.get());
+    identities.append(filesIdentity ? std::pair{filesIdentity->device, filesIdentity->inode} : std::pair{0ULL, 0ULL});
+    for (const QString &fileName : fileNames) {
+        const QByteArray name = native(fileName);
+        if (!isLinkAt(files->handle.get(), name))
+            continue;
+        QString unfollowed;
+        const std::optional<WalkedPath> target =
+            walkPathFrom(files->handle.get(), files->followed, name, &unfollowed);
+        if (!target)
+            continue;
+        const std::optional<FileIdentity> identity = identityOf(target->folder.get());
+        if (!identity)
+            continue;
+        if (!spelled(target->name))
+            continue; // no copy is named after it (see RemoveUnfinishedSaves)
+        const QString there = QFile::decodeName(target->name);
+        const auto at = std::find(identities.cbegin(), identities.cend(), std::pair{identity->device, identity->inode});
+        if (at == identities.cend()) {
+            const Place place = HeldCopyPlace(target->folder.get(), parentPath(target->followed));
+            if (!place)
+                continue;
+            places.append({place, {}});
+            identities.append({identity->device, identity->inode});
+        } else if (at == identities.cbegin() && fileNames.contains(there)) {
+            continue; // a link to another list: its leftovers are that list's
+        }
+        places[at == identities.cend() ? places.size() - 1 : at - identities.cbegin()].names.append({there, fileName});
+    }
+    return places;
+}
+
 // Every copy left in a place for the given files, read; a working file of a
 // copy never finished goes on the way (the file was not touched yet).
-QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QStringList &fileNames,
+QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const NamesOfLists &fileNames,
                                 SharedRules &shared)
 {
     QList<InterruptedSave> found;
@@ -475,13 +547,18 @@ QList<InterruptedSave> copiesIn(const Place &place, const Place &files, const QS
         const QString name = QFile::decodeName(nativeName);
         std::optional<LeftoverName> left = leftoverNames.read(name);
         const auto of = left ? std::find_if(fileNames.cbegin(), fileNames.cend(),
-                                            [&](const QString &fileName) { return leftoverNames.isOf(*left, fileName); })
+                                            [&](const auto &names) { return leftoverNames.isOf(*left, names.first); })
                              : fileNames.cend();
         if (of == fileNames.cend())
             continue;
-        left->fileName = *of; // whole, where the name holds it cut
+        left->fileName = of->second; // the list's name, whole where the name holds it cut
         CopyMaker maker;
         if (left->working) {
+            // Not through the gate: a copy's working file holds the bytes
+            // its file held when the copy began, and a write in place begins
+            // only once its copy has its name, so the file was not touched
+            // by that write; nothing of the user's stands only here. One a
+            // writer still holds stays.
             if (isOwnOrdinaryFileAt(place->handle.get(), nativeName, kAnyOwnFile))
                 removeWorkingFileUnlessHeld(place->handle.get(), nativeName);
             continue;
@@ -588,13 +665,13 @@ QList<InterruptedSave> FindInterruptedSaves(const std::shared_ptr<const CopyPlac
 {
     if (!files)
         return {};
-    QList<Place> places{files};
+    QList<LeftoverPlace> places = leftoverPlaces(files, fileNames);
     if (const Place state = ExistingStateCopyPlace(*files))
-        places.append(state);
+        places.append({state, ownNames(fileNames)});
     SharedRules shared(files);
     QList<InterruptedSave> found;
-    for (const Place &place : std::as_const(places))
-        found += copiesIn(place, files, fileNames, shared);
+    for (const LeftoverPlace &place : std::as_const(places))
+        found += copiesIn(place.place, files, place.names, shared);
     std::stable_sort(found.begin(), found.end(), [](const InterruptedSave &a, const InterruptedSave &b) {
         return a.file != b.file ? a.file < b.file : a.made > b.made;
     });
@@ -719,22 +796,38 @@ WriteOver PutBackAsAsked(const InterruptedSave &save, const ListSeen &asked, std
 
 QStringList LinesOfBoth(const InterruptedSave &save, const QByteArray &fileNow)
 {
+    return LinesOfAll({save}, fileNow);
+}
+
+QStringList LinesLackedByFile(const QList<InterruptedSave> &saves, const QByteArray &fileNow)
+{
     const QStringList list = SplitCollectionLines(decodeWindows1252(fileNow));
     QHash<QString, qsizetype> inList;
     for (const QString &line : list)
         ++inList[line];
-    QStringList added;
-    for (const QString &line : SplitCollectionLines(decodeWindows1252(save.bytes))) {
-        const auto it = inList.find(line);
-        if (it != inList.end() && *it > 0)
-            --*it;
-        else
-            added << line;
+    // Each line as often as the copy that holds it most often holds it,
+    // less as often as the file holds it; in the order the copies hold
+    // them, the latest first.
+    QHash<QString, qsizetype> added;
+    QStringList lacking;
+    for (const InterruptedSave &save : saves) {
+        QHash<QString, qsizetype> inCopy;
+        for (const QString &line : SplitCollectionLines(decodeWindows1252(save.bytes))) {
+            if (++inCopy[line] > inList.value(line) + added.value(line)) {
+                ++added[line];
+                lacking << line;
+            }
+        }
     }
-    HiddenSortedList both;
-    both.insertAll(list);
-    both.insertAll(added);
-    return both.items();
+    return lacking;
+}
+
+QStringList LinesOfAll(const QList<InterruptedSave> &saves, const QByteArray &fileNow)
+{
+    HiddenSortedList all;
+    all.insertAll(SplitCollectionLines(decodeWindows1252(fileNow)));
+    all.insertAll(LinesLackedByFile(saves, fileNow));
+    return all.items();
 }
 
 WriteOver KeepBothAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
@@ -748,6 +841,24 @@ WriteOver KeepBothAsAsked(const InterruptedSave &save, const ListSeen &asked, st
     way.decidedOn = *asked;
     const WriteOver over =
         writeOver(*target, save.file, encodeWindows1252Lines(LinesOfBoth(save, **fileNow)), way, error);
+    if (changedSince(over))
+        *fileNow = fileNowOf(save);
+    return over;
+}
+
+WriteOver KeepAllAsAsked(const QList<InterruptedSave> &saves, const ListSeen &asked,
+                         std::optional<QByteArray> *fileNow, QString *error)
+{
+    if (saves.isEmpty())
+        return WriteOver::Failed;
+    const InterruptedSave &save = saves.constFirst();
+    const std::optional<WriteTarget> target = writeTargetOf(save, error);
+    if (!target || !fileNow || !*fileNow || !asked)
+        return WriteOver::Failed;
+    WriteWay way = WayWithSafetyCopies();
+    way.decidedOn = *asked;
+    const WriteOver over =
+        writeOver(*target, save.file, encodeWindows1252Lines(LinesOfAll(saves, **fileNow)), way, error);
     if (changedSince(over))
         *fileNow = fileNowOf(save);
     return over;
@@ -847,72 +958,84 @@ QStringList RemoveUnfinishedSaves(const QString &folder, const QStringList &file
     // writer follows it: its working files stand beside the file it names.
     // Each folder once, by what it is.
     struct Folder {
-        HeldFolder held;
+        Place place;
         QList<QByteArray> names;
         QList<QByteArray> others;
-        bool isFilesFolder = false;
     };
     std::map<std::pair<quint64, quint64>, Folder> folders;
-    const auto add = [&](int held, const QByteArray &name, bool list) {
+    const auto add = [&](int held, const QByteArray &followed, const QByteArray &name, bool list) {
         const std::optional<FileIdentity> identity = identityOf(held);
         if (!identity)
             return;
         Folder &entry = folders[{identity->device, identity->inode}];
-        if (!entry.held.handle.isOpen())
-            entry.held = heldFolderOf(held, {});
+        if (!entry.place)
+            entry.place = held == files->handle.get() ? files : HeldCopyPlace(held, followed);
         entry.names.append(name);
         if (!list)
             entry.others.append(name);
-        if (held == files->handle.get())
-            entry.isFilesFolder = true;
     };
     for (const QString &fileName : fileNames + otherFiles) {
         const bool list = !otherFiles.contains(fileName);
         const QByteArray name = native(fileName);
-        add(files->handle.get(), name, list);
+        add(files->handle.get(), files->followed, name, list);
         if (!isLinkAt(files->handle.get(), name))
             continue;
         QString unfollowed;
         if (const std::optional<WalkedPath> target = walkPathFrom(files->handle.get(), files->followed, name, &unfollowed))
-            add(target->folder.get(), target->name, list);
+            add(target->folder.get(), parentPath(target->followed), target->name, list);
     }
     for (const auto &[identity, each] : folders) {
-        const int handle = each.held.handle.get();
-        if (handle < 0)
+        if (!each.place)
             continue;
+        const int handle = each.place->handle.get();
         // The working files of each file, of the user's own.
         std::map<QByteArray, QList<QByteArray>> workingOf;
-        for (const QByteArray &name : namesIn(each.held)) {
+        for (const QByteArray &name : namesIn(*each.place)) {
             const std::optional<QByteArray> file = fileOfWorkingName(name);
             if (file && each.names.contains(*file) && isOwnOrdinaryFileAt(handle, name, kAnyOwnFile))
                 workingOf[*file].append(name);
         }
         for (const auto &[file, names] : workingOf) {
             if (each.others.contains(file)) {
+                // The program's own files (the guard): they never hold a
+                // user's line, and one a writer still holds stays.
                 for (const QByteArray &name : names)
                     removeWorkingFileUnlessHeld(handle, name);
                 continue;
             }
-            if (each.isFilesFolder)
-                nameMovedAsideBack(handle, file, names);
+            nameMovedAsideBack(handle, file, names);
             // A working file of a list goes only through the gate, whatever
             // it is (the mark of a write's new file that never took its
             // name tells only how to name it): where every entry of it
             // stands in the list. Otherwise it is offered back as the copy
-            // of a save cut off is; where it cannot be (it stands beside the
-            // file a link names), it stays. One with another name too, one
-            // a writer holds, or one gone is left alone.
+            // of a save cut off is, beside the list's name or beside the
+            // file its link names, where the writer left it. One with
+            // another name too, one a writer holds, or one gone is left
+            // alone.
             for (const QByteArray &name : names) {
                 if (!infoAt(handle, name))
                     continue; // named back just now
-                const CopyKind kind = isUnnamedWorkingFileAt(handle, name) ? CopyKind::UnfinishedSave
-                    : infoAt(handle, file)                                  ? CopyKind::ReplacedVersion
-                                                                            : CopyKind::MovedAside;
+                // What it is, as far as the start can tell: beside a list
+                // with a second name (written in place, never through a new
+                // file), a new version kept beside it; one that bears the
+                // mark, a write's new file never named; else, beside the
+                // list, another version of it (or a file made under that
+                // name), and with no list, the list moved aside.
+                const std::optional<struct stat> list = infoAt(handle, file);
+                const CopyKind kind = list && S_ISREG(list->st_mode) && list->st_nlink > 1 ? CopyKind::KeptBeside
+                    : isUnnamedWorkingFileAt(handle, name)                            ? CopyKind::UnfinishedSave
+                    : list                                                            ? CopyKind::ReplacedVersion
+                                                                                      : CopyKind::MovedAside;
+                // (A copy's name spells its file's name: beside a file whose
+                // name cannot be spelled, one that a link names, it stays as
+                // it is.)
                 QByteArray copy;
-                if (removeLeftover(handle, name, file, EveryEntryStandsIn) == LeftoverFate::Kept &&
-                    each.isFilesFolder && KeepAsCopy(*files, name, QFile::decodeName(file), kind, &copy) &&
-                    !readLeftover(*files, copy, nullptr, nullptr))
-                    unoffered.append(QDir(folder).filePath(QFile::decodeName(copy)));
+                if (removeLeftover(handle, name, file, EveryEntryStandsIn) == LeftoverFate::Kept && spelled(file) &&
+                    KeepAsCopy(*each.place, name, QFile::decodeName(file), kind, &copy) &&
+                    !readLeftover(*each.place, copy, nullptr, nullptr))
+                    unoffered.append(each.place == files ? QDir(folder).filePath(QFile::decodeName(copy))
+                                                         : each.place->path + QLatin1Char('/') +
+                                             QFile::decodeName(copy));
             }
         }
     }

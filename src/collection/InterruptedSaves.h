@@ -59,8 +59,10 @@ struct InterruptedSave {
 };
 
 // The copies such writes left for the given files of a folder (names as
-// they stand in it): beside them, or in the state folder where the folder
-// took no copy; by file, then the latest first. The folder is walked once
+// they stand in it): beside them, beside the file that one which is a link
+// names (followed as the writer follows it, see walkTarget; there a copy is
+// named after that file), or in the state folder where the folder took no
+// copy; by file, then the latest first. The folder is walked once
 // (see walkFolder: links and ".." resolved as the system resolves them) and
 // held: every file is looked at, read, synced and written through it. Only
 // ordinary files of the running user with one name, no larger than kLargestFileRead,
@@ -156,6 +158,17 @@ WriteOver PutBackAsAsked(const InterruptedSave &save, const ListSeen &asked, std
 // program keeps a list in (see HiddenSortedList): every line of both.
 QStringList LinesOfBoth(const InterruptedSave &save, const QByteArray &fileNow);
 
+// The lines that copies of one file hold and the file, which holds
+// `fileNow`, lacks: each as often as the copy that holds it most often
+// holds it, less as often as the file holds it (counted as entries), in the
+// order the copies hold them, the latest copy first.
+QStringList LinesLackedByFile(const QList<InterruptedSave> &saves, const QByteArray &fileNow);
+
+// The lines of the file, which holds `fileNow`, with LinesLackedByFile of
+// its copies added, all in the order the program keeps a list in: every
+// line of each.
+QStringList LinesOfAll(const QList<InterruptedSave> &saves, const QByteArray &fileNow);
+
 // Writes LinesOfBoth over the copy's file (`*fileNow`, as the user was shown
 // it) as the program writes a list (where it is written in place, a copy of
 // its old bytes first), only where the file still is what the user was shown
@@ -166,6 +179,13 @@ QStringList LinesOfBoth(const InterruptedSave &save, const QByteArray &fileNow);
 // is Written.
 WriteOver KeepBothAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
                           QString *error = nullptr);
+
+// KeepBothAsAsked for all the copies of one file at once (the latest
+// first): LinesOfAll is written over the file as the user was shown it.
+// The copies stay until DiscardInterruptedSave removes each once this is
+// Written.
+WriteOver KeepAllAsAsked(const QList<InterruptedSave> &saves, const ListSeen &asked,
+                         std::optional<QByteArray> *fileNow, QString *error = nullptr);
 
 // Removes a copy, leaving its file as it is, once the file's data and name
 // are on the disk; where they cannot be put there, the copy stays. A copy
@@ -187,13 +207,13 @@ bool NoLongerAsked(const InterruptedSave &save);
 // every entry of it stands in its list, whatever it is (a write's new file
 // that never took its name, see isUnnamedNewFile, a list moved aside or
 // swapped out, another program's file a swap back put there); anything
-// else takes a copy's name in the folder (see KeepAsCopy), and
-// FindInterruptedSaves offers it back, naming what the list lacks; beside
-// the file a link names, it stays. A file with more than one name, a link,
+// else takes a copy's name where it stands, beside the list's name or
+// beside the file its link names (see KeepAsCopy), and FindInterruptedSaves
+// offers it back, naming what the list lacks. A file with more than one name, a link,
 // a pipe, another user's file or a name of another shape stays as it is.
-// Where a list's name holds nothing or an empty list after a kill while the
-// list stood aside, the one working file of it that is no write's new file
-// takes its name back first.
+// Where a list's name (or the name its link leads to) holds nothing or an
+// empty list after a kill while the list stood aside, the one working file
+// of it that is no write's new file takes its name back first.
 //
 // Returns the paths of the files it kept as copies that FindInterruptedSaves
 // cannot offer back (larger than kLargestFileRead, or not readable), for the

@@ -159,6 +159,55 @@ QStringList storedEntries(const QString &text)
     return SplitCollectionLines(heldByWindows1252(text) ? text : decodeWindows1252(encodeWindows1252(text)));
 }
 
+// Whether every entry of a kept text's leftover (a working file a write of
+// it cut off left) stands in the kept text it was to replace (`standing`,
+// empty where there is none), each counted as often as it stands: the gate's
+// rule for the typing the program keeps (see removeLeftover). A leftover of
+// another form never goes.
+bool keptEntriesStandIn(const QByteArray &leftover, const QByteArray &standing)
+{
+    QString left;
+    QString kept;
+    std::optional<FileStamp> ignored;
+    if (!readKeptBytes(leftover, &left, &ignored))
+        return false;
+    if (!standing.isEmpty() && !readKeptBytes(standing, &kept, &ignored))
+        return false;
+    QHash<QString, qsizetype> inKept;
+    for (const QString &entry : storedEntries(kept))
+        ++inKept[entry];
+    const QStringList entries = storedEntries(left);
+    return std::all_of(entries.cbegin(), entries.cend(), [&](const QString &entry) { return inKept[entry]-- > 0; });
+}
+
+// What a write of a kept text cut off left under its working name: it goes
+// through the writer's gate (see removeLeftover), where every line of it
+// stands in the kept text it was to replace; else (newer typing, kept as it
+// was being written when the program was killed) it takes a kept text's name
+// of its own view, never in place of anything, and is offered back with the
+// rest. One a writer holds stays.
+void settleUnfinishedKept(const KeptFolder &folder, const QRegularExpression &pattern)
+{
+    const int handle = folder.held.handle.get();
+    for (const QByteArray &entry : namesInFolder(handle)) {
+        if (!unfinishedKept(handle, entry, pattern))
+            continue;
+        const QByteArray of = *fileOfWorkingName(entry);
+        if (removeLeftover(handle, entry, of, keptEntriesStandIn) != LeftoverFate::Kept)
+            continue;
+        const QString view = pattern.match(QFile::decodeName(of)).captured(1);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (giveName(handle, entry, native(newName(folder.tag, view)), Naming::ReplacingNothing)) {
+                QString unsynced;
+                folderSynced(handle, &unsynced);
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+    }
+}
+
 } // namespace
 
 bool WrittenSinceKept(const KeptText &kept, const std::optional<FileStamp> &now)
@@ -206,6 +255,9 @@ bool DropKeptText(const QString &name)
     const std::optional<KeptFolder> folder = openKeptFolder(false, nullptr);
     if (!folder)
         return true;
+    // Not through the writer's gate: the user answered No to this very
+    // text (or the text is shown again in its view, or another kept text
+    // holds every line of it); no list stands beside it to hold its lines.
     return removeNameSynced(folder->held.handle.get(), native(name)) || errno == ENOENT;
 }
 
@@ -217,11 +269,11 @@ QList<KeptText> FindKeptTexts(QStringList *unoffered)
         return found;
     const int handle = folder->held.handle.get();
     const QRegularExpression pattern = keptName(folder->tag);
+    settleUnfinishedKept(*folder, pattern);
     for (const QByteArray &entry : namesInFolder(handle)) {
-        if (unfinishedKept(handle, entry, pattern)) {
-            removeWorkingFileUnlessHeld(handle, entry);
-            continue;
-        }
+        if (unfinishedKept(handle, entry, pattern))
+            continue; // one a writer holds
+
         const QString name = QFile::decodeName(entry);
         const QRegularExpressionMatch match = pattern.match(name);
         if (!match.hasMatch())

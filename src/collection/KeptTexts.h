@@ -61,7 +61,9 @@ struct KeptText {
 bool WrittenSinceKept(const KeptText &kept, const std::optional<FileStamp> &now);
 
 // The texts kept for the data folder, the latest first. What a write left
-// unfinished is removed on the way. Read as every file of the user's is:
+// unfinished goes on the way through the writer's gate, where every line of
+// it stands in the text it was to replace; else it is kept under a kept
+// text's name of its view and offered with the rest. Read as every file of the user's is:
 // only an ordinary file of the user's own, with one name, that no one else
 // may write, looked at before it is opened, opened without following a
 // link or waiting on a pipe, no larger than kLargestFileRead, and as the

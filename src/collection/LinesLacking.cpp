@@ -120,4 +120,9 @@ QString ChangedAgainText(const QString &list, int again)
         .arg(again);
 }
 
+QString LinesLackingTextOfMany(const QString &files, const LinesLacking &lacking, const QString &replacement)
+{
+    return namedLines(files + QStringLiteral(" hold %1 that ") + replacement + QStringLiteral(" does not%2"), lacking);
+}
+
 } // namespace hoardlin

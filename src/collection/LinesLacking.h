@@ -33,6 +33,9 @@ LinesLacking LinesLackingIn(const QString &listText, const QString &replacementT
 // `list` is the list's file name, `replacement` what would take its place
 // ("this copy", "what is shown here").
 QString LinesLackingText(const QString &list, const LinesLacking &lacking, const QString &replacement);
+// The same where several files hold them together ("The copies hold 3
+// lines that NES.txt does not: …").
+QString LinesLackingTextOfMany(const QString &files, const LinesLacking &lacking, const QString &replacement);
 // The same for the lines another program dropped by building its version
 // on a save's new one in the moment it stood in the list's place (see
 // Asked::builtOver): "NES.txt held 1 line before this save that neither it

@@ -32,7 +32,8 @@ using Place = std::shared_ptr<const CopyPlace>;
 // Names: "." and the file's name, then ".before-saving-" for a copy,
 // ".another-version-" for another program's version kept as one,
 // ".moved-aside-" for the file moved aside by a write and kept so,
-// ".unfinished-save-" for a write's own new file kept so, or
+// ".unfinished-save-" for a write's own new file kept so, ".kept-beside-"
+// for a new version kept beside a file with a second name, or
 // ".copying-" for a working file, then (in the state folder) the tag of the
 // file's folder and "-", then (for a copy) what its write was putting in the
 // file and "-", then six letters or digits that make the name unique. A new
@@ -50,6 +51,9 @@ const QString kMovedAsideMark = QStringLiteral(".moved-aside-");
 // name (or put back under the working name by a swap back, written into
 // meanwhile), kept from under its working name (see KeepAsCopy).
 const QString kUnfinishedMark = QStringLiteral(".unfinished-save-");
+// A copy that is a write's new version of a file with a second name, kept
+// beside it where the file could not be written in place (see KeepAsCopy).
+const QString kKeptBesideMark = QStringLiteral(".kept-beside-");
 constexpr qsizetype kUniqueLength = 6;
 // What a write was putting in the file: the start of its SHA-256, in hex.
 constexpr qsizetype kWroteLength = 32;
@@ -94,7 +98,7 @@ QString nameStart(const QString &fileName, const QString &mark, const QString &t
     const QString tail = tag.isEmpty() ? QString() : tag + QLatin1Char('-');
     const qsizetype longestEnd =
         std::max({kCopyMark.size() + kWroteLength + 1, kWorkingMark.size(), kKeptMark.size(),
-                  kMovedAsideMark.size(), kUnfinishedMark.size()}) +
+                  kMovedAsideMark.size(), kUnfinishedMark.size(), kKeptBesideMark.size()}) +
         tail.size() +
         kUniqueLength;
     const qsizetype room = kLongestName - 1 - longestEnd;
@@ -112,10 +116,10 @@ QString nameStart(const QString &fileName, const QString &mark, const QString &t
 QRegularExpression leftoverName(const QString &tag)
 {
     return QRegularExpression(
-        QStringLiteral("^\\.(.+)(%1|%2|%3|%4|%5)%6(?:([0-9a-f]{%7})-)?[A-Za-z0-9]{%8}$")
+        QStringLiteral("^\\.(.+)(%1|%2|%3|%4|%5|%6)%7(?:([0-9a-f]{%8})-)?[A-Za-z0-9]{%9}$")
             .arg(QRegularExpression::escape(kCopyMark), QRegularExpression::escape(kWorkingMark),
                  QRegularExpression::escape(kKeptMark), QRegularExpression::escape(kMovedAsideMark),
-                 QRegularExpression::escape(kUnfinishedMark),
+                 QRegularExpression::escape(kUnfinishedMark), QRegularExpression::escape(kKeptBesideMark),
                  tag.isEmpty() ? QString() : QRegularExpression::escape(tag + QLatin1Char('-')))
             .arg(kWroteLength)
             .arg(kUniqueLength));
@@ -360,6 +364,12 @@ std::shared_ptr<const CopyPlace> OpenedCopyPlace(const QByteArray &folder)
     return heldFolder(walked->folder.get(), walked->followed, &ignored);
 }
 
+std::shared_ptr<const CopyPlace> HeldCopyPlace(int held, const QByteArray &followed)
+{
+    QString ignored;
+    return heldFolder(held, followed, &ignored);
+}
+
 std::shared_ptr<const CopyPlace> ExistingStateCopyPlace(const CopyPlace &files)
 {
     QString ignored;
@@ -402,6 +412,8 @@ std::optional<LeftoverName> LeftoverNames::read(const QString &name) const
         kind = CopyKind::MovedAside;
     else if (mark == kUnfinishedMark)
         kind = CopyKind::UnfinishedSave;
+    else if (mark == kKeptBesideMark)
+        kind = CopyKind::KeptBeside;
     return LeftoverName{match.captured(1), mark == kWorkingMark, match.captured(3), kind};
 }
 
@@ -417,6 +429,7 @@ bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &f
     constexpr int kNameAttempts = 100;
     const QString &mark = kind == CopyKind::MovedAside ? kMovedAsideMark
         : kind == CopyKind::UnfinishedSave              ? kUnfinishedMark
+        : kind == CopyKind::KeptBeside                  ? kKeptBesideMark
                                                         : kKeptMark;
     const QByteArray stem = native(nameStart(fileName, mark, place.tag));
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {

@@ -86,6 +86,11 @@ std::shared_ptr<const CopyPlace> OpenedCopyPlace(const QString &folder);
 // The same for a folder named in the file system's bytes.
 std::shared_ptr<const CopyPlace> OpenedCopyPlace(const QByteArray &folder);
 
+// A folder a handle holds (one that may open nothing; `followed` its path
+// as walked), opened as a place where copies are looked for and kept;
+// nothing where it cannot be.
+std::shared_ptr<const CopyPlace> HeldCopyPlace(int held, const QByteArray &followed);
+
 // The state folder as the place for copies of the files of the folder
 // `files` holds, where it is there and fit for copies (see stateFolder);
 // nothing otherwise.
@@ -115,6 +120,11 @@ enum class CopyKind {
     // back under the working name by a swap back, written into meanwhile),
     // holding lines the file lacks: kept so (see KeepAsCopy).
     UnfinishedSave,
+    // A write's new version of a file with a second name, which is written
+    // in place, kept beside it where it could not be kept from other
+    // programs while it was written, holding lines the file lacks: kept so
+    // (see KeepAsCopy).
+    KeptBeside,
 };
 
 // What the name of a leftover of a place tells: the file it belongs to,
@@ -149,7 +159,8 @@ QString WroteOf(const QByteArray &bytes);
 // Gives the file `name` in a place (a working file a write cut off left that
 // holds lines its file `fileName` lacks) a copy's name there (with
 // ".another-version-", for a file moved aside ".moved-aside-", for a
-// write's own new file ".unfinished-save-", in place
+// write's own new file ".unfinished-save-", for a new version kept beside a
+// file with a second name ".kept-beside-", in place
 // of ".before-saving-", and nothing of what a write was putting in the
 // file), never in place of anything, so that the start offers it back as a
 // copy of a save cut off, and syncs the place. False, with errno, where it

@@ -86,26 +86,35 @@ bool offersBoth(const InterruptedSave &save, const std::optional<QByteArray> &fi
     return LinesLackingIn(file, copy).count > 0 && LinesLackingIn(copy, file).count > 0;
 }
 
-// The question about one copy; `number` of `count` copies of its file that
-// are asked about at this start.
+// The question about a file's one copy.
 QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional<QByteArray> &fileNow,
-                                qsizetype number, qsizetype count, Written written, int again)
+                                Written written, int again)
 {
     const bool writtenSince = WrittenSinceCutOff(save, fileNow);
     const QString name = QFileInfo(save.file).fileName();
     const QStringList dataFiles = requiredDataFiles();
     const auto backupOf = std::find_if(dataFiles.cbegin(), dataFiles.cend(),
                                        [&](const QString &dataFile) { return backupNameOf(dataFile) == name; });
-    const bool notes = std::any_of(pageSpecs().cbegin(), pageSpecs().cend(),
-                                   [&](const PageSpec &spec) { return spec.notesFile() == name; });
+    const auto notesOf = std::find_if(pageSpecs().cbegin(), pageSpecs().cend(),
+                                      [&](const PageSpec &spec) { return spec.notesFile() == name; });
+    const bool notes = notesOf != pageSpecs().cend();
     QString what = QStringLiteral("list");
     QString saved = name;
+    // How the file's writes are named: a list is written by an add or a
+    // save, a page's notes by a save, a backup by Create Backup.
+    QString writes = QStringLiteral("an add or a save");
     if (backupOf != dataFiles.cend()) {
         what = QStringLiteral("backup");
         saved = QStringLiteral("%1, the backup of %2,").arg(name, *backupOf);
+        writes = QStringLiteral("a write");
     } else if (notes) {
         what = QStringLiteral("text");
+        saved = QStringLiteral("%1, the notes of the %2 page,").arg(name, notesOf->name);
+        writes = QStringLiteral("a save");
     }
+    // What the file is named in the words that tell what a write left
+    // beside it (the user's own always).
+    const QString besideWhat = saved;
     // Another user's save of a file the folder's users share.
     if (save.owner != ::geteuid())
         saved += QStringLiteral(" by %1").arg(userNameForMessage(save.owner));
@@ -114,24 +123,36 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
                                            "one.\n\n");
     const QString day = save.made.toString(QStringLiteral("yyyy-MM-dd"));
     const QString time = save.made.toString(QStringLiteral("HH:mm:ss"));
-    // What happened, as the copy's name tells it: a write in place cut off,
-    // or a write through a new file cut off after it swapped the list out
-    // or moved it aside (the copy is then the list as it stood).
+    // What happened, as far as the copy's name tells it: a write in place
+    // cut off; a write's own new file that never took the file's place; a
+    // new version kept beside a file with a second name; the file moved
+    // aside by a write cut off; or a file under the file's working name
+    // that bears no mark of a write's new file, which may be one of several
+    // things, each named.
     const QString writeOf = (backupOf != dataFiles.cend() ? QStringLiteral("A write of %1")
-                                                          : QStringLiteral("An add or a save of %1"))
+                             : notes                        ? QStringLiteral("A save of %1")
+                                                            : QStringLiteral("An add or a save of %1"))
                                 .arg(saved);
     QString text;
     if (save.kind == CopyKind::ReplacedVersion)
-        text = QStringLiteral("%1 was cut off: the program or the computer stopped right after its new version took "
-                              "the place of the %2 that stood under that name, before the program could look at what "
-                              "it replaced. The %2 it replaced holds lines the new one lacks (another program may "
-                              "have written them), so it was kept.\n\n")
-                   .arg(writeOf, what);
+        text = QStringLiteral("A file stood beside %1 under the working name that %2 gives the new version while it "
+                              "writes it, and it bears no mark of such a new version. It may be what %2 cut off "
+                              "left there: the %3 as it stood before, or another program's version of it, taken "
+                              "out of its place by the new version; or the %3 moved aside by a save while another "
+                              "program (a shell's >>, say) made %4 anew; or a file that another program or you "
+                              "made under that name. It holds lines the %3 lacks, so it was kept.\n\n")
+                   .arg(besideWhat, writes, what, name);
     else if (save.kind == CopyKind::UnfinishedSave)
         text = QStringLiteral("%1 was cut off: the program or the computer stopped before its new version could take "
                               "the place of the %2, or after it had to give that place back. The new version holds "
                               "lines the %2 lacks (lines typed for that save, or lines another program wrote into "
                               "it), so it was kept.\n\n")
+                   .arg(writeOf, what);
+    else if (save.kind == CopyKind::KeptBeside)
+        text = QStringLiteral("%1 could not write it: it has a second name, so it is written in place, and other "
+                              "programs could not be kept from it while it was written. Its new version was kept "
+                              "beside it instead. The new version holds lines the %2 lacks, so it is offered "
+                              "here.\n\n")
                    .arg(writeOf, what);
     else if (save.kind == CopyKind::MovedAside)
         text = QStringLiteral("%1 was cut off: the program or the computer stopped while the %2 was moved aside to "
@@ -144,17 +165,14 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
             stopped.arg(QStringLiteral("text"));
     else
         text = QStringLiteral("A save of %1 that began on %2 at %3 ").arg(saved, day, time) + stopped.arg(what);
-    if (count > 1)
-        text += QStringLiteral("%1 has %2 copies left by saves that did not end, asked about from the latest save "
-                               "to the earliest; this is copy %3 of %2.\n\n")
-                    .arg(name)
-                    .arg(count)
-                    .arg(number);
     if (save.kind == CopyKind::OldBytes)
         text += QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n")
                     .arg(name, linesText(save.bytes), native(save.copy));
-    else if (save.kind == CopyKind::UnfinishedSave)
+    else if (save.kind == CopyKind::UnfinishedSave || save.kind == CopyKind::KeptBeside)
         text += QStringLiteral("That new version, last written on %1 at %2, with %3, is kept as a copy in\n%4\n")
+                    .arg(day, time, linesText(save.bytes), native(save.copy));
+    else if (save.kind == CopyKind::ReplacedVersion)
+        text += QStringLiteral("That file, last written on %1 at %2, with %3, is kept as a copy in\n%4\n")
                     .arg(day, time, linesText(save.bytes), native(save.copy));
     else
         text += QStringLiteral("That %1, last written on %2 at %3, with %4, is kept as a copy in\n%5\n")
@@ -188,10 +206,9 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
                          "be asked again at the next start.")
         : QString();
     const QString keepBoth = both
-        ? QStringLiteral("Keep Both: add the %1 that only the copy holds to %2, where the list's order puts %3, and "
-                         "delete the copy: every line of both stays.\n")
-              .arg(linesCount(onlyInCopy.count), name,
-                   onlyInCopy.count == 1 ? QStringLiteral("it") : QStringLiteral("them"))
+        ? QStringLiteral("Keep Both: add the %1 that only the copy holds to %2 and sort all its lines anew, in the "
+                         "order the program keeps a list in, then delete the copy: every line of both stays.\n")
+              .arg(linesCount(onlyInCopy.count), name)
         : QString();
     // Where Keep Both is offered, Yes and No each drop lines: they say so.
     const QString no = both ? QStringLiteral("No: keep %1 as it is now and delete the copy, and with it the %2 that "
@@ -247,23 +264,16 @@ QString whoMayDelete(const InterruptedSave &save, bool putBack)
                      .arg(name);
 }
 
-// Asks, for every copy an interrupted save left behind, whether to put it
-// back, to drop it, to add its lines to its list (where each holds lines the
-// other lacks), or to leave both as they are until the next start. A
-// file's copies come from its latest save to its earliest, so that Yes to
-// each undoes the saves in turn; each is looked at again just before it is
-// asked about, as the copy put back before it may have settled it, and
-// counted among those still to be asked about then. A copy already asked
-// about at this start (`asked`) is not asked about again. True where no copy
-// is left to ask about at a later start.
-bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QString> *asked)
+// Asks, for a file's one copy still to be asked about (see offerBack),
+// whether to put it back, to drop it, to add its lines to its list (where
+// each holds lines the other lacks), or to leave both as they are until the
+// next start. Each is looked at again just before it is asked about. A copy
+// already asked about at this start (`asked`) is not asked about again.
+// True where no copy is left to ask about at a later start.
+bool offerEach(const QList<InterruptedSave> &saves, Written written, QSet<QString> *asked)
 {
     bool settled = true;
-    qsizetype askedOfFile = 0; // of the file being asked about
-    for (qsizetype i = 0; i < saves.size(); ++i) {
-        const InterruptedSave &save = saves[i];
-        if (i > 0 && save.file != saves[i - 1].file)
-            askedOfFile = 0;
+    for (const InterruptedSave &save : saves) {
         if (asked->contains(save.copy)) {
             settled = false;
             continue;
@@ -272,11 +282,6 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
         if (!StillInterrupted(save, &fileNow))
             continue;
         asked->insert(save.copy);
-        qsizetype count = ++askedOfFile;
-        for (qsizetype later = i + 1; later < saves.size() && saves[later].file == save.file; ++later) {
-            if (StillToBeAsked(saves[later], fileNow))
-                ++count;
-        }
         const QString name = QFileInfo(save.file).fileName();
         const QString copy = native(save.copy);
         // A Yes puts the copy back over the file as the question showed it,
@@ -291,8 +296,7 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
             [&](int again) {
                 decidedOn = SeenWhenAsked(save, fileNow);
                 answer = messageBox().show(ChangedAgainText(name, again) +
-                                               interruptedSaveQuestion(save, fileNow, askedOfFile, count, written,
-                                                                       again),
+                                               interruptedSaveQuestion(save, fileNow, written, again),
                                            offersBoth(save, fileNow, written) ? kStyleExclamationYesKeepBothNoCancel
                                                                               : kStyleExclamationYesNoCancel,
                                            kAppTitle);
@@ -329,6 +333,240 @@ bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QStrin
         if (notDeleted)
             failed += whoMayDelete(save, putBack);
         messageBox().show(failed, kStyleExclamation, kAppTitle);
+    }
+    return settled;
+}
+
+// How many copies of one file the question about them all names; it
+// counts the rest.
+constexpr qsizetype kCopiesNamed = 5;
+
+// One copy as the question about all the copies of its file names it: where
+// it stands, what it is, when it was last written, its lines, and whose it
+// is where it is another user's.
+QString copyLine(const InterruptedSave &save, const QString &what)
+{
+    const QString day = save.made.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = save.made.toString(QStringLiteral("HH:mm:ss"));
+    QString is;
+    switch (save.kind) {
+    case CopyKind::OldBytes:
+        is = QStringLiteral("the %1 as it was before a save that began on %2 at %3").arg(what, day, time);
+        break;
+    case CopyKind::UnfinishedSave:
+        is = QStringLiteral("a save's new version that never took the %1's place, last written on %2 at %3")
+                 .arg(what, day, time);
+        break;
+    case CopyKind::KeptBeside:
+        is = QStringLiteral("a new version a save kept beside the %1, last written on %2 at %3").arg(what, day, time);
+        break;
+    case CopyKind::MovedAside:
+        is = QStringLiteral("the %1, moved aside by a save that was cut off, last written on %2 at %3")
+                 .arg(what, day, time);
+        break;
+    case CopyKind::ReplacedVersion:
+        is = QStringLiteral("a file that stood under the %1's working name, last written on %2 at %3")
+                 .arg(what, day, time);
+        break;
+    }
+    QString line = native(save.copy) + QStringLiteral(": ") + is + QStringLiteral(", with ") + linesText(save.bytes);
+    if (save.owner != ::geteuid())
+        line += QStringLiteral(", left by %1").arg(userNameForMessage(save.owner));
+    return line + QLatin1Char('\n');
+}
+
+// Lines given as they are, named as lines lacking are.
+LinesLacking linesNamed(const QStringList &lines)
+{
+    return LinesLackingIn(lines, QStringList());
+}
+
+// What the question about all the copies of one file (the latest first)
+// weighs: the lines the file holds that the latest copy lacks, those the
+// earlier copies hold that the latest lacks (a Yes drops both), and those
+// the copies hold that the file lacks (a No drops them).
+struct CopiesWeighed {
+    LinesLacking onlyInFile;
+    LinesLacking onlyInEarlier;
+    LinesLacking onlyInCopies;
+    bool offersAll = false;
+};
+
+CopiesWeighed weighCopies(const QList<InterruptedSave> &saves, const std::optional<QByteArray> &fileNow,
+                          Written written)
+{
+    CopiesWeighed weighed;
+    const InterruptedSave &latest = saves.constFirst();
+    const QStringList latestLines = SplitCollectionLines(decodeWindows1252(latest.bytes));
+    if (fileNow)
+        weighed.onlyInFile = LinesLackingIn(SplitCollectionLines(decodeWindows1252(*fileNow)), latestLines);
+    weighed.onlyInEarlier = linesNamed(LinesLackedByFile(saves.mid(1), latest.bytes));
+    weighed.onlyInCopies = linesNamed(LinesLackedByFile(saves, fileNow.value_or(QByteArray())));
+    const QString name = QFileInfo(latest.file).fileName();
+    const bool notes = std::any_of(pageSpecs().cbegin(), pageSpecs().cend(),
+                                   [&](const PageSpec &spec) { return spec.notesFile() == name; });
+    weighed.offersAll = written == Written::DataFiles && !notes && fileNow && weighed.onlyInCopies.count > 0 &&
+        (weighed.onlyInFile.count > 0 || weighed.onlyInEarlier.count > 0);
+    return weighed;
+}
+
+// The one question about every copy of one file still to be asked about at
+// this start (the latest first, at least two): each is named, and each
+// answer covers them all.
+QString copiesQuestion(const QList<InterruptedSave> &saves, const std::optional<QByteArray> &fileNow,
+                       const CopiesWeighed &weighed, int again)
+{
+    const InterruptedSave &latest = saves.constFirst();
+    const QString name = QFileInfo(latest.file).fileName();
+    const QStringList dataFiles = requiredDataFiles();
+    const bool backup = std::any_of(dataFiles.cbegin(), dataFiles.cend(),
+                                    [&](const QString &dataFile) { return backupNameOf(dataFile) == name; });
+    const bool notes = std::any_of(pageSpecs().cbegin(), pageSpecs().cend(),
+                                   [&](const PageSpec &spec) { return spec.notesFile() == name; });
+    const QString what = backup ? QStringLiteral("backup") : notes ? QStringLiteral("text") : QStringLiteral("list");
+    const qsizetype count = saves.size();
+    QString text = QStringLiteral("%1 has %2 copies left by writes that did not end, the latest first:\n")
+                       .arg(name)
+                       .arg(count);
+    for (qsizetype i = 0; i < count && i < kCopiesNamed; ++i)
+        text += copyLine(saves[i], what);
+    if (count > kCopiesNamed)
+        text += QStringLiteral("%1and %2 more.\n").arg(QChar(0x2026)).arg(count - kCopiesNamed);
+    const bool writtenSince = WrittenSinceCutOff(latest, fileNow);
+    if (fileNow && writtenSince)
+        text += QStringLiteral("%1 now holds %2, and it was written after the latest of those writes was cut off (by "
+                               "this program or another), so it may hold lines that the copies have not.\n\n")
+                    .arg(name, linesText(*fileNow));
+    else if (fileNow)
+        text += QStringLiteral("%1 now holds %2.\n\n").arg(name, linesText(*fileNow));
+    else if (QFileInfo::exists(latest.file))
+        text += QStringLiteral("%1 cannot be read now.\n\n").arg(name);
+    else
+        text += QStringLiteral("%1 is not there now.\n\n").arg(name);
+    text += LinesLackingText(name, weighed.onlyInFile, QStringLiteral("the latest copy"));
+    text += LinesLackingTextOfMany(QStringLiteral("The earlier copies"), weighed.onlyInEarlier,
+                                   QStringLiteral("the latest copy"));
+    text += LinesLackingTextOfMany(QStringLiteral("The copies"), weighed.onlyInCopies, name);
+    const QString all = QStringLiteral("all %1 copies").arg(count);
+    QString yes = QStringLiteral("Yes: put the latest copy back in place of %1 and delete %2").arg(name, all);
+    if (weighed.onlyInFile.count > 0 || weighed.onlyInEarlier.count > 0)
+        yes += QStringLiteral(", and lose the lines named above that the latest copy lacks");
+    yes += QStringLiteral(".\n");
+    const QString keepAll = weighed.offersAll
+        ? QStringLiteral("Keep Both: add the %1 that only the copies hold to %2 and sort all its lines anew, in the "
+                         "order the program keeps a list in, then delete %3: every line of each stays.\n")
+              .arg(linesCount(weighed.onlyInCopies.count), name, all)
+        : QString();
+    QString no = QStringLiteral("No: keep %1 as it is now and delete %2").arg(name, all);
+    if (weighed.onlyInCopies.count > 0)
+        no += QStringLiteral(", and with them the %1 that only the copies hold").arg(linesCount(weighed.onlyInCopies.count));
+    no += QStringLiteral(".\n");
+    const QString cancel = again >= kKeepsChanging
+        ? QStringLiteral("Cancel: leave them all as they are, and see %1 as it is once the program has started; you "
+                         "will be asked about them again, in one question, at the next start.")
+              .arg(name)
+        : QStringLiteral("Cancel: leave them all as they are; you will be asked about them again, in one question, "
+                         "at the next start.");
+    return text + yes + keepAll + no + cancel;
+}
+
+// Asks once about every copy of one file still to be asked about (the latest
+// first, at least two), the file holding `fileNow`: Yes puts the latest back
+// and deletes them all, Keep Both adds every line they hold that the file
+// lacks and deletes them all, No deletes them all, Cancel leaves them all for
+// the next start, which asks about them again in one question. A Yes or a
+// Keep Both writes only over the file as the question showed it; where it
+// was changed meanwhile, the question comes again. True where none is left.
+bool offerTogether(const QList<InterruptedSave> &saves, std::optional<QByteArray> fileNow, Written written,
+                   QSet<QString> *asked)
+{
+    for (const InterruptedSave &save : saves)
+        asked->insert(save.copy);
+    const InterruptedSave &latest = saves.constFirst();
+    const QString name = QFileInfo(latest.file).fileName();
+    ListSeen decidedOn;
+    MessageAnswer answer = MessageAnswer::Cancel;
+    QString error;
+    const SaveOutcome outcome = WriteAsDecided(
+        [&](int again) {
+            decidedOn = SeenWhenAsked(latest, fileNow);
+            const CopiesWeighed weighed = weighCopies(saves, fileNow, written);
+            answer = messageBox().show(ChangedAgainText(name, again) + copiesQuestion(saves, fileNow, weighed, again),
+                                       weighed.offersAll ? kStyleExclamationYesKeepBothNoCancel
+                                                         : kStyleExclamationYesNoCancel,
+                                       kAppTitle);
+            return answer == MessageAnswer::Yes || answer == MessageAnswer::KeepBoth ? Decision::Answered
+                                                                                     : Decision::Declined;
+        },
+        [&] {
+            return answer == MessageAnswer::KeepBoth ? KeepAllAsAsked(saves, decidedOn, &fileNow, &error)
+                                                     : PutBackAsAsked(latest, decidedOn, &fileNow, &error);
+        });
+    if (answer == MessageAnswer::Cancel)
+        return false;
+    const bool writes = answer == MessageAnswer::Yes || answer == MessageAnswer::KeepBoth;
+    if (writes && outcome != SaveOutcome::Written) {
+        messageBox().show((answer == MessageAnswer::Yes
+                               ? QStringLiteral("%1 could not be put back from its latest copy. The copies are kept, "
+                                                "and you will be asked about them again at the next start.\n\n%2")
+                               : QStringLiteral("The copies' lines could not be added to %1. The copies are kept, "
+                                                "and you will be asked about them again at the next start.\n\n%2"))
+                              .arg(name, error),
+                          kStyleExclamation, kAppTitle);
+        return false;
+    }
+    QStringList kept;
+    QString why;
+    for (const InterruptedSave &save : saves) {
+        QString failed;
+        if (DiscardInterruptedSave(save, &failed))
+            continue;
+        kept << native(save.copy);
+        if (why.isEmpty())
+            why = failed + whoMayDelete(save, answer == MessageAnswer::Yes);
+    }
+    if (kept.isEmpty())
+        return true;
+    const QString done = answer == MessageAnswer::Yes      ? QStringLiteral("%1 was put back from its latest copy, but ")
+        : answer == MessageAnswer::KeepBoth                ? QStringLiteral("%1 now holds the lines of all, but ")
+                                                           : QStringLiteral("%1 is kept as it is, but ");
+    messageBox().show(done.arg(name) +
+                          QStringLiteral("%1 of its copies could not be deleted:\n%2\n\n%3")
+                              .arg(kept.size())
+                              .arg(kept.join(QLatin1Char('\n')), why),
+                      kStyleExclamation, kAppTitle);
+    return false;
+}
+
+// Asks about every copy that writes left behind: the copies of one file
+// that are still to be asked about (they come together, the latest first,
+// and each is looked at again first) in one question where there are
+// several (see offerTogether), else one by one (see offerEach). True where
+// no copy is left to ask about at a later start.
+bool offerBack(const QList<InterruptedSave> &saves, Written written, QSet<QString> *asked)
+{
+    bool settled = true;
+    for (qsizetype first = 0; first < saves.size();) {
+        qsizetype end = first;
+        while (end < saves.size() && saves[end].file == saves[first].file)
+            ++end;
+        QList<InterruptedSave> still;
+        std::optional<QByteArray> fileNow;
+        for (qsizetype i = first; i < end; ++i) {
+            if (asked->contains(saves[i].copy)) {
+                settled = false;
+                continue;
+            }
+            std::optional<QByteArray> now;
+            if (StillInterrupted(saves[i], &now)) {
+                still.append(saves[i]);
+                fileNow = std::move(now);
+            }
+        }
+        settled = (still.size() > 1 ? offerTogether(still, fileNow, written, asked)
+                                    : offerEach(still, written, asked)) &&
+            settled;
+        first = end;
     }
     return settled;
 }

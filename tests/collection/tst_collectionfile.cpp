@@ -1458,8 +1458,8 @@ void TestCollectionFile::aLinksTargetIsWrittenByItsBytes()
         QVERIFY2(left[0].startsWith('.' + target + ".saving-"), left[0].constData());
         QCOMPARE(test::readBytesAt(top + "/real/" + target), QByteArray("\x95 Contra\r\n"));
         RemoveUnfinishedSaves(dir.path(), {QStringLiteral("NES.txt")});
-        // It holds a line the list lacks: beside the file a link names,
-        // where it cannot be offered back, it stays.
+        // It holds a line the list lacks, and the name of the file the
+        // link names cannot be spelled in a copy's name: it stays.
         names << left[0];
     } else {
         QString error;

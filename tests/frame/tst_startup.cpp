@@ -201,6 +201,9 @@ private slots:
     void aListsCopiesAreAskedFromTheLatestSave_data();
     void aListsCopiesAreAskedFromTheLatestSave();
     void eachFilesCopiesAreCountedApart();
+    void sixtyCopiesOfOneListAreOneQuestion_data();
+    void sixtyCopiesOfOneListAreOneQuestion();
+    void aMembersCopiesAreOneQuestionToldAsHers();
     void copiesAreLookedAtAgainAndCountedExactly_data();
     void copiesAreLookedAtAgainAndCountedExactly();
     void aCopyGoesOnlyOnceItsListIsOnTheDisk_data();
@@ -225,12 +228,15 @@ private slots:
     void aSaveKilledAfterTheSwapOffersTheOtherVersion();
     void aKeptWorkingFileIsOfferedAsWhatItIs_data();
     void aKeptWorkingFileIsOfferedAsWhatItIs();
+    void aShellsAppendWhileTheListStoodAsideIsToldAsWhatItMayBe();
     void aKeptFileNoStartCanReadIsNamedOnce_data();
     void aKeptFileNoStartCanReadIsNamedOnce();
     void leftoversThatAreNoQuestion_data();
     void leftoversThatAreNoQuestion();
     void aLinkedListsNewFileGoesAtTheNextStart_data();
     void aLinkedListsNewFileGoesAtTheNextStart();
+    void aLinkedListsKeptVersionIsOfferedAtTheNextStart_data();
+    void aLinkedListsKeptVersionIsOfferedAtTheNextStart();
     void aListWrittenAfterACutOffSaveKeepsItsCopy();
     void aListWrittenAnyWayAfterACopyWasOfferedIsToldSo_data();
     void aListWrittenAnyWayAfterACopyWasOfferedIsToldSo();
@@ -1202,40 +1208,74 @@ QString answersText(const QString &name, const QByteArray &now, const QByteArray
         (yes.isEmpty() ? QStringLiteral("Yes: put that copy back in place of %1, and lose the %2 that only %1 holds.\n")
                              .arg(name, linesCount(onlyInList))
                        : yes) +
-        QStringLiteral("Keep Both: add the %1 that only the copy holds to %2, where the list's order puts %3, and "
-                       "delete the copy: every line of both stays.\n")
-            .arg(linesCount(onlyInCopy), name, onlyInCopy == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+        QStringLiteral("Keep Both: add the %1 that only the copy holds to %2 and sort all its lines anew, in the "
+                       "order the program keeps a list in, then delete the copy: every line of both stays.\n")
+            .arg(linesCount(onlyInCopy), name) +
         QStringLiteral("No: keep %1 as it is now and delete the copy, and with it the %2 that only the copy holds.\n")
             .arg(name, linesCount(onlyInCopy));
 }
 
-// The question about a copy that is there, for a list with one copy, or the
-// `number`th of `count`; the list holds `listNow` when it is asked (as it
-// is now where not given). A page's notes, and an export, are texts: no
-// Keep Both.
-QString offerText(const QString &name, const QString &copy, int number = 1, int count = 1,
-                  const std::optional<QByteArray> &listNow = std::nullopt, bool mayKeepBoth = true)
+// How the start opens its question about what a write left under NES.txt's
+// working name and the start kept as a copy, by what the copy's name tells.
+const QString kAnotherVersionOpening = QStringLiteral(
+    "A file stood beside NES.txt under the working name that an add or a save gives the new version while it "
+    "writes it, and it bears no mark of such a new version. It may be what an add or a save cut off left there: "
+    "the list as it stood before, or another program's version of it, taken out of its place by the new version; "
+    "or the list moved aside by a save while another program (a shell's >>, say) made NES.txt anew; or a file that "
+    "another program or you made under that name. It holds lines the list lacks, so it was kept.\n\n");
+const QString kUnfinishedSaveOpening = QStringLiteral(
+    "An add or a save of NES.txt was cut off: the program or the computer stopped before its new version could "
+    "take the place of the list, or after it had to give that place back. The new version holds lines the list "
+    "lacks (lines typed for that save, or lines another program wrote into it), so it was kept.\n\n");
+const QString kKeptBesideOpening = QStringLiteral(
+    "An add or a save of NES.txt could not write it: it has a second name, so it is written in place, and other "
+    "programs could not be kept from it while it was written. Its new version was kept beside it instead. The new "
+    "version holds lines the list lacks, so it is offered here.\n\n");
+const QString kMovedAsideOpening = QStringLiteral(
+    "An add or a save of NES.txt was cut off: the program or the computer stopped while the list was moved aside "
+    "to make room for its new version (the file system cannot swap two names in one step).\n\n");
+
+// The question about a list's one copy still to be asked about; the list
+// holds `listNow` when it is asked (as it is now where not given). A page's
+// notes, and an export, are texts: no Keep Both.
+QString offerText(const QString &name, const QString &copy, const std::optional<QByteArray> &listNow = std::nullopt,
+                  bool mayKeepBoth = true)
 {
     const QDateTime made = QFileInfo(copy).lastModified();
     const QByteArray now = listNow ? *listNow : test::readBytes(dataFilePath(name));
     const bool notes = name.endsWith(QLatin1String("stuff.txt"));
     const QString what = notes ? QStringLiteral("text") : QStringLiteral("list");
+    // A page's notes are named as that page's.
+    const QString saved = notes ? QStringLiteral("%1, the notes of the %2 page,").arg(name, name.chopped(9)) : name;
     return QStringLiteral("A save of %1 that began on %2 at %3 did not end: the program or the computer stopped "
                           "while the file was being written, so it may hold part of the new %4 and part of the old "
                           "one.\n\n")
-               .arg(name, made.toString(QStringLiteral("yyyy-MM-dd")), made.toString(QStringLiteral("HH:mm:ss")),
+               .arg(saved, made.toString(QStringLiteral("yyyy-MM-dd")), made.toString(QStringLiteral("HH:mm:ss")),
                     what) +
-        (count == 1 ? QString()
-                    : QStringLiteral("%1 has %2 copies left by saves that did not end, asked about from the latest "
-                                     "save to the earliest; this is copy %3 of %2.\n\n")
-                          .arg(name)
-                          .arg(count)
-                          .arg(number)) +
         QStringLiteral("A copy of %1 as it was before that save, with %2, is kept in\n%3\n%1 now holds %4.\n\n")
             .arg(name, linesIn(test::readBytes(copy)), copy, linesIn(now)) +
         lackingText(name, now, test::readBytes(copy)) +
         answersText(name, now, test::readBytes(copy), mayKeepBoth && !notes) +
         QStringLiteral("Cancel: leave both as they are; you will be asked again at the next start.");
+}
+
+// How the one question about several copies of a list begins: the copies
+// of a write in place (paths, latest first), each with when its save began
+// and its lines.
+QString copiesOfferStart(const QString &name, const QStringList &copies)
+{
+    QString text = QStringLiteral("%1 has %2 copies left by writes that did not end, the latest first:\n")
+                       .arg(name)
+                       .arg(copies.size());
+    for (qsizetype i = 0; i < copies.size() && i < 5; ++i) {
+        const QDateTime made = QFileInfo(copies[i]).lastModified();
+        text += QStringLiteral("%1: the list as it was before a save that began on %2 at %3, with %4\n")
+                    .arg(copies[i], made.toString(QStringLiteral("yyyy-MM-dd")),
+                         made.toString(QStringLiteral("HH:mm:ss")), linesIn(test::readBytes(copies[i])));
+    }
+    if (copies.size() > 5)
+        text += QStringLiteral("\u2026and %1 more.\n").arg(copies.size() - 5);
+    return text;
 }
 
 // The question about a copy whose list was written since its save was cut
@@ -1458,17 +1498,24 @@ void TestStartup::aListsCopiesAreAskedFromTheLatestSave_data()
     QTest::addColumn<QByteArray>("listAfter");
     QTest::addColumn<QStringList>("copiesLeft");
     const int yes = int(MessageAnswer::Yes);
+    const int keepBoth = int(MessageAnswer::KeepBoth);
     const int no = int(MessageAnswer::No);
     const int cancel = int(MessageAnswer::Cancel);
     const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n\x95 Zelda\r\n");
     const QByteArray firstCut("\x95 Castlevania\r\n\x95 Con");
     const QByteArray secondCut("\x95 Castlevania\r\n\x95 Contra\r\n\x95 Dr");
-    // Each Yes undoes one more save.
-    QTest::newRow("Yes, Yes: both saves undone") << QList<int>{yes, yes} << "cut" << old << QStringList();
-    QTest::newRow("Yes, No: the later save undone") << QList<int>{yes, no} << "cut" << firstCut << QStringList();
-    QTest::newRow("No, Yes") << QList<int>{no, yes} << "cut" << old << QStringList();
-    QTest::newRow("Cancel, Cancel") << QList<int>{cancel, cancel} << "cut" << secondCut
-                                    << QStringList{"earlier", "later"};
+    // Both are asked about in one question, the later first, and each
+    // answer covers both: Yes puts the later back, Keep Both adds every
+    // line of both that the list lacks, No keeps the list; each deletes
+    // both. Cancel leaves both, and the next start asks about them again,
+    // once.
+    QTest::newRow("Yes: the later put back") << QList<int>{yes} << "cut" << firstCut << QStringList();
+    QTest::newRow("Keep Both: every line of each")
+        << QList<int>{keepBoth} << "cut"
+        << QByteArray("\x95 Castlevania\r\n\x95 Con\r\n\x95 Contra\r\n\x95 Dr\r\n\x95 Metroid\r\n\x95 Zelda\r\n")
+        << QStringList();
+    QTest::newRow("No") << QList<int>{no} << "cut" << secondCut << QStringList();
+    QTest::newRow("Cancel") << QList<int>{cancel} << "cut" << secondCut << QStringList{"earlier", "later"};
     // The later copy stands for the earlier one: it holds the same list, or
     // all that the earlier save wrote (which therefore ended). Only the later
     // one is asked about, as the only copy, whatever the answer.
@@ -1502,19 +1549,32 @@ void TestStartup::aListsCopiesAreAskedFromTheLatestSave()
     QVERIFY(madeAt(copies["earlier"], QTime(13, 30, 15)));
     QVERIFY(madeAt(copies["later"], QTime(14, 2, 7)));
     const bool bothAsked = laterHolds == QLatin1String("cut");
-    QStringList expected{bothAsked ? offerText("NES.txt", copies["later"], 1, 2) : offerText("NES.txt", copies["later"])};
-    if (bothAsked) {
-        const QByteArray afterFirst = answers[0] == int(MessageAnswer::Yes) ? test::readBytes(copies["later"]) : secondCut;
-        expected << offerText("NES.txt", copies["earlier"], 2, 2, afterFirst);
-    }
+    const QString together = copiesOfferStart("NES.txt", {copies["later"], copies["earlier"]});
+    const QString alone = offerText("NES.txt", copies["later"]);
 
     QList<MessageAnswer> given;
     for (const int answer : answers)
         given.append(MessageAnswer(answer));
     QStringList asked;
     startAnswering(given, &asked);
-    QCOMPARE(asked, expected);
-    QVERIFY(asked[0].contains(QStringLiteral("began on 2026-03-05 at 14:02:07")));
+    QCOMPARE(asked.size(), 1);
+    if (bothAsked) {
+        QVERIFY2(asked[0].startsWith(together + QStringLiteral("NES.txt now holds 3 lines.\n\n")), qPrintable(asked[0]));
+        QVERIFY2(asked[0].endsWith(QStringLiteral(
+                     "Yes: put the latest copy back in place of NES.txt and delete all 2 copies, and lose the lines "
+                     "named above that the latest copy lacks.\n"
+                     "Keep Both: add the 3 lines that only the copies hold to NES.txt and sort all its lines anew, "
+                     "in the order the program keeps a list in, then delete all 2 copies: every line of each "
+                     "stays.\n"
+                     "No: keep NES.txt as it is now and delete all 2 copies, and with them the 3 lines that only "
+                     "the copies hold.\n"
+                     "Cancel: leave them all as they are; you will be asked about them again, in one question, at "
+                     "the next start.")),
+                 qPrintable(asked[0]));
+    } else {
+        QCOMPARE(asked[0], alone);
+    }
+    QVERIFY(asked[0].contains(QStringLiteral("on 2026-03-05 at 14:02:07")));
     QCOMPARE(test::readBytes(list), listAfter);
     QStringList left;
     for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
@@ -1522,6 +1582,12 @@ void TestStartup::aListsCopiesAreAskedFromTheLatestSave()
             left << it.key();
     }
     QCOMPARE(left, copiesLeft);
+    // Put off together, they are asked about together again.
+    if (bothAsked && given == QList<MessageAnswer>{MessageAnswer::Cancel}) {
+        QStringList again;
+        startAnswering({MessageAnswer::Cancel, MessageAnswer::Cancel}, &again);
+        QCOMPARE(again, asked);
+    }
 }
 
 void TestStartup::aSaveKilledMidwayIsOfferedBack_data()
@@ -1856,6 +1922,19 @@ void endRightHere()
     ::_exit(0);
 }
 
+// A shell's >> while the list stands aside: NES.txt made anew, with one
+// line; then the save is killed.
+void shellAppendsAndEnds()
+{
+    const int handle =
+        ::open(QFile::encodeName(dataFilePath("NES.txt")).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray line = "\x95 Appended\r\n";
+    if (handle < 0 || ::write(handle, line.constData(), size_t(line.size())) != line.size())
+        ::_exit(4);
+    ::close(handle);
+    ::_exit(0);
+}
+
 } // namespace
 
 void TestStartup::aSaveKilledAfterTheSwapOffersTheOtherVersion_data()
@@ -1906,11 +1985,7 @@ void TestStartup::aSaveKilledAfterTheSwapOffersTheOtherVersion()
     QCOMPARE(world.messages.shown.size(), 1);
     const QString &question = world.messages.shown[0].text;
     QCOMPARE(world.messages.shown[0].style, int(kStyleExclamationYesKeepBothNoCancel));
-    QVERIFY2(question.startsWith(QStringLiteral(
-                 "An add or a save of NES.txt was cut off: the program or the computer stopped right after its new "
-                 "version took the place of the list that stood under that name, before the program could look at "
-                 "what it replaced. The list it replaced holds lines the new one lacks (another program may have "
-                 "written them), so it was kept.\n\nThat list, last written on ")),
+    QVERIFY2(question.startsWith(kAnotherVersionOpening + QStringLiteral("That file, last written on ")),
              qPrintable(question));
     QVERIFY2(question.contains(QStringLiteral(", with 2 lines, is kept as a copy in\n%1.NES.txt.another-version-")
                                    .arg(home.dataFolder())),
@@ -1920,8 +1995,8 @@ void TestStartup::aSaveKilledAfterTheSwapOffersTheOtherVersion()
                  "NES.txt holds 1 line that this copy does not:\n\u2022 Tetris\n\n"
                  "The copy holds 1 line that NES.txt does not:\n\u2022 Editor's\n\n"
                  "Yes: put that copy back in place of NES.txt, and lose the 1 line that only NES.txt holds.\n"
-                 "Keep Both: add the 1 line that only the copy holds to NES.txt, where the list's order puts it, "
-                 "and delete the copy: every line of both stays.\n"
+                 "Keep Both: add the 1 line that only the copy holds to NES.txt and sort all its lines anew, in "
+                 "the order the program keeps a list in, then delete the copy: every line of both stays.\n"
                  "No: keep NES.txt as it is now and delete the copy, and with it the 1 line that only the copy "
                  "holds.\n"
                  "Cancel: leave both as they are; you will be asked again at the next start.")),
@@ -1933,47 +2008,124 @@ void TestStartup::aSaveKilledAfterTheSwapOffersTheOtherVersion()
 
 void TestStartup::aKeptWorkingFileIsOfferedAsWhatItIs_data()
 {
+    // Each copy the start keeps of what stood under a working name opens
+    // its question with what happened, as far as the copy's name tells it:
+    // the list moved aside, a save's own new version, a new version kept
+    // beside a list with a second name, or a file that bears no mark of a
+    // new version (another program's version, the list moved aside while a
+    // shell's >> made it anew, or a file made under that name), told as one
+    // of those, never as a save that surely took the list's place. A page's
+    // notes are named as the page's.
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("opening");
     QTest::addColumn<QString>("kept");
+    const QString newVersion = QStringLiteral("That new version, last written on 2026-03-05 at 13:30:15, with 3 lines, "
+                                              "is kept as a copy in\n");
     QTest::newRow("the list moved aside")
-        << ".moved-aside-"
-        << "An add or a save of NES.txt was cut off: the program or the computer stopped while the list was moved "
-           "aside to make room for its new version (the file system cannot swap two names in one step).\n\n"
+        << "NES.txt" << ".moved-aside-" << kMovedAsideOpening
         << "That list, last written on 2026-03-05 at 13:30:15, with 3 lines, is kept as a copy in\n";
-    QTest::newRow("a save's own new version")
-        << ".unfinished-save-"
-        << "An add or a save of NES.txt was cut off: the program or the computer stopped before its new version "
-           "could take the place of the list, or after it had to give that place back. The new version holds lines "
-           "the list lacks (lines typed for that save, or lines another program wrote into it), so it was kept.\n\n"
-        << "That new version, last written on 2026-03-05 at 13:30:15, with 3 lines, is kept as a copy in\n";
+    QTest::newRow("a save's own new version") << "NES.txt" << ".unfinished-save-" << kUnfinishedSaveOpening << newVersion;
+    QTest::newRow("a new version kept beside") << "NES.txt" << ".kept-beside-" << kKeptBesideOpening << newVersion;
+    QTest::newRow("a file with no mark of a new version")
+        << "NES.txt" << ".another-version-" << kAnotherVersionOpening
+        << "That file, last written on 2026-03-05 at 13:30:15, with 3 lines, is kept as a copy in\n";
+    QTest::newRow("the notes of a page, a save's own new version")
+        << "NESstuff.txt" << ".unfinished-save-"
+        << "A save of NESstuff.txt, the notes of the NES page, was cut off: the program or the computer stopped "
+           "before its new version could take the place of the text, or after it had to give that place back. The "
+           "new version holds lines the text lacks (lines typed for that save, or lines another program wrote into "
+           "it), so it was kept.\n\n"
+        << newVersion;
+    QTest::newRow("the notes of a page, a file with no mark")
+        << "NESstuff.txt" << ".another-version-"
+        << "A file stood beside NESstuff.txt, the notes of the NES page, under the working name that a save gives "
+           "the new version while it writes it, and it bears no mark of such a new version. It may be what a save "
+           "cut off left there: the text as it stood before, or another program's version of it, taken out of its "
+           "place by the new version; or the text moved aside by a save while another program (a shell's >>, say) "
+           "made NESstuff.txt anew; or a file that another program or you made under that name. It holds lines the "
+           "text lacks, so it was kept.\n\n"
+        << "That file, last written on 2026-03-05 at 13:30:15, with 3 lines, is kept as a copy in\n";
 }
 
 void TestStartup::aKeptWorkingFileIsOfferedAsWhatItIs()
 {
+    QFETCH(QString, file);
     QFETCH(QString, mark);
     QFETCH(QString, opening);
     QFETCH(QString, kept);
-    // A write cut off left a working file that the start kept as a copy,
-    // named for what it is: the list itself, moved aside by a write that
-    // could not swap names (a shell's append then made NES.txt anew, with
-    // one line), or the write's own new file. It is offered back as what it
-    // is, and Keep Both puts the line NES.txt holds into it.
+    // A write left a working file that the start kept as a copy, named for
+    // what it is. It is offered back as what it is; for a list, Keep Both
+    // puts the line the list holds into it (a page's notes are a text: no
+    // Keep Both, and Cancel leaves both).
+    const bool notes = file.endsWith(QLatin1String("stuff.txt"));
     test::TempDataHome home;
     QVERIFY(home.makeDataFolder());
-    const QString nes = dataFilePath("NES.txt");
-    const QString copy = home.dataFolder() + ".NES.txt" + mark + "a1B2c3";
+    const QString nes = dataFilePath(file);
+    const QString copy = home.dataFolder() + '.' + file + mark + "a1B2c3";
     QVERIFY(test::writeBytes(copy, "\x95 Contra\r\n\x95 Metroid\r\n\x95 Zelda\r\n"));
     QVERIFY(test::writeBytes(nes, "\x95 Kirby\r\n"));
     QVERIFY(madeAt(copy, QTime(13, 30, 15)));
 
     QStringList shown;
-    startAnswering({MessageAnswer::KeepBoth}, &shown);
+    startAnswering({notes ? MessageAnswer::Cancel : MessageAnswer::KeepBoth}, &shown);
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].startsWith(opening + kept + copy + QStringLiteral("\nNES.txt now holds 1 line.\n\n")),
+    QVERIFY2(shown[0].startsWith(opening + kept + copy + QStringLiteral("\n%1 now holds 1 line.\n\n").arg(file)),
              qPrintable(shown[0]));
-    QCOMPARE(test::readBytes(nes), QByteArray("\x95 Contra\r\n\x95 Kirby\r\n\x95 Metroid\r\n\x95 Zelda\r\n"));
-    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+    if (notes) {
+        QCOMPARE(test::readBytes(nes), QByteArray("\x95 Kirby\r\n"));
+        QCOMPARE(copiesOf(home, file), QStringList{copy});
+    } else {
+        QCOMPARE(test::readBytes(nes), QByteArray("\x95 Contra\r\n\x95 Kirby\r\n\x95 Metroid\r\n\x95 Zelda\r\n"));
+        QCOMPARE(copiesOf(home, file), QStringList());
+    }
+}
+
+void TestStartup::aShellsAppendWhileTheListStoodAsideIsToldAsWhatItMayBe()
+{
+    // Where names cannot be swapped, a save moves the list aside; a shell's
+    // >> then makes NES.txt anew, and the save is killed. The next start
+    // finds two files under NES.txt's working names: the list moved aside,
+    // which bears no mark, and the save's own new version, which does. One
+    // question names both as what they may be and are, never as a save
+    // whose new version took the list's place.
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString nes = dataFilePath("NES.txt");
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    QVERIFY(test::writeBytes(nes, old));
+    QString failure;
+    const QByteArray told = test::returnedByAChild([&] {
+        SetExchangeUnsupportedForTesting(true);
+        SetAfterSwapCallForTesting(&shellAppendsAndEnds);
+        WriteCollectionLinesOver(nes, {QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Metroid"),
+                                       QStringLiteral("\u2022 Typed")},
+                                 stampOfBytes(old));
+        return QByteArray("not killed");
+    }, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(told, QByteArray());
+    QCOMPARE(test::readBytes(nes), QByteArray("\x95 Appended\r\n"));
+    QCOMPARE(namesIn(home.dataFolder()).filter(QStringLiteral(".NES.txt.saving-")).size(), 2);
+    if (::getxattr(QFile::encodeName(home.dataFolder()).constData(), "user.none", nullptr, 0) < 0 && errno == ENOTSUP)
+        QSKIP("this file system keeps no extended attributes");
+
+    QStringList shown;
+    startAnswering({MessageAnswer::Cancel}, &shown);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("NES.txt has 2 copies left by writes that did not end, the latest "
+                                                "first:\n")),
+             qPrintable(shown[0]));
+    QVERIFY2(shown[0].contains(QStringLiteral(".NES.txt.another-version-")) &&
+                 shown[0].contains(QStringLiteral(": a file that stood under the list's working name, last written on ")),
+             qPrintable(shown[0]));
+    QVERIFY2(shown[0].contains(QStringLiteral(".NES.txt.unfinished-save-")) &&
+                 shown[0].contains(QStringLiteral(": a save's new version that never took the list's place, last "
+                                                  "written on ")),
+             qPrintable(shown[0]));
+    QVERIFY(!shown[0].contains(QStringLiteral("took the place of")));
+    QCOMPARE(test::readBytes(nes), QByteArray("\x95 Appended\r\n"));
+    QCOMPARE(copiesOf(home, "NES.txt").size(), 2);
 }
 
 void TestStartup::aKeptFileNoStartCanReadIsNamedOnce_data()
@@ -2080,14 +2232,129 @@ void TestStartup::eachFilesCopiesAreCountedApart()
         QVERIFY(madeAt(home.dataFolder() + copies[i].first, QTime(13, 30, 15 + i)));
     }
     const auto copy = [&](int i) { return home.dataFolder() + copies[i].first; };
-    const QStringList expected{offerText("NES.txt", copy(0)), offerText("NESstuff.txt", copy(1)),
-                               offerText("SNES.txt", copy(3), 1, 2), offerText("SNES.txt", copy(2), 2, 2)};
+    const QStringList expected{offerText("NES.txt", copy(0)), offerText("NESstuff.txt", copy(1))};
     QVERIFY(expected[1].contains(QStringLiteral("part of the new text and part of the old one")));
 
     QStringList asked;
     startAnswering({MessageAnswer::Cancel, MessageAnswer::Cancel, MessageAnswer::Cancel, MessageAnswer::Cancel},
                    &asked);
-    QCOMPARE(asked, expected);
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(asked.mid(0, 2), expected);
+    // SNES.txt's two, in one question of their own.
+    QVERIFY2(asked[2].startsWith(copiesOfferStart("SNES.txt", {copy(3), copy(2)}) +
+                                 QStringLiteral("SNES.txt now holds 2 lines.\n\n")),
+             qPrintable(asked[2]));
+}
+
+void TestStartup::sixtyCopiesOfOneListAreOneQuestion_data()
+{
+    // Sixty copies of NES.txt, each of a save in place cut off, each holding
+    // a line of its own: one question names them, the latest first (five,
+    // and how many more), and its answer covers all of them. Cancel leaves
+    // every one, and the next start asks about them once again, in one
+    // question; No deletes them all; Keep Both adds the sixty lines.
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("linesAfter");
+    QTest::newRow("Cancel, then No") << int(MessageAnswer::No) << 1;
+    QTest::newRow("Cancel, then Keep Both") << int(MessageAnswer::KeepBoth) << 61;
+}
+
+void TestStartup::sixtyCopiesOfOneListAreOneQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(int, linesAfter);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString list = dataFilePath("NES.txt");
+    QVERIFY(test::writeBytes(list, "\x95 Kirby\r\n"));
+    QStringList copies; // the latest first
+    for (int i = 59; i >= 0; --i) {
+        const QString copy = home.dataFolder() + QStringLiteral(".NES.txt.before-saving-c%1").arg(i, 5, 10, QLatin1Char('0'));
+        QVERIFY(test::writeBytes(copy, QStringLiteral("\x95 Game %1\r\n").arg(i, 2, 10, QLatin1Char('0')).toLatin1()));
+        QVERIFY(madeAt(copy, QTime(13, 0, i)));
+        copies.append(copy);
+    }
+    const QString opening = copiesOfferStart("NES.txt", copies) + QStringLiteral("NES.txt now holds 1 line.\n\n");
+    QVERIFY(opening.contains(QStringLiteral("\u2026and 55 more.\n")));
+    QVERIFY(opening.contains(copies[0] + QStringLiteral(": the list as it was before a save that began on "
+                                                       "2026-03-05 at 13:00:59, with 1 line\n")));
+
+    QStringList first;
+    startAnswering({MessageAnswer::Cancel, MessageAnswer::Cancel}, &first);
+    QCOMPARE(first.size(), 1);
+    QVERIFY2(first[0].startsWith(opening), qPrintable(first[0]));
+    QVERIFY2(first[0].contains(QStringLiteral("The copies hold 60 lines that NES.txt does not")), qPrintable(first[0]));
+    for (const QString &copy : std::as_const(copies))
+        QVERIFY(QFileInfo::exists(copy));
+    QCOMPARE(test::readBytes(list), QByteArray("\x95 Kirby\r\n"));
+
+    QStringList second;
+    startAnswering({MessageAnswer(answer), MessageAnswer::Cancel}, &second);
+    QCOMPARE(second, first);
+    QCOMPARE(copiesOf(home, "NES.txt"), QStringList());
+    const QStringList lines = QString::fromLatin1(test::readBytes(list)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), linesAfter);
+    QVERIFY(lines.contains(QStringLiteral("\x95 Kirby")));
+}
+
+void TestStartup::aMembersCopiesAreOneQuestionToldAsHers()
+{
+    // A folder a group shares (2775), the owner's list open to the group
+    // (0660), and three copies of it that a member's saves in place left
+    // (hers, with the list's group and mode): the owner's start asks about
+    // them in one question that names each as hers, and Cancel leaves them
+    // all.
+    if (::geteuid() != 0)
+        QSKIP("a folder shared by other users needs root to set up");
+    uid_t owner = 0, member = 0;
+    gid_t group = 0;
+    QString memberName;
+    if (!test::twoUsersOfOneGroup(&owner, &member, &group, &memberName))
+        QSKIP("the user database has no two users of one group");
+    test::SystemTempDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString dataHome = dir.filePath("data");
+    const QString folder = dataHome + "/DediredoHoardlin";
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::chown(QFile::encodeName(folder).constData(), 0, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
+    const QString list = folder + "/NES.txt";
+    QVERIFY(test::writeBytes(list, "\x95 Kirby\r\n"));
+    QCOMPARE(::chown(QFile::encodeName(list).constData(), owner, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(list).constData(), 0660), 0);
+    QStringList copies; // the latest first
+    for (int i = 3; i >= 1; --i) {
+        const QString copy = folder + QStringLiteral("/.NES.txt.before-saving-m0000%1").arg(i);
+        QVERIFY(test::writeBytes(copy, QStringLiteral("\x95 Game %1\r\n").arg(i).toLatin1()));
+        QCOMPARE(::chown(QFile::encodeName(copy).constData(), member, group), 0);
+        QCOMPARE(::chmod(QFile::encodeName(copy).constData(), 0660), 0);
+        QVERIFY(madeAt(copy, QTime(13, 0, i)));
+        copies.append(copy);
+    }
+    const test::EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
+    const test::EnvironmentSetting state("XDG_STATE_HOME", "/dev/null/no-state-folder", true);
+    QCOMPARE(dataFolder(), folder + '/');
+    QString expected = copiesOfferStart("NES.txt", copies);
+    expected.replace(QStringLiteral(", with 1 line\n"),
+                     QStringLiteral(", with 1 line, left by the user %1\n").arg(memberName));
+
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer::Cancel, MessageAnswer::Cancel};
+    test::SystemTempDir install;
+    QCOMPARE(::chmod(QFile::encodeName(install.path()).constData(), 0755), 0);
+    setInstallFolder(install.path());
+    {
+        const test::ActingAsUser acting(owner);
+        QVERIFY(acting.ok());
+        Frame frame;
+        InstanceLock lock(dataFolder());
+        QVERIFY(startProgram(lock, frame));
+    }
+    QCOMPARE(world.messages.shown.size(), 1);
+    QVERIFY2(world.messages.shown[0].text.startsWith(expected), qPrintable(world.messages.shown[0].text));
+    for (const QString &copy : std::as_const(copies))
+        QVERIFY(QFileInfo::exists(copy));
+    QCOMPARE(test::readBytes(list), QByteArray("\x95 Kirby\r\n"));
 }
 
 void TestStartup::copiesAreLookedAtAgainAndCountedExactly_data()
@@ -2118,14 +2385,16 @@ void TestStartup::copiesAreLookedAtAgainAndCountedExactly()
     QVERIFY(test::writeBytes(earlier, list));
     QVERIFY(madeAt(earlier, QTime(13, 30, 15)));
     QVERIFY(madeAt(later, QTime(13, 30, 16)));
-    const QStringList expected = earlierAsked
-        ? QStringList{offerText("NES.txt", later, 1, 2), offerText("NES.txt", earlier, 2, 2)}
-        : QStringList{offerText("NES.txt", later)};
+    const QString expected = earlierAsked ? copiesOfferStart("NES.txt", {later, earlier}) : offerText("NES.txt", later);
 
     const test::FailingSync disk(failingSyncs > 0 ? 1 : 0, failingSyncs);
     QStringList asked;
     startAnswering({MessageAnswer::Cancel, MessageAnswer::Cancel}, &asked);
-    QCOMPARE(asked, expected);
+    QCOMPARE(asked.size(), 1);
+    if (earlierAsked)
+        QVERIFY2(asked[0].startsWith(expected), qPrintable(asked[0]));
+    else
+        QCOMPARE(asked[0], expected);
     QVERIFY(QFileInfo::exists(later));
     QCOMPARE(QFileInfo::exists(earlier), earlierAsked);
 }
@@ -2375,9 +2644,8 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name"); // beside nes-real.txt; empty: what the save left
     QTest::addColumn<bool>("removed");
-    // Its new file holds a line the list lacks: beside the file a link
-    // names, where it cannot be offered back, it stays.
-    QTest::newRow("a save cut off at its rename") << "cut off" << QString() << false;
+    // (A save's new file that holds a line the list lacks is offered back:
+    // see aLinkedListsKeptVersionIsOfferedAtTheNextStart.)
     // Another copy of the program, on a data folder of its own whose list
     // links to the same file, in the middle of a save: its new file is its
     // own until named, and the save ends as it would have.
@@ -2417,11 +2685,9 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart()
         otherCopy.emplace([&] { return WriteCollectionLines(otherList, {QStringLiteral("\u2022 Tetris")}); });
         QVERIFY(otherCopy->stopped());
     }
-    if (kind == QLatin1String("cut off") || kind == QLatin1String("under way")) {
+    if (kind == QLatin1String("under way")) {
         // The new file is whole and on the disk, not yet in the place of
-        // nes-real.txt: the kill comes there, or the other copy waits there.
-        if (kind == QLatin1String("cut off"))
-            QVERIFY(test::killedAfterTheFirstSync([&] { WriteCollectionLines(list, {QStringLiteral("\u2022 Tetris")}); }));
+        // nes-real.txt: the other copy waits there.
         const QStringList left = namesIn(elsewhere).filter(QRegularExpression("^\\.nes-real\\.txt\\.saving-[A-Za-z0-9]{6}$"));
         QCOMPARE(left.size(), 1);
         name = left[0];
@@ -2449,6 +2715,74 @@ void TestStartup::aLinkedListsNewFileGoesAtTheNextStart()
         QCOMPARE(test::readBytes(real), QByteArray("\x95 Tetris\r\n"));
         QCOMPARE(namesIn(elsewhere), QStringList{"nes-real.txt"});
     }
+}
+
+void TestStartup::aLinkedListsKeptVersionIsOfferedAtTheNextStart_data()
+{
+    // NES.txt is a link to sync/NES.txt (a list kept in a synced folder):
+    // the writer leaves what it leaves beside sync/NES.txt, and the start
+    // looks there too. A line typed and saved, the program killed as the
+    // new file was synced; or the new version kept beside a list with a
+    // second name that another program holds open (no lease is granted).
+    // Either way the next start offers it, Cancel leaves it for the start
+    // after, which asks again, and Yes puts its lines in the list.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("opening"); // empty where this file system keeps no marks
+    QTest::newRow("killed as the new file was synced") << "killed" << kUnfinishedSaveOpening;
+    QTest::newRow("kept beside a list with a second name") << "kept beside" << kKeptBesideOpening;
+}
+
+void TestStartup::aLinkedListsKeptVersionIsOfferedAtTheNextStart()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, opening);
+    test::TempDataHome home;
+    QVERIFY(home.makeDataFolder());
+    const QString sync = home.path() + "/sync";
+    QVERIFY(QDir().mkpath(sync));
+    const QString real = sync + "/NES.txt";
+    const QByteArray old("\x95 Contra\r\n\x95 Metroid\r\n");
+    const QByteArray typed("\x95 Contra\r\n\x95 Metroid\r\n\x95 Typed\r\n");
+    QVERIFY(test::writeBytes(real, old));
+    const QString list = dataFilePath("NES.txt");
+    QVERIFY(QFile::link("../sync/NES.txt", list));
+    const QStringList lines{QStringLiteral("\u2022 Contra"), QStringLiteral("\u2022 Metroid"),
+                            QStringLiteral("\u2022 Typed")};
+    if (how == QLatin1String("killed")) {
+        QVERIFY(test::killedAfterTheFirstSync([&] { WriteCollectionLinesOver(list, lines, stampOfBytes(old)); }));
+    } else {
+        QCOMPARE(::link(QFile::encodeName(real).constData(), QFile::encodeName(sync + "/second.txt").constData()), 0);
+        QFile reader(real);
+        QVERIFY(reader.open(QIODevice::ReadOnly));
+        QString error;
+        QCOMPARE(WriteCollectionLinesOver(list, lines, stampOfBytes(old), &error), WriteOver::Failed);
+        if (!error.contains(QLatin1String("kept beside it")))
+            QSKIP(qPrintable(QStringLiteral("no new version was kept beside the list here: ") + error));
+    }
+    const QStringList left = namesIn(sync).filter(QRegularExpression("^\\.NES\\.txt\\.saving-[A-Za-z0-9]{6}$"));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(test::readBytes(sync + '/' + left[0]), typed);
+    QCOMPARE(test::readBytes(real), old);
+
+    for (const MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::Yes}) {
+        QStringList shown;
+        startAnswering({answer}, &shown);
+        QCOMPARE(shown.size(), 1);
+        const QStringList copies =
+            namesIn(sync).filter(QRegularExpression("^\\.NES\\.txt\\.(unfinished-save|kept-beside|another-version)-"));
+        QCOMPARE(copies.size(), answer == MessageAnswer::Cancel ? 1 : 0);
+        if (answer == MessageAnswer::Cancel) {
+            // (A file system that keeps no marks cannot tell a save's own new
+            // version from another.)
+            if (!copies[0].contains(QLatin1String("another-version")))
+                QVERIFY2(shown[0].startsWith(opening), qPrintable(shown[0]));
+            QVERIFY2(shown[0].contains(QDir::toNativeSeparators(sync + '/' + copies[0]) + '\n'), qPrintable(shown[0]));
+            QVERIFY2(shown[0].contains(QStringLiteral("NES.txt now holds 2 lines.")), qPrintable(shown[0]));
+        }
+    }
+    QCOMPARE(test::readBytes(real), typed);
+    QVERIFY(QFileInfo(list).isSymLink());
+    QCOMPARE(namesIn(sync).filter(QStringLiteral(".NES.txt.")), QStringList());
 }
 
 namespace {
@@ -3732,7 +4066,7 @@ QString exportOfferText(const QString &exported, const QString &copy, const QByt
 {
     const QFileInfo file(exported);
     const QDateTime made = QFileInfo(copy).lastModified();
-    return offerText(file.fileName(), copy, 1, 1, now, false)
+    return offerText(file.fileName(), copy, now, false)
         .replace(QStringLiteral("A save of %1 that began on %2 at %3 ")
                      .arg(file.fileName(), made.toString(QStringLiteral("yyyy-MM-dd")),
                           made.toString(QStringLiteral("HH:mm:ss"))),

@@ -795,23 +795,29 @@ void TestTypedText::aStartWithoutItsGuardOffersNoKeptText()
 void TestTypedText::aKeepCutOffLeavesTheLastWholeText_data()
 {
     QTest::addColumn<bool>("underWay");
-    QTest::newRow("cut off before its rename") << false;
+    QTest::addColumn<bool>("newer"); // the text being kept holds lines the kept one lacks
+    QTest::newRow("cut off before its rename") << false << true;
+    // Every line of it stands in the text kept before: it goes.
+    QTest::newRow("cut off before its rename, nothing newer") << false << false;
     // Another copy of the program, sharing the folder of kept texts, in the
     // middle of its keep: the keep is its own, and ends as it would have.
-    QTest::newRow("another copy's keep under way") << true;
+    QTest::newRow("another copy's keep under way") << true << true;
 }
 
 void TestTypedText::aKeepCutOffLeavesTheLastWholeText()
 {
     // A keep is written whole under a working name and renamed: one cut off
-    // before its rename leaves the text kept before it, whole, and nothing
-    // else to offer.
+    // before its rename leaves the text kept before it, whole, and the newer
+    // text it was writing, which holds lines the other lacks: that goes
+    // under a kept name of its own, and both are offered, the newer first.
     QFETCH(bool, underWay);
+    QFETCH(bool, newer);
     const QString whole = QString::fromUtf8("\xe2\x80\xa2 Alpha\r\n\xe2\x80\xa2 Zelda\r\n");
     QString name;
     QString reason;
     QVERIFY2(KeepTypedText(kViews[0].file, whole, std::nullopt, &name, &reason), qPrintable(reason));
-    const QString later = whole + QString::fromUtf8("\xe2\x80\xa2 Metroid\r\n").repeated(2000);
+    const QString later = newer ? whole + QString::fromUtf8("\xe2\x80\xa2 Metroid\r\n").repeated(2000)
+                                : QString::fromUtf8("\xe2\x80\xa2 Zelda\r\n");
     const auto keep = [&] {
         QString same = name;
         QString why;
@@ -826,19 +832,26 @@ void TestTypedText::aKeepCutOffLeavesTheLastWholeText()
     }
     QCOMPARE(keptFiles().size(), 2);
     const QList<KeptText> found = FindKeptTexts();
-    QCOMPARE(found.size(), 1);
-    QCOMPARE(found[0].name, name);
-    QCOMPARE(found[0].text, whole);
-    // What the cut-off keep left went on the way; a keep under way keeps
-    // its working file, and then takes the name.
-    QCOMPARE(keptFiles().size(), underWay ? 2 : 1);
-    if (otherCopy) {
+    QCOMPARE(found.size(), newer && !underWay ? 2 : 1);
+    QCOMPARE(found.last().name, name);
+    QCOMPARE(found.last().text, whole);
+    QCOMPARE(keptFiles().size(), newer ? 2 : 1);
+    if (!newer) {
+        QCOMPARE(keptFiles(), QStringList{name});
+    } else if (otherCopy) {
+        // A keep under way keeps its working file, and then takes the name.
         QVERIFY(otherCopy->finished());
         const QList<KeptText> after = FindKeptTexts();
         QCOMPARE(after.size(), 1);
         QCOMPARE(after[0].text, later);
+        QCOMPARE(keptFiles(), QStringList{name});
+    } else {
+        QCOMPARE(found[0].text, later);
+        QVERIFY(found[0].name != name);
+        QCOMPARE(keptFiles().filter(QStringLiteral(".saving-")), QStringList());
+        // A later start finds the same two.
+        QCOMPARE(FindKeptTexts().size(), 2);
     }
-    QCOMPARE(keptFiles(), QStringList{name});
 }
 
 namespace {
