@@ -2,8 +2,24 @@
 
 #include "collection/CollectionFile.h"
 #include "pages/CollectionView.h"
+#include "platform/AppInfo.h"
+#include "platform/MessageBox.h"
 
 namespace hoardlin {
+
+namespace {
+
+// A change the user declined says nothing, unless lines another program
+// dropped were kept aside (see ShownList::Change::keptIn): then its words,
+// which name them, are shown. A change that failed or was written is told
+// by its window, these words with it.
+void tellKeptOnDecline(const ShownList::Change &change)
+{
+    if (change.outcome == SaveOutcome::Declined && !change.error.isEmpty())
+        messageBox().show(change.error, kStyleExclamation, kAppTitle);
+}
+
+} // namespace
 
 ShownList::Change AddToListInView(const ListInView &place, const QString &line, const ShownList::ViewNow &view,
                                   const QString &newEntry)
@@ -16,6 +32,7 @@ ShownList::Change AddToListInView(const ListInView &place, const QString &line, 
     });
     if (showFile)
         place.showFile();
+    tellKeptOnDecline(change);
     return change;
 }
 
@@ -27,6 +44,7 @@ ShownList::Change SaveListInView(const ListInView &place, const ShownList::ViewN
     });
     if (showFile)
         place.showFile();
+    tellKeptOnDecline(change);
     return change;
 }
 
