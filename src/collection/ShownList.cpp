@@ -483,7 +483,6 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         change.entries = entries;
         change.show = Change::Show::File;
         showWritten(change, m_held);
-        return change;
     };
     WriteTries tries;
     std::optional<SaveOutcome> outcome;
@@ -538,8 +537,11 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
             const QStringList dropped = linesBuiltOver(takenBack, m_list.items() + adding);
             putBack = putBack || !dropped.isEmpty();
             adding += dropped;
-            if (writtenIn && adding.isEmpty())
-                return notAddedAgain(tries.passes());
+            if (writtenIn && adding.isEmpty()) {
+                notAddedAgain(tries.passes());
+                keepWhatStood(stood, QStringLiteral("add"), change);
+                return change;
+            }
         }
         change.places.clear();
         for (const QString &entry : std::as_const(adding))
