@@ -66,10 +66,11 @@
 // save() that write lead to "held"; an add or save that does not write
 // leaves the state as it was (a save asked about a list the view never
 // showed, declined, leaves it "not held", with the list as then read). An
-// add or save that does not write keeps in a copy whatever lines another
-// program dropped by building on one of its versions that was taken back
-// (Change::keptIn), and its words name them: the window shows them, even
-// where the user declined.
+// add or save that does not write, after one of its writes was taken back,
+// keeps in a copy the lines that stood in the list meanwhile and that it
+// lacks at the end (another program may have dropped them by building on
+// that write's version; Change::keptIn), and its words name them: the window
+// shows them, even where the user declined.
 namespace hoardlin {
 
 // What a view showed at one moment, to tell later whether anything was typed
@@ -304,9 +305,9 @@ public:
         // Where the file could not be read back after the write (the text is
         // then made from the list): why.
         QString readBackError;
-        // Where the tries ended without writing, and lines another program
-        // dropped by building on a version of this add or save that was
-        // taken back were kept in a copy (see keepWhatStood): its path. The
+        // Where the tries ended without writing, and lines that stood in the
+        // list while a write of theirs was taken back, which it lacks now,
+        // were kept in a copy (see keepWhatStood): its path. The
         // words that name it and them end `error` (a declined change's
         // `error` holds them alone).
         QString keptIn;
