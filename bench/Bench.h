@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +38,20 @@ QStringList realisticRows(int count);
 // Runs fn `repeat` times and prints the mean in milliseconds per operation.
 template <typename Fn>
 void report(const char *name, int repeat, Fn fn);
+
+// An operation timed against a floor.
+struct Timed {
+    const char *name;
+    std::function<void()> run;
+};
+
+// Times the floor and the operations in `rounds` interleaved rounds (after
+// one round not counted): in each, the floor, then the first operation, the
+// floor again, then the next, and so on; each operation's time is set
+// against the floor's right before it. Prints the median time of the floor
+// and of each operation, and each operation's median ratio to the floor
+// with the quartiles of those ratios (their spread).
+void reportInterleaved(int rounds, const std::function<void()> &floor, const QList<Timed> &operations);
 
 } // namespace hoardlin::bench
 

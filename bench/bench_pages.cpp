@@ -1,4 +1,4 @@
-// Add To Collection, Save Changes and the window load on a page of 32,767
+// Add To Collection, Save Changes and the window load on a page of 32,735
 // lines, in the real console window, shown and laid out as a user has it.
 // Each operation is timed from the click until the window has handled every
 // event it caused and painted; beside them stands the floor: what the same
@@ -66,7 +66,10 @@ bool resetPeakResident()
 
 void benchPages()
 {
-    constexpr int kLines = 32767;
+    // As many lines as a list holds, but for room for the adds below (a
+    // list of more than kMostEntries is never written).
+    constexpr int kLines = int(kMostEntries) - 32;
+    static_assert(kLines == 32735, "the names below give the count");
     QString error;
     if (!ensureDataFiles(requiredDataFiles(), &error)) {
         std::printf("pages: %s\n", qPrintable(error));
@@ -121,18 +124,24 @@ void benchPages()
 
     WriteCollectionLines(nesPath, bench::realisticRows(kLines));
 
+    // The floor works on a file of its own beside the list, with the same
+    // lines, so that the window never finds its list written by another
+    // program between the rounds below.
+    const QString floorPath = dataFilePath(QStringLiteral("floor.txt"));
+    WriteCollectionLines(floorPath, *ReadCollectionLines(nesPath));
     const auto floorWork = [&] {
-        const auto lines = ReadCollectionLines(nesPath);
+        const auto lines = ReadCollectionLines(floorPath);
         HiddenSortedList list;
         list.insertAll(*lines);
-        WriteCollectionLines(nesPath, list.items());
-        (void)ReadCollectionText(nesPath);
+        WriteCollectionLines(floorPath, list.items());
+        (void)ReadCollectionText(floorPath);
     };
     // Timed on the list in its sorted order, as every load, add and save
     // below finds it on the disk: the first sort of the scrambled rows, many
     // times the work of one over sorted lines, is no part of the floor.
     floorWork();
-    bench::report("floor: read + sort + write + read back, 32,767 lines", 5, floorWork);
+    WriteCollectionLines(nesPath, *ReadCollectionLines(floorPath));
+    bench::report("floor: read + sort + write + read back, 32,735 lines", 5, floorWork);
 
     // The least that shows the same lines: the file read and its text put
     // into a plain view of the page's view's size, shown until painted (and
@@ -142,7 +151,7 @@ void benchPages()
         PlatformWindow window(WindowKind::Consoles);
         return window.windowPages()->page(QStringLiteral("NES"))->collectionView()->size();
     }();
-    bench::report("page floor: read + shown in a plain view, 32,767 lines", 5, [&] {
+    bench::report("page floor: read + shown in a plain view, 32,735 lines", 5, [&] {
         QTextEdit view;
         view.resize(viewSize);
         view.show();
@@ -158,7 +167,7 @@ void benchPages()
         timedLoad("window load, all pages empty (shown)");
         WriteCollectionText(nesPath, saved);
     }
-    timedLoad("window load, NES page of 32,767 lines (shown)");
+    timedLoad("window load, NES page of 32,735 lines (shown)");
 
     PlatformWindow window(WindowKind::Consoles);
     window.show();
@@ -169,18 +178,26 @@ void benchPages()
     settle(&window, view);
 
     int n = 0;
-    bench::report("Add To Collection, 32,767 lines (shown)", 5, [&] {
+    const auto add = [&] {
         nes->catalogueCombo()->setEditText(QStringLiteral("\u2022 Added game %1 | Company | 1990").arg(n++));
         QTest::mouseClick(nes->addButton(), Qt::LeftButton);
         settle(&window, view);
-    });
-    bench::report("Save Changes, 32,767 lines (shown)", 5, [&] {
+    };
+    const auto save = [&] {
         QTest::mouseClick(nes->saveListButton(), Qt::LeftButton);
         settle(&window, view);
-    });
+    };
+    bench::report("Add To Collection, 32,735 lines (shown)", 5, add);
+    bench::report("Save Changes, 32,735 lines (shown)", 5, save);
+    // One timing of an operation and one of the floor are each at the mercy
+    // of what else the machine does in that moment: the floor, an add, the
+    // floor, a save, round after round, each operation set against the
+    // floor timed right before it, and the ratios' median told with the
+    // quartiles around it.
+    bench::reportInterleaved(21, floorWork, {{"Add To Collection", add}, {"Save Changes", save}});
     std::printf("%-58s %10lld lines\n", "NES page after the runs", qint64(nes->sortedList().count()));
 
-    // Every list at 32,767 lines, both windows loaded and shown.
+    // Every list at 32,735 lines, both windows loaded and shown.
     const QStringList rows = bench::realisticRows(kLines);
     for (const PageSpec *spec : pagesOf(WindowKind::Consoles) + pagesOf(WindowKind::Handhelds))
         WriteCollectionLines(dataFilePath(spec->code + QStringLiteral(".txt")), rows);
@@ -190,5 +207,5 @@ void benchPages()
     window.load();
     settle(&handhelds, nullptr);
     settle(&window, view);
-    std::printf("%-58s %10.1f MiB\n", "resident memory, fourteen lists of 32,767 lines", residentMiB());
+    std::printf("%-58s %10.1f MiB\n", "resident memory, fourteen lists of 32,735 lines", residentMiB());
 }

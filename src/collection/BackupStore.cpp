@@ -12,6 +12,7 @@
 #include "disk/Ownership.h"
 #include "disk/Reading.h"
 #include "disk/Writer.h"
+#include "platform/Codec.h"
 
 namespace hoardlin {
 
@@ -31,9 +32,30 @@ FileCopy backupOf(const QString &fileName)
     return {fileName, backupNameOf(fileName), true};
 }
 
-FileCopy restoreOf(const QString &fileName)
+FileCopy restoreOf(const QString &fileName, bool text = false)
 {
-    return {backupNameOf(fileName), fileName};
+    return {backupNameOf(fileName), fileName, false, text};
+}
+
+// Where a restore would put a list (or a text) back past the read bound (see
+// PastTheReadBound), it is refused before any file is written, told in
+// `run`: false then.
+bool restoresWithinTheReadBound(const QString &folder, const QList<FileCopy> &copies, const QList<QByteArray> &sources,
+                                CopyRun &run)
+{
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        if (copies[i].backup)
+            continue;
+        const qsizetype entries =
+            copies[i].text ? -1 : SplitCollectionLines(decodeWindows1252(sources[i])).size();
+        if (const std::optional<QString> past = PastTheReadBound(sources[i].size(), entries)) {
+            run.failedFrom = copies[i].from;
+            run.failedTo = copies[i].to;
+            run.error = describe(QStringLiteral("The file could not be written:"), folder + copies[i].to, *past);
+            return false;
+        }
+    }
+    return true;
 }
 
 // Whether the file can be read (a pipe is not waited on: the copy then
@@ -159,7 +181,7 @@ QList<QList<FileCopy>> restoreCases(const QString &code)
     if (code == QLatin1String("Amiibo"))
         return {{restoreOf(QStringLiteral("Amiibo.txt"))}};
     const FileCopy list = restoreOf(code + QStringLiteral(".txt"));
-    const FileCopy notes = restoreOf(code + QStringLiteral("stuff.txt"));
+    const FileCopy notes = restoreOf(code + QStringLiteral("stuff.txt"), true);
     QList<QList<FileCopy>> cases;
     // Only the 3DS page puts its amiibo list back; the Wii U page's amiibo
     // backup belongs to the amiibo window's restore.
@@ -187,7 +209,8 @@ CopyRun copyFiles(const QString &folder, const QList<FileCopy> &copies, const QH
     const CopyRunFolder runFolder{folder, std::move(*held)};
     QList<QByteArray> sources;
     std::vector<HeldFile> sourceFiles(size_t(copies.size()));
-    if (!readSources(runFolder, copies, sources, sourceFiles, run))
+    if (!readSources(runFolder, copies, sources, sourceFiles, run) ||
+        !restoresWithinTheReadBound(folder, copies, sources, run))
         return run;
     QList<Before> before;
     for (qsizetype i = 0; i < copies.size(); ++i) {

@@ -21,6 +21,8 @@ struct FileCopy {
     QString from;
     QString to;
     bool backup = false;
+    // A text (a page's notes), not a list of entries.
+    bool text = false;
 };
 
 // The backup files of a name: "NES.txt" gives "NESbackup.txt".
@@ -58,6 +60,8 @@ struct CopyRun {
     bool changed = false;
     bool ok() const { return failedFrom.isEmpty(); }
 };
+// A restore (a copy that is no backup) that would put a list back past the
+// read bound (see PastTheReadBound) writes nothing: it fails on that copy.
 // The folder is walked once (see walkFolder) and every file is read,
 // written, put back and removed through it. A target named in `decidedOn`
 // is written only as long as it holds what that stamps, at the instant the

@@ -1,6 +1,7 @@
 #include "collection/CollectionFile.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <new>
 
@@ -106,30 +107,59 @@ WriteWay wayOver(const std::optional<FileStamp> &decidedOn)
     return way;
 }
 
-} // namespace
-
-WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
-                                   QString *error, FileStamp *written, QByteArray *takenBackOver,
-                                   const InPlaceHow &how)
+// Writes the bytes of a list (`entries` of them; below 0 for a text) over
+// it, unless they are past the read bound.
+WriteOver writeBoundedOver(const QString &path, const QByteArray &bytes, qsizetype entries,
+                           const std::optional<FileStamp> &decidedOn, QString *error, FileStamp *written,
+                           QByteArray *takenBackOver, const InPlaceHow &how)
 {
+    if (const std::optional<QString> past = PastTheReadBound(bytes.size(), entries)) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be written:"), path, *past);
+        return WriteOver::Failed;
+    }
     WriteWay way = wayOver(decidedOn);
     way.takenBackOver = takenBackOver;
     way.unleased = how.unleased;
     way.whileWaiting = how.whileWaiting;
     way.kept = how.kept;
-    return writeFileOver(path, encodeWindows1252Lines(items), way, error, written);
+    return writeFileOver(path, bytes, way, error, written);
+}
+
+} // namespace
+
+std::optional<QString> PastTheReadBound(qint64 bytes, qsizetype entries)
+{
+    if (bytes <= kLargestFileRead && entries <= kMostEntries)
+        return std::nullopt;
+    // Figures as an English text writes them, whatever the machine's
+    // language.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString mib = QString::number(kLargestFileRead / (1024 * 1024));
+    if (entries < 0)
+        return QStringLiteral("It would be %1 bytes, more than the %2 MiB (%3 bytes) that the program reads of any "
+                              "one file, so nothing was written. Shorten it, then try again.")
+            .arg(english.toString(bytes), mib, english.toString(kLargestFileRead));
+    return QStringLiteral("It would hold %1 entries in %2 bytes, more than the program reads of any one list (at "
+                          "most %3 entries and %4 MiB, %5 bytes), so nothing was written. Take some entries out of "
+                          "it (into a list of their own, say), then try again.")
+        .arg(english.toString(qint64(entries)), english.toString(bytes), english.toString(qint64(kMostEntries)), mib,
+             english.toString(kLargestFileRead));
+}
+
+WriteOver WriteCollectionLinesOver(const QString &path, const QStringList &items, std::optional<FileStamp> decidedOn,
+                                   QString *error, FileStamp *written, QByteArray *takenBackOver,
+                                   const InPlaceHow &how)
+{
+    return writeBoundedOver(path, encodeWindows1252Lines(items), items.size(), decidedOn, error, written,
+                            takenBackOver, how);
 }
 
 WriteOver WriteCollectionTextOver(const QString &path, const QString &text, std::optional<FileStamp> decidedOn,
                                   QString *error, FileStamp *written, QByteArray *takenBackOver,
                                   const InPlaceHow &how)
 {
-    WriteWay way = wayOver(decidedOn);
-    way.takenBackOver = takenBackOver;
-    way.unleased = how.unleased;
-    way.whileWaiting = how.whileWaiting;
-    way.kept = how.kept;
-    return writeFileOver(path, encodeWindows1252(text), way, error, written);
+    return writeBoundedOver(path, encodeWindows1252(text), -1, decidedOn, error, written, takenBackOver, how);
 }
 
 bool WriteExportText(const QString &path, const QString &text, QString *error)

@@ -57,9 +57,19 @@ std::optional<QString> ReadCollectionText(const QString &path, QString *error = 
 std::optional<QString> ReadAmiiboSection(QString *error);
 std::optional<QStringList> ReadAmiibo3dsLines();
 
+// Why a list of `entries` entries in `bytes` bytes is not written: it would
+// be larger than the program reads (kMostEntries entries, kLargestFileRead
+// bytes), so that it could not be read back; nothing where it fits. A text
+// (a page's notes: `entries` below 0) counts by its bytes alone. Every write
+// of a list's or a text's whole new content asks this before it writes
+// anything (add, save, Keep Both, a restore).
+std::optional<QString> PastTheReadBound(qint64 bytes, qsizetype entries);
+
 // Writes every item followed by CR LF, as the writer writes a file (see
 // disk/Writer.h: a new file then a rename, else in place after a safety
 // copy, see SafetyCopies.h); a file that is new gets its folder's defaults.
+// A list past the read bound (see PastTheReadBound) is not written: Failed,
+// with why in *error.
 // It is written only as long as the list still holds what `decidedOn`
 // stamps at the instant the new bytes take its name (see
 // WriteWay::decidedOn): where another writer has changed it since, nothing

@@ -837,10 +837,17 @@ WriteOver KeepBothAsAsked(const InterruptedSave &save, const ListSeen &asked, st
     // Both are known only where the file could be read when asked.
     if (!target || !fileNow || !*fileNow || !asked)
         return WriteOver::Failed;
+    // Both, past what the program reads of a list, are not written.
+    const QStringList both = LinesOfBoth(save, **fileNow);
+    const QByteArray bytes = encodeWindows1252Lines(both);
+    if (const std::optional<QString> past = PastTheReadBound(bytes.size(), both.size())) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be written:"), save.file, *past);
+        return WriteOver::Failed;
+    }
     WriteWay way = WayWithSafetyCopies();
     way.decidedOn = *asked;
-    const WriteOver over =
-        writeOver(*target, save.file, encodeWindows1252Lines(LinesOfBoth(save, **fileNow)), way, error);
+    const WriteOver over = writeOver(*target, save.file, bytes, way, error);
     if (changedSince(over))
         *fileNow = fileNowOf(save);
     return over;

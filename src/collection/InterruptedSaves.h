@@ -175,8 +175,9 @@ QStringList LinesOfAll(const QList<InterruptedSave> &saves, const QByteArray &fi
 // when asked (`asked`, see SeenWhenAsked), compared at the instant the new
 // bytes take its place (see WriteWay::decidedOn). Where it is anything else
 // now, nothing is written: ChangedSince, with what it holds now in
-// *fileNow. The copy stays until DiscardInterruptedSave removes it once this
-// is Written.
+// *fileNow. Both together past what the program reads of a list (see
+// PastTheReadBound) are not written: Failed, with why in *error. The copy
+// stays until DiscardInterruptedSave removes it once this is Written.
 WriteOver KeepBothAsAsked(const InterruptedSave &save, const ListSeen &asked, std::optional<QByteArray> *fileNow,
                           QString *error = nullptr);
 

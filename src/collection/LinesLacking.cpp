@@ -1,5 +1,6 @@
 #include "collection/LinesLacking.h"
 
+#include <QDir>
 #include <QHash>
 
 #include <algorithm>
@@ -104,6 +105,28 @@ QString LinesBuiltOverText(const QString &list, const LinesLacking &builtOver, c
                           QStringLiteral(" holds now: another program built its version on the one saved from "
                                          "here, which stood in its place for a moment%2"),
                       builtOver);
+}
+
+QString LinesKeptAsideText(const QString &list, const LinesLacking &kept, const QString &what,
+                           const std::optional<QString> &copy, const QString &unkept)
+{
+    if (kept.count == 0)
+        return {};
+    const bool one = kept.count == 1;
+    const QString text =
+        namedLines(list + QStringLiteral(" lacks %1 that it held while this ") + what + QStringLiteral(" was tried%2"),
+                   kept) +
+        QStringLiteral("Another program may have dropped %1 by building its version on one that this %2 put in the "
+                       "list's place for a moment, before that one was taken back.")
+            .arg(one ? QStringLiteral("it") : QStringLiteral("them"), what);
+    if (copy)
+        return text + QStringLiteral(" So %1 kept, with the list as it stands now, in a copy:\n%2\nThe next start "
+                                     "offers it back.")
+                          .arg(one ? QStringLiteral("it is") : QStringLiteral("they are"),
+                               QDir::toNativeSeparators(*copy));
+    return text + QStringLiteral(" %1 could not be kept in a copy:\n%2\nAdd %3 to the list again yourself.")
+                      .arg(one ? QStringLiteral("It") : QStringLiteral("They"), unkept,
+                           one ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 QString ChangedAgainText(const QString &list, int again)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +43,15 @@ QString LinesLackingTextOfMany(const QString &files, const LinesLacking &lacking
 // Asked::builtOver): "NES.txt held 1 line before this save that neither it
 // nor what is shown here holds now: …", and the lines.
 QString LinesBuiltOverText(const QString &list, const LinesLacking &builtOver, const QString &replacement);
+
+// After the tries of an add or a save (`what`: "add", "save") ended without
+// writing, a write of theirs taken back: the words that name the lines the
+// list held meanwhile and lacks now ("NES.txt lacks 1 line that it held
+// while this add was tried: …", and the lines; another program may have
+// dropped them by building on the write's version), and the copy they were
+// kept in (`copy`), or, where none could be made, why (`unkept`).
+QString LinesKeptAsideText(const QString &list, const LinesLacking &kept, const QString &what,
+                           const std::optional<QString> &copy, const QString &unkept);
 
 // The words that open a question asked again because its list was changed
 // while it stood (`again` times in a row), a paragraph of their own; nothing

@@ -447,6 +447,41 @@ bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &f
     return false;
 }
 
+std::optional<QString> KeepVersionAsCopy(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    const QFileInfo list(path);
+    const QString fileName = list.fileName();
+    QStringList tried;
+    const auto keptIn = [&](const Place &place, QString why) -> std::optional<QString> {
+        if (place) {
+            const QString stem = nameStart(fileName, kKeptMark, place->tag);
+            if (const std::optional<QByteArray> name =
+                    writeNewUniqueFile(place->handle.get(), native(nameStart(fileName, kWorkingMark, place->tag)),
+                                       native(stem), bytes, {}, &why))
+                return place->path + QLatin1Char('/') + QFile::decodeName(*name);
+            why = at(place->path, why);
+        }
+        tried.append(why);
+        return std::nullopt;
+    };
+    QString why;
+    const Place beside = OpenedCopyPlace(list.path());
+    if (!beside) {
+        tried.append(at(list.path()));
+    } else if (why = whyNotOwnFolder(beside->handle.get(), list.path()); !why.isEmpty()) {
+        tried.append(why);
+    } else if (std::optional<QString> copy = keptIn(beside, QString())) {
+        return copy;
+    }
+    if (beside) {
+        const Place state = stateFolderPlace(Missing::Made, folderTag(beside->followed), &why);
+        if (std::optional<QString> copy = keptIn(state, why))
+            return copy;
+    }
+    *reason = tried.join(QLatin1Char('\n'));
+    return std::nullopt;
+}
+
 bool RemoveFromPlace(const CopyPlace &place, const QString &name)
 {
     return removeName(place.handle.get(), native(name)) || errno == ENOENT;

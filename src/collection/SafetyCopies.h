@@ -168,6 +168,15 @@ QString WroteOf(const QByteArray &bytes);
 bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &fileName,
                 CopyKind kind = CopyKind::ReplacedVersion, QByteArray *copyName = nullptr);
 
+// Keeps `bytes`, a version of the list `path` that no file holds, as a copy
+// the next start offers back as another program's version of it (with
+// ".another-version-", see KeepAsCopy): written and synced under a working
+// name, then given the copy's name, never in place of anything, beside the
+// list's name where its folder is the user's own, else in the state folder
+// (see MakeSafetyCopy). Its path, or nothing, with every place tried and
+// why it was not used in *reason.
+std::optional<QString> KeepVersionAsCopy(const QString &path, const QByteArray &bytes, QString *reason);
+
 // Removes a name from a place; true also where it was gone already.
 bool RemoveFromPlace(const CopyPlace &place, const QString &name);
 

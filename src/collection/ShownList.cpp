@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "collection/SafetyCopies.h"
 #include "platform/Codec.h"
 #include "platform/DataFolder.h"
 
@@ -117,6 +118,29 @@ bool writtenInSince(const QStringList &entries, const QList<qsizetype> &before, 
             return false;
     }
     return true;
+}
+
+// The lines of any of `versions` that `now` lacks, counted as entries (a
+// line two versions hold twice and `now` once is one line), in the order
+// the versions first hold them.
+QStringList linesLackingInAny(const QList<QStringList> &versions, const QStringList &now)
+{
+    QHash<QString, qsizetype> held;
+    for (const QString &line : now)
+        ++held[line];
+    QHash<QString, qsizetype> lacking;
+    QStringList lines;
+    for (const QStringList &version : versions) {
+        QHash<QString, qsizetype> seen;
+        for (const QString &line : version) {
+            const qsizetype count = ++seen[line];
+            if (count > held.value(line) && count - held.value(line) > lacking.value(line)) {
+                lacking[line] = count - held.value(line);
+                lines.append(line);
+            }
+        }
+    }
+    return lines;
 }
 
 // A print is taken over the text in slices of this many characters, each
@@ -401,6 +425,48 @@ void ShownList::showWritten(Change &change, const FileStamp &written)
     m_viewIsList = m_shown.size == m_held.size && m_shown.digest == m_held.digest;
 }
 
+void ShownList::keepWhatStood(const QList<QStringList> &stood, const QString &what, Change &change) const
+{
+    // A declined change has no words of its own: what an earlier try said
+    // is past.
+    if (change.outcome == SaveOutcome::Declined)
+        change.error.clear();
+    if (stood.isEmpty())
+        return;
+    // What the list holds now: where it cannot be read, none of them is
+    // known to stand in it.
+    const ListNow now = ListAsItStands(path());
+    const QStringList lines = now.text ? SplitCollectionLines(*now.text) : QStringList();
+    const QStringList lacking = linesLackingInAny(stood, lines);
+    if (lacking.isEmpty())
+        return;
+    // The copy is the list as it stands with them, as a write that put them
+    // back would leave it: a Yes to it at the next start puts them back, and
+    // so does Keep Both.
+    QByteArray bytes;
+    if (m_form == Form::Lines) {
+        HiddenSortedList both;
+        both.insertAll(lines);
+        both.insertAll(lacking);
+        bytes = encodeWindows1252Lines(both.items());
+    } else {
+        QString text = now.text.value_or(QString());
+        if (!endsWithLineEnd(text))
+            text += QLatin1String("\r\n");
+        for (const QString &line : lacking)
+            text += line + QLatin1String("\r\n");
+        bytes = encodeWindows1252(text);
+    }
+    QString unkept;
+    const std::optional<QString> copy = KeepVersionAsCopy(path(), bytes, &unkept);
+    change.keptIn = copy.value_or(QString());
+    const QString words = LinesKeptAsideText(m_fileName, LinesLackingIn(lacking, {}), what, copy, unkept);
+    if (change.error.isEmpty())
+        change.error = words;
+    else
+        change.error += QStringLiteral("\n\n") + words;
+}
+
 ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view, const AskToAdd &ask,
                                  const WriteHow &how)
 {
@@ -425,6 +491,11 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
     // puts back the lines it dropped so (see linesBuiltOver), and does not
     // add again entries it wrote in from them.
     TakenBackWrites takenBack;
+    // The lines of each version that stood under the list's name while a
+    // write was taken back: the list that write was decided on, and the one
+    // that took the name back. Where the tries end without writing, what
+    // the list then lacks of them is kept (see keepWhatStood).
+    QList<QStringList> stood;
     bool putBack = false;
     // How often the entries stood in the list when the add began, to tell
     // where another program wrote them in since.
@@ -434,14 +505,17 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
     const auto notAddedAgain = [&](int tried) {
         change.outcome = SaveOutcome::Written;
         change.error = QStringLiteral("%1 was changed by another program at each of %2 tries, and holds what was to "
-                                      "be added now: that program took it from the new version, which stood in its "
-                                      "place for a moment. It was not added again.")
+                                      "be added now, so it was not added again.")
                            .arg(m_fileName)
                            .arg(tried);
+        if (!takenBack.isEmpty())
+            change.error += (takenBack.size() >= tried ? QStringLiteral(" Each time")
+                                                       : QStringLiteral(" At %1 of those tries").arg(takenBack.size())) +
+                QStringLiteral(" the add's new version stood in the list's place for a moment, so that program may "
+                               "have taken it from there.");
         change.entries = entries;
         change.show = Change::Show::File;
         showWritten(change, m_held);
-        return change;
     };
     WriteTries tries;
     std::optional<SaveOutcome> outcome;
@@ -451,6 +525,7 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         // and the new entries.
         AddOverTypedText choice = AddOverTypedText::DropIt;
         std::optional<FileStamp> decidedOn;
+        std::optional<QString> askedText;
         if (typed) {
             const TypedText why = tries.passes() == 0 && typedWhileUnreadable ? TypedText::TypedWhileUnreadable
                 : ChangedSinceUpdatingStamp(path(), m_shown)                  ? TypedText::NotSavedFileChanged
@@ -462,6 +537,7 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
                 break;
             }
             decidedOn = asked.list.seen;
+            askedText = asked.list.text;
         }
         // The lines to write. Unless what is shown is saved with the new
         // entries, another writer's lines are taken first, so that none of
@@ -494,8 +570,11 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
             const QStringList dropped = linesBuiltOver(takenBack, m_list.items() + adding);
             putBack = putBack || !dropped.isEmpty();
             adding += dropped;
-            if (writtenIn && adding.isEmpty())
-                return notAddedAgain(tries.passes());
+            if (writtenIn && adding.isEmpty()) {
+                notAddedAgain(tries.passes());
+                keepWhatStood(stood, QStringLiteral("add"), change);
+                return change;
+            }
         }
         change.places.clear();
         for (const QString &entry : std::as_const(adding))
@@ -503,12 +582,17 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
         // Write, where the list still is as decided on.
         QByteArray swappedBack;
         const WriteOver over = write(&lines, nullptr, decidedOn, change, written, &swappedBack);
-        if (over == WriteOver::TakenBack && !savedWithShown)
+        if (over == WriteOver::TakenBack)
             takenBack.append({SplitCollectionLines(decodeWindows1252(swappedBack)), lines.items()});
         if (over != WriteOver::Written && !savedWithShown) {
             for (qsizetype i = change.places.size(); i-- > 0;)
                 m_list.removeAt(change.places.at(i));
         }
+        if (over == WriteOver::TakenBack)
+            stood << (!savedWithShown ? m_list.items()
+                          : askedText ? SplitCollectionLines(*askedText)
+                                      : QStringList())
+                  << takenBack.last().first;
         outcome = tries.next(typed ? Decision::Answered : Decision::Unasked, over, &change.error);
     }
     change.outcome = *outcome;
@@ -516,12 +600,19 @@ ShownList::Change ShownList::add(const QStringList &entries, const ViewNow &view
     // wrote the entries into it since the add began (taken from a version
     // that stood in its place for a moment), they are not added again, and
     // the words say so.
+    // Either way, and wherever the tries end without writing, the lines
+    // that stood in the list while a try was taken back, and that it lacks
+    // now, are kept and named (see keepWhatStood).
     if (change.outcome == SaveOutcome::Failed && tries.gaveUp() && !savedWithShown) {
         QString unread;
-        if (holdAsItStands(&unread) && writtenInSince(entries, countsBefore, m_list.items()))
-            return notAddedAgain(tries.passes());
+        if (holdAsItStands(&unread) && writtenInSince(entries, countsBefore, m_list.items())) {
+            notAddedAgain(tries.passes());
+            keepWhatStood(stood, QStringLiteral("add"), change);
+            return change;
+        }
     }
     if (change.outcome != SaveOutcome::Written) {
+        keepWhatStood(stood, QStringLiteral("add"), change);
         // A view that never showed the file stays out of step with it until
         // it is shown or written over.
         if (!wasInStep)
@@ -576,6 +667,9 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask, con
     // read it in that moment and built its next version on it: the next
     // question names the lines it dropped so (see linesBuiltOver).
     TakenBackWrites takenBack;
+    // As in add(): the versions that stood under the name while a write was
+    // taken back (the list as it was decided on, where it is known).
+    QList<QStringList> stood;
     FileStamp written;
     WriteTries tries;
     std::optional<SaveOutcome> outcome;
@@ -588,6 +682,7 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask, con
         // be.
         std::optional<FileStamp> decidedOn = shown;
         Decision decision = Decision::Unasked;
+        std::optional<QString> askedText;
         if (readableAgain || ChangedSinceUpdatingStamp(path(), shown)) {
             const SaveOver why = readableAgain ? SaveOver::ReadableAgain : SaveOver::ChangedSinceShown;
             readableAgain = false;
@@ -600,6 +695,7 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask, con
             if (decidedOn)
                 shown = *decidedOn;
             decision = Decision::Answered;
+            askedText = asked.list.text;
         }
         // Write, where the list still is as decided on (the last guard: it
         // may change between the look above and the write).
@@ -607,13 +703,21 @@ ShownList::Change ShownList::save(const ViewNow &view, const AskToSave &ask, con
         const WriteOver over = m_form == Form::Lines
             ? write(&updated, nullptr, decidedOn, change, written, &swappedBack)
             : write(nullptr, &content.text, decidedOn, change, written, &swappedBack);
-        if (over == WriteOver::TakenBack)
+        if (over == WriteOver::TakenBack) {
             takenBack.append({SplitCollectionLines(decodeWindows1252(swappedBack)), replacement});
+            // Unasked, the list was as the window holds it.
+            stood << (decision == Decision::Unasked ? m_list.items()
+                          : askedText             ? SplitCollectionLines(*askedText)
+                                                  : QStringList())
+                  << takenBack.last().first;
+        }
         outcome = tries.next(decision, over, &change.error);
     }
     change.outcome = *outcome;
-    if (change.outcome != SaveOutcome::Written)
+    if (change.outcome != SaveOutcome::Written) {
+        keepWhatStood(stood, QStringLiteral("save"), change);
         return change;
+    }
     if (m_form == Form::Lines) {
         m_list = std::move(updated);
         // The view showed the lines in order, as the file now holds them.

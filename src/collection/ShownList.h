@@ -65,7 +65,12 @@
 // load() leads to "held" (a file that cannot be read: "not held"); add() and
 // save() that write lead to "held"; an add or save that does not write
 // leaves the state as it was (a save asked about a list the view never
-// showed, declined, leaves it "not held", with the list as then read).
+// showed, declined, leaves it "not held", with the list as then read). An
+// add or save that does not write, after one of its writes was taken back,
+// keeps in a copy the lines that stood in the list meanwhile and that it
+// lacks at the end (another program may have dropped them by building on
+// that write's version; Change::keptIn), and its words name them: the window
+// shows them, even where the user declined.
 namespace hoardlin {
 
 // What a view showed at one moment, to tell later whether anything was typed
@@ -210,7 +215,8 @@ struct Asked {
     // After a write of this save was taken back: the lines another program
     // dropped by building the list as it stands on the new version, which
     // stood in its place for a moment (see TakenBackWrites). Neither that
-    // list nor the new version holds them, so no answer keeps them.
+    // list nor the new version holds them: a Yes drops them, and an answer
+    // that writes nothing keeps them in a copy (see Change::keptIn).
     LinesLacking builtOver;
 };
 
@@ -316,6 +322,12 @@ public:
         // every try (another program's versions of the moment a try's new
         // lines stood in its place, say): each try's own words name its own.
         QStringList keptBeside;
+        // Where the tries ended without writing, and lines that stood in the
+        // list while a write of theirs was taken back, which it lacks now,
+        // were kept in a copy (see keepWhatStood): its path. The
+        // words that name it and them end `error` (a declined change's
+        // `error` holds them alone).
+        QString keptIn;
     };
     using WriteHow = ListWriteHow;
     using AskToAdd = std::function<AddOverTypedText(TypedText why, const Asked &asked)>;
@@ -352,6 +364,16 @@ private:
                     Change &change, FileStamp &written, QByteArray *takenBackOver = nullptr);
     // Once written: what the view is to show.
     void showWritten(Change &change, const FileStamp &written);
+    // Where the tries of an add or a save (`what`) ended without writing
+    // (given up, failed, declined at a question), after a write of theirs
+    // was taken back: the lines of the versions that `stood` under the
+    // list's name meanwhile (each that took the name back from a write, and
+    // each list such a write was decided on), which the list as it stands
+    // lacks (another program may have dropped them by building its version
+    // on one of the write's, see TakenBackWrites), go into a copy the next
+    // start offers (the list as it stands, with them), and the change's words
+    // name them and the copy.
+    void keepWhatStood(const QList<QStringList> &stood, const QString &what, Change &change) const;
 
     QString m_fileName;
     Form m_form;

@@ -11,9 +11,14 @@ struct stat;
 namespace hoardlin {
 
 // The largest file the program reads whole: far above any list (at most
-// 32,767 entries, about 3 MB). A file above it is never read, nor written
-// over: every read and write of it fails with a message that gives its size.
+// kMostEntries entries, about 3 MB). A file above it is never read, nor
+// written over: every read and write of it fails with a message that gives
+// its size.
 inline constexpr qint64 kLargestFileRead = 16 * 1024 * 1024;
+// The most entries a list holds. No write makes a list larger than the
+// program reads, by either bound: one that would is refused before anything
+// is written (see PastTheReadBound in collection/CollectionFile.h).
+inline constexpr qsizetype kMostEntries = 32767;
 
 // What a file held when the program last read or wrote it, and where and
 // when it stood then: enough to tell whether someone else (another program,

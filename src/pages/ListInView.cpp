@@ -121,10 +121,19 @@ void nameWhatWasKept(const QString &fileName, ShownList::Change &change)
         QStringLiteral("While %1 was written, another program changed it, and what it wrote in that moment is kept "
                        "beside it, as %2. The next start offers it back where it holds lines that %1 does not.")
             .arg(fileName, names);
-    if (change.outcome == SaveOutcome::Declined)
-        messageBox().show(note, kStyleInformation, kAppTitle);
-    else
-        change.error += (change.error.isEmpty() ? QString() : QStringLiteral("\n\n")) + note;
+    // A declined change's words are shown by tellKeptOnDecline, these with
+    // them.
+    change.error += (change.error.isEmpty() ? QString() : QStringLiteral("\n\n")) + note;
+}
+
+// A change the user declined says nothing, unless lines another program
+// dropped were kept aside (see ShownList::Change::keptIn): then its words,
+// which name them, are shown. A change that failed or was written is told
+// by its window, these words with it.
+void tellKeptOnDecline(const ShownList::Change &change)
+{
+    if (change.outcome == SaveOutcome::Declined && !change.error.isEmpty())
+        messageBox().show(change.error, kStyleExclamation, kAppTitle);
 }
 
 } // namespace
@@ -154,6 +163,7 @@ ShownList::Change AddToListInView(const ListInView &place, const QString &line, 
     nameWhatWasKept(place.fileName, change);
     if (showFile)
         place.showFile();
+    tellKeptOnDecline(change);
     return change;
 }
 
@@ -179,6 +189,7 @@ ShownList::Change SaveListInView(const ListInView &place, const ShownList::ViewN
     nameWhatWasKept(place.fileName, change);
     if (showFile)
         place.showFile();
+    tellKeptOnDecline(change);
     return change;
 }
 

@@ -3,7 +3,11 @@
 #include "BuildsOnTheMoment.h"
 #include "FailingSync.h"
 #include "TestSupport.h"
+#include "collection/BackupStore.h"
+#include "collection/InterruptedSaves.h"
+#include "collection/SafetyCopies.h"
 #include "collection/ShownList.h"
+#include "platform/Codec.h"
 #include "disk/TestSeams.h"
 #include "platform/DataFolder.h"
 
@@ -27,6 +31,38 @@ void anotherProgramAddsALine()
     QFile file(dataFilePath(QStringLiteral("NES.txt")));
     if (file.open(QIODevice::Append))
         file.write("other " + QByteArray::number(++g_othersLines) + "\r\n");
+}
+
+// Another program that puts a line of its own into NES.txt at each try,
+// and at the last try an add makes before it gives up, the add's entry
+// ("new") too.
+int g_triesSeen = 0;
+void anotherProgramWritesTheEntryInAtTheLastTry()
+{
+    anotherProgramAddsALine();
+    if (++g_triesSeen == WriteTries::kUnaskedTries) {
+        QFile file(dataFilePath(QStringLiteral("NES.txt")));
+        if (!file.open(QIODevice::Append) || file.write("new\r\n") != 5)
+            qFatal("the other program could not write the entry in");
+    }
+}
+
+// A list's lines, `count` of them, each of `size` characters, told apart by
+// their start.
+QStringList linesOf(qsizetype count, qsizetype size, char start = 'g')
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString line = QString::fromLatin1(start + QByteArray::number(i).rightJustified(5, '0'));
+        lines << line + QString(size - line.size(), u'x');
+    }
+    return lines;
+}
+
+// The names in a folder, but for . and ..
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -61,6 +97,11 @@ private slots:
     void aSaveNamesWhatAnotherProgramBuiltOnTheMomentDropped();
     void eachEndOfASaveOrAnAddLeavesATrueState_data();
     void eachEndOfASaveOrAnAddLeavesATrueState();
+    void anAddThatGivesUpLooksAtTheListOnceMore();
+    void linesThatStoodAreKeptWhereTheTriesEnd_data();
+    void linesThatStoodAreKeptWhereTheTriesEnd();
+    void nothingIsWrittenPastTheReadBound_data();
+    void nothingIsWrittenPastTheReadBound();
 
 private:
     QString listPath() const { return m_home->dataFolder() + QStringLiteral("NES.txt"); }
@@ -82,6 +123,7 @@ void TestShownList::cleanup()
 {
     SetBeforeSwapCallForTesting(nullptr);
     SetAfterSwapCallForTesting(nullptr);
+    SetBeforeReplacingCallForTesting(nullptr);
     m_home.reset();
 }
 
@@ -544,6 +586,195 @@ void TestShownList::eachEndOfASaveOrAnAddLeavesATrueState()
     QCOMPARE(asked, QList<TypedText>{why});
 }
 
+void TestShownList::anAddThatGivesUpLooksAtTheListOnceMore()
+{
+    // Another program changes the list at every try, and at the last one
+    // writes the game in: the add, given up, finds it there once it looks
+    // again, and says so rather than that it failed.
+    QVERIFY(writeBytes(listPath(), "a\r\n"));
+    ShownList shown(QStringLiteral("NES.txt"));
+    QCOMPARE(loadShown(shown).read, ListRead::Read);
+    g_othersLines = 0;
+    g_triesSeen = 0;
+    SetBeforeReplacingCallForTesting(anotherProgramWritesTheEntryInAtTheLastTry);
+    const ShownList::Change change = shown.add({"new"}, view(false, {}), {});
+    SetBeforeReplacingCallForTesting(nullptr);
+
+    QCOMPARE(g_triesSeen, WriteTries::kUnaskedTries);
+    QCOMPARE(change.outcome, SaveOutcome::Written);
+    QVERIFY2(change.error.startsWith(QStringLiteral("NES.txt was changed by another program at each of 8 tries, and "
+                                                    "holds what was to be added now, so it was not added again.")),
+             qPrintable(change.error));
+    const QByteArray file = readBytes(listPath());
+    QCOMPARE(file.count("new\r\n"), 1);
+    QCOMPARE(file.count("other "), WriteTries::kUnaskedTries);
+    QCOMPARE(shown.list().count(), WriteTries::kUnaskedTries + 2);
+}
+
+void TestShownList::linesThatStoodAreKeptWhereTheTriesEnd_data()
+{
+    // Another program renames a version of its own over NES.txt at every
+    // try, built on the write's new version it read last, so that each of
+    // its versions lacks its line of the try before; 20 adds or saves in a
+    // row, each ending without writing at a question whose answer writes
+    // nothing, or 5 adds given up (each waits 2 s in all between its tries).
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("times");
+    QTest::newRow("adds, given up") << "add" << 5;
+    QTest::newRow("adds, No, then Cancel") << "add typed" << 20;
+    QTest::newRow("saves, Yes, then No") << "save" << 20;
+    QTest::newRow("notes, Yes, then No") << "notes" << 20;
+}
+
+void TestShownList::linesThatStoodAreKeptWhereTheTriesEnd()
+{
+    QFETCH(QString, how);
+    QFETCH(int, times);
+    QVERIFY(writeBytes(listPath(), "a\r\nb\r\n"));
+    const bool notes = how == QLatin1String("notes");
+    ShownList shown(QStringLiteral("NES.txt"), notes ? ShownList::Form::Text : ShownList::Form::Lines);
+    QCOMPARE(loadShown(shown).read, ListRead::Read);
+    BuildsOnTheMoment::actAtEveryTry(listPath());
+
+    // The copies the changes named, each named with its path.
+    QStringList named;
+    for (int i = 0; i < times; ++i) {
+        int questions = 0;
+        const QString entry = QStringLiteral("new %1").arg(i);
+        ShownList::Change change;
+        if (how == QLatin1String("add")) {
+            change = shown.add({entry}, view(false, {}), {});
+        } else if (how == QLatin1String("add typed")) {
+            change = shown.add({entry}, view(true, {"typed"}), [&](TypedText, const Asked &) {
+                return questions++ == 0 ? AddOverTypedText::DropIt : AddOverTypedText::Nothing;
+            });
+        } else {
+            change = shown.save(view(true, {"a", "mine"}, QStringLiteral("a\r\nmine\r\n")),
+                                [&](SaveOver, const Asked &) { return questions++ == 0; });
+        }
+        if (BuildsOnTheMoment::moment.isEmpty())
+            QSKIP("this file system does not swap two names in one step");
+        // Every try was taken back: a save or a typed add ends at the
+        // question whose answer writes nothing.
+        if (how != QLatin1String("add"))
+            QCOMPARE(change.outcome, SaveOutcome::Declined);
+        if (!change.keptIn.isEmpty()) {
+            QVERIFY2(change.error.contains(QStringLiteral(" lacks ")), qPrintable(change.error));
+            QVERIFY2(change.error.contains(QLatin1Char('\n') + change.keptIn + QLatin1Char('\n')),
+                     qPrintable(change.error));
+            named << change.keptIn;
+        }
+    }
+    SetBeforeSwapCallForTesting(nullptr);
+    SetAfterSwapCallForTesting(nullptr);
+
+    // Every line of the other program's stands in the list or in a copy
+    // named, and the next start offers every such copy.
+    QList<QStringList> files{SplitCollectionLines(decodeWindows1252(readBytes(listPath())))};
+    for (const QString &copy : std::as_const(named))
+        files << SplitCollectionLines(decodeWindows1252(readBytes(copy)));
+    for (int n = 1; n <= BuildsOnTheMoment::swaps; ++n) {
+        const QString line = QString::fromLatin1(BuildsOnTheMoment::ownLine(n).chopped(2));
+        QVERIFY2(std::any_of(files.cbegin(), files.cend(), [&](const QStringList &lines) { return lines.contains(line); }),
+                 qPrintable(line + QStringLiteral(" stands in no file")));
+    }
+    QVERIFY(!named.isEmpty());
+    QStringList offered;
+    for (const InterruptedSave &save : FindInterruptedSaves(m_home->dataFolder(), {QStringLiteral("NES.txt")}))
+        offered << save.copy;
+    for (const QString &copy : std::as_const(named))
+        QVERIFY2(offered.contains(copy), qPrintable(copy));
+}
+
+void TestShownList::nothingIsWrittenPastTheReadBound_data()
+{
+    // What would stand under the list's name: one game past the bytes the
+    // program reads of a list, or past its entries; what is shown saved
+    // past them; Keep Both of a list and a copy that are each within them;
+    // a backup restored past them. Each is refused before anything is
+    // written.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QStringList>("other"); // the lines shown, the copy's or the backup's
+    QTest::addColumn<QString>("words");
+
+    const qsizetype lineOfAMiB = 1024 * 1024 - 2;
+    const QStringList atTheBytes = linesOf(kLargestFileRead / (1024 * 1024), lineOfAMiB);
+    const QStringList atTheEntries = linesOf(kMostEntries, 6);
+    const QString entries = QStringLiteral("more than the program reads of any one list (at most 32,767 entries and "
+                                           "16 MiB, 16,777,216 bytes), so nothing was written. Take some entries out "
+                                           "of it (into a list of their own, say), then try again.");
+    QTest::newRow("add, one game past the bytes")
+        << "add" << atTheBytes << QStringList() << (QStringLiteral("It would hold 17 entries in 16,777,221 bytes, ") + entries);
+    QTest::newRow("add, one game past the entries")
+        << "add" << atTheEntries << QStringList() << (QStringLiteral("It would hold 32,768 entries in 262,141 bytes, ") + entries);
+    QTest::newRow("save past the bytes")
+        << "save" << atTheBytes.mid(1) << (atTheBytes.mid(1) + linesOf(2, lineOfAMiB, 'h'))
+        << (QStringLiteral("It would hold 17 entries in 17,825,792 bytes, ") + entries);
+    QTest::newRow("save past the entries")
+        << "save" << atTheEntries.mid(1) << (atTheEntries.mid(1) + QStringList{"h1", "h2"})
+        << (QStringLiteral("It would hold 32,768 entries in 262,136 bytes, ") + entries);
+    QTest::newRow("notes saved past the bytes")
+        << "notes" << atTheBytes << (atTheBytes + QStringList{"h"})
+        << QStringLiteral("It would be 16,777,219 bytes, more than the 16 MiB (16,777,216 bytes) that the program "
+                          "reads of any one file, so nothing was written. Shorten it, then try again.");
+    QTest::newRow("keep both past the bytes")
+        << "keep both" << atTheBytes.mid(4) << linesOf(6, lineOfAMiB, 'h')
+        << (QStringLiteral("It would hold 18 entries in 18,874,368 bytes, ") + entries);
+    QTest::newRow("keep both past the entries")
+        << "keep both" << atTheEntries.mid(20000) << linesOf(20001, 6, 'h')
+        << (QStringLiteral("It would hold 32,768 entries in 262,144 bytes, ") + entries);
+    QTest::newRow("a backup restored past the entries")
+        << "restore" << QStringList{"a"} << (atTheEntries + QStringList{"h"})
+        << (QStringLiteral("It would hold 32,768 entries in 262,139 bytes, ") + entries);
+}
+
+void TestShownList::nothingIsWrittenPastTheReadBound()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, list);
+    QFETCH(QStringList, other);
+    QFETCH(QString, words);
+    const QString folder = m_home->dataFolder();
+    const QByteArray listBytes = encodeWindows1252Lines(list);
+    QVERIFY(writeBytes(listPath(), listBytes));
+    QString error;
+    if (how == QLatin1String("add") || how == QLatin1String("save") || how == QLatin1String("notes")) {
+        const bool notes = how == QLatin1String("notes");
+        ShownList shown(QStringLiteral("NES.txt"), notes ? ShownList::Form::Text : ShownList::Form::Lines);
+        QCOMPARE(loadShown(shown).read, ListRead::Read);
+        const QStringList names = namesIn(folder);
+        const ShownList::Change change = how == QLatin1String("add")
+            ? shown.add({"new"}, view(false, {}), {})
+            : shown.save(view(true, other, QString::fromLatin1(encodeWindows1252Lines(other))),
+                         [](SaveOver, const Asked &) { return true; });
+        QCOMPARE(change.outcome, SaveOutcome::Failed);
+        error = change.error;
+        QCOMPARE(namesIn(folder), names);
+    } else if (how == QLatin1String("keep both")) {
+        QString why;
+        QVERIFY2(KeepVersionAsCopy(listPath(), encodeWindows1252Lines(other), &why), qPrintable(why));
+        const QList<InterruptedSave> saves = FindInterruptedSaves(folder, {QStringLiteral("NES.txt")});
+        QCOMPARE(saves.size(), 1);
+        std::optional<QByteArray> fileNow;
+        QVERIFY(StillInterrupted(saves[0], &fileNow));
+        const QStringList names = namesIn(folder);
+        QCOMPARE(KeepBothAsAsked(saves[0], SeenWhenAsked(saves[0], fileNow), &fileNow, &error), WriteOver::Failed);
+        QCOMPARE(namesIn(folder), names);
+    } else {
+        QVERIFY(writeBytes(folder + QStringLiteral("NESbackup.txt"), encodeWindows1252Lines(other)));
+        const QStringList names = namesIn(folder);
+        const CopyRun run = copyFiles(folder, {{QStringLiteral("NESbackup.txt"), QStringLiteral("NES.txt")}});
+        QVERIFY(!run.ok());
+        QCOMPARE(run.done, 0);
+        error = run.error;
+        QCOMPARE(namesIn(folder), names);
+    }
+    QCOMPARE(readBytes(listPath()), listBytes);
+    QCOMPARE(error, QStringLiteral("The file could not be written:\n%1\n%2")
+                        .arg(QDir::toNativeSeparators(shownPath(listPath())), words));
+}
+
 QTEST_GUILESS_MAIN(TestShownList)
 #include "tst_shownlist.moc"
 
@@ -575,8 +806,8 @@ void TestShownList::anAddKeepsWhatAnotherProgramBuiltOnTheMoment_data()
     QTest::newRow("its own line kept")
         << true
         << QStringLiteral("NES.txt was changed by another program at each of 2 tries, and holds what was to be added "
-                          "now: that program took it from the new version, which stood in its place for a moment. It "
-                          "was not added again.");
+                          "now, so it was not added again. Each time the add's new version stood in the list's place "
+                          "for a moment, so that program may have taken it from there.");
 }
 
 void TestShownList::anAddKeepsWhatAnotherProgramBuiltOnTheMoment()

@@ -62,6 +62,7 @@ private slots:
     void saveAsksBeforeWritingOverThem_data();
     void saveAsksBeforeWritingOverThem();
     void aSaveNamesWhatWasBuiltOnItsNewVersion();
+    void aSaveCancelledKeepsAndNamesWhatWasBuiltOver();
     void aQuestionThatDropsLinesNamesThem_data();
     void aQuestionThatDropsLinesNamesThem();
     void aChangeWhileAQuestionStandsIsAskedAbout_data();
@@ -419,6 +420,39 @@ void TestOtherWriters::aSaveNamesWhatWasBuiltOnItsNewVersion()
     QCOMPARE(readDataFile(QStringLiteral("NES.txt")), QByteArray("a\r\nb\r\nmine\r\n"));
 }
 
+void TestOtherWriters::aSaveCancelledKeepsAndNamesWhatWasBuiltOver()
+{
+    // As above, but the question after is cancelled: the line that
+    // program dropped is in no file now, so it goes into a copy beside the
+    // list, and a box names it and the copy.
+    QVERIFY(writeDataFile(QStringLiteral("NES.txt"), "a\r\nb\r\n"));
+    loadTarget(QStringLiteral("list"));
+    setShownText(QStringLiteral("list"), QStringLiteral("a\nb\nmine"));
+    const auto seams = qScopeGuard([] {
+        SetBeforeSwapCallForTesting(nullptr);
+        SetAfterSwapCallForTesting(nullptr);
+    });
+    BuildsOnTheMoment::actOn(dataFilePath(QStringLiteral("NES.txt")), false);
+
+    m_boxes.answers = {MessageAnswer::Yes, MessageAnswer::Cancel, MessageAnswer::Ok};
+    pressSave(QStringLiteral("list"));
+    if (!BuildsOnTheMoment::moment.contains("mine"))
+        QSKIP("this file system does not swap two names in one step");
+
+    QCOMPARE(m_boxes.shown.size(), 3);
+    const QString told = m_boxes.shown[2].text;
+    const QString start = QStringLiteral(
+        "NES.txt lacks 1 line that it held while this save was tried:\ntheirs\n\nAnother program may have dropped it "
+        "by building its version on one that this save put in the list's place for a moment, before that one was "
+        "taken back. So it is kept, with the list as it stands now, in a copy:\n");
+    QVERIFY2(told.startsWith(start), qPrintable(told));
+    QVERIFY2(told.endsWith(QStringLiteral("\nThe next start offers it back.")), qPrintable(told));
+    const QString copy = told.mid(start.size()).section(QLatin1Char('\n'), 0, 0);
+    QVERIFY2(QFileInfo(copy).fileName().startsWith(QStringLiteral(".NES.txt.another-version-")), qPrintable(copy));
+    QCOMPARE(readDataFile(QStringLiteral("NES.txt")), QByteArray("a\r\nb\r\nmine\r\ntheirs, next\r\n"));
+    QVERIFY(SplitCollectionLines(QString::fromLatin1(readBytes(copy))).contains(QStringLiteral("theirs")));
+}
+
 void TestOtherWriters::aQuestionThatDropsLinesNamesThem_data()
 {
     // Every question whose Yes or OK puts other lines in place of a list's
@@ -603,7 +637,7 @@ void TestOtherWriters::aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside_d
     // user says Yes three times: the second and third questions say the list
     // changed again; the fourth says another program keeps changing it, and
     // its No shows the list as it is, with what was typed kept aside for the
-    // next start.
+    // next start, and the lines that stood in the list meanwhile in a copy.
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("action");
     for (const char *target : {"list", "notes", "amiibo"})
@@ -625,7 +659,11 @@ void TestOtherWriters::aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside()
     BoxWhileAnotherWrites box;
     box.answers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::No};
     box.everyTime = true;
-    box.meanwhile = [&] { QVERIFY(writeDataFile(name, QStringLiteral("Theirs %1\r\n").arg(++written).toLatin1())); };
+    // (While the four questions stand.)
+    box.meanwhile = [&] {
+        if (written < 4)
+            QVERIFY(writeDataFile(name, QStringLiteral("Theirs %1\r\n").arg(++written).toLatin1()));
+    };
     setMessageBox(&box);
     const auto restore = qScopeGuard([this] { setMessageBox(&m_boxes); });
 
@@ -634,7 +672,16 @@ void TestOtherWriters::aListChangedAtEveryQuestionIsShownAndTheTypingKeptAside()
     else
         pressAdd(target, QStringLiteral("Zelda"));
 
-    QCOMPARE(box.shown.size(), 4);
+    // Each write was taken back, its new version in the list's place for a
+    // moment: the lines that stood in the list meanwhile, which it lacks
+    // now, are kept in a copy, and a last box says so.
+    QCOMPARE(box.shown.size(), 5);
+    const QString keptWords = box.shown[4];
+    QVERIFY2(keptWords.startsWith(name + QStringLiteral(" lacks 4 lines that it held while this %1 was tried, among "
+                                                        "them:\nTheirs 0\nTheirs 1\nTheirs 2\n%2and 1 more.\n\n")
+                                             .arg(action, QChar(0x2026))),
+             qPrintable(keptWords));
+    QVERIFY2(keptWords.endsWith(QStringLiteral("\nThe next start offers it back.")), qPrintable(keptWords));
     const QString again = name + QStringLiteral(" was changed again while this question was open, so it stays as the other program left it.\n\n");
     QVERIFY2(!box.shown[0].contains(QStringLiteral("changed again")), qPrintable(box.shown[0]));
     for (int i = 1; i < 3; ++i) {
