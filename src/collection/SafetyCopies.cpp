@@ -33,7 +33,8 @@ using Place = std::shared_ptr<const CopyPlace>;
 // ".another-version-" for another program's version kept as one,
 // ".moved-aside-" for the file moved aside by a write and kept so,
 // ".unfinished-save-" for a write's own new file kept so, ".kept-beside-"
-// for a new version kept beside a file with a second name, or
+// for a new version kept beside a file with a second name, ".lines-kept-"
+// for a list kept with lines that another program dropped, or
 // ".copying-" for a working file, then (in the state folder) the tag of the
 // file's folder and "-", then (for a copy) what its write was putting in the
 // file and "-", then six letters or digits that make the name unique. A new
@@ -54,6 +55,10 @@ const QString kUnfinishedMark = QStringLiteral(".unfinished-save-");
 // A copy that is a write's new version of a file with a second name, kept
 // beside it where the file could not be written in place (see KeepAsCopy).
 const QString kKeptBesideMark = QStringLiteral(".kept-beside-");
+// A copy that is the list with lines another program dropped while an add or
+// a save went on, kept where that change ended without writing (see
+// KeepVersionAsCopy).
+const QString kLinesKeptMark = QStringLiteral(".lines-kept-");
 constexpr qsizetype kUniqueLength = 6;
 // What a write was putting in the file: the start of its SHA-256, in hex.
 constexpr qsizetype kWroteLength = 32;
@@ -98,7 +103,7 @@ QString nameStart(const QString &fileName, const QString &mark, const QString &t
     const QString tail = tag.isEmpty() ? QString() : tag + QLatin1Char('-');
     const qsizetype longestEnd =
         std::max({kCopyMark.size() + kWroteLength + 1, kWorkingMark.size(), kKeptMark.size(),
-                  kMovedAsideMark.size(), kUnfinishedMark.size(), kKeptBesideMark.size()}) +
+                  kMovedAsideMark.size(), kUnfinishedMark.size(), kKeptBesideMark.size(), kLinesKeptMark.size()}) +
         tail.size() +
         kUniqueLength;
     const qsizetype room = kLongestName - 1 - longestEnd;
@@ -116,10 +121,11 @@ QString nameStart(const QString &fileName, const QString &mark, const QString &t
 QRegularExpression leftoverName(const QString &tag)
 {
     return QRegularExpression(
-        QStringLiteral("^\\.(.+)(%1|%2|%3|%4|%5|%6)%7(?:([0-9a-f]{%8})-)?[A-Za-z0-9]{%9}$")
+        QStringLiteral("^\\.(.+)(%1|%2|%3|%4|%5|%6|%7)%8(?:([0-9a-f]{%9})-)?[A-Za-z0-9]{%10}$")
             .arg(QRegularExpression::escape(kCopyMark), QRegularExpression::escape(kWorkingMark),
                  QRegularExpression::escape(kKeptMark), QRegularExpression::escape(kMovedAsideMark),
                  QRegularExpression::escape(kUnfinishedMark), QRegularExpression::escape(kKeptBesideMark),
+                 QRegularExpression::escape(kLinesKeptMark),
                  tag.isEmpty() ? QString() : QRegularExpression::escape(tag + QLatin1Char('-')))
             .arg(kWroteLength)
             .arg(kUniqueLength));
@@ -414,6 +420,8 @@ std::optional<LeftoverName> LeftoverNames::read(const QString &name) const
         kind = CopyKind::UnfinishedSave;
     else if (mark == kKeptBesideMark)
         kind = CopyKind::KeptBeside;
+    else if (mark == kLinesKeptMark)
+        kind = CopyKind::LinesKept;
     return LeftoverName{match.captured(1), mark == kWorkingMark, match.captured(3), kind};
 }
 
@@ -430,6 +438,7 @@ bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &f
     const QString &mark = kind == CopyKind::MovedAside ? kMovedAsideMark
         : kind == CopyKind::UnfinishedSave              ? kUnfinishedMark
         : kind == CopyKind::KeptBeside                  ? kKeptBesideMark
+        : kind == CopyKind::LinesKept                   ? kLinesKeptMark
                                                         : kKeptMark;
     const QByteArray stem = native(nameStart(fileName, mark, place.tag));
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -454,7 +463,7 @@ std::optional<QString> KeepVersionAsCopy(const QString &path, const QByteArray &
     QStringList tried;
     const auto keptIn = [&](const Place &place, QString why) -> std::optional<QString> {
         if (place) {
-            const QString stem = nameStart(fileName, kKeptMark, place->tag);
+            const QString stem = nameStart(fileName, kLinesKeptMark, place->tag);
             if (const std::optional<QByteArray> name =
                     writeNewUniqueFile(place->handle.get(), native(nameStart(fileName, kWorkingMark, place->tag)),
                                        native(stem), bytes, {}, &why))

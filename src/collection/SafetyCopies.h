@@ -125,6 +125,11 @@ enum class CopyKind {
     // programs while it was written, holding lines the file lacks: kept so
     // (see KeepAsCopy).
     KeptBeside,
+    // The list as it stood where an add or a save ended without writing,
+    // with the lines it lacked then that stood in it while one of that
+    // change's writes was taken back (another program built on the new
+    // version and dropped them): see KeepVersionAsCopy.
+    LinesKept,
 };
 
 // What the name of a leftover of a place tells: the file it belongs to,
@@ -169,8 +174,8 @@ bool KeepAsCopy(const CopyPlace &place, const QByteArray &name, const QString &f
                 CopyKind kind = CopyKind::ReplacedVersion, QByteArray *copyName = nullptr);
 
 // Keeps `bytes`, a version of the list `path` that no file holds, as a copy
-// the next start offers back as another program's version of it (with
-// ".another-version-", see KeepAsCopy): written and synced under a working
+// the next start offers back as the list with lines kept for it (with
+// ".lines-kept-", CopyKind::LinesKept): written and synced under a working
 // name, then given the copy's name, never in place of anything, beside the
 // list's name where its folder is the user's own, else in the state folder
 // (see MakeSafetyCopy). Its path, or nothing, with every place tried and

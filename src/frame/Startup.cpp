@@ -154,6 +154,12 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
                               "beside it instead. The new version holds lines the %2 lacks, so it is offered "
                               "here.\n\n")
                    .arg(writeOf, what);
+    else if (save.kind == CopyKind::LinesKept)
+        text = QStringLiteral("%1 ended without writing it, while another program kept changing it: that program had "
+                              "built on the program's own new version of the %2 and dropped lines that stood in the "
+                              "%2 meanwhile. So that none of them was lost, the %2 as it stood then, with those "
+                              "lines, was kept.\n\n")
+                   .arg(writeOf, what);
     else if (save.kind == CopyKind::MovedAside)
         text = QStringLiteral("%1 was cut off: the program or the computer stopped while the %2 was moved aside to "
                               "make room for its new version (the file system cannot swap two names in one "
@@ -171,7 +177,7 @@ QString interruptedSaveQuestion(const InterruptedSave &save, const std::optional
     else if (save.kind == CopyKind::UnfinishedSave || save.kind == CopyKind::KeptBeside)
         text += QStringLiteral("That new version, last written on %1 at %2, with %3, is kept as a copy in\n%4\n")
                     .arg(day, time, linesText(save.bytes), native(save.copy));
-    else if (save.kind == CopyKind::ReplacedVersion)
+    else if (save.kind == CopyKind::ReplacedVersion || save.kind == CopyKind::LinesKept)
         text += QStringLiteral("That file, last written on %1 at %2, with %3, is kept as a copy in\n%4\n")
                     .arg(day, time, linesText(save.bytes), native(save.copy));
     else
@@ -362,6 +368,11 @@ QString copyLine(const InterruptedSave &save, const QString &what)
         break;
     case CopyKind::MovedAside:
         is = QStringLiteral("the %1, moved aside by a save that was cut off, last written on %2 at %3")
+                 .arg(what, day, time);
+        break;
+    case CopyKind::LinesKept:
+        is = QStringLiteral("the %1 with lines another program dropped, kept where a save ended without writing, on "
+                            "%2 at %3")
                  .arg(what, day, time);
         break;
     case CopyKind::ReplacedVersion:

@@ -2014,7 +2014,9 @@ void TestStartup::aKeptWorkingFileIsOfferedAsWhatItIs_data()
     // beside a list with a second name, or a file that bears no mark of a
     // new version (another program's version, the list moved aside while a
     // shell's >> made it anew, or a file made under that name), told as one
-    // of those, never as a save that surely took the list's place. A page's
+    // of those, never as a save that surely took the list's place; or the
+    // list kept with lines another program dropped where an add or a save
+    // ended without writing. A page's
     // notes are named as the page's.
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("mark");
@@ -2029,6 +2031,12 @@ void TestStartup::aKeptWorkingFileIsOfferedAsWhatItIs_data()
     QTest::newRow("a new version kept beside") << "NES.txt" << ".kept-beside-" << kKeptBesideOpening << newVersion;
     QTest::newRow("a file with no mark of a new version")
         << "NES.txt" << ".another-version-" << kAnotherVersionOpening
+        << "That file, last written on 2026-03-05 at 13:30:15, with 3 lines, is kept as a copy in\n";
+    QTest::newRow("the list with lines another program dropped")
+        << "NES.txt" << ".lines-kept-"
+        << "An add or a save of NES.txt ended without writing it, while another program kept changing it: that "
+           "program had built on the program's own new version of the list and dropped lines that stood in the list "
+           "meanwhile. So that none of them was lost, the list as it stood then, with those lines, was kept.\n\n"
         << "That file, last written on 2026-03-05 at 13:30:15, with 3 lines, is kept as a copy in\n";
     QTest::newRow("the notes of a page, a save's own new version")
         << "NESstuff.txt" << ".unfinished-save-"

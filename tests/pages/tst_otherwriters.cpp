@@ -448,7 +448,7 @@ void TestOtherWriters::aSaveCancelledKeepsAndNamesWhatWasBuiltOver()
     QVERIFY2(told.startsWith(start), qPrintable(told));
     QVERIFY2(told.endsWith(QStringLiteral("\nThe next start offers it back.")), qPrintable(told));
     const QString copy = told.mid(start.size()).section(QLatin1Char('\n'), 0, 0);
-    QVERIFY2(QFileInfo(copy).fileName().startsWith(QStringLiteral(".NES.txt.another-version-")), qPrintable(copy));
+    QVERIFY2(QFileInfo(copy).fileName().startsWith(QStringLiteral(".NES.txt.lines-kept-")), qPrintable(copy));
     QCOMPARE(readDataFile(QStringLiteral("NES.txt")), QByteArray("a\r\nb\r\nmine\r\ntheirs, next\r\n"));
     QVERIFY(SplitCollectionLines(QString::fromLatin1(readBytes(copy))).contains(QStringLiteral("theirs")));
 }
