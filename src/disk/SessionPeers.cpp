@@ -87,8 +87,10 @@ FirstAnswer firstAnswerAt(const QByteArray &name, bool abstract, const QByteArra
     if (ready == 0)
         return FirstAnswer::Silent;
     char first = 0;
-    return ready > 0 && ::recv(made.socket.get(), &first, 1, MSG_DONTWAIT) == 1 ? FirstAnswer::Answered
-                                                                                : FirstAnswer::NotTold;
+    if (ready < 0)
+        return FirstAnswer::NotTold;
+    const ssize_t got = ::recv(made.socket.get(), &first, 1, MSG_DONTWAIT);
+    return got == 1 ? FirstAnswer::Answered : got == 0 ? FirstAnswer::HungUp : FirstAnswer::NotTold;
 }
 
 std::optional<uid_t> userOfProcess(pid_t process)

@@ -44,6 +44,7 @@ int connectionTo(const QByteArray &path);
 enum class FirstAnswer {
     Answered,
     Silent,  // connected, but nothing came back in time
+    HungUp,  // the server closed the connection without a word
     NoOne,   // nothing listens there
     NotTold, // a connection could not be made
 };

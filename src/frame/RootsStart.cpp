@@ -297,7 +297,10 @@ std::optional<int> settleTheStart(int argc, char **argv)
         tell(setAside);
     if (const StepCall held = testSeams().betweenLookAndConnection)
         held();
-    if (root)
+    // (The offscreen platform connects to nothing.)
+    const QByteArray platform =
+        !g_displayOptions.platform.isEmpty() ? g_displayOptions.platform : qgetenv("QT_QPA_PLATFORM");
+    if (root && platform != "offscreen")
         awaitTheConnection();
     return std::nullopt;
 }

@@ -4,8 +4,10 @@
 #include <QDBusConnection>
 #include <QAccessible>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QList>
 #include <QSysInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -216,9 +218,19 @@ std::optional<NotRootsDisplay> notRootsXDisplay(const DisplayOptions &given, QBy
         if (!reached && peer.look == SocketPeer::Look::Held)
             reached = abstract;
     }
-    const FirstAnswer answer = reached ? firstAnswerAt(socket->socket, *reached, xConnectionStart(),
-                                                       kAnswerSeconds * 1000)
-                                       : FirstAnswer::NoOne;
+    // A server whose last client has just left (the look's own) starts
+    // anew, and hangs up on whoever comes meanwhile: asked again, a few
+    // times a second, within the time it has.
+    FirstAnswer answer = FirstAnswer::NoOne;
+    QElapsedTimer asked;
+    asked.start();
+    while (reached) {
+        answer = firstAnswerAt(socket->socket, *reached, xConnectionStart(),
+                               int(std::max<qint64>(1, kAnswerSeconds * 1000 - asked.elapsed())));
+        if (answer != FirstAnswer::HungUp || asked.elapsed() >= kAnswerSeconds * 1000)
+            break;
+        QThread::msleep(100);
+    }
     if (answer == FirstAnswer::Silent)
         return NotRootsDisplay{QStringLiteral("%1: an X server that did not answer within %2 seconds")
                                    .arg(display.what)

@@ -900,7 +900,8 @@ void TestRootSession::aDisplayServedByHerAfterTheLookIsRefused()
         ++number;
     const QString display = QStringLiteral(":%1").arg(number);
     const QStringList server{QStringLiteral("Xvfb"), display, QStringLiteral("-displayfd"), QStringLiteral("1"),
-                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                             QStringLiteral("-screen"),
                              QStringLiteral("0"), QStringLiteral("1280x1024x24")};
     QProcess roots;
     roots.start(server.first(), server.mid(1));
@@ -978,7 +979,8 @@ void TestRootSession::aServerThatCannotTellItsClientsIsRefused()
     QString number;
     QString why;
     QVERIFY2(roots.start({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-extension"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                          QStringLiteral("-extension"),
                           QStringLiteral("X-Resource"), QStringLiteral("-screen"), QStringLiteral("0"),
                           QStringLiteral("1280x1024x24")},
                          &number, &why),
