@@ -179,6 +179,9 @@ Named xDisplayNamed(const DisplayOptions &given)
 // the window system's connection to be made and looked at.
 constexpr int kAnswerSeconds = 5;
 
+// How long a client that cannot be told is waited for to leave.
+constexpr int kClientsSettleMilliseconds = 2000;
+
 // What an X server is first sent: the start of a connection (this
 // computer's byte order, the protocol's version 11.0, no authority), which
 // every server answers at once, yes or no.
@@ -436,7 +439,25 @@ xcb_connection_t *xConnection()
 // cannot give a process of (one over the network, one it does not know)
 // cannot be told; nor can any where the server has no X-Resource
 // extension (1.2, which tells clients' processes).
+std::optional<NotRootsDisplay> notRootsClientsNow(const QString &what, bool *untoldOnly);
+
 std::optional<NotRootsDisplay> notRootsClients(const QString &what)
+{
+    // A client whose process has just ended (the one before it, killed) is
+    // still among them for a moment: one that cannot be told is asked
+    // about again, a few times a second, for a moment.
+    QElapsedTimer asked;
+    asked.start();
+    for (;;) {
+        bool untoldOnly = false;
+        const std::optional<NotRootsDisplay> found = notRootsClientsNow(what, &untoldOnly);
+        if (!found || !untoldOnly || asked.elapsed() >= kClientsSettleMilliseconds)
+            return found;
+        QThread::msleep(100);
+    }
+}
+
+std::optional<NotRootsDisplay> notRootsClientsNow(const QString &what, bool *untoldOnly)
 {
     xcb_connection_t *connection = xConnection();
     if (!connection)
@@ -485,6 +506,7 @@ std::optional<NotRootsDisplay> notRootsClients(const QString &what)
                                        .arg(what, userNameForMessage(*user)),
                                    *user};
     }
+    *untoldOnly = untold;
     if (untold)
         return NotRootsDisplay{QStringLiteral("%1: an X server with a client whose user cannot be told (one over "
                                               "the network, or one whose process the server does not know)")

@@ -8,6 +8,7 @@
 // with nothing odd, it starts and shows its window, and says nothing.
 #include <QDir>
 #include <QDirIterator>
+#include <QLibraryInfo>
 #include <QPluginLoader>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,6 +29,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/res.h>
+#include <xcb/xcb.h>
 
 #include "FrameTestSupport.h"
 #include "RunningServer.h"
@@ -96,6 +99,23 @@ bool pipeOpenedByAReader(const QString &path)
         return errno != ENXIO;
     ::close(handle);
     return true;
+}
+
+// How many clients the X server at `display` serves, this look's own
+// among them; -1 where it cannot be asked.
+int clientsOf(const QString &display)
+{
+    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    int count = -1;
+    if (!xcb_connection_has_error(connection)) {
+        if (xcb_res_query_clients_reply_t *reply =
+                xcb_res_query_clients_reply(connection, xcb_res_query_clients(connection), nullptr)) {
+            count = int(reply->num_clients);
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(connection);
+    return count;
 }
 
 // A port of this computer's that no one listens on now.
@@ -315,6 +335,7 @@ private slots:
     void herLibraryBesideQtsOptionsNeverLoads();
     void aScreenReaderOnRootsOwnBusReachesItsWindow();
     void aDisplayServedByHerAfterTheLookIsRefused();
+    void aCompositorOfHersAfterTheLookIsRefused();
     void aClientOfHersOnRootsDisplayIsRefused();
     void aServerThatCannotTellItsClientsIsRefused();
     void noDisplayIsReachedOverTheNetwork_data();
@@ -398,11 +419,15 @@ void TestRootSession::initTestCase()
                            QStringLiteral("-set"), QStringLiteral("AT_SPI_BUS"),
                            QStringLiteral("unixexec:path=") + program})));
     // And on root's display, which she reaches as a display manager hands
-    // its clients' sessions their cookie: set by her, who then leaves.
+    // its clients' sessions their cookie: set by her, who then leaves (and
+    // is gone from its clients before any case begins).
+    const int rootsClients = clientsOf(m_rootsDisplay);
+    QVERIFY(rootsClients > 0);
     QVERIFY(runs(m_her.as({QStringLiteral("xprop"), QStringLiteral("-display"), m_rootsDisplay,
                            QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("AT_SPI_BUS"),
                            QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("AT_SPI_BUS"),
                            QStringLiteral("unixexec:path=") + program})));
+    QVERIFY(QTest::qWaitFor([&] { return clientsOf(m_rootsDisplay) == rootsClients; }, 20000));
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
         m_noBus = QStringLiteral("dbus-daemon is not installed");
         return;
@@ -688,7 +713,7 @@ void TestRootSession::rootIsLedByNothingOfHers()
                                   QRegularExpression::MultilineOption));
     QCOMPARE(start.touched, QStringList());
     QVERIFY2(!QFileInfo::exists(m_hers + QStringLiteral("/it-ran")), "her program ran");
-    QCOMPARE(start.status, status);
+    QVERIFY2(start.status == status, qPrintable(QStringLiteral("status %1: %2").arg(start.status).arg(err)));
     if (told.startsWith(QLatin1Char('~')))
         QVERIFY2(err.contains(QString(told.mid(1)).replace(QLatin1Char('~'), roots.path())), qPrintable(err));
     else
@@ -932,6 +957,93 @@ void TestRootSession::aDisplayServedByHerAfterTheLookIsRefused()
     QCOMPARE(everythingUnder(home.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
 }
 
+void TestRootSession::aCompositorOfHersAfterTheLookIsRefused()
+{
+    // Root starts under Wayland on its own compositor; between root's look
+    // at its socket and the window system's connection, root's compositor
+    // ends and a compositor of hers comes to stand at the same name (her
+    // socket moved there, as no other way lets her into root's folder).
+    // The connection made is not to root's: root ends, having shown and
+    // made nothing.
+    if (!m_noXServer.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server to watch: ") + m_noXServer));
+    const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
+    if (weston.isEmpty() ||
+        !QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                           QStringLiteral("/platforms/libqwayland-generic.so")))
+        QSKIP("weston or Qt's Wayland plugin (qt6-wayland) is not installed");
+    const QString shared = m_folder.filePath(QStringLiteral("wayland-runtime"));
+    QVERIFY(QDir().mkpath(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0700), 0);
+    const QString hersRuntime = m_hers + QStringLiteral("/wayland-runtime");
+    QVERIFY(QDir().mkpath(hersRuntime) && m_her.give(hersRuntime, 0700));
+    const QString name = QStringLiteral("wayland-hoardlin-%1").arg(::getpid());
+    const QString socket = shared + QLatin1Char('/') + name;
+    const QStringList compositor{weston, QStringLiteral("--backend=headless-backend.so"),
+                                 QStringLiteral("--socket=") + name, QStringLiteral("--idle-time=0"),
+                                 QStringLiteral("--no-config")};
+    QProcessEnvironment compositorEnvironment = QProcessEnvironment::systemEnvironment();
+    compositorEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), shared);
+    compositorEnvironment.insert(QStringLiteral("HOME"), shared);
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+        compositorEnvironment.remove(QString::fromLatin1(variable));
+    const auto stopped = [](QProcess &process) {
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    };
+    QProcess roots;
+    roots.setProcessEnvironment(compositorEnvironment);
+    roots.start(compositor.first(), compositor.mid(1));
+    const auto stopRoots = qScopeGuard([&] { stopped(roots); });
+    QVERIFY(roots.waitForStarted(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || roots.state() != QProcess::Running, 20000);
+    if (roots.state() != QProcess::Running)
+        QSKIP("weston does not run here");
+
+    test::SystemTempDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), shared);
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), name);
+    environment.insert(QStringLiteral("HOME"), home.path());
+    HeldStart program(environment);
+    QByteArray said;
+    QVERIFY2(program.held(&said), said.constData());
+
+    // Ended as asked, root's compositor takes its socket away; hers takes
+    // the name.
+    stopped(roots);
+    QVERIFY(!QFileInfo::exists(socket));
+    QProcess hers;
+    QProcessEnvironment hersEnvironment = compositorEnvironment;
+    hersEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), hersRuntime);
+    hersEnvironment.insert(QStringLiteral("HOME"), hersRuntime);
+    hers.setProcessEnvironment(hersEnvironment);
+    hers.start(QStringLiteral("setpriv"), m_her.as(compositor).mid(1));
+    const auto stopHers = qScopeGuard([&] { stopped(hers); });
+    QVERIFY(hers.waitForStarted(20000));
+    const QString hersSocket = hersRuntime + QLatin1Char('/') + name;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(hersSocket) || hers.state() != QProcess::Running, 20000);
+    QVERIFY(hers.state() == QProcess::Running);
+    QVERIFY(QFile::rename(hersSocket, socket));
+    const HeldStart::Ended ended = program.goOn(m_rootsDisplay);
+    QVERIFY(!ended.shown);
+    QCOMPARE(ended.status, 1);
+    // (Her socket bound elsewhere, the connection's other end is named by a
+    // path that no longer leads to it: whose it is goes untold, and the
+    // start ends all the same.)
+    QCOMPARE(ended.err, kNotRootsDisplay.arg(QStringLiteral("WAYLAND_DISPLAY=%1: a compositor whose connection could "
+                                                            "not be found to ask who runs it")
+                                                 .arg(name),
+                                             kAsWhoever));
+    QCOMPARE(everythingUnder(home.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
+}
+
 void TestRootSession::aClientOfHersOnRootsDisplayIsRefused()
 {
     // Root's own X server, with a client of hers connected to it (as a
@@ -939,13 +1051,16 @@ void TestRootSession::aClientOfHersOnRootsDisplayIsRefused()
     // root's program ends naming her, shows nothing and makes nothing.
     if (!m_noXServer.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
+    const int rootsClients = clientsOf(m_rootsDisplay);
     QProcess client;
     const QStringList spy = m_her.as({QStringLiteral("xprop"), QStringLiteral("-display"), m_rootsDisplay,
                                       QStringLiteral("-root"), QStringLiteral("-spy"), QStringLiteral("_NET_ACTIVE_WINDOW")});
     client.start(spy.first(), spy.mid(1));
-    const auto stop = qScopeGuard([&client] {
+    // Gone from root's display's clients before the next case begins.
+    const auto stop = qScopeGuard([&] {
         client.kill();
         client.waitForFinished(10000);
+        (void)QTest::qWaitFor([&] { return clientsOf(m_rootsDisplay) <= rootsClients; }, 20000);
     });
     // Connected once it has told the property's first value.
     QVERIFY(client.waitForStarted(20000) &&
