@@ -18,6 +18,9 @@
 # xdotool, python3-pyatspi: the test of a key held on a real X server while
 # an accessibility client listens to the keyboard (holds the key, listens
 # through the accessibility bus); without them it skips.
+# libxcb1-dev, libxcb-res0-dev, libdbus-1-dev, pkgconf: root's start asks
+# the X server who its clients are (X-Resource) and root's session bus for
+# its accessibility bus, through the libraries Qt itself uses.
 # locales: the locales' sources, from which .ci/run makes the German locale
 # its second run of the suite is in (localedef).
 # The GStreamer plugins only where Qt has its GStreamer media back end, which
@@ -26,7 +29,7 @@
 set -euo pipefail
 packages=(cmake g++ ninja-build fonts-dejavu-core fonts-dejavu-extra qt6-base-dev qt6-multimedia-dev tzdata
           dpkg-dev file desktop-file-utils appstream qt6-wayland weston locales xvfb x11-utils dbus-daemon
-          dbus-bin at-spi2-core xdotool python3-pyatspi)
+          dbus-bin at-spi2-core xdotool python3-pyatspi libxcb1-dev libxcb-res0-dev libdbus-1-dev pkgconf)
 gstreamer=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 # gtk_theme: qt6-gtk-platformtheme, Qt's GTK platform theme (it brings GTK
 # 3), which the test of the program's one entry on the accessibility bus

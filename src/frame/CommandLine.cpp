@@ -24,14 +24,13 @@ const QString kBoxArtNames = QStringLiteral("box-art-names");
 // "-stylesheet" also as "-style=...".
 struct QtOption {
     enum class ForRoot {
-        Taken,      // changes nothing root's start looks at
         AsVariable, // judged as the variable `variable` is (see frame/RootsStart.h)
-        Refused,    // a usage error: it names a plugin, a file or a session of anyone's
+        Refused,    // a usage error: root's application object is given only what root's start judged
     };
     const char *name;
     const char *value; // what follows it as the next argument; none for a switch
     const char *what;
-    ForRoot forRoot = ForRoot::Taken;
+    ForRoot forRoot = ForRoot::Refused;
     const char *variable = nullptr;
 };
 
@@ -44,22 +43,22 @@ const QtOption kQtOptions[] = {
     {"platformtheme", "name", "the desktop's theme plugin", ForRoot::Refused},
     {"plugin", "name", "an input plugin to load", ForRoot::Refused},
     {"display", "name", "the X display to open (xcb)", ForRoot::AsVariable, "DISPLAY"},
-    {"geometry", "geometry", "the first window's place and size, as WxH+X+Y (xcb)"},
-    {"qwindowgeometry", "geometry", "the same on any window system"},
-    {"title", "title", "the first window's caption (xcb)"},
-    {"qwindowtitle", "title", "the same on any window system"},
+    {"geometry", "geometry", "the first window's place and size, as WxH+X+Y (xcb)", ForRoot::Refused},
+    {"qwindowgeometry", "geometry", "the same on any window system", ForRoot::Refused},
+    {"title", "title", "the first window's caption (xcb)", ForRoot::Refused},
+    {"qwindowtitle", "title", "the same on any window system", ForRoot::Refused},
     {"icon", "file", "the windows' icon (xcb)", ForRoot::Refused},
     {"qwindowicon", "file", "the same on any window system", ForRoot::Refused},
-    {"name", "name", "the program's instance name for the window system (xcb)"},
+    {"name", "name", "the program's instance name for the window system (xcb)", ForRoot::Refused},
     {"style", "style", "the widget style (Fusion, Windows ...); also -style=style", ForRoot::AsVariable,
      "QT_STYLE_OVERRIDE"},
     {"stylesheet", "file", "a style sheet for the widgets; also -stylesheet=file", ForRoot::Refused},
     {"session", "id", "the session the session manager restores", ForRoot::Refused},
-    {"reverse", nullptr, "lays the windows out from right to left"},
-    {"widgetcount", nullptr, "prints how many widgets were made at the end"},
-    {"nograb", nullptr, "never grabs the mouse or keyboard"},
-    {"dograb", nullptr, "grabs them even under a debugger"},
-    {"sync", nullptr, "makes X calls one at a time (xcb)"},
+    {"reverse", nullptr, "lays the windows out from right to left", ForRoot::Refused},
+    {"widgetcount", nullptr, "prints how many widgets were made at the end", ForRoot::Refused},
+    {"nograb", nullptr, "never grabs the mouse or keyboard", ForRoot::Refused},
+    {"dograb", nullptr, "grabs them even under a debugger", ForRoot::Refused},
+    {"sync", nullptr, "makes X calls one at a time (xcb)", ForRoot::Refused},
 };
 
 // The platforms root's start takes by name (as it takes QT_QPA_PLATFORM).
@@ -144,9 +143,9 @@ QString qtOptionsHelp()
             what += QStringLiteral("; from root, judged as %1 is").arg(QLatin1String(option.variable));
         text += left.leftJustified(30) + QLatin1Char(' ') + what + QLatin1Char('\n');
     }
-    text += QStringLiteral("\nStarted by root, the program takes -platform only as xcb, wayland or offscreen, and "
-                           "shows its windows only on a display of root's own, whether -display or DISPLAY names "
-                           "it.\n");
+    text += QStringLiteral("\nA value of these never begins with \"-\". Started by root, the program takes -platform "
+                           "only as xcb, wayland or offscreen, and shows its windows only on a display of root's "
+                           "own, whether -display or DISPLAY names it.\n");
     return text;
 }
 
@@ -172,6 +171,7 @@ CommandLineRequest readCommandLine(const QStringList &arguments, bool asRoot)
                                   terminalMessage(QStringLiteral("%1 \"%2 --help\" lists the options.")
                                                       .arg(what, kProgramCommand)),
                                   {},
+                                  {},
                                   {}};
     };
     const auto rootsUsageError = [](const QString &what) {
@@ -180,11 +180,16 @@ CommandLineRequest readCommandLine(const QStringList &arguments, bool asRoot)
                                                                  "it takes.")
                                                       .arg(what, kProgramCommand)),
                                   {},
+                                  {},
                                   {}};
     };
-    // Qt's own options go to the application object; the rest is the
-    // program's. After "--" every argument is the program's.
-    CommandLineRequest request{CommandLineRequest::StartWindows, {}, {}, {}};
+    // Qt's own options go to the application object, read here once, by
+    // this one rule, and handed on as read: each by its one-dash name, its
+    // value as the next argument, which never begins with "-" (Qt's own
+    // readers, one after another, would each take such a word as an option
+    // or a value by rules of their own). The rest is the program's. After
+    // "--" every argument is the program's.
+    CommandLineRequest request{CommandLineRequest::StartWindows, {}, {}, {}, {}};
     QStringList own{program};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -205,19 +210,34 @@ CommandLineRequest readCommandLine(const QStringList &arguments, bool asRoot)
             own << argument;
             continue;
         }
-        if (!asRoot)
+        if (option->value && value.startsWith(QLatin1Char('-')))
+            return usageError(QStringLiteral("The value after '%1' may not begin with \"-\" ('%2').")
+                                  .arg(argument.section(QLatin1Char('='), 0, 0), value));
+        const QLatin1String name(option->name);
+        if (!asRoot) {
+            request.forQt << QLatin1Char('-') + name;
+            if (option->value)
+                request.forQt << value;
+            if (name == QLatin1String("platform"))
+                request.platform = value.toLocal8Bit();
+            else if (name == QLatin1String("display"))
+                request.display = value.toLocal8Bit();
             continue;
-        // What root's start makes of it.
+        }
+        // What root's start makes of it: root's application object is given
+        // only what root's start judged.
         if (option->forRoot == ForRoot::Refused)
             return rootsUsageError(QStringLiteral("Started by root, the program does not take '%1'.").arg(argument));
-        if (QLatin1String(option->name) == QLatin1String("platform")) {
+        if (name == QLatin1String("platform")) {
             if (!plainPlatformName(value))
                 return rootsUsageError(QStringLiteral("Started by root, the program takes '%1' only as xcb, wayland "
                                                       "or offscreen.")
                                            .arg(argument));
             request.platform = value.toLocal8Bit();
-        } else if (QLatin1String(option->name) == QLatin1String("display")) {
+        } else if (name == QLatin1String("display")) {
             request.display = value.toLocal8Bit();
+        } else if (name == QLatin1String("style")) {
+            request.forQt << QStringLiteral("-style") << value;
         }
     }
     Options options;
@@ -226,13 +246,13 @@ CommandLineRequest readCommandLine(const QStringList &arguments, bool asRoot)
     if (const QStringList stray = options.parser.positionalArguments(); !stray.isEmpty())
         return usageError(QStringLiteral("Unexpected argument '%1'.").arg(stray.first()));
     if (options.parser.isSet(options.helpAll))
-        return {CommandLineRequest::HelpAll, {}, {}, {}};
+        return {CommandLineRequest::HelpAll, {}, {}, {}, {}};
     if (options.parser.isSet(options.help))
-        return {CommandLineRequest::Help, {}, {}, {}};
+        return {CommandLineRequest::Help, {}, {}, {}, {}};
     if (options.parser.isSet(options.version))
-        return {CommandLineRequest::Version, {}, {}, {}};
+        return {CommandLineRequest::Version, {}, {}, {}, {}};
     if (options.parser.isSet(options.boxArtNames))
-        return {CommandLineRequest::BoxArtNames, options.parser.value(options.boxArtNames), {}, {}};
+        return {CommandLineRequest::BoxArtNames, options.parser.value(options.boxArtNames), {}, {}, {}};
     return request;
 }
 
@@ -244,7 +264,7 @@ QStringList commandLineArguments(int argc, char *argv[])
     return arguments;
 }
 
-std::optional<int> answerInTheTerminal(const CommandLineRequest &request, int argc, char *argv[])
+std::optional<int> answerInTheTerminal(const CommandLineRequest &request)
 {
     switch (request.kind) {
     case CommandLineRequest::StartWindows:
@@ -255,20 +275,14 @@ std::optional<int> answerInTheTerminal(const CommandLineRequest &request, int ar
     default:
         break;
     }
-    // An application object of its own, which needs no display: the help
-    // names the program as it was started, the box art's folders are found
-    // from the program's own.
-    // The help names the program as it is typed, not by the path it was
-    // started by; the folders are found from the program's own file all
-    // the same.
+    // An application object of its own, which needs no display and is
+    // given nothing of the command line: the help names the program as it
+    // is typed, not by the path it was started by; the folders are found
+    // from the program's own file all the same.
     QByteArray command = kProgramCommand.toLocal8Bit();
-    QList<char *> named(argv, argv + argc);
-    if (named.isEmpty())
-        named.append(command.data());
-    named[0] = command.data();
-    int namedCount = int(named.size());
-    named.append(nullptr);
-    QCoreApplication app(namedCount, named.data());
+    char *named[] = {command.data(), nullptr};
+    int namedCount = 1;
+    QCoreApplication app(namedCount, named);
     nameTheApplication();
     if (request.kind == CommandLineRequest::Help || request.kind == CommandLineRequest::HelpAll) {
         Options options;

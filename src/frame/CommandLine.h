@@ -22,19 +22,23 @@ void nameTheApplication();
 // What a command line asks for, read before any application object is
 // made, so that a mistyped one is told as such with or without a display.
 // Qt's own options (-platform, -style, -display ... with their values) are
-// the windows' and ask for nothing here; for a start by root
-// (`asRoot`), those that name a plugin, a file or a session (-plugin,
-// -platformpluginpath, -platformtheme, -stylesheet, -icon, -qwindowicon,
-// -session) are usage errors, -platform is one unless it is a plain name
-// (xcb, wayland, offscreen), and -display and -platform are handed to
-// root's start, which judges them as DISPLAY and QT_QPA_PLATFORM (see
-// frame/RootsStart.h). --help-all says which.
+// the windows' and ask for nothing here: they are read here once, by one
+// rule, a value never beginning with "-", and only as read do they reach
+// the application object (`forQt`), which is given nothing else of the
+// command line; an option neither the program nor this rule takes is a
+// usage error. For a start by root (`asRoot`), every option of Qt's but
+// -platform, -display and -style is a usage error, -platform is one unless
+// it is a plain name (xcb, wayland, offscreen), and -display and -platform
+// are handed to root's start, which judges them as DISPLAY and
+// QT_QPA_PLATFORM (see frame/RootsStart.h) and hands them on as judged.
+// --help-all says which.
 struct CommandLineRequest {
     enum Kind { StartWindows, Help, HelpAll, Version, BoxArtNames, UsageError };
     Kind kind;
     QString value; // the platform code of BoxArtNames; the one-line message of a UsageError
-    QByteArray display;  // root's -display, where one is given
-    QByteArray platform; // root's -platform, where one is given
+    QByteArray display;  // -display, where one is given
+    QByteArray platform; // -platform, where one is given
+    QStringList forQt;   // Qt's options as read, for the application object (root's -display and -platform aside)
 };
 CommandLineRequest readCommandLine(const QStringList &arguments, bool asRoot = false);
 
@@ -48,7 +52,7 @@ QStringList commandLineArguments(int argc, char *argv[]);
 // an option root does not take), which gives status 2. Where the command
 // line asks for none of these, nothing, and the program goes on to start
 // its windows.
-std::optional<int> answerInTheTerminal(const CommandLineRequest &request, int argc, char *argv[]);
+std::optional<int> answerInTheTerminal(const CommandLineRequest &request);
 
 // The platform codes --box-art-names takes: the fourteen pages, then
 // "Amiibo".

@@ -34,7 +34,9 @@ int runTheProgram(int argc, char *argv[])
     setTheToolkitsEnvironment();
     // A platform theme that loads GTK does so here: GTK's accessibility
     // bridge is kept out of the process, Qt's stands for every window.
-    QApplication app(argc, argv);
+    // Given only what the start read and judged of the command line.
+    ApplicationArguments &arguments = applicationArguments();
+    QApplication app(arguments.count, arguments.list);
     useQtsDialogsWhereGtkIsLoaded();
     // What the window system connected to, before any window shows.
     if (const std::optional<int> refused = settleTheConnections())

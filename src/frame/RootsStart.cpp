@@ -1,9 +1,13 @@
 #include "frame/RootsStart.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QEvent>
 #include <QList>
+#include <QWidget>
 #include <QtGlobal>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -37,9 +41,100 @@ size_t g_rootsVariableCount = 0;
 // What root's command line named its display by, for steps 5 and 10.
 DisplayOptions g_displayOptions;
 
+// The application object's arguments (step 9), built in step 8: the
+// program's name and Qt's options as judged, nothing else. The object keeps
+// the count and the list for as long as it lives.
+QList<QByteArray> g_applicationWords;
+QList<char *> g_applicationList;
+ApplicationArguments g_applicationArguments;
+
+void settleApplicationArguments(const QList<QByteArray> &options)
+{
+    g_applicationWords = QList<QByteArray>{kProgramCommand.toLocal8Bit()} + options;
+    g_applicationList.clear();
+    for (QByteArray &word : g_applicationWords)
+        g_applicationList << word.data();
+    g_applicationList << nullptr;
+    g_applicationArguments = {int(g_applicationWords.size()), g_applicationList.data()};
+}
+
 void tell(const QString &text)
 {
     std::fputs(qPrintable(terminalMessage(text) + QLatin1Char('\n')), stderr);
+    std::fflush(stderr);
+}
+
+// What root's start tells where the window system's connection, or the look
+// at it, is not done in time (step 9), written out beforehand: the signal
+// that ends the wait may come at any instant, and may only write it.
+QByteArray g_didNotAnswer;
+
+void whenTheDisplayDidNotAnswer(int)
+{
+    const ssize_t written = ::write(STDERR_FILENO, g_didNotAnswer.constData(), size_t(g_didNotAnswer.size()));
+    (void)written;
+    ::_exit(1);
+}
+
+// Root's display's server has so many times as long as for the start's
+// first word to let the window system connect and be looked at.
+constexpr int kConnectionTimes = 6;
+
+void awaitTheConnection()
+{
+    const int seconds = rootsDisplaySeconds() * kConnectionTimes;
+    g_didNotAnswer = (terminalMessage(rootsDisplayDidNotAnswer(g_displayOptions, seconds)) + QLatin1Char('\n'))
+                         .toLocal8Bit();
+    struct sigaction action {};
+    action.sa_handler = whenTheDisplayDidNotAnswer;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    ::alarm(unsigned(seconds));
+}
+
+void connectionAwaited()
+{
+    ::alarm(0);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+}
+
+// Step 11: right before the first window is mapped (a widget is told it is
+// shown just before the window system is), the X server's clients looked
+// at again; another user's ends the program there.
+class BeforeTheFirstWindow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
+            return false;
+        qApp->removeEventFilter(this);
+        if (const QString refused = whyRootsDisplaysClientsAreNotItsOwn(g_displayOptions); !refused.isEmpty()) {
+            tell(refused);
+            ::_exit(1);
+        }
+        return false;
+    }
+};
+
+// Where the windows would need a display (the platform Qt would start,
+// -platform else QT_QPA_PLATFORM, is unnamed, xcb or wayland) and nothing
+// names one: what to tell, in the program's own words; else nothing.
+QString whyNoDisplayIsNamed(const CommandLineRequest &request)
+{
+    const QByteArray platform = !request.platform.isEmpty() ? request.platform : qgetenv("QT_QPA_PLATFORM");
+    const QByteArray first = platform.split(';').constFirst().split(':').constFirst();
+    const bool wayland = first.startsWith("wayland");
+    if (!first.isEmpty() && first != "xcb" && !wayland)
+        return {};
+    if (!request.display.isEmpty() || !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty() ||
+        (wayland && !qgetenv("XDG_RUNTIME_DIR").isEmpty()))
+        return {};
+    return QStringLiteral("there is no display to show the windows on: neither DISPLAY nor WAYLAND_DISPLAY is set. "
+                          "Start the program in a desktop session.");
 }
 
 } // namespace
@@ -161,7 +256,7 @@ std::optional<int> settleTheStart(int argc, char **argv)
     const bool root = ::geteuid() == 0;
     const CommandLineRequest request = readCommandLine(commandLineArguments(argc, argv), root);
     if (request.kind == CommandLineRequest::UsageError)
-        return answerInTheTerminal(request, argc, argv);
+        return answerInTheTerminal(request);
     // 4. Root goes on only where every folder it would use is root's alone,
     // decided before anything (a library among them) has read the
     // environment, made or loaded a file.
@@ -172,7 +267,8 @@ std::optional<int> settleTheStart(int argc, char **argv)
     // 5. Nor where the display its windows would be shown on is not root's
     // alone (the buses are settled with the environment, in step 6).
     g_displayOptions = DisplayOptions{request.display, request.platform};
-    if (const QString refused = whyRootsDisplayIsNotItsOwn(g_displayOptions); !refused.isEmpty()) {
+    QByteArray handedDisplay;
+    if (const QString refused = whyRootsDisplayIsNotItsOwn(g_displayOptions, &handedDisplay); !refused.isEmpty()) {
         tell(refused);
         return 1;
     }
@@ -182,21 +278,50 @@ std::optional<int> settleTheStart(int argc, char **argv)
     settleLocaleVariables();
     // 8. An answer in the terminal ends the start; a start that goes on
     // says what it set aside.
-    if (const std::optional<int> answered = answerInTheTerminal(request, argc, argv))
+    if (const std::optional<int> answered = answerInTheTerminal(request))
         return answered;
+    if (const QString none = whyNoDisplayIsNamed(request); !none.isEmpty()) {
+        tell(none);
+        return 1;
+    }
+    QList<QByteArray> forQt;
+    for (const QString &word : request.forQt)
+        forQt << word.toLocal8Bit();
+    // Root's -platform and display, as step 5 judged them.
+    if (root && !g_displayOptions.platform.isEmpty())
+        forQt << "-platform" << g_displayOptions.platform;
+    if (root && !handedDisplay.isEmpty())
+        forQt << "-display" << handedDisplay;
+    settleApplicationArguments(forQt);
     if (!setAside.isEmpty())
         tell(setAside);
     if (const StepCall held = testSeams().betweenLookAndConnection)
         held();
+    // (The offscreen platform connects to nothing.)
+    const QByteArray platform =
+        !g_displayOptions.platform.isEmpty() ? g_displayOptions.platform : qgetenv("QT_QPA_PLATFORM");
+    if (root && platform != "offscreen")
+        awaitTheConnection();
     return std::nullopt;
+}
+
+ApplicationArguments &applicationArguments()
+{
+    return g_applicationArguments;
 }
 
 std::optional<int> settleTheConnections()
 {
-    if (const QString refused = whyRootsConnectionsAreNotItsOwn(g_displayOptions); !refused.isEmpty()) {
+    const QString refused = whyRootsConnectionsAreNotItsOwn(g_displayOptions);
+    if (::geteuid() == 0)
+        connectionAwaited();
+    if (!refused.isEmpty()) {
         tell(refused);
         return 1;
     }
+    if (::geteuid() == 0 && QGuiApplication::platformName() == QLatin1String("xcb"))
+        qApp->installEventFilter(new BeforeTheFirstWindow(qApp));
+    turnOnRootsAccessibility();
     return std::nullopt;
 }
 

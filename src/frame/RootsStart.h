@@ -20,38 +20,54 @@
 //     or unset, so that no library makes a folder relative to the working
 //     folder.
 //  3. The command line read (readCommandLine, frame/CommandLine), for
-//     everyone: a mistake in it is told in its one usage line, status 2,
-//     and nothing else is; for root, Qt's options that name a plugin, a
-//     file or a session are such mistakes, and -display and -platform are
-//     kept for step 5.
+//     everyone: Qt's options read once, by one rule (a value never begins
+//     with "-"); a mistake in it is told in its one usage line, status 2,
+//     and nothing else is; for root, every option of Qt's but -display,
+//     -platform (a plain name) and -style is such a mistake, and -display
+//     and -platform are kept for step 5.
 //  4. Root: the look at its folders (whyRootMayNotGoOn here, the walk and
 //     the words in disk/RootsAlone). Where one is not root's alone, the
 //     refusal, status 1, nothing made.
 //  5. Root: the display its windows would be shown on, by the name it is
 //     given (-display, else DISPLAY; -platform, else QT_QPA_PLATFORM), root's
 //     alone (whyRootsDisplayIsNotItsOwn, platform/RootsSession; the peer of
-//     its socket asked in disk/SessionPeers); another user's ends the start
-//     as in step 4.
+//     its socket asked in disk/SessionPeers): an X display only at its local
+//     socket, whose server answers the start of a connection within a few
+//     seconds, and handed on to Qt by the name that reaches that socket and
+//     nothing else ("unix:N"); another user's, or one nothing serves here,
+//     ends the start as in step 4.
 //  6. Root: the environment kept (keepRootsEnvironment,
 //     platform/RootsEnvironment): only what the program and its libraries
-//     need, each name once, a session bus of root's own or none and Qt's own
+//     need, each name once, a session bus of root's own or none, the
+//     accessibility bus that bus tells of (root's) or none, and Qt's own
 //     look (keepRootsSessionAlone, platform/RootsSession); the one line
 //     naming what was set aside is kept for step 8.
 //  7. settleLocaleVariables, for everyone: a locale with UTF-8.
 //  8. What the command line asks to be answered in the terminal (--help,
 //     --version, --box-art-names: answerInTheTerminal) is answered, and the
-//     start ends there; else the line of step 6 is told, the one line a
-//     start prints.
-//  9. main() makes the application object, which connects to the window
-//     system (and a test may hold the start between step 5 and here:
-//     SetBetweenLookAndConnectionCallForTesting).
+//     start ends there; where the windows would need a display and none is
+//     named (no DISPLAY, no WAYLAND_DISPLAY, for anyone), the program's own
+//     line, status 1; else the line of step 6 is told, the one line a
+//     start prints, and the application object's arguments are built: the
+//     program's name and Qt's options as step 3 read them (root's -platform
+//     and -display as step 5 judged them), nothing else of the command line
+//     (applicationArguments).
+//  9. main() makes the application object with those arguments, which
+//     connects to the window system (and a test may hold the start between
+//     step 5 and here: SetBetweenLookAndConnectionCallForTesting). For root,
+//     from here to the end of step 10 a clock runs: a display whose server
+//     keeps the start waiting ends it, told in the words of step 5.
 // 10. Root, once that is done and before any window is shown: the
 //     connections the window system and the bus library made, served by
-//     root (settleTheConnections: whyRootsConnectionsAreNotItsOwn,
-//     platform/RootsSession); another user's ends the start as in step 4.
+//     root, and every client of the X server root's (settleTheConnections:
+//     whyRootsConnectionsAreNotItsOwn, platform/RootsSession); another
+//     user's ends the start as in step 4.
+// 11. Root on X, right before the first window is mapped: the X server's
+//     clients looked at again (whyRootsDisplaysClientsAreNotItsOwn); another
+//     user's ends the program there, in the same words.
 //
 // Steps 1 to 8 are settleTheStart(), which main() calls before anything
-// else; step 10 is settleTheConnections(). Nothing before step 6 reads the
+// else; steps 10 and 11 are settleTheConnections(). Nothing before step 6 reads the
 // environment but this code, and nothing before step 4 makes or loads a
 // file.
 namespace hoardlin {
@@ -62,9 +78,17 @@ namespace hoardlin {
 // answer, already printed in the terminal).
 std::optional<int> settleTheStart(int argc, char **argv);
 
+// Step 9's arguments, once settleTheStart() has let the program go on: the
+// count and the list the application object is made with, and keeps.
+struct ApplicationArguments {
+    int count = 0;
+    char **list = nullptr;
+};
+ApplicationArguments &applicationArguments();
+
 // Step 10, once the application object is made and before any window is
-// shown: nothing where the program goes on; the status to end with, the
-// refusal told, where it does not.
+// shown, and step 11 put in place: nothing where the program goes on; the
+// status to end with, the refusal told, where it does not.
 std::optional<int> settleTheConnections();
 
 // Step 0: the executable's preinit function (see main.cpp), run with the

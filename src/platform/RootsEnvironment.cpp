@@ -1,6 +1,7 @@
 #include "platform/RootsEnvironment.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -138,6 +139,10 @@ const char *const kReadByLibraries[] = {
 
 using Names = QSet<QByteArray>;
 
+// How many of PATH's (or XDG_DATA_DIRS's) folders left out the line names
+// each by itself; the rest it counts.
+constexpr qsizetype kFoldersNamed = 8;
+
 Names namesOf(const auto &names)
 {
     Names set;
@@ -194,7 +199,7 @@ QString keepRootsEnvironment()
         ++count;
     Names seen;
     seen.reserve(qsizetype(std::min<size_t>(count, 1u << 20)));
-    Names repeated;
+    QHash<QByteArray, qsizetype> repeated; // a name given more than once, and how many times
     Names withoutValue;
     std::vector<char *> kept;
     QStringList setAside;
@@ -210,27 +215,41 @@ QString keepRootsEnvironment()
         const QByteArray name(entry, qsizetype(equals - entry));
         if (seen.contains(name)) {
             if (namedWhenSetAside(name) || oneOf(name, kKept))
-                repeated.insert(name);
+                ++repeated[name];
             continue;
         }
         seen.insert(name);
         const QByteArray value = QByteArray::fromRawData(equals + 1, qsizetype(std::strlen(equals + 1)));
         if (name == "PATH" || name == "XDG_DATA_DIRS") {
-            // Its folders that are root's alone stay, in their order.
+            // Its folders that are root's alone stay, in their order, each
+            // once; each folder left out is named once, with how many times
+            // it stood, and only the first few of them.
             QList<QByteArray> folders;
-            QStringList left;
+            QList<QByteArray> left;
+            QHash<QByteArray, qsizetype> looked; // how many times each stood
+            QSet<QByteArray> roots;              // those root's alone
             for (const QByteArray &folder : value.split(':')) {
-                if (rootsAlone(folder))
+                qsizetype &times = looked[folder];
+                if (times++ == 0 && rootsAlone(folder))
+                    roots.insert(folder);
+                if (roots.contains(folder))
                     folders << folder;
-                else
-                    left << QStringLiteral("%1's %2").arg(QString::fromLatin1(name),
-                                                          shownPath(folder.isEmpty() ? QByteArray(".") : folder));
+                else if (times == 1)
+                    left << folder;
             }
             if (left.isEmpty())
                 kept.push_back(entry);
             else if (!folders.isEmpty())
                 kept.push_back(::strdup((name + '=' + folders.join(':')).constData()));
-            setAside << left;
+            for (qsizetype i = 0; i < left.size() && i < kFoldersNamed; ++i) {
+                const qsizetype times = looked[left.at(i)];
+                setAside << QStringLiteral("%1's %2").arg(QString::fromLatin1(name),
+                                                          shownPath(left.at(i).isEmpty() ? QByteArray(".") : left.at(i))) +
+                        (times > 1 ? QStringLiteral(" (%1 times)").arg(times) : QString());
+            }
+            if (left.size() > kFoldersNamed)
+                setAside << QStringLiteral("%1 other folders of %2's").arg(left.size() - kFoldersNamed)
+                                .arg(QString::fromLatin1(name));
             continue;
         }
         const bool keep = oneOf(name, kKept) || (oneOf(name, kXdgHomes) && value.startsWith('/')) ||
@@ -245,8 +264,8 @@ QString keepRootsEnvironment()
         if (theLoaders().contains(name))
             usedByTheLoader << shownPath(name);
     }
-    for (const QByteArray &name : std::as_const(repeated))
-        setAside << QStringLiteral("%1 (named more than once)").arg(shownPath(name));
+    for (auto name = repeated.cbegin(); name != repeated.cend(); ++name)
+        setAside << QStringLiteral("%1 (named %2 times)").arg(shownPath(name.key())).arg(name.value() + 1);
     for (const QByteArray &name : std::as_const(withoutValue))
         setAside << QStringLiteral("%1 (with no \"=\")").arg(shownPath(name));
     // What is kept becomes the environment, a list of its own; the strings

@@ -2,14 +2,25 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QAccessible>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QList>
+#include <QSysInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <dbus/dbus.h>
 #include <dlfcn.h>
+#include <memory>
 #include <optional>
 #include <unistd.h>
+#include <xcb/res.h>
+#include <xcb/xcb.h>
 
+#include "disk/Folder.h"
 #include "disk/Handle.h"
 #include "disk/RootsAlone.h"
 #include "disk/SessionPeers.h"
@@ -22,6 +33,9 @@ namespace {
 // address the bus library knows, so that it connects nowhere, launches
 // nothing and asks no display.
 constexpr char kNoBus[] = "disabled:";
+
+// Root's session's runtime folder, as the login manager makes it.
+constexpr char kRootsRuntimeFolder[] = "/run/user/0";
 
 // The platforms root's windows may be drawn by, each named plainly.
 bool plainPlatform(const QByteArray &platform)
@@ -86,17 +100,36 @@ std::optional<NotRootsDisplay> heldBy(const QString &what, const QString &server
     return std::nullopt;
 }
 
-// The socket of a local X display, its name read as the X library reads
-// it: "[protocol/][host]:display[.screen]", the display and screen
-// numbers as strtoul reads them (so ":081" and ": +81" are display 81, as
-// is a number past what an int holds, cut as the library cuts it); local
-// where the protocol is "unix", or where none is named and the host is
-// empty or "unix". Nothing for any other name (a host, another protocol, a
-// path to a socket, a name the library cannot read).
-std::optional<QByteArray> localXSocket(const QByteArray &display)
+// A local X display, its name read as the X library reads it: the socket
+// the library reaches (by the same name in the abstract namespace first,
+// then by the path), and the name root hands the library instead, which
+// reaches the same socket and never a server over the network.
+struct LocalX {
+    QByteArray socket;
+    QByteArray handed;
+};
+
+constexpr char kXSockets[] = "/tmp/.X11-unix/X";
+
+// "[protocol/][host]:display[.screen]", the display and screen numbers as
+// strtoul reads them (so ":081" and ": +81" are display 81, as is a number
+// past what an int holds, cut as the library cuts it); local where the
+// protocol is "unix", or where none is named and the host is empty or
+// "unix" (a host alone never makes it local where a protocol is named:
+// "tcp/:0" is not); handed on as "unix:N[.S]". The path of a display's
+// socket ("/tmp/.X11-unix/X81") names that display, handed on as
+// "unix:81". Nothing for any other name (a host, another protocol, another
+// path, a name the library cannot read).
+std::optional<LocalX> localXSocket(const QByteArray &display)
 {
-    if (display.startsWith('/'))
-        return std::nullopt;
+    if (display.startsWith('/')) {
+        const QByteArray number = display.mid(qsizetype(sizeof kXSockets) - 1);
+        if (!display.startsWith(kXSockets) || number.isEmpty() || number.size() > 9 ||
+            !std::all_of(number.cbegin(), number.cend(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        const QByteArray shown = QByteArray::number(number.toInt());
+        return LocalX{kXSockets + shown, "unix:" + shown};
+    }
     const qsizetype slash = display.lastIndexOf('/');
     const QByteArray protocol = slash < 0 ? QByteArray() : display.left(slash);
     const QByteArray name = display.mid(slash + 1);
@@ -110,19 +143,22 @@ std::optional<QByteArray> localXSocket(const QByteArray &display)
     const unsigned long number = std::strtoul(start, &dot, 10);
     if (dot == start)
         return std::nullopt;
+    QByteArray screen;
     if (*dot != '\0') {
         if (*dot != '.')
             return std::nullopt;
-        const char *screen = dot + 1;
+        const char *screenStart = dot + 1;
         char *end = nullptr;
-        (void)std::strtoul(screen, &end, 10);
-        if (end == screen || *end != '\0')
+        const unsigned long screenNumber = std::strtoul(screenStart, &end, 10);
+        if (end == screenStart || *end != '\0')
             return std::nullopt;
+        screen = '.' + QByteArray::number(static_cast<int>(screenNumber));
     }
     const bool local = slash < 0 ? (host.isEmpty() || host == "unix") : protocol == "unix";
     if (!local)
         return std::nullopt;
-    return "/tmp/.X11-unix/X" + QByteArray::number(static_cast<int>(number));
+    const QByteArray shown = QByteArray::number(static_cast<int>(number));
+    return LocalX{kXSockets + shown, "unix:" + shown + screen};
 }
 
 // What named the X display: -display on the command line, else DISPLAY.
@@ -139,28 +175,77 @@ Named xDisplayNamed(const DisplayOptions &given)
     return {display, variable("DISPLAY", display)};
 }
 
-std::optional<NotRootsDisplay> notRootsXDisplay(const DisplayOptions &given)
+// How long a display's server has to answer the start's first word, and
+// the window system's connection to be made and looked at.
+constexpr int kAnswerSeconds = 5;
+
+// How long a client that cannot be told is waited for to leave.
+constexpr int kClientsSettleMilliseconds = 2000;
+
+// What an X server is first sent: the start of a connection (this
+// computer's byte order, the protocol's version 11.0, no authority), which
+// every server answers at once, yes or no.
+QByteArray xConnectionStart()
+{
+    const quint16 major = 11;
+    QByteArray start(12, '\0');
+    start[0] = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 'l' : 'B';
+    std::memcpy(start.data() + 2, &major, sizeof major);
+    return start;
+}
+
+std::optional<NotRootsDisplay> notRootsXDisplay(const DisplayOptions &given, QByteArray *handed)
 {
     const Named display = xDisplayNamed(given);
     if (display.value.isEmpty())
         return std::nullopt;
-    const std::optional<QByteArray> socket = localXSocket(display.value);
+    const std::optional<LocalX> socket = localXSocket(display.value);
+    if (!socket && display.value.startsWith('/'))
+        return NotRootsDisplay{QStringLiteral("%1: a path that names no X display (a display is named \":0\", or by "
+                                              "its socket, %2)")
+                                   .arg(display.what, QLatin1String(kXSockets) + QLatin1Char('0')),
+                               std::nullopt};
     if (!socket)
         return NotRootsDisplay{QStringLiteral("%1: not a local display (\":0\" or \"unix:0\"), so whose it is "
                                               "cannot be told")
                                    .arg(display.what),
                                std::nullopt};
     // The X library tries the abstract name first, then the path: where
-    // either answers, root must run what answers.
-    bool answered = false;
+    // either answers, root must run what answers, and the first that does
+    // must answer in time.
+    std::optional<bool> reached; // abstract or not, where something listens
     for (const bool abstract : {true, false}) {
-        const SocketPeer peer = peerOfLocalSocket(*socket, abstract);
+        const SocketPeer peer = peerOfLocalSocket(socket->socket, abstract);
         if (const std::optional<NotRootsDisplay> found = heldBy(display.what, QStringLiteral("an X server"), peer))
             return found;
-        answered = answered || peer.look == SocketPeer::Look::Held;
+        if (!reached && peer.look == SocketPeer::Look::Held)
+            reached = abstract;
     }
-    if (!answered)
-        return std::nullopt;
+    // A server whose last client has just left (the look's own) starts
+    // anew, and hangs up on whoever comes meanwhile: asked again, a few
+    // times a second, within the time it has.
+    FirstAnswer answer = FirstAnswer::NoOne;
+    QElapsedTimer asked;
+    asked.start();
+    while (reached) {
+        answer = firstAnswerAt(socket->socket, *reached, xConnectionStart(),
+                               int(std::max<qint64>(1, kAnswerSeconds * 1000 - asked.elapsed())));
+        if (answer != FirstAnswer::HungUp || asked.elapsed() >= kAnswerSeconds * 1000)
+            break;
+        QThread::msleep(100);
+    }
+    if (answer == FirstAnswer::Silent)
+        return NotRootsDisplay{QStringLiteral("%1: an X server that did not answer within %2 seconds")
+                                   .arg(display.what)
+                                   .arg(kAnswerSeconds),
+                               std::nullopt};
+    if (answer != FirstAnswer::Answered)
+        return NotRootsDisplay{QStringLiteral("%1: no X server listens there on this computer (at %2), and root's "
+                                              "program reaches a display only there, never over the network")
+                                   .arg(display.what, shownPath(socket->socket)),
+                               std::nullopt};
+    if (handed)
+        *handed = socket->handed;
     // Its authority file, read to connect.
     const QByteArray named = qgetenv("XAUTHORITY");
     const QByteArray home = qgetenv("HOME");
@@ -208,6 +293,16 @@ std::optional<NotRootsDisplay> notRootsWaylandDisplay(bool named)
     return heldBy(socket->what, QStringLiteral("a compositor"), peerOfLocalSocket(socket->value, false));
 }
 
+// The handle of a bus connection, as the bus library holds it (Qt's own
+// among them); -1 where it cannot be had.
+int busConnectionHandle(void *connection)
+{
+    int handle = -1;
+    if (!connection || !dbus_connection_get_socket(static_cast<DBusConnection *>(connection), &handle))
+        return -1;
+    return handle;
+}
+
 // A session bus named as one plain local socket: the socket's name, and
 // whether it is abstract.
 struct BusSocket {
@@ -245,6 +340,39 @@ bool rootsBus(const BusSocket &socket)
         return false;
     const SocketPeer peer = peerOfLocalSocket(socket.name, socket.abstract);
     return peer.look == SocketPeer::Look::Held && peer.user == 0;
+}
+
+// The accessibility bus's address, as root's session bus at `address`
+// tells it (starting it where it is started on demand); empty where it
+// tells none within the time a display has to answer. Asked on a
+// connection of its own, closed at once, before any thread runs.
+QByteArray accessibilityBusOf(const QByteArray &address)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *bus = dbus_connection_open_private(address.constData(), &error);
+    QByteArray told;
+    if (bus) {
+        dbus_connection_set_exit_on_disconnect(bus, false);
+        DBusMessage *call = nullptr;
+        DBusMessage *reply = nullptr;
+        const char *text = nullptr;
+        const int handle = busConnectionHandle(bus);
+        const SocketPeer peer = handle < 0 ? SocketPeer{} : peerOfConnection(handle);
+        if (peer.look == SocketPeer::Look::Held && peer.user == 0 && dbus_bus_register(bus, &error) &&
+            (call = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")) &&
+            (reply = dbus_connection_send_with_reply_and_block(bus, call, kAnswerSeconds * 1000, &error)) &&
+            dbus_message_get_args(reply, &error, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text)
+            told = text;
+        if (reply)
+            dbus_message_unref(reply);
+        if (call)
+            dbus_message_unref(call);
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
+    }
+    dbus_error_free(&error);
+    return told;
 }
 
 // A path in a bus address, its bytes beyond the plain ones escaped.
@@ -285,47 +413,111 @@ QString displayRefusal(const QList<NotRootsDisplay> &found)
         .arg(lines.join(QLatin1Char('\n')), instead);
 }
 
-// The handle of the window system's X connection, as the X library holds
-// it; -1 where it cannot be had. The library is the one the platform
-// plugin loaded: looked up, never loaded here.
-int xConnectionHandle()
+// A function of a library the process has loaded already, by its symbol:
+// looked up, never loaded here; nothing where it is not there.
+void *functionOfLoadedLibrary(const char *library, const char *symbol)
 {
-    const auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return -1;
-    void *library = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library)
-        return -1;
-    using HandleOf = int (*)(xcb_connection_t *);
-    const auto handleOf = reinterpret_cast<HandleOf>(::dlsym(library, "xcb_get_file_descriptor"));
-    const int handle = handleOf ? handleOf(connection) : -1;
-    ::dlclose(library);
-    return handle;
+    void *loaded = ::dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    if (!loaded)
+        return nullptr;
+    void *function = ::dlsym(loaded, symbol);
+    ::dlclose(loaded);
+    return function;
 }
 
-// The handle of the session bus's connection, as the bus library holds
-// it; -1 where it cannot be had (the library looked up as above).
-int busConnectionHandle(const QDBusConnection &bus)
+// The window system's X connection, as the X library holds it; nothing
+// where there is none.
+xcb_connection_t *xConnection()
 {
-    void *connection = bus.internalPointer();
+    const auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// What keeps the clients of the X server the program is connected to from
+// being root's alone: each client by the process the server says it is,
+// and that process's user as the system tells it now. A client the server
+// cannot give a process of (one over the network, one it does not know)
+// cannot be told; nor can any where the server has no X-Resource
+// extension (1.2, which tells clients' processes).
+std::optional<NotRootsDisplay> notRootsClientsNow(const QString &what, bool *untoldOnly);
+
+std::optional<NotRootsDisplay> notRootsClients(const QString &what)
+{
+    // A client whose process has just ended (the one before it, killed) is
+    // still among them for a moment: one that cannot be told is asked
+    // about again, a few times a second, for a moment.
+    QElapsedTimer asked;
+    asked.start();
+    for (;;) {
+        bool untoldOnly = false;
+        const std::optional<NotRootsDisplay> found = notRootsClientsNow(what, &untoldOnly);
+        if (!found || !untoldOnly || asked.elapsed() >= kClientsSettleMilliseconds)
+            return found;
+        QThread::msleep(100);
+    }
+}
+
+std::optional<NotRootsDisplay> notRootsClientsNow(const QString &what, bool *untoldOnly)
+{
+    xcb_connection_t *connection = xConnection();
     if (!connection)
-        return -1;
-    void *library = ::dlopen("libdbus-1.so.3", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library)
-        return -1;
-    using HandleOf = quint32 (*)(void *, int *);
-    const auto handleOf = reinterpret_cast<HandleOf>(::dlsym(library, "dbus_connection_get_socket"));
-    int handle = -1;
-    if (!handleOf || !handleOf(connection, &handle))
-        handle = -1;
-    ::dlclose(library);
-    return handle;
+        return NotRootsDisplay{QStringLiteral("%1: an X server whose connection could not be found to ask who its "
+                                              "clients are")
+                                   .arg(what),
+                               std::nullopt};
+    const auto freed = [](void *reply) { std::free(reply); };
+    const NotRootsDisplay cannotTell{QStringLiteral("%1: an X server that cannot tell whose its clients are (it has "
+                                                    "no X-Resource extension)")
+                                         .arg(what),
+                                     std::nullopt};
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_res_id);
+    if (!extension || !extension->present)
+        return cannotTell;
+    const std::unique_ptr<xcb_res_query_version_reply_t, decltype(freed)> version(
+        xcb_res_query_version_reply(connection, xcb_res_query_version(connection, 1, 2), nullptr), freed);
+    if (!version || version->server_major < 1 || (version->server_major == 1 && version->server_minor < 2))
+        return cannotTell;
+    const std::unique_ptr<xcb_res_query_clients_reply_t, decltype(freed)> clients(
+        xcb_res_query_clients_reply(connection, xcb_res_query_clients(connection), nullptr), freed);
+    xcb_res_client_id_spec_t every{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const std::unique_ptr<xcb_res_query_client_ids_reply_t, decltype(freed)> ids(
+        xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &every), nullptr), freed);
+    if (!clients || !ids)
+        return cannotTell;
+    // Each client's process, by the base of its resources.
+    QList<QPair<quint32, pid_t>> processes;
+    for (xcb_res_client_id_value_iterator_t id = xcb_res_query_client_ids_ids_iterator(ids.get()); id.rem;
+         xcb_res_client_id_value_next(&id)) {
+        if ((id.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && id.data->length >= 4)
+            processes.append({id.data->spec.client, pid_t(*xcb_res_client_id_value_value(id.data))});
+    }
+    bool untold = false;
+    for (xcb_res_client_iterator_t client = xcb_res_query_clients_clients_iterator(clients.get()); client.rem;
+         xcb_res_client_next(&client)) {
+        const quint32 base = client.data->resource_base;
+        const auto process = std::find_if(processes.cbegin(), processes.cend(),
+                                          [base](const QPair<quint32, pid_t> &p) { return p.first == base; });
+        const std::optional<uid_t> user =
+            process == processes.cend() ? std::nullopt : userOfProcess(process->second);
+        if (!user)
+            untold = true;
+        else if (*user != 0)
+            return NotRootsDisplay{QStringLiteral("%1: an X server that root runs, with a client that %2 runs")
+                                       .arg(what, userNameForMessage(*user)),
+                                   *user};
+    }
+    *untoldOnly = untold;
+    if (untold)
+        return NotRootsDisplay{QStringLiteral("%1: an X server with a client whose user cannot be told (one over "
+                                              "the network, or one whose process the server does not know)")
+                                   .arg(what),
+                               std::nullopt};
+    return std::nullopt;
 }
 
 } // namespace
 
-QString whyRootsDisplayIsNotItsOwn(const DisplayOptions &given)
+QString whyRootsDisplayIsNotItsOwn(const DisplayOptions &given, QByteArray *handed)
 {
     if (::geteuid() != 0)
         return {};
@@ -333,7 +525,7 @@ QString whyRootsDisplayIsNotItsOwn(const DisplayOptions &given)
     const bool plain = plainPlatform(platform);
     QList<NotRootsDisplay> found;
     if (!plain || platform == "xcb") {
-        if (const std::optional<NotRootsDisplay> x = notRootsXDisplay(given))
+        if (const std::optional<NotRootsDisplay> x = notRootsXDisplay(given, handed))
             found << *x;
     }
     if (!plain || platform == "wayland") {
@@ -343,21 +535,50 @@ QString whyRootsDisplayIsNotItsOwn(const DisplayOptions &given)
     return displayRefusal(found);
 }
 
+QString rootsDisplayDidNotAnswer(const DisplayOptions &given, int seconds)
+{
+    const std::optional<Named> wayland = waylandSocket(true);
+    const QString what = platformNamed(given) == "wayland" && wayland ? wayland->what : xDisplayNamed(given).what;
+    return displayRefusal({NotRootsDisplay{QStringLiteral("%1: a display whose server did not answer within %2 "
+                                                          "seconds")
+                                               .arg(what)
+                                               .arg(seconds),
+                                           std::nullopt}});
+}
+
+int rootsDisplaySeconds()
+{
+    return kAnswerSeconds;
+}
+
+QString whyRootsDisplaysClientsAreNotItsOwn(const DisplayOptions &given)
+{
+    if (::geteuid() != 0 || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    if (const std::optional<NotRootsDisplay> client = notRootsClients(xDisplayNamed(given).what))
+        return displayRefusal({*client});
+    return {};
+}
+
 QString whyRootsConnectionsAreNotItsOwn(const DisplayOptions &given)
 {
     if (::geteuid() != 0)
         return {};
-    // The display: the connection the window system made.
+    // The display: the connection the window system made, and every other
+    // client of its server.
     const QString platform = QGuiApplication::platformName();
     std::optional<NotRootsDisplay> display;
     if (platform == QLatin1String("xcb")) {
         const QString what = xDisplayNamed(given).what;
-        const int handle = xConnectionHandle();
+        xcb_connection_t *connection = xConnection();
+        const int handle = connection ? xcb_get_file_descriptor(connection) : -1;
         display = handle < 0 ? NotRootsDisplay{QStringLiteral("%1: an X server whose connection could not be "
                                                               "found to ask who runs it")
                                                    .arg(what),
                                                std::nullopt}
                              : heldBy(what, QStringLiteral("an X server"), peerOfConnection(handle));
+        if (!display)
+            display = notRootsClients(what);
     } else if (platform == QLatin1String("wayland")) {
         const std::optional<Named> socket = waylandSocket(true);
         const int handle = socket ? connectionTo(socket->value) : -1;
@@ -383,7 +604,7 @@ QString whyRootsConnectionsAreNotItsOwn(const DisplayOptions &given)
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return {};
-    const int handle = busConnectionHandle(bus);
+    const int handle = busConnectionHandle(bus.internalPointer());
     const std::optional<NotRootsDisplay> held = handle < 0
         ? NotRootsDisplay{QStringLiteral("%1: a bus whose connection could not be found to ask who runs it")
                               .arg(variable("DBUS_SESSION_BUS_ADDRESS", address)),
@@ -402,11 +623,33 @@ QString whyRootsConnectionsAreNotItsOwn(const DisplayOptions &given)
                         : QStringLiteral("Start it as root with a bus of root's own, or none."));
 }
 
+void turnOnRootsAccessibility()
+{
+    if (::geteuid() != 0 || qgetenv("AT_SPI_BUS_ADDRESS").isEmpty() || QAccessible::isActive())
+        return;
+    // Qt 6.4's bridge connects to the accessibility bus AT_SPI_BUS_ADDRESS
+    // names as it is made, before it listens for being told so: told here.
+    using Instance = QObject *(*)();
+    const auto instance = reinterpret_cast<Instance>(
+        functionOfLoadedLibrary("libQt6Gui.so.6", "_ZN20QSpiAccessibleBridge8instanceEv"));
+    if (QObject *bridge = instance ? instance() : nullptr)
+        QMetaObject::invokeMethod(bridge, "enabledChanged", Qt::DirectConnection, Q_ARG(bool, true));
+}
+
 QStringList keepRootsSessionAlone()
 {
     if (::geteuid() != 0)
         return {};
     QStringList changed;
+    // The runtime folder, settled before Qt looks for one (else it makes
+    // /tmp/runtime-root and says so): where none of root's alone is named,
+    // root's session's own where it stands, private and root's alone.
+    if (const QByteArray folder = kRootsRuntimeFolder; qgetenv("XDG_RUNTIME_DIR").isEmpty()) {
+        const std::optional<struct stat> info = infoOfPath(folder, Links::NotFollowed);
+        if (info && S_ISDIR(info->st_mode) && info->st_uid == 0 && (info->st_mode & 077) == 0 &&
+            notRootsAlone({folder}, {}).isEmpty())
+            qputenv("XDG_RUNTIME_DIR", folder);
+    }
     // The session bus: root's own, or none.
     const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!bus.isEmpty()) {
@@ -423,6 +666,22 @@ QStringList keepRootsSessionAlone()
         const BusSocket roots{runtime + "/bus", false};
         qputenv("DBUS_SESSION_BUS_ADDRESS",
                 runtime.startsWith('/') && rootsBus(roots) ? busAddressOf(roots.name) : QByteArray(kNoBus));
+    }
+    // The accessibility bus: the one root's session bus tells of, root's
+    // too, handed to Qt before it would look for one anywhere else (the
+    // display's root window names one, which anyone on the display may
+    // set); where root's bus tells of none of root's, the program goes on
+    // without the session bus, and so without accessibility.
+    if (const QByteArray kept = qgetenv("DBUS_SESSION_BUS_ADDRESS"); kept != kNoBus) {
+        const QByteArray accessibility = accessibilityBusOf(kept);
+        const std::optional<BusSocket> socket = plainBusSocket(accessibility);
+        if (socket && rootsBus(*socket)) {
+            qputenv("AT_SPI_BUS_ADDRESS", accessibility);
+        } else {
+            qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+            changed << QStringLiteral("DBUS_SESSION_BUS_ADDRESS (no accessibility bus of root's on it: the program "
+                                      "goes on without a session bus and without accessibility)");
+        }
     }
     // Qt's own look: no theme that reads the desktop's settings.
     QGuiApplication::setDesktopSettingsAware(false);

@@ -26,33 +26,57 @@ struct DisplayOptions {
 // on is root's alone, looked at as the window system library would reach
 // it. An X display (-display, else DISPLAY, for the xcb platform) must be
 // a local one, its name read as the X library reads it (":081" is display
-// 81, "unix:81.0" too; a host, a protocol but "unix/" or a path are not
-// local), whose server, at the socket the library connects to first and at
-// the other one too, runs as root, and whose authority file (XAUTHORITY,
-// else ~/.Xauthority) is root's alone where there is one; a Wayland display
-// (WAYLAND_DISPLAY, else "wayland-0", in XDG_RUNTIME_DIR, for the wayland
-// platform) must be a socket in a folder of root's alone whose compositor
-// runs as root. The offscreen platform shows nothing and needs none. Where
-// neither -platform nor QT_QPA_PLATFORM names a platform plainly, both
-// displays that are set count. A display that nothing answers at is left
-// to the window system, and judged once it is reached (see
-// whyRootsConnectionsAreNotItsOwn). Empty where the program goes on (and
-// for a program not run by root); else what to tell in the terminal before
-// it ends, having made nothing: what named the display, whose it is, and
-// how to start instead.
-QString whyRootsDisplayIsNotItsOwn(const DisplayOptions &given = {});
+// 81, "unix:81.0" too, a path is the socket there; a host, or a protocol
+// but "unix/", is not local, whatever the host), whose server, at the
+// socket the library connects to first and at the other one too, runs as
+// root and answers the start of a connection within a few seconds, and
+// whose authority file (XAUTHORITY, else ~/.Xauthority) is root's alone
+// where there is one; where nothing listens at its local socket, it is
+// refused too (the library would go on to the network). `handed` is then
+// set to the name the X library is to be given instead, which reaches the
+// same socket and nothing else ("unix:81.0", or the path). A Wayland
+// display (WAYLAND_DISPLAY, else "wayland-0", in XDG_RUNTIME_DIR, for the
+// wayland platform) must be a socket in a folder of root's alone whose
+// compositor runs as root. The offscreen platform shows nothing and needs
+// none. Where neither -platform nor QT_QPA_PLATFORM names a platform
+// plainly, both displays that are set count. Empty where the program goes
+// on (and for a program not run by root); else what to tell in the
+// terminal before it ends, having made nothing: what named the display,
+// whose it is, and how to start instead.
+QString whyRootsDisplayIsNotItsOwn(const DisplayOptions &given = {}, QByteArray *handed = nullptr);
+
+// How many seconds the display's server has to answer the start of a
+// connection; the window system's connection and the look at it have
+// several times as long. What the start tells where the server did not
+// answer within `seconds`.
+int rootsDisplaySeconds();
+QString rootsDisplayDidNotAnswer(const DisplayOptions &given, int seconds);
 
 // For the start of main(), where root started the program, once the
 // application object has connected to the window system and before any
 // window is shown: who serves the connections it actually made, as the
 // system tells it of their sockets. The X connection or the Wayland
 // display's must be served by root (a display named so that it only now
-// answers, a network display's, anyone's else is not); the session bus the
-// program reaches, where one is named, must be root's too. Empty where the
-// program goes on (and for a program not run by root); else what to tell in
-// the terminal before it ends: the same words as
-// whyRootsDisplayIsNotItsOwn(), or the bus's.
+// answers, a network display's, anyone's else is not), and every client of
+// that X server must be root's (see whyRootsDisplaysClientsAreNotItsOwn);
+// the session bus the program reaches, where one is named, must be root's
+// too. Empty where the program goes on (and for a program not run by
+// root); else what to tell in the terminal before it ends: the same words
+// as whyRootsDisplayIsNotItsOwn(), or the bus's.
 QString whyRootsConnectionsAreNotItsOwn(const DisplayOptions &given = {});
+
+// Where root's program is connected to an X server: whether every client
+// of that server runs as root, as the server tells each client's process
+// (its X-Resource extension) and the system that process's user. A client
+// of another user's, one whose process cannot be told (over the network,
+// or a process the server does not know), and a server without the
+// extension are refused in the words of whyRootsDisplayIsNotItsOwn().
+// Empty where all are root's, off X, and for a program not run by root.
+QString whyRootsDisplaysClientsAreNotItsOwn(const DisplayOptions &given = {});
+
+// Once the application object is made, where root's start handed Qt root's
+// accessibility bus: Qt's accessibility bridge on it, told to begin.
+void turnOnRootsAccessibility();
 
 // For keepRootsEnvironment(), once it has taken away what root has no need
 // of: the session and the look root keeps, for a program root started (for
@@ -65,6 +89,11 @@ QString whyRootsConnectionsAreNotItsOwn(const DisplayOptions &given = {});
 //   of its own nor asks the display for one, and the program goes on
 //   without a session bus (and so without the accessibility bus, which Qt
 //   looks for only through a session bus);
+// - the accessibility bus: the one root's session bus tells of
+//   (org.a11y.Bus's GetAddress), where root's too, as AT_SPI_BUS_ADDRESS,
+//   which Qt takes before it would ask the display's root window (whose
+//   AT_SPI_BUS property anyone on the display may set); where root's bus
+//   tells of none of root's, the session bus too is set to none;
 // - the look: Qt's own, never a platform theme that reads the desktop's
 //   settings or loads its toolkit (the GTK theme, which loads the modules
 //   the display names): QGuiApplication::setDesktopSettingsAware(false),

@@ -8,6 +8,8 @@
 // with nothing odd, it starts and shows its window, and says nothing.
 #include <QDir>
 #include <QDirIterator>
+#include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -27,6 +29,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/res.h>
+#include <xcb/xcb.h>
 
 #include "FrameTestSupport.h"
 #include "RunningServer.h"
@@ -95,6 +99,23 @@ bool pipeOpenedByAReader(const QString &path)
         return errno != ENXIO;
     ::close(handle);
     return true;
+}
+
+// How many clients the X server at `display` serves, this look's own
+// among them; -1 where it cannot be asked.
+int clientsOf(const QString &display)
+{
+    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    int count = -1;
+    if (!xcb_connection_has_error(connection)) {
+        if (xcb_res_query_clients_reply_t *reply =
+                xcb_res_query_clients_reply(connection, xcb_res_query_clients(connection), nullptr)) {
+            count = int(reply->num_clients);
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(connection);
+    return count;
 }
 
 // A port of this computer's that no one listens on now.
@@ -310,8 +331,15 @@ private slots:
     void cleanupTestCase();
     void rootIsLedByNothingOfHers_data();
     void rootIsLedByNothingOfHers();
+    void herLibraryBesideQtsOptionsNeverLoads_data();
+    void herLibraryBesideQtsOptionsNeverLoads();
     void aScreenReaderOnRootsOwnBusReachesItsWindow();
-    void aDisplayServedOnlyAfterTheLookIsRefused();
+    void aDisplayServedByHerAfterTheLookIsRefused();
+    void aCompositorOfHersAfterTheLookIsRefused();
+    void aClientOfHersOnRootsDisplayIsRefused();
+    void aServerThatCannotTellItsClientsIsRefused();
+    void noDisplayIsReachedOverTheNetwork_data();
+    void noDisplayIsReachedOverTheNetwork();
     void aBusServedByHerAfterTheLookIsRefused();
 
 private:
@@ -390,10 +418,27 @@ void TestRootSession::initTestCase()
                            QStringLiteral("-f"), QStringLiteral("AT_SPI_BUS"), QStringLiteral("8s"),
                            QStringLiteral("-set"), QStringLiteral("AT_SPI_BUS"),
                            QStringLiteral("unixexec:path=") + program})));
+    // And on root's display, which she reaches as a display manager hands
+    // its clients' sessions their cookie: set by her, who then leaves (and
+    // is gone from its clients before any case begins).
+    const int rootsClients = clientsOf(m_rootsDisplay);
+    QVERIFY(rootsClients > 0);
+    QVERIFY(runs(m_her.as({QStringLiteral("xprop"), QStringLiteral("-display"), m_rootsDisplay,
+                           QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("AT_SPI_BUS"),
+                           QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("AT_SPI_BUS"),
+                           QStringLiteral("unixexec:path=") + program})));
+    QVERIFY(QTest::qWaitFor([&] { return clientsOf(m_rootsDisplay) == rootsClients; }, 20000));
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
         m_noBus = QStringLiteral("dbus-daemon is not installed");
         return;
     }
+    // Root's buses start the accessibility bus where they are asked for it,
+    // as a desktop session's does (its launcher reads the system's settings'
+    // schemas).
+    QProcessEnvironment rootsSession = QProcessEnvironment::systemEnvironment();
+    rootsSession.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+    m_rootsBus.setProcessEnvironment(rootsSession);
+    m_rootsAbstractBus.setProcessEnvironment(rootsSession);
     QVERIFY2(m_rootsBus.start(sessionBusCommand(m_folder.filePath(QStringLiteral("bus"))), &m_rootsBusAddress, &why),
              qPrintable(why));
     QVERIFY2(m_herBus.start(m_her.as(sessionBusCommand(m_hers + QStringLiteral("/bus"))), &m_herBusAddress, &why),
@@ -423,7 +468,7 @@ void TestRootSession::rootIsLedByNothingOfHers_data()
 {
     QTest::addColumn<QStringList>("variables"); // NAME=value, or "$ " and root's arguments: "@" her folder,
                                                 // "%D" root's display, "%H" hers, "%N" her display's
-                                                // number, "%B" root's bus, "%b" hers, "%A" root's bus at
+                                                // number, "%R" root's, "%B" root's bus, "%b" hers, "%A" root's bus at
                                                 // an abstract name, "%a" hers, "%P" a free port
     QTest::addColumn<QString>("rootsHome");     // what of hers stands in root's home
     QTest::addColumn<int>("status");            // -1 where it runs
@@ -567,10 +612,27 @@ void TestRootSession::rootIsLedByNothingOfHers_data()
         << QStringList() << ".config/fontconfig/conf.d" << 1 << "~\n~/.config/fontconfig/conf.d (the user daemon's)"
         << QString();
     // Root's own, with nothing odd: it starts, shows its window, says nothing.
+    // (Her accessibility bus on root's display, her program, is never run:
+    // root's comes from root's own bus alone.)
     QTest::newRow("root's own display and bus") << QStringList{"DISPLAY=%D", "DBUS_SESSION_BUS_ADDRESS=%B"}
-                                                << QString() << -1 << QString() << QString();
+                                                << QString() << -1 << QString() << "it-ran";
     QTest::newRow("root's own display, no bus named") << QStringList{"DISPLAY=%D"} << QString() << -1 << QString()
-                                                      << QString();
+                                                      << "it-ran";
+    QTest::newRow("root's own display, named by its socket's path")
+        << QStringList{"DISPLAY=/tmp/.X11-unix/X%R", "DBUS_SESSION_BUS_ADDRESS=%B"} << QString() << -1 << QString()
+        << "it-ran";
+    QTest::newRow("her display, named by its socket's path")
+        << QStringList{"DISPLAY=/tmp/.X11-unix/X%N"} << QString() << 1
+        << kNotRootsDisplay.arg(QStringLiteral("DISPLAY=/tmp/.X11-unix/X%N: an X server that the user daemon runs"),
+                                kAsHer)
+        << QString();
+    // A protocol named: the network, whatever the host.
+    QTest::newRow("root's display with the network's protocol")
+        << QStringList{"DISPLAY=tcp/%D"} << QString() << 1
+        << kNotRootsDisplay.arg(QStringLiteral("DISPLAY=tcp/%D: not a local display (\":0\" or \"unix:0\"), so "
+                                               "whose it is cannot be told"),
+                                kAsWhoever)
+        << QString();
 }
 
 void TestRootSession::rootIsLedByNothingOfHers()
@@ -580,7 +642,7 @@ void TestRootSession::rootIsLedByNothingOfHers()
     QFETCH(int, status);
     QFETCH(QString, told);
     QFETCH(QString, untouched);
-    const bool needsX = variables.join(QLatin1Char(' ')).contains(QRegularExpression(QStringLiteral("%[DHNBbAa]")));
+    const bool needsX = variables.join(QLatin1Char(' ')).contains(QRegularExpression(QStringLiteral("%[DHNRBbAa]")));
     if (needsX && !m_noXServer.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
     if (variables.join(QLatin1Char(' ')).contains(QRegularExpression(QStringLiteral("%[BbAa]"))) && !m_noBus.isEmpty())
@@ -590,6 +652,7 @@ void TestRootSession::rootIsLedByNothingOfHers()
         return text.replace(QStringLiteral("%D"), m_rootsDisplay)
             .replace(QStringLiteral("%H"), m_herDisplay)
             .replace(QStringLiteral("%N"), m_herDisplay.mid(1))
+            .replace(QStringLiteral("%R"), m_rootsDisplay.mid(1))
             .replace(QStringLiteral("%B"), m_rootsBusAddress)
             .replace(QStringLiteral("%b"), m_herBusAddress)
             .replace(QStringLiteral("%A"), m_rootsAbstractBusAddress)
@@ -650,7 +713,7 @@ void TestRootSession::rootIsLedByNothingOfHers()
                                   QRegularExpression::MultilineOption));
     QCOMPARE(start.touched, QStringList());
     QVERIFY2(!QFileInfo::exists(m_hers + QStringLiteral("/it-ran")), "her program ran");
-    QCOMPARE(start.status, status);
+    QVERIFY2(start.status == status, qPrintable(QStringLiteral("status %1: %2").arg(start.status).arg(err)));
     if (told.startsWith(QLatin1Char('~')))
         QVERIFY2(err.contains(QString(told.mid(1)).replace(QLatin1Char('~'), roots.path())), qPrintable(err));
     else
@@ -660,6 +723,88 @@ void TestRootSession::rootIsLedByNothingOfHers()
     if (status != -1)
         QCOMPARE(everythingUnder(roots.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
     QCOMPARE(everythingUnder(m_hers), before);
+}
+
+void TestRootSession::herLibraryBesideQtsOptionsNeverLoads_data()
+{
+    // Root starts the program in her folder, which holds folders named as
+    // Qt's options, each with a library of hers that Qt would take for a
+    // platform theme plugin (and load, as it does for a user who names such
+    // a folder with -platformpluginpath). A word the program reads as a value that Qt
+    // would read as an option naming such a folder is told in its one line,
+    // and nothing of hers loads.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("told");
+    const auto dashed = [](const char *option, const char *value) {
+        return QStringLiteral("hoardlin: The value after '%1' may not begin with \"-\" ('%2'). \"hoardlin --help\" "
+                              "lists the options.\n")
+            .arg(QLatin1String(option), QLatin1String(value));
+    };
+    QTest::newRow("-name -platformpluginpath -name x")
+        << QStringList{"-name", "-platformpluginpath", "-name", "x"} << dashed("-name", "-platformpluginpath");
+    QTest::newRow("-style -platformpluginpath -style fusion")
+        << QStringList{"-style", "-platformpluginpath", "-style", "fusion"} << dashed("-style", "-platformpluginpath");
+    QTest::newRow("-platform offscreen -title -platformpluginpath -title x")
+        << QStringList{"-platform", "offscreen", "-title", "-platformpluginpath", "-title", "x"}
+        << dashed("-title", "-platformpluginpath");
+    QTest::newRow("-platformpluginpath itself, after a plain option")
+        << QStringList{"-platform", "xcb", "-platformpluginpath", "x"}
+        << QStringLiteral("hoardlin: Started by root, the program does not take '-platformpluginpath'. \"hoardlin "
+                          "--help-all\" says which of Qt's options it takes.\n");
+    QTest::newRow("-name with a value of its own")
+        << QStringList{"-name", "games"}
+        << QStringLiteral("hoardlin: Started by root, the program does not take '-name'. \"hoardlin --help-all\" says "
+                          "which of Qt's options it takes.\n");
+}
+
+void TestRootSession::herLibraryBesideQtsOptionsNeverLoads()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, told);
+    if (!m_noXServer.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
+    // Her library loads where it is loaded, and says so.
+    test::SystemTempDir tried;
+    QVERIFY(tried.isValid());
+    const QString trial = tried.filePath(QStringLiteral("libhers.so"));
+    QVERIFY(QFile::copy(QStringLiteral(HOARDLIN_HER_PLUGIN), trial));
+    QPluginLoader loader(trial);
+    QVERIFY2(loader.load(), qPrintable(loader.errorString()));
+    QCOMPARE(test::readBytes(tried.filePath(QStringLiteral("loaded"))), QByteArray("loaded as uid 0\n"));
+
+    const QString folder = m_hers + QStringLiteral("/started-in");
+    QVERIFY(QDir().mkpath(folder) && m_her.give(folder, 0755));
+    QStringList markers;
+    for (const char *name : {"-name", "-style", "-title", "x", "fusion"}) {
+        const QString plugins = folder + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY(QDir().mkpath(plugins) && m_her.give(plugins, 0755));
+        const QString library = plugins + QStringLiteral("/libhers.so");
+        QFile::remove(library);
+        QVERIFY(QFile::copy(QStringLiteral(HOARDLIN_HER_PLUGIN), library) && m_her.give(library, 0755));
+        markers << plugins + QStringLiteral("/loaded");
+        QFile::remove(markers.constLast());
+    }
+    test::SystemTempDir roots;
+    QVERIFY(roots.isValid());
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("HOME"), roots.path());
+    environment.insert(QStringLiteral("DISPLAY"), m_rootsDisplay);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder);
+    program.start(test::realProgram(), arguments);
+    QVERIFY(program.waitForStarted(20000));
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    for (const QString &marker : std::as_const(markers))
+        QVERIFY2(!QFileInfo::exists(marker), qPrintable(marker + QStringLiteral(": ") + test::readBytes(marker)));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), told);
+    QCOMPARE(everythingUnder(roots.path()), QStringList());
 }
 
 namespace {
@@ -766,12 +911,12 @@ void TestRootSession::aScreenReaderOnRootsOwnBusReachesItsWindow()
     QVERIFY2(start.touched.contains(QStringLiteral("Dediredo Hoardlin")), qPrintable(start.touched.join(", ")));
 }
 
-void TestRootSession::aDisplayServedOnlyAfterTheLookIsRefused()
+void TestRootSession::aDisplayServedByHerAfterTheLookIsRefused()
 {
-    // Root starts on a display no one serves when it looks; she starts
-    // serving it between that look and the window system's connection. The
-    // connection made is hers: root ends naming her, and shows nothing on
-    // her display.
+    // Root starts on a display of root's own; between root's look at it and
+    // the window system's connection, root's server ends and she serves the
+    // same display. The connection made is hers: root ends naming her, and
+    // shows nothing on her display.
     if (!m_noXServer.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
     int number = 200;
@@ -779,31 +924,254 @@ void TestRootSession::aDisplayServedOnlyAfterTheLookIsRefused()
            QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
         ++number;
     const QString display = QStringLiteral(":%1").arg(number);
-    test::SystemTempDir roots;
-    QVERIFY(roots.isValid());
+    const QStringList server{QStringLiteral("Xvfb"), display, QStringLiteral("-displayfd"), QStringLiteral("1"),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                             QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("1280x1024x24")};
+    QProcess roots;
+    roots.start(server.first(), server.mid(1));
+    QVERIFY(roots.waitForStarted(20000) && QTest::qWaitFor([&] { return roots.canReadLine(); }, 20000));
+    test::SystemTempDir home;
+    QVERIFY(home.isValid());
     QProcessEnvironment environment = test::programEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("HOME"), roots.path());
+    environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0%1").arg(number));
     HeldStart program(environment);
     QByteArray said;
     QVERIFY2(program.held(&said), said.constData());
 
+    // Ended as asked, root's server takes its socket and lock away.
+    roots.terminate();
+    QVERIFY(roots.waitForFinished(20000));
     Server hers;
     QString served;
     QString why;
-    QVERIFY2(hers.start(m_her.as({QStringLiteral("Xvfb"), display, QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                                  QStringLiteral("0"), QStringLiteral("1280x1024x24")}),
-                        &served, &why),
-             qPrintable(why));
+    QVERIFY2(hers.start(m_her.as(server), &served, &why), qPrintable(why));
     QCOMPARE(served, QString::number(number));
     const HeldStart::Ended ended = program.goOn(display);
     QVERIFY(!ended.shown);
     QCOMPARE(ended.status, 1);
     QCOMPARE(ended.err, kNotRootsDisplay.arg(QStringLiteral("DISPLAY=:0%1: an X server that the user daemon runs").arg(number),
                                              kAsHer));
-    QCOMPARE(everythingUnder(roots.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
+    QCOMPARE(everythingUnder(home.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
+}
+
+void TestRootSession::aCompositorOfHersAfterTheLookIsRefused()
+{
+    // Root starts under Wayland on its own compositor; between root's look
+    // at its socket and the window system's connection, root's compositor
+    // ends and a compositor of hers comes to stand at the same name (her
+    // socket moved there, as no other way lets her into root's folder).
+    // The connection made is not to root's: root ends, having shown and
+    // made nothing.
+    if (!m_noXServer.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server to watch: ") + m_noXServer));
+    const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
+    if (weston.isEmpty() ||
+        !QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                           QStringLiteral("/platforms/libqwayland-generic.so")))
+        QSKIP("weston or Qt's Wayland plugin (qt6-wayland) is not installed");
+    const QString shared = m_folder.filePath(QStringLiteral("wayland-runtime"));
+    QVERIFY(QDir().mkpath(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0700), 0);
+    const QString hersRuntime = m_hers + QStringLiteral("/wayland-runtime");
+    QVERIFY(QDir().mkpath(hersRuntime) && m_her.give(hersRuntime, 0700));
+    const QString name = QStringLiteral("wayland-hoardlin-%1").arg(::getpid());
+    const QString socket = shared + QLatin1Char('/') + name;
+    const QStringList compositor{weston, QStringLiteral("--backend=headless-backend.so"),
+                                 QStringLiteral("--socket=") + name, QStringLiteral("--idle-time=0"),
+                                 QStringLiteral("--no-config")};
+    QProcessEnvironment compositorEnvironment = QProcessEnvironment::systemEnvironment();
+    compositorEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), shared);
+    compositorEnvironment.insert(QStringLiteral("HOME"), shared);
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+        compositorEnvironment.remove(QString::fromLatin1(variable));
+    const auto stopped = [](QProcess &process) {
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    };
+    QProcess roots;
+    roots.setProcessEnvironment(compositorEnvironment);
+    roots.start(compositor.first(), compositor.mid(1));
+    const auto stopRoots = qScopeGuard([&] { stopped(roots); });
+    QVERIFY(roots.waitForStarted(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || roots.state() != QProcess::Running, 20000);
+    if (roots.state() != QProcess::Running)
+        QSKIP("weston does not run here");
+
+    test::SystemTempDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), shared);
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), name);
+    environment.insert(QStringLiteral("HOME"), home.path());
+    HeldStart program(environment);
+    QByteArray said;
+    QVERIFY2(program.held(&said), said.constData());
+
+    // Ended as asked, root's compositor takes its socket away; hers takes
+    // the name.
+    stopped(roots);
+    QVERIFY(!QFileInfo::exists(socket));
+    QProcess hers;
+    QProcessEnvironment hersEnvironment = compositorEnvironment;
+    hersEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), hersRuntime);
+    hersEnvironment.insert(QStringLiteral("HOME"), hersRuntime);
+    hers.setProcessEnvironment(hersEnvironment);
+    hers.start(QStringLiteral("setpriv"), m_her.as(compositor).mid(1));
+    const auto stopHers = qScopeGuard([&] { stopped(hers); });
+    QVERIFY(hers.waitForStarted(20000));
+    const QString hersSocket = hersRuntime + QLatin1Char('/') + name;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(hersSocket) || hers.state() != QProcess::Running, 20000);
+    QVERIFY(hers.state() == QProcess::Running);
+    QVERIFY(QFile::rename(hersSocket, socket));
+    const HeldStart::Ended ended = program.goOn(m_rootsDisplay);
+    QVERIFY(!ended.shown);
+    QCOMPARE(ended.status, 1);
+    // (Her socket bound elsewhere, the connection's other end is named by a
+    // path that no longer leads to it: whose it is goes untold, and the
+    // start ends all the same.)
+    QCOMPARE(ended.err, kNotRootsDisplay.arg(QStringLiteral("WAYLAND_DISPLAY=%1: a compositor whose connection could "
+                                                            "not be found to ask who runs it")
+                                                 .arg(name),
+                                             kAsWhoever));
+    QCOMPARE(everythingUnder(home.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
+}
+
+void TestRootSession::aClientOfHersOnRootsDisplayIsRefused()
+{
+    // Root's own X server, with a client of hers connected to it (as a
+    // display manager's server serves the session it handed its cookie):
+    // root's program ends naming her, shows nothing and makes nothing.
+    if (!m_noXServer.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
+    const int rootsClients = clientsOf(m_rootsDisplay);
+    QProcess client;
+    const QStringList spy = m_her.as({QStringLiteral("xprop"), QStringLiteral("-display"), m_rootsDisplay,
+                                      QStringLiteral("-root"), QStringLiteral("-spy"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    client.start(spy.first(), spy.mid(1));
+    // Gone from root's display's clients before the next case begins.
+    const auto stop = qScopeGuard([&] {
+        client.kill();
+        client.waitForFinished(10000);
+        (void)QTest::qWaitFor([&] { return clientsOf(m_rootsDisplay) <= rootsClients; }, 20000);
+    });
+    // Connected once it has told the property's first value.
+    QVERIFY(client.waitForStarted(20000) &&
+            QTest::qWaitFor([&] { return client.canReadLine() || client.state() != QProcess::Running; }, 20000));
+    QVERIFY(client.state() == QProcess::Running);
+    test::SystemTempDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("DISPLAY"), m_rootsDisplay);
+    const RootsStart start = startAsRoot(environment, m_rootsDisplay, [] { return QStringList(); });
+    QVERIFY(!start.shown);
+    QCOMPARE(start.status, 1);
+    QString err = QString::fromLocal8Bit(start.err);
+    QCOMPARE(err, kNotRootsDisplay.arg(QStringLiteral("DISPLAY=%1: an X server that root runs, with a client that the "
+                                                      "user daemon runs")
+                                           .arg(m_rootsDisplay),
+                                       kAsHer));
+    QCOMPARE(everythingUnder(home.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
+}
+
+void TestRootSession::aServerThatCannotTellItsClientsIsRefused()
+{
+    // Root's own X server, without the extension that tells whose its
+    // clients are: whose they are cannot be told, and root's start ends
+    // saying so.
+    if (!m_noXServer.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
+    Server roots;
+    QString number;
+    QString why;
+    QVERIFY2(roots.start({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                          QStringLiteral("-extension"),
+                          QStringLiteral("X-Resource"), QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("1280x1024x24")},
+                         &number, &why),
+             qPrintable(why));
+    const QString display = QLatin1Char(':') + number;
+    test::SystemTempDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    const RootsStart start = startAsRoot(environment, display, [] { return QStringList(); });
+    QVERIFY(!start.shown);
+    QCOMPARE(start.status, 1);
+    QCOMPARE(QString::fromLocal8Bit(start.err),
+             kNotRootsDisplay.arg(QStringLiteral("DISPLAY=%1: an X server that cannot tell whose its clients are (it "
+                                                 "has no X-Resource extension)")
+                                      .arg(display),
+                                  kAsWhoever));
+    QCOMPARE(everythingUnder(home.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
+}
+
+void TestRootSession::noDisplayIsReachedOverTheNetwork_data()
+{
+    QTest::addColumn<bool>("silent"); // a listener of root's at the local socket that never answers
+    QTest::newRow("nothing at the local socket, her listener at the display's port") << false;
+    QTest::newRow("a listener at the local socket that never answers") << true;
+}
+
+void TestRootSession::noDisplayIsReachedOverTheNetwork()
+{
+    // A display no one serves here: the X library would go on to the
+    // network, to 127.0.0.1 at 6000 and the display's number, where she
+    // listens. Root's start refuses before any connection, and reaches
+    // none of hers; a local socket that never answers gets the refusal too,
+    // by itself, within moments.
+    QFETCH(bool, silent);
+    int number = 300;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) || somethingListensOn(quint16(6000 + number)))
+        ++number;
+    // Her listener at the display's port.
+    const int hers = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    struct sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(6000 + number));
+    QVERIFY(hers >= 0 && ::bind(hers, reinterpret_cast<struct sockaddr *>(&address), sizeof address) == 0 &&
+            ::listen(hers, 8) == 0);
+    const auto closeHers = qScopeGuard([hers] { ::close(hers); });
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+    const int rootsSilent = silent ? listeningAt(socket) : -1;
+    const auto closeSilent = qScopeGuard([&] {
+        if (rootsSilent >= 0) {
+            ::close(rootsSilent);
+            QFile::remove(socket);
+        }
+    });
+    QVERIFY(!silent || rootsSilent >= 0);
+    test::SystemTempDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = test::programEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number));
+    const RootsStart start = startAsRoot(environment, QString(), [] { return QStringList(); });
+    QCOMPARE(start.status, 1);
+    QVERIFY2(!someoneConnected(hers), "her listener was reached");
+    const QString line = silent ? QStringLiteral("DISPLAY=:%1: an X server that did not answer within 5 seconds")
+                                      .arg(number)
+                                : QStringLiteral("DISPLAY=:%1: no X server listens there on this computer (at "
+                                                 "/tmp/.X11-unix/X%1), and root's program reaches a display only "
+                                                 "there, never over the network")
+                                      .arg(number);
+    QCOMPARE(QString::fromLocal8Bit(start.err), kNotRootsDisplay.arg(line, kAsWhoever));
+    QCOMPARE(everythingUnder(home.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
 }
 
 void TestRootSession::aBusServedByHerAfterTheLookIsRefused()
@@ -818,6 +1186,9 @@ void TestRootSession::aBusServedByHerAfterTheLookIsRefused()
         QSKIP(qPrintable(QStringLiteral("no bus of root's own: ") + m_noBus));
     const QString name = m_folder.filePath(QStringLiteral("taken-bus"));
     Server roots;
+    QProcessEnvironment rootsSession = QProcessEnvironment::systemEnvironment();
+    rootsSession.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+    roots.setProcessEnvironment(rootsSession);
     QString address;
     QString why;
     QVERIFY2(roots.start(abstractBusCommand(name), &address, &why), qPrintable(why));

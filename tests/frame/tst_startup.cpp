@@ -5162,6 +5162,15 @@ void TestStartup::rootsLibrariesAreLedByNothingOfAUsers_data()
             QStringLiteral("GST_PLUGIN_PATH, GST_PLUGIN_SCANNER, GST_REGISTRY, LD_LIBRARY_PATH, PATH's @/bin, "
                            "QT_PLUGIN_PATH, XDG_DATA_DIRS's @/share.") +
             kUsedByTheLoader.arg("LD_LIBRARY_PATH") + '\n';
+    // A folder given many times is named once, with how many; many folders,
+    // the first few by name and the rest counted: the line stays short.
+    QTest::newRow("PATH with a folder of everyone's 25,000 times")
+        << QStringList{QStringLiteral("PATH=") + QStringLiteral("/tmp:").repeated(25000) + QStringLiteral("/usr/bin")}
+        << kSetAside + QStringLiteral("PATH's /tmp (25000 times).\n");
+    QTest::newRow("PATH with twelve folders of the user's")
+        << QStringList{QStringLiteral("PATH=@/1:@/2:@/3:@/4:@/5:@/6:@/7:@/8:@/9:@/10:@/11:@/12:@/1:/usr/bin")}
+        << kSetAside + QStringLiteral("4 other folders of PATH's, PATH's @/1 (2 times), PATH's @/2, PATH's @/3, "
+                                      "PATH's @/4, PATH's @/5, PATH's @/6, PATH's @/7, PATH's @/8.\n");
     // A library that reads the environment as it loads, before main()
     // (Qt's media library reads the logging settings so on Debian 13): it
     // finds none of what root was handed, and past the end of the
@@ -5434,13 +5443,16 @@ void TestStartup::rootKeepsAndHandsOnEachNameOnce()
         },
         &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QStringList handedOn{"DBUS_SESSION_BUS_ADDRESS=disabled:", "DISPLAY=:82", "PATH=/usr/bin:/bin", "TERM=xterm"};
+    // With none named, root's session's runtime folder, where it stands.
+    if (test::statOf(QStringLiteral("/run/user/0")).st_uid == 0 && QFileInfo(QStringLiteral("/run/user/0")).isDir())
+        handedOn << QStringLiteral("XDG_RUNTIME_DIR=/run/user/0");
     QCOMPARE(QString::fromUtf8(told).split(QLatin1Char('\n')),
-             (QStringList{QStringLiteral("Started by root, Dediredo Hoardlin leaves out of its environment what would "
-                                         "change what it or its libraries do: DISPLAY (named more than once), "
-                                         "GST_PLUGIN_PATH (with no \"=\"), LD_PRELOAD (with no \"=\"), PATH (named "
-                                         "more than once), TERM (named more than once)."),
-                          "DBUS_SESSION_BUS_ADDRESS=disabled:", "DISPLAY=:82", "PATH=/usr/bin:/bin", "TERM=xterm",
-                          ""}));
+             QStringList{QStringLiteral("Started by root, Dediredo Hoardlin leaves out of its environment what would "
+                                        "change what it or its libraries do: DISPLAY (named 2 times), "
+                                        "GST_PLUGIN_PATH (with no \"=\"), LD_PRELOAD (with no \"=\"), PATH (named "
+                                        "2 times), TERM (named 2 times).")} +
+                 handedOn + QStringList{QString()});
 }
 
 void TestStartup::onlyRootsStartChangesTheUmask_data()

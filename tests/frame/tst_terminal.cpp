@@ -34,6 +34,10 @@ private slots:
     void mistakesAreUsageErrors_data();
     void mistakesAreUsageErrors();
     void helpAllListsQtsOptions();
+    void anEmptyEnvironmentGetsTheProgramsOwnWords_data();
+    void anEmptyEnvironmentGetsTheProgramsOwnWords();
+    void qtIsGivenOnlyWhatWasRead_data();
+    void qtIsGivenOnlyWhatWasRead();
     void boxArtNamesTellWhereEachPictureIsLookedFor();
 };
 
@@ -164,11 +168,11 @@ void TestTerminal::optionsAnswerWithoutADisplay_data()
     // Qt's own options, with their values, stand beside the program's.
     QTest::newRow("-platform beside") << QStringList{"-platform", "offscreen", "--box-art-names", "NES"} << 0
                                       << "• Custom | Company | Release Date\tno.png\t" << QString();
+    // (Those root's start takes too: the rest is a usage error for root.)
     QTest::newRow("Qt's options with one dash and two")
-        << QStringList{"--style", "Fusion", "-style=Windows", "-display", ":9", "-geometry", "640x480+0+0",
-                       "--name", "games", "-reverse", "--version"}
+        << QStringList{"--style", "Fusion", "-style=Windows", "--platform", "offscreen", "-display", ":9", "--version"}
         << 0 << kAppTitle + ' ' + version << QString();
-    QTest::newRow("--help after Qt's options") << QStringList{"-qwindowtitle", "Games", "--help"} << 0 << usage
+    QTest::newRow("--help after Qt's options") << QStringList{"-style", "Fusion", "--help"} << 0 << usage
                                                << QString();
 }
 
@@ -208,6 +212,11 @@ void TestTerminal::mistakesAreUsageErrors_data()
         {{"--box-art-names"}, "Missing value after '--box-art-names'."},
         {{"--version", "--fly"}, "Unknown option 'fly'."},
         {{"--help", "-platform"}, "Missing value after '-platform'."},
+        // A value Qt's own readers would take for an option.
+        {{"-name", "-platformpluginpath", "-name", "x"},
+         "The value after '-name' may not begin with \"-\" ('-platformpluginpath')."},
+        {{"-platform", "offscreen", "-title", "-platformpluginpath", "-title", "x"},
+         "The value after '-title' may not begin with \"-\" ('-platformpluginpath')."},
     };
     for (const bool display : {false, true}) {
         for (const auto &[arguments, error] : mistakes) {
@@ -278,6 +287,105 @@ void TestTerminal::helpAllListsQtsOptions()
         QVERIFY2(version.status == 0 && version.out.startsWith(kAppTitle),
                  qPrintable(option.join(' ') + QStringLiteral(": ") + version.err));
     }
+}
+
+void TestTerminal::anEmptyEnvironmentGetsTheProgramsOwnWords_data()
+{
+    QTest::addColumn<bool>("asAnotherUser"); // as root: started as the user daemon
+    QTest::newRow("as whoever runs the tests") << false;
+    QTest::newRow("as another user, where root runs them") << true;
+}
+
+void TestTerminal::anEmptyEnvironmentGetsTheProgramsOwnWords()
+{
+    // Nothing at all in the environment, and so no display: the program's
+    // own line and status, not the window system's abort.
+    QFETCH(bool, asAnotherUser);
+    QStringList command{QStringLiteral("env"), QStringLiteral("-i"), test::realProgram()};
+    if (asAnotherUser) {
+        if (::geteuid() != 0)
+            QSKIP("starting the program as another user needs root");
+        for (QString above = QFileInfo(test::realProgram()).path(); above != QStringLiteral("/");
+             above = QFileInfo(above).path()) {
+            if ((QFileInfo(above).permissions() & QFileDevice::ExeOther) == 0)
+                QSKIP(qPrintable(above + QStringLiteral(" is out of other users' reach")));
+        }
+        command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=daemon"),
+                              QStringLiteral("--regid=daemon"), QStringLiteral("--clear-groups")} +
+            command;
+    }
+    QProcess program;
+    program.setWorkingDirectory(QStringLiteral("/"));
+    program.start(command.first(), command.mid(1));
+    QVERIFY(program.waitForFinished(120000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
+             QStringLiteral("hoardlin: there is no display to show the windows on: neither DISPLAY nor "
+                            "WAYLAND_DISPLAY is set. Start the program in a desktop session.\n"));
+    QCOMPARE(program.exitCode(), 1);
+}
+
+void TestTerminal::qtIsGivenOnlyWhatWasRead_data()
+{
+    // What the application object is given of a command line, read once by
+    // the program's rule: Qt's options by their one-dash names, each value
+    // after its option; for root only the style (-display and -platform go
+    // to root's start, which hands them on as it judged them). Or the one
+    // line of a usage error.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("asRoot");
+    QTest::addColumn<QStringList>("forQt");
+    QTest::addColumn<QString>("error"); // between the program's name and the hint
+    const auto row = [](const char *name, const QStringList &arguments, bool asRoot, const QStringList &forQt,
+                        const QString &error = {}) {
+        QTest::newRow(name) << arguments << asRoot << forQt << error;
+    };
+    row("Qt's options with one dash and two", {"--style", "Fusion", "-style=Windows", "--display", ":9", "-reverse"},
+        false, {"-style", "Fusion", "-style", "Windows", "-display", ":9", "-reverse"});
+    row("a title, and the geometry", {"-title", "Games", "-geometry", "640x480+0+0"}, false,
+        {"-title", "Games", "-geometry", "640x480+0+0"});
+    row("an option Qt's readers would take, unknown to the program", {"-qmljsdebugger=port:1"}, false, {},
+        "Unknown option 'qmljsdebugger'.");
+    row("-testability", {"-testability"}, false, {}, "Unknown option 'testability'.");
+    row("a value that Qt would read as an option", {"-name", "-platformpluginpath", "-name", "x"}, false, {},
+        "The value after '-name' may not begin with \"-\" ('-platformpluginpath').");
+    row("the same with =", {"-style=-platformpluginpath"}, false, {},
+        "The value after '-style' may not begin with \"-\" ('-platformpluginpath').");
+    row("-title before a plugin folder, under offscreen",
+        {"-platform", "offscreen", "-title", "-platformpluginpath", "-title", "x"}, false, {},
+        "The value after '-title' may not begin with \"-\" ('-platformpluginpath').");
+    row("root: display and platform go to the start, the style to Qt",
+        {"-display", ":9", "-platform", "xcb", "--style", "fusion"}, true, {"-style", "fusion"});
+    for (const char *option : {"-name", "-title", "-geometry", "-qwindowtitle", "-platformpluginpath", "-plugin"})
+        QTest::addRow("root: %s", option) << QStringList{QLatin1String(option), QStringLiteral("x")} << true
+                                          << QStringList()
+                                          << QStringLiteral("Started by root, the program does not take '%1'.")
+                                                 .arg(QLatin1String(option));
+    QTest::newRow("root: -reverse") << QStringList{"-reverse"} << true << QStringList()
+                                    << QStringLiteral("Started by root, the program does not take '-reverse'.");
+    // The platform from root only by its plain name, never with options
+    // (a screen's settings, a listener).
+    for (const char *platform : {"xcb:nograb", "offscreen:configfile=/tmp/screen.json", "wayland:x", "xcb:",
+                                 "Offscreen", "vnc"})
+        QTest::addRow("root: -platform %s", platform)
+            << QStringList{QStringLiteral("-platform"), QLatin1String(platform)} << true << QStringList()
+            << QStringLiteral("Started by root, the program takes '-platform' only as xcb, wayland or offscreen.");
+}
+
+void TestTerminal::qtIsGivenOnlyWhatWasRead()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, asRoot);
+    QFETCH(QStringList, forQt);
+    QFETCH(QString, error);
+    const CommandLineRequest request = readCommandLine(QStringList{QStringLiteral("/her/hoardlin")} + arguments, asRoot);
+    if (error.isEmpty()) {
+        QCOMPARE(request.kind == CommandLineRequest::UsageError ? request.value : QString(), QString());
+        QCOMPARE(request.forQt, forQt);
+        return;
+    }
+    QCOMPARE(request.kind, CommandLineRequest::UsageError);
+    QVERIFY2(request.value.startsWith(QStringLiteral("hoardlin: ") + error + QLatin1Char(' ')), qPrintable(request.value));
 }
 
 void TestTerminal::boxArtNamesTellWhereEachPictureIsLookedFor()

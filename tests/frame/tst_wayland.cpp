@@ -20,6 +20,7 @@ using namespace hoardlin;
 class TestWayland : public QObject {
     Q_OBJECT
 private slots:
+    void aWaylandSessionShowsTheConsolesWindow_data();
     void aWaylandSessionShowsTheConsolesWindow();
 };
 
@@ -76,8 +77,21 @@ bool showsWindow(const QByteArray &said, const QString &title)
 
 } // namespace
 
+void TestWayland::aWaylandSessionShowsTheConsolesWindow_data()
+{
+    // How the program's XDG_RUNTIME_DIR spells the compositor's folder: the
+    // socket is the same file however it is spelled (root's start, which
+    // asks who serves the socket it connected to, finds it by what it is).
+    QTest::addColumn<QString>("spelled"); // "@" the folder's parent, "%" the folder's name, "&" a link to it
+    QTest::newRow("as made") << "@/%";
+    QTest::newRow("with a trailing slash") << "@/%/";
+    QTest::newRow("with a doubled slash") << "@//%";
+    QTest::newRow("through a link") << "&";
+}
+
 void TestWayland::aWaylandSessionShowsTheConsolesWindow()
 {
+    QFETCH(QString, spelled);
     const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
     if (weston.isEmpty())
         QSKIP("weston is not installed: a start under Wayland is then a check by hand (see docs/desktop-and-keyboard.md)");
@@ -114,10 +128,18 @@ void TestWayland::aWaylandSessionShowsTheConsolesWindow()
         QSKIP(qPrintable(QStringLiteral("weston does not run here (a start under Wayland is then a check by hand):\n")
                          + QString::fromLocal8Bit(compositor.readAll())));
 
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    const QString link = links.filePath(QStringLiteral("runtime"));
+    QVERIFY(QFile::link(runtime.path(), link));
     test::TempDataHome home;
     QProcessEnvironment environment = test::programEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), spelled == QLatin1String("&")
+                           ? link
+                           : QString(spelled)
+                                 .replace(QLatin1Char('@'), QFileInfo(runtime.path()).path())
+                                 .replace(QLatin1Char('%'), QFileInfo(runtime.path()).fileName()));
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
     environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
     QProcess program;
