@@ -801,25 +801,11 @@ QStringList LinesOfBoth(const InterruptedSave &save, const QByteArray &fileNow)
 
 QStringList LinesLackedByFile(const QList<InterruptedSave> &saves, const QByteArray &fileNow)
 {
-    const QStringList list = SplitCollectionLines(decodeWindows1252(fileNow));
-    QHash<QString, qsizetype> inList;
-    for (const QString &line : list)
-        ++inList[line];
-    // Each line as often as the copy that holds it most often holds it,
-    // less as often as the file holds it; in the order the copies hold
-    // them, the latest first.
-    QHash<QString, qsizetype> added;
-    QStringList lacking;
-    for (const InterruptedSave &save : saves) {
-        QHash<QString, qsizetype> inCopy;
-        for (const QString &line : SplitCollectionLines(decodeWindows1252(save.bytes))) {
-            if (++inCopy[line] > inList.value(line) + added.value(line)) {
-                ++added[line];
-                lacking << line;
-            }
-        }
-    }
-    return lacking;
+    // The latest copy first, as the saves are given.
+    QList<QStringList> copies;
+    for (const InterruptedSave &save : saves)
+        copies.append(SplitCollectionLines(decodeWindows1252(save.bytes)));
+    return LinesLackingInAny(copies, SplitCollectionLines(decodeWindows1252(fileNow)));
 }
 
 QStringList LinesOfAll(const QList<InterruptedSave> &saves, const QByteArray &fileNow)

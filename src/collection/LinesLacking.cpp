@@ -41,6 +41,27 @@ QString shown(const QString &line)
 
 } // namespace
 
+QStringList LinesLackingInAny(const QList<QStringList> &versions, const QStringList &now)
+{
+    QHash<QString, qsizetype> held;
+    for (const QString &line : now)
+        ++held[line];
+    QHash<QString, qsizetype> lacking;
+    QStringList lines;
+    for (const QStringList &version : versions) {
+        QHash<QString, qsizetype> seen;
+        for (const QString &line : version) {
+            const qsizetype count = ++seen[line];
+            if (count > held.value(line) && count - held.value(line) > lacking.value(line)) {
+                lacking[line] = count - held.value(line);
+                lines.append(line);
+            }
+        }
+    }
+    return lines;
+}
+
+
 LinesLacking LinesLackingIn(const QStringList &list, const QStringList &replacement)
 {
     QHash<QString, qsizetype> held;

@@ -22,6 +22,11 @@ struct LinesLacking {
 
 // The lines of `list` that `replacement` lacks (a hash of the replacement's
 // lines, then one pass over the list's).
+// The lines of any of `versions` that `now` lacks, counted as entries (a
+// line two versions hold twice and `now` once is one line), in the order
+// the versions first hold them.
+QStringList LinesLackingInAny(const QList<QStringList> &versions, const QStringList &now);
+
 LinesLacking LinesLackingIn(const QStringList &list, const QStringList &replacement);
 // The same of two texts, each split into lines as a list file is read.
 LinesLacking LinesLackingIn(const QString &listText, const QString &replacementText);

@@ -120,29 +120,6 @@ bool writtenInSince(const QStringList &entries, const QList<qsizetype> &before, 
     return true;
 }
 
-// The lines of any of `versions` that `now` lacks, counted as entries (a
-// line two versions hold twice and `now` once is one line), in the order
-// the versions first hold them.
-QStringList linesLackingInAny(const QList<QStringList> &versions, const QStringList &now)
-{
-    QHash<QString, qsizetype> held;
-    for (const QString &line : now)
-        ++held[line];
-    QHash<QString, qsizetype> lacking;
-    QStringList lines;
-    for (const QStringList &version : versions) {
-        QHash<QString, qsizetype> seen;
-        for (const QString &line : version) {
-            const qsizetype count = ++seen[line];
-            if (count > held.value(line) && count - held.value(line) > lacking.value(line)) {
-                lacking[line] = count - held.value(line);
-                lines.append(line);
-            }
-        }
-    }
-    return lines;
-}
-
 // A print is taken over the text in slices of this many characters, each
 // slice carried on into the hashes of the next: the same slices whether the
 // text is there whole or is put together piece by piece.
@@ -437,7 +414,7 @@ void ShownList::keepWhatStood(const QList<QStringList> &stood, const QString &wh
     // known to stand in it.
     const ListNow now = ListAsItStands(path());
     const QStringList lines = now.text ? SplitCollectionLines(*now.text) : QStringList();
-    const QStringList lacking = linesLackingInAny(stood, lines);
+    const QStringList lacking = LinesLackingInAny(stood, lines);
     if (lacking.isEmpty())
         return;
     // The copy is the list as it stands with them, as a write that put them
