@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "collection/CollectionFile.h"
 #include "collection/HiddenSortedList.h"
 #include "collection/LinesLacking.h"
+#include "collection/PageSpec.h"
 #include "disk/Access.h"
 #include "disk/Ownership.h"
 #include "disk/Reading.h"
@@ -752,6 +754,19 @@ WriteOver putBack(const InterruptedSave &save, const std::optional<ListSeen> &as
                 *fileNow = std::move(now);
             return WriteOver::ChangedSince;
         }
+    }
+    // A copy past what the program reads of a list (a list kept with lines
+    // another program dropped may be) is not put back: the list could not
+    // be read after.
+    const QString name = QFileInfo(save.file).fileName();
+    const bool notes = std::any_of(pageSpecs().cbegin(), pageSpecs().cend(),
+                                   [&](const PageSpec &spec) { return spec.notesFile() == name; });
+    const qsizetype entries =
+        notes ? qsizetype(-1) : SplitCollectionLines(decodeWindows1252(save.bytes)).size();
+    if (const std::optional<QString> past = PastTheReadBound(save.bytes.size(), entries)) {
+        if (error)
+            *error = describe(QStringLiteral("The file could not be written:"), save.file, *past);
+        return WriteOver::Failed;
     }
     const std::optional<QByteArray> noted = noteOf(save);
     const bool marked = note(save, kPuttingBack, true);

@@ -691,7 +691,7 @@ void TestShownList::nothingIsWrittenPastTheReadBound_data()
     // What would stand under the list's name: one game past the bytes the
     // program reads of a list, or past its entries; what is shown saved
     // past them; Keep Both of a list and a copy that are each within them;
-    // a backup restored past them. Each is refused before anything is
+    // a copy put back past them; a backup restored past them. Each is refused before anything is
     // written.
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("list");
@@ -724,6 +724,9 @@ void TestShownList::nothingIsWrittenPastTheReadBound_data()
     QTest::newRow("keep both past the entries")
         << "keep both" << atTheEntries.mid(20000) << linesOf(20001, 6, 'h')
         << (QStringLiteral("It would hold 32,768 entries in 262,144 bytes, ") + entries);
+    QTest::newRow("a copy put back past the entries")
+        << "put back" << QStringList{"a"} << (atTheEntries + QStringList{"h"})
+        << (QStringLiteral("It would hold 32,768 entries in 262,139 bytes, ") + entries);
     QTest::newRow("a backup restored past the entries")
         << "restore" << QStringList{"a"} << (atTheEntries + QStringList{"h"})
         << (QStringLiteral("It would hold 32,768 entries in 262,139 bytes, ") + entries);
@@ -751,7 +754,7 @@ void TestShownList::nothingIsWrittenPastTheReadBound()
         QCOMPARE(change.outcome, SaveOutcome::Failed);
         error = change.error;
         QCOMPARE(namesIn(folder), names);
-    } else if (how == QLatin1String("keep both")) {
+    } else if (how == QLatin1String("keep both") || how == QLatin1String("put back")) {
         QString why;
         QVERIFY2(KeepVersionAsCopy(listPath(), encodeWindows1252Lines(other), &why), qPrintable(why));
         const QList<InterruptedSave> saves = FindInterruptedSaves(folder, {QStringLiteral("NES.txt")});
@@ -759,7 +762,10 @@ void TestShownList::nothingIsWrittenPastTheReadBound()
         std::optional<QByteArray> fileNow;
         QVERIFY(StillInterrupted(saves[0], &fileNow));
         const QStringList names = namesIn(folder);
-        QCOMPARE(KeepBothAsAsked(saves[0], SeenWhenAsked(saves[0], fileNow), &fileNow, &error), WriteOver::Failed);
+        const ListSeen asked = SeenWhenAsked(saves[0], fileNow);
+        QCOMPARE(how == QLatin1String("put back") ? PutBackAsAsked(saves[0], asked, &fileNow, &error)
+                                                  : KeepBothAsAsked(saves[0], asked, &fileNow, &error),
+                 WriteOver::Failed);
         QCOMPARE(namesIn(folder), names);
     } else {
         QVERIFY(writeBytes(folder + QStringLiteral("NESbackup.txt"), encodeWindows1252Lines(other)));
