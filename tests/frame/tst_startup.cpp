@@ -204,6 +204,7 @@ private slots:
     void sixtyCopiesOfOneListAreOneQuestion_data();
     void sixtyCopiesOfOneListAreOneQuestion();
     void aMembersCopiesAreOneQuestionToldAsHers();
+    void aMembersKeptVersionIsOfferedAtTheOwnersStart_data();
     void aMembersKeptVersionIsOfferedAtTheOwnersStart();
     void copiesAreLookedAtAgainAndCountedExactly_data();
     void copiesAreLookedAtAgainAndCountedExactly();
@@ -2366,6 +2367,17 @@ void TestStartup::aMembersCopiesAreOneQuestionToldAsHers()
     QCOMPARE(test::readBytes(list), QByteArray("\x95 Kirby\r\n"));
 }
 
+void TestStartup::aMembersKeptVersionIsOfferedAtTheOwnersStart_data()
+{
+    QTest::addColumn<int>("listMode");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("the group's list: hers is offered") << 0660 << true;
+    // Her version is the group's alone (as every new file there is), the
+    // list every user's to read: no copy of another user is trusted so, and
+    // her words promised only her own start.
+    QTest::newRow("every user may read the list: hers stays") << 0664 << false;
+}
+
 void TestStartup::aMembersKeptVersionIsOfferedAtTheOwnersStart()
 {
     // In a folder a group shares (2775), a member saves the owner's list,
@@ -2374,6 +2386,8 @@ void TestStartup::aMembersKeptVersionIsOfferedAtTheOwnersStart()
     // working name. The owner's next start offers it in the list's one
     // question, with a copy of the owner's own, naming hers as hers; Keep
     // Both puts her line in, and no line of either is lost.
+    QFETCH(int, listMode);
+    QFETCH(bool, offered);
     if (::geteuid() != 0)
         QSKIP("a folder shared by other users needs root to set up");
     uid_t owner = 0, member = 0;
@@ -2392,14 +2406,14 @@ void TestStartup::aMembersKeptVersionIsOfferedAtTheOwnersStart()
     const QByteArray base("\x95 Kirby\r\n");
     QVERIFY(test::writeBytes(list, base));
     QCOMPARE(::chown(QFile::encodeName(list).constData(), owner, group), 0);
-    QCOMPARE(::chmod(QFile::encodeName(list).constData(), 0660), 0);
+    QCOMPARE(::chmod(QFile::encodeName(list).constData(), mode_t(listMode)), 0);
     const QString secondName = dir.filePath("NES second name.txt");
     QCOMPARE(::link(QFile::encodeName(list).constData(), QFile::encodeName(secondName).constData()), 0);
     // A copy of the owner's own, from an earlier save of hers cut off.
     const QString ownCopy = folder + "/.NES.txt.before-saving-o00001";
     QVERIFY(test::writeBytes(ownCopy, base + "\x95 Owner's\r\n"));
     QCOMPARE(::chown(QFile::encodeName(ownCopy).constData(), owner, group), 0);
-    QCOMPARE(::chmod(QFile::encodeName(ownCopy).constData(), 0660), 0);
+    QCOMPARE(::chmod(QFile::encodeName(ownCopy).constData(), mode_t(listMode)), 0);
     QVERIFY(madeAt(ownCopy, QTime(13, 0, 0)));
 
     QString failure;
@@ -2441,6 +2455,13 @@ void TestStartup::aMembersKeptVersionIsOfferedAtTheOwnersStart()
     }
     QCOMPARE(world.messages.shown.size(), 1);
     const QString &question = world.messages.shown[0].text;
+    if (!offered) {
+        QVERIFY2(!question.contains(QStringLiteral("left by the user")), qPrintable(question));
+        QCOMPARE(test::readBytes(hers), QByteArray("\x95 Hers\r\n") + base);
+        QCOMPARE(test::readBytes(list), base + "\x95 Owner's\r\n");
+        QCOMPARE(namesIn(folder).filter(QStringLiteral(".NES.txt.")), QStringList{QFileInfo(hers).fileName()});
+        return;
+    }
     QVERIFY2(question.startsWith(QStringLiteral("NES.txt has 2 copies left by writes that did not end, the latest "
                                                 "first:\n%1/.NES.txt.kept-beside-")
                                      .arg(folder)),
