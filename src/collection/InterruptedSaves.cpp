@@ -931,6 +931,41 @@ bool isUnnamedWorkingFileAt(int folder, const QByteArray &name)
     return handle.isOpen() && isUnnamedNewFile(handle.get(), name);
 }
 
+// Versions another user's save kept beside a list in a folder a group
+// shares (see keptBeside: a member may write the owner's list with a second
+// name, but may not hold it alone while it is written): her file stays under
+// its working name, which no start of another user takes as its own. Where
+// the rule for other users' copies in that folder trusts it (an ordinary
+// file with one name, looked at without following a link, no larger than
+// the program reads, with the list's group and mode, its maker one who may
+// write the list, in a folder that may hold such copies) and it bears the
+// program's mark of a version kept beside, it is given a copy's name, as a
+// version the user's own save kept is, so that the start offers it back
+// with the list's other copies, told as hers; nothing of it is read as the
+// user's own, and it is never removed here. One the rule does not trust
+// (another folder, another mode, a second name, a link) stays as it is:
+// only she can be offered it, at her own next start.
+void keepOthersKeptBeside(const CopyPlace &place, const QByteArray &list, const QList<QByteArray> &names)
+{
+    const int folder = place.handle.get();
+    HeldFile held;
+    if (!spelled(list) || !holdFile(folder, list, held) || !userMayWrite(folder, list))
+        return;
+    const SharedCopiesRule rule(folder, held.info, held.held.get());
+    if (!rule.fits())
+        return;
+    for (const QByteArray &name : names) {
+        CopyMaker maker;
+        const FileHandle handle = openOwnOrTrustedCopy(
+            folder, name, {.oneName = true, .othersMayWrite = true, .largest = kLargestFileRead}, &rule, &maker);
+        if (!handle.isOpen() || maker.owner == ::geteuid() || !isKeptBesideFile(handle.get(), name))
+            continue;
+        // Where another file took its name meanwhile, the start reads the
+        // copy only as the rule trusts it, as any other user's copy.
+        KeepAsCopy(place, name, QFile::decodeName(list), CopyKind::KeptBeside);
+    }
+}
+
 void nameMovedAsideBack(int folder, const QByteArray &list, const QList<QByteArray> &working)
 {
     const std::optional<QByteArray> now = readOrdinaryFileAt(folder, list);
@@ -998,11 +1033,19 @@ QStringList RemoveUnfinishedSaves(const QString &folder, const QStringList &file
         const int handle = each.place->handle.get();
         // The working files of each file, of the user's own.
         std::map<QByteArray, QList<QByteArray>> workingOf;
+        // And those of another user, of a list.
+        std::map<QByteArray, QList<QByteArray>> othersOf;
         for (const QByteArray &name : namesIn(*each.place)) {
             const std::optional<QByteArray> file = fileOfWorkingName(name);
-            if (file && each.names.contains(*file) && isOwnOrdinaryFileAt(handle, name, kAnyOwnFile))
+            if (!file || !each.names.contains(*file))
+                continue;
+            if (isOwnOrdinaryFileAt(handle, name, kAnyOwnFile))
                 workingOf[*file].append(name);
+            else if (!each.others.contains(*file))
+                othersOf[*file].append(name);
         }
+        for (const auto &[file, names] : othersOf)
+            keepOthersKeptBeside(*each.place, file, names);
         for (const auto &[file, names] : workingOf) {
             if (each.others.contains(file)) {
                 // The program's own files (the guard): they never hold a

@@ -17,6 +17,7 @@
 #include "disk/Access.h"
 #include "disk/Locks.h"
 #include "disk/Reading.h"
+#include "disk/SharedCopies.h"
 #include "disk/Sync.h"
 #include "disk/TestSeams.h"
 #include "disk/Users.h"
@@ -253,6 +254,25 @@ WriteOver rewriteInPlace(const WriteTarget &target, const HeldFile &held, const 
     return WriteOver::Failed;
 }
 
+// Whether the start of the user who owns the list, another user, can offer
+// back the version kept beside it under the working name `kept` in `folder`:
+// only as a copy of another user that its folder may hold (see
+// SharedCopiesRule), so with the list's group and mode exactly, one name
+// and no access list but the one that rule trusts. A new file made in a
+// folder a group shares is the group's alone (see giveFolderDefaults), so a
+// list that every user may read is not matched, and that start leaves it
+// alone: it is hers, and only her own start offers it then.
+bool ownersStartOffers(int folder, const QByteArray &listName, const QByteArray &kept)
+{
+    HeldFile list;
+    if (!holdFile(folder, listName, list) || list.info.st_uid == ::geteuid())
+        return true; // her own list: her own start is its owner's
+    const SharedCopiesRule rule(folder, list.info, list.held.get());
+    const FileHandle file = openChild(folder, kept, Access::Read);
+    const std::optional<struct stat> info = file.isOpen() ? infoOf(file.get()) : std::nullopt;
+    return info && rule.trusts(file.get(), *info);
+}
+
 // Where a list that must be written in place cannot be held for the
 // program alone while it is written (another program has it open, its file
 // system grants no lease, or it is not the user's own): its bytes are
@@ -284,9 +304,13 @@ WriteOver keptBeside(const WriteTarget &target, const QByteArray &bytes, const W
         way.kept->append(file.working());
     dropEarlierKeptBeside(file.folder(), target.file.name, file.working(), way);
     *reason = QStringLiteral("It has a second name, so it is written in place, and %1, so it was not written. The "
-                             "new version is kept beside it, as %2. The next start offers it back where it holds "
-                             "lines that the file does not.")
-                  .arg(why, QFile::decodeName(file.working()));
+                             "new version is kept beside it, as %2. ")
+                  .arg(why, QFile::decodeName(file.working())) +
+        (ownersStartOffers(file.folder(), target.file.name, file.working())
+             ? QStringLiteral("The next start offers it back where it holds lines that the file does not.")
+             : QStringLiteral("Only your own next start offers it back where it holds lines that the file does "
+                              "not: the start of the file's owner leaves it alone, as it trusts no file of another "
+                              "user there that is not open to exactly those the file is open to."));
     return WriteOver::Failed;
 }
 

@@ -596,6 +596,9 @@ void TestWorkingFiles::aMembersSaveOfTheOwnersListWithASecondName()
              writes[0].constData());
     QVERIFY2(writes[0].contains(whyNotHeldAlone(EACCES).toUtf8()), writes[0].constData());
     QVERIFY2(!writes[0].contains(qt_error_string(EACCES).toUtf8()), writes[0].constData());
+    // Every user may read the list, and her version only the group: the
+    // owner's start leaves it alone, and her words promise only her own.
+    QVERIFY2(writes[0].contains("Only your own next start offers it back"), writes[0].constData());
     QVERIFY2(writes[1].startsWith(QByteArray::number(int(WriteOver::Written)) + " 0 "), writes[1].constData());
     QCOMPARE(test::readBytes(list), mine);
     QCOMPARE(test::everyFileIn(folder).filter(QStringLiteral(".saving-")), QStringList());

@@ -204,6 +204,8 @@ private slots:
     void sixtyCopiesOfOneListAreOneQuestion_data();
     void sixtyCopiesOfOneListAreOneQuestion();
     void aMembersCopiesAreOneQuestionToldAsHers();
+    void aMembersKeptVersionIsOfferedAtTheOwnersStart_data();
+    void aMembersKeptVersionIsOfferedAtTheOwnersStart();
     void copiesAreLookedAtAgainAndCountedExactly_data();
     void copiesAreLookedAtAgainAndCountedExactly();
     void aCopyGoesOnlyOnceItsListIsOnTheDisk_data();
@@ -2363,6 +2365,117 @@ void TestStartup::aMembersCopiesAreOneQuestionToldAsHers()
     for (const QString &copy : std::as_const(copies))
         QVERIFY(QFileInfo::exists(copy));
     QCOMPARE(test::readBytes(list), QByteArray("\x95 Kirby\r\n"));
+}
+
+void TestStartup::aMembersKeptVersionIsOfferedAtTheOwnersStart_data()
+{
+    QTest::addColumn<int>("listMode");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("the group's list: hers is offered") << 0660 << true;
+    // Her version is the group's alone (as every new file there is), the
+    // list every user's to read: no copy of another user is trusted so, and
+    // her words promised only her own start.
+    QTest::newRow("every user may read the list: hers stays") << 0664 << false;
+}
+
+void TestStartup::aMembersKeptVersionIsOfferedAtTheOwnersStart()
+{
+    // In a folder a group shares (2775), a member saves the owner's list,
+    // which has a second name; no lease is hers, and she does not agree to
+    // a write in place: her new version is kept beside the list, under its
+    // working name. The owner's next start offers it in the list's one
+    // question, with a copy of the owner's own, naming hers as hers; Keep
+    // Both puts her line in, and no line of either is lost.
+    QFETCH(int, listMode);
+    QFETCH(bool, offered);
+    if (::geteuid() != 0)
+        QSKIP("a folder shared by other users needs root to set up");
+    uid_t owner = 0, member = 0;
+    gid_t group = 0;
+    QString memberName;
+    if (!test::twoUsersOfOneGroup(&owner, &member, &group, &memberName))
+        QSKIP("the user database has no two users of one group");
+    test::SystemTempDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString dataHome = dir.filePath("data");
+    const QString folder = dataHome + "/DediredoHoardlin";
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::chown(QFile::encodeName(folder).constData(), owner, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
+    const QString list = folder + "/NES.txt";
+    const QByteArray base("\x95 Kirby\r\n");
+    QVERIFY(test::writeBytes(list, base));
+    QCOMPARE(::chown(QFile::encodeName(list).constData(), owner, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(list).constData(), mode_t(listMode)), 0);
+    const QString secondName = dir.filePath("NES second name.txt");
+    QCOMPARE(::link(QFile::encodeName(list).constData(), QFile::encodeName(secondName).constData()), 0);
+    // A copy of the owner's own, from an earlier save of hers cut off.
+    const QString ownCopy = folder + "/.NES.txt.before-saving-o00001";
+    QVERIFY(test::writeBytes(ownCopy, base + "\x95 Owner's\r\n"));
+    QCOMPARE(::chown(QFile::encodeName(ownCopy).constData(), owner, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(ownCopy).constData(), mode_t(listMode)), 0);
+    QVERIFY(madeAt(ownCopy, QTime(13, 0, 0)));
+
+    QString failure;
+    const QByteArray told = test::returnedByAChild(
+        [&]() -> QByteArray {
+            if (!test::becomeUser(member))
+                return "could not become the member";
+            UnleasedWrite declined;
+            WriteWay way;
+            way.inPlace = WriteWay::InPlace::WithoutCopy;
+            way.decidedOn = stampOfBytes(base);
+            way.unleased = &declined;
+            QString error;
+            if (writeFileOver(list, "\x95 Hers\r\n" + base, way, &error) != WriteOver::Failed)
+                return "written";
+            return declined.keptBeside;
+        },
+        &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(told.startsWith(".NES.txt.saving-"), told.constData());
+    const QString hers = folder + '/' + QString::fromLocal8Bit(told);
+    QCOMPARE(test::readBytes(hers), QByteArray("\x95 Hers\r\n") + base);
+    QCOMPARE(test::readBytes(list), base);
+
+    const test::EnvironmentSetting data("XDG_DATA_HOME", QFile::encodeName(dataHome), true);
+    const test::EnvironmentSetting state("XDG_STATE_HOME", "/dev/null/no-state-folder", true);
+    QCOMPARE(dataFolder(), folder + '/');
+    test::FrameWorld world;
+    world.messages.answers = {MessageAnswer::KeepBoth};
+    test::SystemTempDir install;
+    QCOMPARE(::chmod(QFile::encodeName(install.path()).constData(), 0755), 0);
+    setInstallFolder(install.path());
+    {
+        const test::ActingAsUser acting(owner);
+        QVERIFY(acting.ok());
+        Frame frame;
+        InstanceLock lock(dataFolder());
+        QVERIFY(startProgram(lock, frame));
+    }
+    QCOMPARE(world.messages.shown.size(), 1);
+    const QString &question = world.messages.shown[0].text;
+    if (!offered) {
+        QVERIFY2(!question.contains(QStringLiteral("left by the user")), qPrintable(question));
+        QCOMPARE(test::readBytes(hers), QByteArray("\x95 Hers\r\n") + base);
+        QCOMPARE(test::readBytes(list), base + "\x95 Owner's\r\n");
+        QCOMPARE(namesIn(folder).filter(QStringLiteral(".NES.txt.")), QStringList{QFileInfo(hers).fileName()});
+        return;
+    }
+    QVERIFY2(question.startsWith(QStringLiteral("NES.txt has 2 copies left by writes that did not end, the latest "
+                                                "first:\n%1/.NES.txt.kept-beside-")
+                                     .arg(folder)),
+             qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral(", with 2 lines, left by the user %1\n").arg(memberName)),
+             qPrintable(question));
+    QVERIFY2(question.contains(ownCopy + QStringLiteral(": ")), qPrintable(question));
+    QCOMPARE(question.count(QStringLiteral("left by the user")), 1);
+    QCOMPARE(world.messages.shown[0].style, int(kStyleExclamationYesKeepBothNoCancel));
+    // Every line of the list and of both copies, in the list's order, under
+    // both its names; no copy is left to ask about.
+    QCOMPARE(test::readBytes(list), QByteArray("\x95 Hers\r\n\x95 Kirby\r\n\x95 Owner's\r\n"));
+    QCOMPARE(test::readBytes(secondName), test::readBytes(list));
+    QCOMPARE(namesIn(folder).filter(QStringLiteral(".NES.txt.")), QStringList());
 }
 
 void TestStartup::copiesAreLookedAtAgainAndCountedExactly_data()
