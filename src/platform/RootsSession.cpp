@@ -116,10 +116,12 @@ constexpr char kXSockets[] = "/tmp/.X11-unix/X";
 // past what an int holds, cut as the library cuts it); local where the
 // protocol is "unix", or where none is named and the host is empty or
 // "unix" (a host alone never makes it local where a protocol is named:
-// "tcp/:0" is not); handed on as "unix:N[.S]". The path of a display's
-// socket ("/tmp/.X11-unix/X81") names that display, handed on as
-// "unix:81". Nothing for any other name (a host, another protocol, another
-// path, a name the library cannot read).
+// "tcp/:0" is not); handed on as "unix/:N[.S]", the one spelling that every
+// X library we build with reads as the local socket and nothing else (the
+// protocol named, so no fallback to the network; "unix:N" is a host named
+// "unix" to some). The path of a display's socket ("/tmp/.X11-unix/X81")
+// names that display, handed on as "unix/:81". Nothing for any other name
+// (a host, another protocol, another path, a name the library cannot read).
 std::optional<LocalX> localXSocket(const QByteArray &display)
 {
     if (display.startsWith('/')) {
@@ -128,7 +130,7 @@ std::optional<LocalX> localXSocket(const QByteArray &display)
             !std::all_of(number.cbegin(), number.cend(), [](char c) { return c >= '0' && c <= '9'; }))
             return std::nullopt;
         const QByteArray shown = QByteArray::number(number.toInt());
-        return LocalX{kXSockets + shown, "unix:" + shown};
+        return LocalX{kXSockets + shown, "unix/:" + shown};
     }
     const qsizetype slash = display.lastIndexOf('/');
     const QByteArray protocol = slash < 0 ? QByteArray() : display.left(slash);
@@ -158,7 +160,7 @@ std::optional<LocalX> localXSocket(const QByteArray &display)
     if (!local)
         return std::nullopt;
     const QByteArray shown = QByteArray::number(static_cast<int>(number));
-    return LocalX{kXSockets + shown, "unix:" + shown + screen};
+    return LocalX{kXSockets + shown, "unix/:" + shown + screen};
 }
 
 // What named the X display: -display on the command line, else DISPLAY.

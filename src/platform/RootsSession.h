@@ -34,7 +34,7 @@ struct DisplayOptions {
 // where there is one; where nothing listens at its local socket, it is
 // refused too (the library would go on to the network). `handed` is then
 // set to the name the X library is to be given instead, which reaches the
-// same socket and nothing else ("unix:81.0", or the path). A Wayland
+// same socket and nothing else ("unix/:81.0"). A Wayland
 // display (WAYLAND_DISPLAY, else "wayland-0", in XDG_RUNTIME_DIR, for the
 // wayland platform) must be a socket in a folder of root's alone whose
 // compositor runs as root. The offscreen platform shows nothing and needs
