@@ -293,6 +293,11 @@ bool makeFolder(int folder, const QByteArray &name, mode_t mode)
     return ::mkdirat(folder, name.constData(), mode) == 0;
 }
 
+bool removeEmptyFolder(const char *path)
+{
+    return ::rmdir(path) == 0;
+}
+
 bool giveName(int folder, const QByteArray &from, const QByteArray &to, Naming naming)
 {
     if (naming == Naming::Replacing)

@@ -168,6 +168,11 @@ bool exchangeUnsupported(int error);
 // Removes a name (never a folder). False, with errno.
 bool removeName(int folder, const QByteArray &name);
 
+// Removes the folder at `path` where it is empty (and nothing else): safe
+// in a signal handler. False, with errno (ENOTEMPTY where something stands
+// in it).
+bool removeEmptyFolder(const char *path);
+
 // Removes a working file (see makeWorkingFile) that a write cut off left,
 // and nothing a writer still holds: the file is opened (never through a
 // link, never waiting), its lock taken without waiting, and its name removed

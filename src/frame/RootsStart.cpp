@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "disk/Folder.h"
 #include "disk/RootsAlone.h"
 #include "disk/TestSeams.h"
 #include "disk/Users.h"
@@ -69,8 +70,20 @@ void tell(const QString &text)
 // that ends the wait may come at any instant, and may only write it.
 QByteArray g_didNotAnswer;
 
+// Where root's start is refused once it has settled its environment: the
+// runtime folder it made for Qt taken away again (empty, as nothing has
+// used it yet but for Qt's look at what stands in it). Safe in a signal
+// handler.
+const char *g_runtimeFolderMade = nullptr;
+void takeAwayWhatTheStartMade()
+{
+    if (g_runtimeFolderMade)
+        (void)removeEmptyFolder(g_runtimeFolderMade);
+}
+
 void whenTheDisplayDidNotAnswer(int)
 {
+    takeAwayWhatTheStartMade();
     const ssize_t written = ::write(STDERR_FILENO, g_didNotAnswer.constData(), size_t(g_didNotAnswer.size()));
     (void)written;
     ::_exit(1);
@@ -113,6 +126,7 @@ public:
             return false;
         qApp->removeEventFilter(this);
         if (const QString refused = whyRootsDisplaysClientsAreNotItsOwn(g_displayOptions); !refused.isEmpty()) {
+            takeAwayWhatTheStartMade();
             tell(refused);
             ::_exit(1);
         }
@@ -274,13 +288,17 @@ std::optional<int> settleTheStart(int argc, char **argv)
     }
     // 6. Then root's libraries read only what the program has looked at.
     const QString setAside = keepRootsEnvironment();
+    g_runtimeFolderMade = runtimeFolderMadeByTheStart();
     // 7. The locale, for everyone.
     settleLocaleVariables();
     // 8. An answer in the terminal ends the start; a start that goes on
     // says what it set aside.
-    if (const std::optional<int> answered = answerInTheTerminal(request))
+    if (const std::optional<int> answered = answerInTheTerminal(request)) {
+        takeAwayWhatTheStartMade();
         return answered;
+    }
     if (const QString none = whyNoDisplayIsNamed(request); !none.isEmpty()) {
+        takeAwayWhatTheStartMade();
         tell(none);
         return 1;
     }
@@ -316,6 +334,7 @@ std::optional<int> settleTheConnections()
     if (::geteuid() == 0)
         connectionAwaited();
     if (!refused.isEmpty()) {
+        takeAwayWhatTheStartMade();
         tell(refused);
         return 1;
     }

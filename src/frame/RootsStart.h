@@ -39,8 +39,10 @@
 //  6. Root: the environment kept (keepRootsEnvironment,
 //     platform/RootsEnvironment): only what the program and its libraries
 //     need, each name once, a session bus of root's own or none, the
-//     accessibility bus that bus tells of (root's) or none, and Qt's own
-//     look (keepRootsSessionAlone, platform/RootsSession); the one line
+//     accessibility bus that bus tells of (root's) or none, a runtime
+//     folder of root's alone settled before Qt looks for one (where the
+//     start made it, taken away again by any refusal from here on), and
+//     Qt's own look (keepRootsSessionAlone, platform/RootsSession); the one line
 //     naming what was set aside is kept for step 8.
 //  7. settleLocaleVariables, for everyone: a locale with UTF-8.
 //  8. What the command line asks to be answered in the terminal (--help,

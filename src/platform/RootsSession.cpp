@@ -10,6 +10,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <dbus/dbus.h>
@@ -36,6 +38,9 @@ constexpr char kNoBus[] = "disabled:";
 
 // Root's session's runtime folder, as the login manager makes it.
 constexpr char kRootsRuntimeFolder[] = "/run/user/0";
+
+// The runtime folder root's start made for Qt, where it made one.
+QByteArray g_runtimeFolderMade;
 
 // The platforms root's windows may be drawn by, each named plainly.
 bool plainPlatform(const QByteArray &platform)
@@ -638,19 +643,41 @@ void turnOnRootsAccessibility()
         QMetaObject::invokeMethod(bridge, "enabledChanged", Qt::DirectConnection, Q_ARG(bool, true));
 }
 
+const char *runtimeFolderMadeByTheStart()
+{
+    return g_runtimeFolderMade.isEmpty() ? nullptr : g_runtimeFolderMade.constData();
+}
+
 QStringList keepRootsSessionAlone()
 {
     if (::geteuid() != 0)
         return {};
     QStringList changed;
-    // The runtime folder, settled before Qt looks for one (else it makes
-    // /tmp/runtime-root and says so): where none of root's alone is named,
-    // root's session's own where it stands, private and root's alone.
-    if (const QByteArray folder = kRootsRuntimeFolder; qgetenv("XDG_RUNTIME_DIR").isEmpty()) {
+    // The runtime folder, settled before Qt looks for one (as it makes the
+    // application object, whatever the platform; else it makes one of its
+    // own and says so): where none of root's alone is named, root's
+    // session's own where it stands, private and root's alone; else the one
+    // Qt would have made ("runtime-root" in the temporary folder, kept only
+    // where root's alone), made here, private, and taken away again where
+    // the start is refused (see runtimeFolderMadeByTheStart).
+    const auto privateAndRoots = [](const QByteArray &folder) {
         const std::optional<struct stat> info = infoOfPath(folder, Links::NotFollowed);
-        if (info && S_ISDIR(info->st_mode) && info->st_uid == 0 && (info->st_mode & 077) == 0 &&
-            notRootsAlone({folder}, {}).isEmpty())
+        return info && S_ISDIR(info->st_mode) && info->st_uid == 0 && (info->st_mode & 0777) == 0700 &&
+            notRootsAlone({folder}, {}).isEmpty();
+    };
+    if (const QByteArray folder = kRootsRuntimeFolder; qgetenv("XDG_RUNTIME_DIR").isEmpty() && privateAndRoots(folder))
+        qputenv("XDG_RUNTIME_DIR", folder);
+    if (qgetenv("XDG_RUNTIME_DIR").isEmpty()) {
+        const QByteArray temporary = qgetenv("TMPDIR");
+        const QByteArray folder = (temporary.startsWith('/') ? temporary : QByteArray("/tmp")) + "/runtime-root";
+        const bool made = makeFolder(AT_FDCWD, folder, 0700);
+        if ((made || errno == EEXIST) && privateAndRoots(folder)) {
             qputenv("XDG_RUNTIME_DIR", folder);
+            if (made)
+                g_runtimeFolderMade = folder;
+        } else if (made) {
+            (void)removeEmptyFolder(folder.constData());
+        }
     }
     // The session bus: root's own, or none.
     const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");

@@ -78,9 +78,21 @@ QString whyRootsDisplaysClientsAreNotItsOwn(const DisplayOptions &given = {});
 // accessibility bus: Qt's accessibility bridge on it, told to begin.
 void turnOnRootsAccessibility();
 
+// The runtime folder keepRootsSessionAlone() made for root's start (where
+// XDG_RUNTIME_DIR named none and root's session's own, /run/user/0, does not
+// stand), which a refused start takes away again (removeEmptyFolder: safe in
+// a signal handler); nothing where it made none.
+const char *runtimeFolderMadeByTheStart();
+
 // For keepRootsEnvironment(), once it has taken away what root has no need
 // of: the session and the look root keeps, for a program root started (for
 // another user it does nothing and returns nothing):
+// - the runtime folder, settled before Qt looks for one: XDG_RUNTIME_DIR
+//   where it names a folder of root's alone, else /run/user/0 where it is
+//   root's and private, else "runtime-root" in the temporary folder (TMPDIR
+//   where root's alone, else /tmp), made private where it does not stand
+//   (see runtimeFolderMadeByTheStart), used where it stands root's,
+//   private and root's alone;
 // - the session bus: DBUS_SESSION_BUS_ADDRESS stays only where it is a
 //   plain local socket ("unix:path=" in a folder of root's alone, or
 //   "unix:abstract=") at which a bus of root's listens; else, and where none

@@ -336,6 +336,7 @@ private slots:
     void aScreenReaderOnRootsOwnBusReachesItsWindow();
     void aDisplayServedByHerAfterTheLookIsRefused();
     void aCompositorOfHersAfterTheLookIsRefused();
+    void aClientOfHersOnRootsDisplayIsRefused_data();
     void aClientOfHersOnRootsDisplayIsRefused();
     void aServerThatCannotTellItsClientsIsRefused();
     void noDisplayIsReachedOverTheNetwork_data();
@@ -1044,11 +1045,22 @@ void TestRootSession::aCompositorOfHersAfterTheLookIsRefused()
     QCOMPARE(everythingUnder(home.path()).filter(QStringLiteral("DediredoHoardlin")), QStringList());
 }
 
+void TestRootSession::aClientOfHersOnRootsDisplayIsRefused_data()
+{
+    QTest::addColumn<bool>("runtimeUnset"); // XDG_RUNTIME_DIR unset, as sudo hands it on
+    QTest::newRow("a runtime folder named") << false;
+    QTest::newRow("no runtime folder named") << true;
+}
+
 void TestRootSession::aClientOfHersOnRootsDisplayIsRefused()
 {
     // Root's own X server, with a client of hers connected to it (as a
     // display manager's server serves the session it handed its cookie):
-    // root's program ends naming her, shows nothing and makes nothing.
+    // root's program ends naming her, shows nothing and makes nothing, a
+    // runtime folder included where none was named (refused once the
+    // window system is connected, after Qt has looked for one), and says
+    // nothing but its one line.
+    QFETCH(bool, runtimeUnset);
     if (!m_noXServer.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no X server to start on: ") + m_noXServer));
     const int rootsClients = clientsOf(m_rootsDisplay);
@@ -1072,9 +1084,17 @@ void TestRootSession::aClientOfHersOnRootsDisplayIsRefused()
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("DISPLAY"), m_rootsDisplay);
+    // The temporary folder, where Qt would make its own runtime folder.
+    test::SystemTempDir temporary;
+    QVERIFY(temporary.isValid());
+    if (runtimeUnset) {
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    }
     const RootsStart start = startAsRoot(environment, m_rootsDisplay, [] { return QStringList(); });
     QVERIFY(!start.shown);
     QCOMPARE(start.status, 1);
+    QCOMPARE(everythingUnder(temporary.path()), QStringList());
     QString err = QString::fromLocal8Bit(start.err);
     QCOMPARE(err, kNotRootsDisplay.arg(QStringLiteral("DISPLAY=%1: an X server that root runs, with a client that the "
                                                       "user daemon runs")

@@ -5557,9 +5557,16 @@ void TestStartup::rootKeepsAndHandsOnEachNameOnce()
         &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QStringList handedOn{"DBUS_SESSION_BUS_ADDRESS=disabled:", "DISPLAY=:82", "PATH=/usr/bin:/bin", "TERM=xterm"};
-    // With none named, root's session's runtime folder, where it stands.
-    if (test::statOf(QStringLiteral("/run/user/0")).st_uid == 0 && QFileInfo(QStringLiteral("/run/user/0")).isDir())
+    // With none named, root's session's runtime folder, where it stands;
+    // else the one Qt would make, in the temporary folder (no TMPDIR: /tmp),
+    // made private, and kept as the start goes on.
+    if (test::statOf(QStringLiteral("/run/user/0")).st_uid == 0 && QFileInfo(QStringLiteral("/run/user/0")).isDir()) {
         handedOn << QStringLiteral("XDG_RUNTIME_DIR=/run/user/0");
+    } else {
+        const struct stat made = test::statOf(QStringLiteral("/tmp/runtime-root"));
+        QVERIFY(S_ISDIR(made.st_mode) && made.st_uid == 0 && (made.st_mode & 0777) == 0700);
+        handedOn << QStringLiteral("XDG_RUNTIME_DIR=/tmp/runtime-root");
+    }
     QCOMPARE(QString::fromUtf8(told).split(QLatin1Char('\n')),
              QStringList{QStringLiteral("Started by root, Dediredo Hoardlin leaves out of its environment what would "
                                         "change what it or its libraries do: DISPLAY (named 2 times), "
