@@ -1072,11 +1072,11 @@ QStringList RemoveUnfinishedSaves(const QString &folder, const QStringList &file
                 // mark, a write's new file never named; else, beside the
                 // list, another version of it (or a file made under that
                 // name), and with no list, the list moved aside.
-                const std::optional<struct stat> list = infoAt(handle, file);
-                const CopyKind kind = list && S_ISREG(list->st_mode) && list->st_nlink > 1 ? CopyKind::KeptBeside
-                    : isUnnamedWorkingFileAt(handle, name)                            ? CopyKind::UnfinishedSave
-                    : list                                                            ? CopyKind::ReplacedVersion
-                                                                                      : CopyKind::MovedAside;
+                const StandsAt list = whatStandsAt(handle, file);
+                const CopyKind kind = list == StandsAt::FileWithSecondName ? CopyKind::KeptBeside
+                    : isUnnamedWorkingFileAt(handle, name)             ? CopyKind::UnfinishedSave
+                    : list != StandsAt::Nothing                        ? CopyKind::ReplacedVersion
+                                                                       : CopyKind::MovedAside;
                 // (A copy's name spells its file's name: beside a file whose
                 // name cannot be spelled, one that a link names, it stays as
                 // it is.)

@@ -192,6 +192,14 @@ std::optional<struct stat> infoAt(int folder, const QByteArray &name)
     return info;
 }
 
+StandsAt whatStandsAt(int folder, const QByteArray &name)
+{
+    const std::optional<struct stat> info = infoAt(folder, name);
+    if (!info)
+        return StandsAt::Nothing;
+    return S_ISREG(info->st_mode) && info->st_nlink > 1 ? StandsAt::FileWithSecondName : StandsAt::Other;
+}
+
 std::optional<QByteArray> linkTarget(int folder, const QByteArray &name)
 {
     QByteArray target(PATH_MAX, Qt::Uninitialized);

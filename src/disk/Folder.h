@@ -89,6 +89,12 @@ std::optional<struct stat> infoOf(int handle);
 // as itself). Nothing, with errno (ENOENT: nothing stands there).
 std::optional<struct stat> infoAt(int folder, const QByteArray &name);
 
+// What stands under `name` in `folder`, never through a link: nothing, an
+// ordinary file that has a second name (written in place, never replaced),
+// or anything else.
+enum class StandsAt { Nothing, FileWithSecondName, Other };
+StandsAt whatStandsAt(int folder, const QByteArray &name);
+
 // What a path (absolute or from the working folder) leads to, as the system
 // finds it: a link in the last part followed (stat) or told as itself
 // (lstat). Nothing, with errno.
